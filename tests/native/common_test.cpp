@@ -1,0 +1,38 @@
+// Tests of the small shared helpers: hex text, random identifiers, wiping.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "common/entropy.h"
+#include "common/hex.h"
+#include "common/secret_wipe.h"
+
+namespace stowra {
+namespace {
+
+TEST(Hex, EncodesHighNibbleFirstAndDecodesOnlyLowercase) {
+  const std::uint8_t bytes[] = {0x00, 0x0f, 0xa5, 0xff};
+  EXPECT_EQ(hex_lower(bytes), "000fa5ff");
+  struct Case { const char* text; bool ok; };
+  const Case kCases[] = {{"000fa5ff", true}, {"000FA5FF", false}, {"abc", false}, {"zz", false}, {"", true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(parse_hex_lower(c.text).has_value(), c.ok);
+  }
+}
+
+TEST(Entropy, IdsAndUuidsHaveTheirCanonicalShape) {
+  EXPECT_TRUE(is_hex_lower(random_id_hex(), 32));
+  EXPECT_NE(random_id_hex(), random_id_hex());
+  EXPECT_TRUE(std::regex_match(random_uuid(), std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+}
+
+TEST(SecretWipe, SecretStringEmptiesOnMove) {
+  SecretString a(std::string("sk-or-v1-secret"));
+  SecretString b(std::move(a));
+  EXPECT_TRUE(a.empty());
+  EXPECT_EQ(b.view(), "sk-or-v1-secret");
+}
+
+}  // namespace
+}  // namespace stowra
