@@ -74,7 +74,12 @@ export function MetricInput({
     shown.quantity === quantity && shown.system === system && shown.precision === digits && shown.min === min && shown.max === max
   if (!onlyValueChanged || !same_value(shown.value, value)) {
     setShown({ value, quantity, system, precision: digits, min, max })
-    if (!(onlyValueChanged && emitted && same_value(emitted.value, value))) setText(build())
+    if (!(onlyValueChanged && emitted && same_value(emitted.value, value))) {
+      setText(build())
+      // Once the text shows a value from outside, an undo back to the emitted value
+      // must show that value too instead of keeping the outside one on screen.
+      setEmitted(undefined)
+    }
   }
 
   const displayMin = to_display(min, quantity, system)

@@ -91,6 +91,15 @@ describe('MetricInput', () => {
     assert.equal(await page.getByTestId('imperial-value').textContent(), '99.9998')
   })
 
+  it('shows a value set from outside, also when it returns to the one typed', async () => {
+    const field = page.getByTestId('imperial')
+    await field.fill('39.370')
+    await page.evaluate(() => window.__set.imperial(50.8))
+    assert.equal(await field.inputValue(), '20')
+    await page.evaluate(() => window.__set.imperial(99.9998))
+    assert.equal(await field.inputValue(), '39.37')
+  })
+
   it('steps by the imperial step with the arrow keys, rounded to the precision', async () => {
     const field = page.getByTestId('imperial')
     await field.fill('39.370079')
