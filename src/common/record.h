@@ -23,7 +23,7 @@
 // member may be absent or null. Messages name members and expected types,
 // never the values that were sent.
 //
-// Supported member types: std::string, bool, unsigned and signed integers of
+// Supported member types: std::string, SecretString (passwords, keys), bool, unsigned and signed integers of
 // any width (range-checked; no fractions), double, Json (any value),
 // enumerations with enum_texts(), records with fields(), std::optional<T>,
 // std::vector<T> and std::map<std::string, T>.
@@ -43,6 +43,7 @@
 
 #include "common/json.h"
 #include "common/result.h"
+#include "common/secret_wipe.h"
 
 namespace stowra {
 
@@ -162,6 +163,10 @@ bool decode_value(const Json& v, T& out, std::string& err, std::string_view path
   } else if constexpr (std::is_same_v<T, std::string>) {
     if (!v.is_string()) return invalid_type(err, path, "a string", v);
     out = v.template get_ref<const std::string&>();
+    return true;
+  } else if constexpr (std::is_same_v<T, SecretString>) {
+    if (!v.is_string()) return invalid_type(err, path, "a string", v);
+    out = SecretString(v.template get_ref<const std::string&>());
     return true;
   } else if constexpr (std::is_same_v<T, bool>) {
     if (!v.is_boolean()) return invalid_type(err, path, "a boolean", v);
