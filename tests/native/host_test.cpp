@@ -7,6 +7,8 @@
 #include <string>
 #include <thread>
 
+#include "app/command_table.h"
+#include "app/dispatcher.h"
 #include "common/command.h"
 #include "host/close_gate.h"
 #include "host/commands.h"
@@ -98,6 +100,41 @@ TEST(PlatformCapabilities, ReadsTheVaultWordOnTheBlockingPoolAndSaysNoneWhenTheR
   auto text = write_compact(capabilities_record("memory"));
   ASSERT_TRUE(text);
   EXPECT_NE(text->find(R"("aiBroker":true,"vault":"memory","hostClose":true)"), std::string::npos);
+}
+
+// The two commands as the release table routes them: request in, reply bytes out.
+class KeepReply final : public platform::Responder {
+ public:
+  explicit KeepReply(platform::BridgeReply& out) : out_(out) {}
+  void respond(platform::BridgeReply reply) override { out_ = std::move(reply); }
+
+ private:
+  platform::BridgeReply& out_;
+};
+
+platform::BridgeReply routed(Host& host, const char* name, std::string body = "{}") {
+  auto route = app::CommandTable::release().find(name);
+  EXPECT_TRUE(route);
+  platform::BridgeReply reply{0, "", ""};
+  app::OnceResponder once(std::make_unique<KeepReply>(reply));
+  app::run_call(*route, platform::BridgeCall{name, "application/json", std::move(body), "main"}, once, host.services);
+  return reply;
+}
+
+TEST(HostCommandRoutes, AnswerThroughTheReleaseTable) {
+  Host host;
+  EXPECT_EQ(routed(host, "bridge_version", "not json").status, 200);
+
+  auto refused = routed(host, "platform_capabilities");
+  EXPECT_EQ(refused.status, 400);
+  EXPECT_EQ(refused.body, "state not managed for command `platform_capabilities`");
+
+  host.states.emplace<CloseGate>();
+  host.states.emplace<OpenQueue>();
+  auto answered = routed(host, "platform_capabilities");
+  EXPECT_EQ(answered.status, 200);
+  EXPECT_EQ(answered.content_type, "application/json");
+  EXPECT_EQ(answered.body, kCapabilitiesWithoutVault);
 }
 
 }  // namespace
