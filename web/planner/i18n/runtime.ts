@@ -7,14 +7,16 @@ import {
   resolve_language,
   type LanguageCode,
 } from './languages'
+import { msg } from './messages'
 import { fill_placeholders, type TranslationParams } from './placeholders'
 import { ReverseIndex, type ReverseMatch } from './reverse_index'
 
 export const LANGUAGE_STORAGE_KEY = 'vessora.language.v1'
 export const LANGUAGE_QUERY_PARAMETER = 'lang'
-export const DOCUMENT_TITLE = 'Stowra — планировщик загрузки'
-export const DOCUMENT_DESCRIPTION =
-  'Stowra — удобный планировщик загрузки контейнеров и грузового транспорта. Груз, 3D-план и порядок загрузки в одном месте.'
+export const DOCUMENT_TITLE = msg('Stowra — планировщик загрузки')
+export const DOCUMENT_DESCRIPTION = msg(
+  'Stowra — удобный планировщик загрузки контейнеров и грузового транспорта. Груз, 3D-план и порядок загрузки в одном месте.',
+)
 
 export type Dictionary = ReadonlyMap<string, string>
 /** Loads one language's dictionary module; its default export is the map. */
