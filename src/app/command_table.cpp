@@ -41,7 +41,6 @@ constexpr LengthBuckets kBuckets = make_buckets();
 // Modules add their tables here as they land, and drop their names from
 // kUnsupported below.
 const std::span<const CommandEntry> kModuleTables[] = {
-    std::span<const CommandEntry>(),
     host::host_commands(),
 };
 
