@@ -177,13 +177,12 @@ export function laneBlocked(layout: ContainerLayout, i: number, body: Equipment,
   const lift = handlingLiftOf(project)
   if (!inDoorBand(p, body, lift, c.door, c.ceiling)) return true
   const lane = laneOf(p, body, lift)
-  let blocked = false
-  layout.grid.query(lane.x, lane.y, lane.x + lane.length, lane.y + lane.width, (j) => {
-    if (blocked || j === i || !loadedBefore(j)) return
+  for (const j of layout.grid.collect(lane.x, lane.y, lane.x + lane.length, lane.y + lane.width)) {
+    if (j === i || !loadedBefore(j)) continue
     const rowQ = layout.rows[j]
-    if (!rowQ || collides(lane, row, layout.placements[j]!, rowQ, body.gap)) blocked = true
-  })
-  return blocked
+    if (!rowQ || collides(lane, row, layout.placements[j]!, rowQ, body.gap)) return true
+  }
+  return false
 }
 
 function rowFitsLargeLayout(row: CargoRow | undefined): boolean {
@@ -260,7 +259,7 @@ function wellFormedProject(project: unknown): project is Project {
 }
 
 function finiteBox(p: Placement): boolean {
-  return [p.x, p.y, p.z, p.length, p.width, p.height].every((v) => typeof v === 'number' && Number.isFinite(v))
+  return Number.isFinite(p.x) && Number.isFinite(p.y) && Number.isFinite(p.z) && Number.isFinite(p.length) && Number.isFinite(p.width) && Number.isFinite(p.height)
 }
 
 /** Whether the plan is a valid plan of the project, checked from scratch. */
