@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "host/commands.h"
+
 namespace stowra::app {
 namespace {
 
@@ -39,12 +41,10 @@ constexpr LengthBuckets kBuckets = make_buckets();
 // Modules add their tables here as they land, and drop their names from
 // kUnsupported below.
 const std::span<const CommandEntry> kModuleTables[] = {
-    std::span<const CommandEntry>(),
+    host::host_commands(),
 };
 
 const std::string_view kUnsupported[] = {
-    "bridge_version",
-    "platform_capabilities",
     "host_respond_close",
     "host_menu_labels",
     "host_menu_state",

@@ -3,7 +3,8 @@
 import { current_language, fill_placeholders, msg, translate, translate_current, type LanguageCode, type TranslationParams } from '../i18n'
 
 export type Quantity = 'length' | 'mass' | 'area' | 'volume' | 'pressure' | 'floorArea' | 'force'
-export type UnitSystem = 'metric' | 'imperial'
+import type { UnitSystem } from './model'
+export type { UnitSystem } from './model'
 
 export interface QuantityUnits {
   /** Source texts of the labels, translated when shown. */

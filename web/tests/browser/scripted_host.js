@@ -18,6 +18,8 @@
 // and may add { delayMs: n } before answering and { emit: [{ event, payload }] }
 // to send events right after the reply has been delivered.
 // A command without an entry is refused with "command not scripted: <name>".
+// Event listening ("plugin:event|listen", "plugin:event|unlisten") is served
+// by the host itself; an entry { refuse } for it makes it fail instead.
 //
 // Controls on the runtime object: calls (every invoke as { command, args },
 // frames as { command, frame: { header, payload: [bytes] } }), emit(event,
@@ -80,6 +82,8 @@
       if (args instanceof Uint8Array) calls.push({ command: command, frame: decodeCallFrame(args) })
       else calls.push({ command: command, args: JSON.parse(JSON.stringify(args)) })
 
+      var override = commands[command]
+      if (override && 'refuse' in override) return Promise.reject(new Error(override.refuse))
       if (command === 'plugin:event|listen') {
         var id = nextId++
         listeners.push({ id: id, event: args.event, target: args.target, handler: args.handler })
