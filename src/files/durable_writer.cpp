@@ -1,0 +1,213 @@
+// durable_writer.cpp: temporary file, flush, guard, rename, directory flush.
+#include "files/durable_writer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <fstream>
+#include <string>
+
+#include "common/entropy.h"
+#include "common/hex.h"
+#include "files/unique_fd.h"
+#include "files/written_file.h"
+
+namespace stowra::files {
+namespace {
+
+constexpr int kTempNameAttempts = 8;
+constexpr std::string_view kTempPrefix = ".qvx-";
+constexpr std::string_view kTempSuffix = ".tmp";
+
+FileErrorKind last_error() { return file_error_kind_of(errno); }
+
+int fsync_retrying(int fd) {
+  int rc;
+  do {
+    rc = ::fsync(fd);
+  } while (rc != 0 && errno == EINTR);
+  return rc;
+}
+
+// The process's file-creation mask, read without changing it (umask() would
+// set it process-wide, racing every other thread that creates files). When it
+// cannot be read, the most private mask is assumed.
+mode_t current_umask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) == 0) {
+      try {
+        return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8)) & 0777;
+      } catch (const std::exception&) {
+        break;
+      }
+    }
+  }
+  return 077;
+}
+
+bool same_identity(const struct stat& status, const FileStamp& expected) {
+  return static_cast<std::uint64_t>(status.st_dev) == expected.device &&
+         static_cast<std::uint64_t>(status.st_ino) == expected.inode;
+}
+
+// Step 3 of a guarded save: the target's current content must be exactly what
+// the handle recorded.
+std::optional<FileErrorKind> verify_current_content(const std::filesystem::path& target,
+                                                    const FileStamp& expected) {
+  UniqueFd fd(::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) return errno == ENOENT ? FileErrorKind::changed : last_error();
+  struct stat status {};
+  if (::fstat(fd.get(), &status) != 0) return last_error();
+  if (!S_ISREG(status.st_mode)) return FileErrorKind::not_regular;
+  if (static_cast<std::uint64_t>(status.st_size) != expected.size || !same_identity(status, expected))
+    return FileErrorKind::changed;
+  Sha256 hasher;
+  std::string chunk(std::min<std::uint64_t>(expected.size + 1, 1 << 20), '\0');
+  if (chunk.empty()) chunk.resize(1);
+  std::uint64_t total = 0;
+  const std::uint64_t cap = expected.size + 1;
+  while (total < cap) {
+    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), cap - total));
+    ssize_t n = ::read(fd.get(), chunk.data(), want);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return last_error();
+    }
+    if (n == 0) break;
+    hasher.update(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
+    total += static_cast<std::uint64_t>(n);
+  }
+  if (total != expected.size || hasher.finish() != expected.digest) return FileErrorKind::changed;
+  return std::nullopt;
+}
+
+// Step 7: nothing replaced or touched the target while the new content was
+// written.
+std::optional<FileErrorKind> verify_unchanged_status(const std::filesystem::path& target,
+                                                     const FileStamp& expected) {
+  struct stat status {};
+  if (::lstat(target.c_str(), &status) != 0) return errno == ENOENT ? FileErrorKind::changed : last_error();
+  if (!S_ISREG(status.st_mode)) return FileErrorKind::not_regular;
+  if (static_cast<std::uint64_t>(status.st_size) != expected.size || !same_identity(status, expected) ||
+      modified_time_of(status) != expected.modified)
+    return FileErrorKind::changed;
+  return std::nullopt;
+}
+
+struct TempFile {
+  std::filesystem::path path;
+  UniqueFd fd;
+};
+
+Result<TempFile, FileErrorKind> create_temp_file(const std::filesystem::path& dir) {
+  for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
+    std::array<std::uint8_t, 8> random{};
+    fill_random(random);
+    std::filesystem::path candidate = dir / (std::string(kTempPrefix) + hex_lower(random) + std::string(kTempSuffix));
+    // Private while the content is written: others get access only once the
+    // final mode is set, after the flush.
+    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) return TempFile{std::move(candidate), UniqueFd(fd)};
+    if (errno != EEXIST) return fail(last_error());
+  }
+  return fail(FileErrorKind::other);
+}
+
+std::optional<FileErrorKind> write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), std::min<std::size_t>(bytes.size(), 1 << 30));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return last_error();
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return std::nullopt;
+}
+
+// Steps 5 to 10, with the temporary file already created. Any failure is
+// returned to the caller, which removes the temporary file.
+Result<FileStamp, FileErrorKind> fill_and_replace(TempFile& temp, const std::filesystem::path& target,
+                                                  std::string_view bytes, std::optional<mode_t> target_mode,
+                                                  const std::optional<FileStamp>& expected, bool& renamed) {
+  if (auto failure = write_all(temp.fd.get(), bytes)) return fail(*failure);
+  if (fsync_retrying(temp.fd.get()) != 0) return fail(last_error());
+  mode_t mode = target_mode ? *target_mode : (0666 & ~current_umask());
+  if (::fchmod(temp.fd.get(), mode) != 0) return fail(last_error());
+  struct stat temp_status {};
+  if (::fstat(temp.fd.get(), &temp_status) != 0) return fail(last_error());
+  if (expected) {
+    if (auto failure = verify_unchanged_status(target, *expected)) return fail(*failure);
+  }
+  if (::rename(temp.path.c_str(), target.c_str()) != 0) {
+    FileErrorKind kind = last_error();
+    return fail(kind == FileErrorKind::other ? FileErrorKind::replace_failed : kind);
+  }
+  renamed = true;
+  sync_directory(target.parent_path());
+  struct stat after {};
+  bool have_after = ::lstat(target.c_str(), &after) == 0;
+  return settle_written_file(have_after ? &after : nullptr, temp_status, bytes.size(), sha256(bytes));
+}
+
+}  // namespace
+
+FileStamp settle_written_file(const struct stat* after_rename, const struct stat& temp_status,
+                              std::uint64_t bytes_written, const Digest& digest) {
+  FileStamp stamp;
+  const struct stat& source = after_rename ? *after_rename : temp_status;
+  stamp.size = after_rename ? static_cast<std::uint64_t>(after_rename->st_size) : bytes_written;
+  stamp.modified = modified_time_of(source);
+  stamp.device = static_cast<std::uint64_t>(source.st_dev);
+  stamp.inode = static_cast<std::uint64_t>(source.st_ino);
+  stamp.digest = digest;
+  return stamp;
+}
+
+Result<FileStamp, FileErrorKind> write_durably(const std::filesystem::path& target, std::string_view bytes,
+                                               const std::optional<FileStamp>& expected) {
+  const std::filesystem::path parent = target.parent_path();
+  const std::filesystem::path name = target.filename();
+  if (parent.empty() || name.empty() || name == "." || name == "..") return fail(FileErrorKind::not_found);
+
+  std::optional<mode_t> target_mode;
+  struct stat status {};
+  if (::lstat(target.c_str(), &status) != 0) {
+    if (errno != ENOENT) return fail(last_error());
+    if (expected) return fail(FileErrorKind::changed);  // the file vanished
+  } else {
+    if (!S_ISREG(status.st_mode)) return fail(FileErrorKind::not_regular);
+    if ((status.st_mode & 0222) == 0) return fail(FileErrorKind::read_only);
+    target_mode = status.st_mode & 07777;
+  }
+
+  if (expected) {
+    if (auto failure = verify_current_content(target, *expected)) return fail(*failure);
+  }
+
+  auto temp = create_temp_file(parent);
+  if (!temp) return fail(temp.error());
+  bool renamed = false;
+  auto result = fill_and_replace(*temp, target, bytes, target_mode, expected, renamed);
+  temp->fd.reset();
+  if (!renamed) ::unlink(temp->path.c_str());
+  return result;
+}
+
+void sync_directory(const std::filesystem::path& dir) {
+  UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd) (void)fsync_retrying(fd.get());
+}
+
+bool is_temporary_file_name(std::string_view name) {
+  if (name.size() != kTempPrefix.size() + 16 + kTempSuffix.size()) return false;
+  if (!name.starts_with(kTempPrefix) || !name.ends_with(kTempSuffix)) return false;
+  return is_hex_lower(name.substr(kTempPrefix.size(), 16), 16);
+}
+
+}  // namespace stowra::files

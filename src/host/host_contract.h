@@ -1,0 +1,29 @@
+// host_contract.h: the host contract version this shell implements and the
+// identity values bridge_version reports.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace stowra::host {
+
+// The same text that setup requires of the compiled cloud route table.
+inline constexpr std::string_view kHostContract = "1.6.0";
+
+struct BridgeVersion {
+  std::string contract;
+  std::string app;
+  std::string platform;
+  std::string arch;
+  std::optional<std::string> webview;
+};
+
+// The values of this build: the contract it reports, the package version, the
+// real platform and architecture, and the loaded WebKitGTK's version.
+BridgeVersion this_bridge_version();
+
+// "major.minor.micro" of the WebKitGTK library in use.
+std::string webview_version_text();
+
+}  // namespace stowra::host

@@ -1,0 +1,261 @@
+// envelope_cipher.cpp: PBKDF2-HMAC-SHA-256 and AES-256-GCM over the protected
+// workspace file format; every check in the order the format fixes, so a
+// damaged file is never reported as a password problem.
+#include "security/envelope_cipher.h"
+
+#include <openssl/evp.h>
+
+#include <array>
+#include <memory>
+
+#include "common/entropy.h"
+#include "security/base64.h"
+#include "vault/ai_key.h"
+
+namespace stowra::security {
+namespace {
+
+constexpr std::string_view kFormat = "vessora-workspace-file";
+constexpr std::size_t kSaltBytes = 16;
+constexpr std::size_t kIvBytes = 12;
+constexpr std::size_t kTagBytes = 16;
+constexpr std::size_t kKeyBytes = 32;
+constexpr std::size_t kMinCiphertextChars = 24;
+constexpr std::size_t kChunk = 1 << 20;
+
+using Key = std::array<unsigned char, kKeyBytes>;
+
+struct KeyGuard {
+  Key key{};
+  ~KeyGuard() { wipe_bytes(key.data(), key.size()); }
+};
+
+struct CtxFree {
+  void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+};
+using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
+
+bool derive_key(std::string_view password, std::span<const std::uint8_t> salt, Key& out) {
+  return PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
+                           static_cast<int>(salt.size()), static_cast<int>(kKdfIterations), EVP_sha256(),
+                           static_cast<int>(out.size()), out.data()) == 1;
+}
+
+std::string additional_data(bool includes_secrets, std::string_view salt, std::string_view iv) {
+  std::string aad = R"({"format":"vessora-workspace-file","schemaVersion":1,"includesSecrets":)";
+  aad += includes_secrets ? "true" : "false";
+  aad += R"(,"encryption":{"algorithm":"AES-GCM","kdf":"PBKDF2","hash":"SHA-256","iterations":600000,"salt":")";
+  aad += salt;
+  aad += R"(","iv":")";
+  aad += iv;
+  aad += R"("}})";
+  return aad;
+}
+
+// Runs GCM decryption over `body`; with `out` null the output is thrown away
+// chunk by chunk (wiped), so the tag can be checked before any plaintext is kept.
+bool gcm_decrypt(const Key& key, std::span<const std::uint8_t> iv, std::string_view aad,
+                 std::span<const std::uint8_t> body, std::span<const std::uint8_t> tag, unsigned char* out) {
+  CipherCtx ctx(EVP_CIPHER_CTX_new());
+  if (!ctx) return false;
+  int len = 0;
+  if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1) return false;
+  if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(iv.size()), nullptr) != 1) return false;
+  if (EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, key.data(), iv.data()) != 1) return false;
+  if (EVP_DecryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(aad.data()),
+                        static_cast<int>(aad.size())) != 1)
+    return false;
+  std::vector<unsigned char> scratch(out == nullptr ? std::min(kChunk, body.size()) : 0);
+  for (std::size_t off = 0; off < body.size(); off += kChunk) {
+    std::size_t n = std::min(kChunk, body.size() - off);
+    unsigned char* dst = out != nullptr ? out + off : scratch.data();
+    if (EVP_DecryptUpdate(ctx.get(), dst, &len, body.data() + off, static_cast<int>(n)) != 1) return false;
+    if (out == nullptr) wipe_bytes(scratch.data(), n);
+  }
+  if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(tag.size()),
+                          const_cast<std::uint8_t*>(tag.data())) != 1)
+    return false;
+  unsigned char final_block[16];
+  // OpenSSL compares the tag in constant time here.
+  return EVP_DecryptFinal_ex(ctx.get(), final_block, &len) == 1;
+}
+
+bool gcm_encrypt(const Key& key, std::span<const std::uint8_t> iv, std::string_view aad, std::string_view plain,
+                 std::vector<std::uint8_t>& out) {
+  CipherCtx ctx(EVP_CIPHER_CTX_new());
+  if (!ctx) return false;
+  int len = 0;
+  if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1) return false;
+  if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(iv.size()), nullptr) != 1) return false;
+  if (EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, key.data(), iv.data()) != 1) return false;
+  if (EVP_EncryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(aad.data()),
+                        static_cast<int>(aad.size())) != 1)
+    return false;
+  out.resize(plain.size() + kTagBytes);
+  for (std::size_t off = 0; off < plain.size(); off += kChunk) {
+    std::size_t n = std::min(kChunk, plain.size() - off);
+    if (EVP_EncryptUpdate(ctx.get(), out.data() + off, &len, reinterpret_cast<const unsigned char*>(plain.data()) + off,
+                          static_cast<int>(n)) != 1)
+      return false;
+  }
+  if (EVP_EncryptFinal_ex(ctx.get(), out.data() + plain.size(), &len) != 1) return false;
+  return EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagBytes),
+                             out.data() + plain.size()) == 1;
+}
+
+bool is_integer(const SecretJson& v, std::int64_t expected) {
+  if (v.is_number_unsigned()) return v.get<std::uint64_t>() == static_cast<std::uint64_t>(expected);
+  if (v.is_number_integer()) return v.get<std::int64_t>() == expected;
+  return false;  // 1.0 and 600000.0 are floats, not integers
+}
+
+bool is_string(const SecretJson& obj, const char* name, std::string_view expected) {
+  auto it = obj.find(name);
+  return it != obj.end() && it->is_string() && it->get_ref<const SecretText&>() == expected;
+}
+
+bool password_length_ok(std::string_view password) {
+  std::size_t units = utf16_length(password);
+  return units >= kMinPasswordUnits && units <= kMaxPasswordUnits;
+}
+
+}  // namespace
+
+std::size_t utf16_length(std::string_view utf8) {
+  std::size_t units = 0;
+  for (unsigned char b : utf8) {
+    if (b < 0x80) units += 1;
+    else if (b < 0xC0) units += 0;
+    else if (b < 0xF0) units += 1;
+    else units += 2;
+  }
+  return units;
+}
+
+SecretJson* personal_ai_settings(SecretJson& snapshot) {
+  if (!snapshot.is_object()) return nullptr;
+  auto ai = snapshot.find("personalAI");
+  if (ai == snapshot.end() || !ai->is_object()) return nullptr;
+  auto settings = ai->find("settings");
+  if (settings == ai->end() || !settings->is_object()) return nullptr;
+  return &*settings;
+}
+
+Result<OpenedEnvelope, EnvelopeError> open_workspace_envelope(std::string_view envelope, std::string_view password) {
+  using E = EnvelopeError;
+  if (envelope.size() > kMaxEnvelopeBytes) return fail(E::too_large);
+  if (envelope.starts_with("\xEF\xBB\xBF")) envelope.remove_prefix(3);
+
+  auto root = parse_secret_json(envelope);
+  if (!root || !root->is_object()) return fail(E::corrupt);
+  auto version = root->find("schemaVersion");
+  if (version == root->end()) return fail(E::corrupt);
+  if (!is_integer(*version, 1)) return fail(E::unsupported);
+  if (!is_string(*root, "format", kFormat)) return fail(E::corrupt);
+  auto secrets = root->find("includesSecrets");
+  auto enc = root->find("encryption");
+  auto ct = root->find("ciphertext");
+  if (secrets == root->end() || !secrets->is_boolean() || enc == root->end() || !enc->is_object() ||
+      ct == root->end() || !ct->is_string())
+    return fail(E::corrupt);
+  if (root->size() != 5) return fail(E::corrupt);
+
+  auto iterations = enc->find("iterations");
+  auto salt_it = enc->find("salt");
+  auto iv_it = enc->find("iv");
+  if (enc->size() != 6 || !is_string(*enc, "algorithm", "AES-GCM") || !is_string(*enc, "kdf", "PBKDF2") ||
+      !is_string(*enc, "hash", "SHA-256") || iterations == enc->end() || !is_integer(*iterations, kKdfIterations) ||
+      salt_it == enc->end() || !salt_it->is_string() || iv_it == enc->end() || !iv_it->is_string())
+    return fail(E::corrupt);
+
+  const SecretText& ct_text = ct->get_ref<const SecretText&>();
+  const SecretText& salt_text = salt_it->get_ref<const SecretText&>();
+  const SecretText& iv_text = iv_it->get_ref<const SecretText&>();
+  if (ct_text.size() < kMinCiphertextChars || ct_text.size() > kMaxEnvelopeBytes || salt_text.size() != 24 ||
+      iv_text.size() != 16)
+    return fail(E::corrupt);
+  auto salt = base64_decode_strict(salt_text);
+  auto iv = base64_decode_strict(iv_text);
+  if (!salt || salt->size() != kSaltBytes || !iv || iv->size() != kIvBytes) return fail(E::corrupt);
+  auto sealed = base64_decode_strict(ct_text);
+  if (!sealed || sealed->size() < kTagBytes || sealed->size() > kMaxPlaintextBytes + kTagBytes)
+    return fail(E::corrupt);
+
+  if (!password_length_ok(password)) return fail(E::password_length);
+
+  const bool includes_secrets = secrets->get<bool>();
+  KeyGuard key;
+  if (!derive_key(password, *salt, key.key)) return fail(E::corrupt);
+  std::string aad = additional_data(includes_secrets, salt_text, iv_text);
+  std::span<const std::uint8_t> body(sealed->data(), sealed->size() - kTagBytes);
+  std::span<const std::uint8_t> tag(sealed->data() + body.size(), kTagBytes);
+  if (!gcm_decrypt(key.key, *iv, aad, body, tag, nullptr)) return fail(E::wrong_password);
+
+  SecretText plain(body.size(), '\0');
+  struct PlainGuard {
+    SecretText& p;
+    ~PlainGuard() { wipe(p); }
+  } plain_guard{plain};
+  if (!gcm_decrypt(key.key, *iv, aad, body, tag, reinterpret_cast<unsigned char*>(plain.data())))
+    return fail(E::wrong_password);
+  if (plain.size() > kMaxPlaintextBytes) return fail(E::too_large);
+
+  auto snapshot = parse_secret_json(plain);
+  if (!snapshot || !snapshot->is_object()) return fail(E::corrupt);
+  SecretJson* settings = personal_ai_settings(*snapshot);
+  if (settings == nullptr) return fail(E::corrupt);
+
+  std::optional<SecretString> found;
+  auto api_key = settings->find("apiKey");
+  if (api_key != settings->end()) {
+    if (!api_key->is_string()) return fail(E::corrupt);
+    SecretText& text = api_key->get_ref<SecretText&>();
+    if (!text.empty()) found.emplace(std::string(text.data(), text.size()));
+  }
+  if (found.has_value() != includes_secrets) return fail(E::corrupt);
+  if (found && !vault::is_ai_key_form(found->view())) return fail(E::invalid_key);
+
+  (*settings)["apiKey"] = "";
+  OpenedEnvelope opened{std::move(*snapshot), std::move(found), includes_secrets};
+  return opened;
+}
+
+Result<std::string, EnvelopeError> seal_workspace_envelope(SecretJson snapshot, std::string_view password,
+                                                           std::string_view key) {
+  using E = EnvelopeError;
+  if (!password_length_ok(password)) return fail(E::password_length);
+  if (!vault::is_ai_key_form(key)) return fail(E::invalid_key);
+  SecretJson* settings = personal_ai_settings(snapshot);
+  if (settings == nullptr) return fail(E::corrupt);
+  (*settings)["apiKey"] = SecretText(key.data(), key.size());
+
+  SecretText plain = dump_secret_json(snapshot);
+  struct PlainGuard {
+    SecretText& p;
+    ~PlainGuard() { wipe(p); }
+  } plain_guard{plain};
+
+  std::array<std::uint8_t, kSaltBytes> salt{};
+  std::array<std::uint8_t, kIvBytes> iv{};
+  fill_random(salt);
+  fill_random(iv);
+  if (plain.size() > kMaxPlaintextBytes) return fail(E::too_large);
+
+  std::string salt_text = base64_encode(salt);
+  std::string iv_text = base64_encode(iv);
+  KeyGuard derived;
+  if (!derive_key(password, salt, derived.key)) return fail(E::corrupt);
+  std::string aad = additional_data(true, salt_text, iv_text);
+  std::vector<std::uint8_t> sealed;
+  if (!gcm_encrypt(derived.key, iv, aad, std::string_view(plain.data(), plain.size()), sealed)) return fail(E::corrupt);
+
+  std::string envelope = aad;
+  envelope.pop_back();  // reopen the root object to append the ciphertext
+  envelope += R"(,"ciphertext":")";
+  envelope += base64_encode(sealed);
+  envelope += "\"}";
+  if (envelope.size() > kMaxEnvelopeBytes) return fail(E::too_large);
+  return envelope;
+}
+
+}  // namespace stowra::security

@@ -1,0 +1,43 @@
+// envelope_cipher.h: opening and sealing password-protected workspace files
+// whose snapshot carries the AI key, byte-compatible with the page's codec.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/result.h"
+#include "common/secret_wipe.h"
+#include "security/secret_json.h"
+
+namespace stowra::security {
+
+inline constexpr std::size_t kMaxEnvelopeBytes = 78'643'200;
+inline constexpr std::size_t kMaxPlaintextBytes = 52'428'800;
+inline constexpr std::size_t kMinPasswordUnits = 8;
+inline constexpr std::size_t kMaxPasswordUnits = 1'024;
+inline constexpr unsigned kKdfIterations = 600'000;
+
+enum class EnvelopeError { corrupt, unsupported, too_large, password_length, wrong_password, invalid_key };
+
+struct OpenedEnvelope {
+  SecretJson snapshot;              // personalAI.settings.apiKey is ""
+  std::optional<SecretString> key;  // the key the file carried, if any
+  bool includes_secrets = false;
+};
+
+Result<OpenedEnvelope, EnvelopeError> open_workspace_envelope(std::string_view envelope, std::string_view password);
+
+// Puts `key` into the snapshot's personalAI.settings.apiKey and seals it; the
+// snapshot is consumed (its buffers are wiped on release).
+Result<std::string, EnvelopeError> seal_workspace_envelope(SecretJson snapshot, std::string_view password,
+                                                           std::string_view key);
+
+// personalAI.settings of a snapshot object, or nullptr when either is not an object.
+SecretJson* personal_ai_settings(SecretJson& snapshot);
+
+// Length of UTF-8 text in UTF-16 code units, the way the page measures it.
+std::size_t utf16_length(std::string_view utf8);
+
+}  // namespace stowra::security

@@ -1,0 +1,62 @@
+// secret_json.h: a JSON document type whose every allocation is wiped before
+// it is released, for snapshots that carry the AI key or decrypted plaintext.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "common/secret_wipe.h"
+
+namespace stowra::security {
+
+// Called after a block has been wiped and just before it is freed; lets tests
+// check that released memory holds only zeros. Not for production use.
+using WipeObserver = void (*)(const void* data, std::size_t bytes);
+void set_wipe_observer(WipeObserver observer);
+void notify_wiped(const void* data, std::size_t bytes);
+
+template <typename T>
+struct WipingAllocator {
+  using value_type = T;
+  WipingAllocator() noexcept = default;
+  template <typename U>
+  WipingAllocator(const WipingAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) noexcept {
+    wipe_bytes(p, n * sizeof(T));
+    notify_wiped(p, n * sizeof(T));
+    ::operator delete(p);
+  }
+  template <typename U>
+  bool operator==(const WipingAllocator<U>&) const noexcept { return true; }
+};
+
+using SecretText = std::basic_string<char, std::char_traits<char>, WipingAllocator<char>>;
+
+// std::map keeps object members in ascending byte order of their names, which
+// is the order every snapshot this side writes must have.
+using SecretJson = nlohmann::basic_json<std::map, std::vector, SecretText, bool, std::int64_t, std::uint64_t, double,
+                                        WipingAllocator>;
+
+// Parses one JSON text (only whitespace may follow). Refuses nesting of 128
+// levels or more, counting the outermost value as level 1.
+std::optional<SecretJson> parse_secret_json(std::string_view text);
+
+// Compact text with members in ascending byte order of their names.
+SecretText dump_secret_json(const SecretJson& value);
+
+inline void wipe(SecretText& s) {
+  wipe_bytes(s.data(), s.capacity());
+  s.clear();
+}
+
+}  // namespace stowra::security

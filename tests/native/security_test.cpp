@@ -1,0 +1,274 @@
+// Protected workspace files: strict base64, the envelope checks in order, the
+// cipher round trip, interoperability with Web Crypto, and wiping.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "security/base64.h"
+#include "security/envelope_cipher.h"
+
+namespace stowra::security {
+namespace {
+
+namespace fs = std::filesystem;
+using E = EnvelopeError;
+
+constexpr const char* kPassword = "correct horse battery";
+constexpr const char* kKey = "sk-or-v1-abcdefABCDEF0123456789_-";
+
+SecretJson sample_snapshot(std::string_view api_key = "") {
+  auto v = parse_secret_json(std::string(R"({"format":"vessora-workspace","schemaVersion":1,"zeta":1.5,"alpha":[1,2],)") +
+                             R"("personalAI":{"settings":{"model":"m","apiKey":")" + std::string(api_key) +
+                             R"("},"conversations":[]}})");
+  return std::move(*v);
+}
+
+std::string sealed_sample() {
+  auto sealed = seal_workspace_envelope(sample_snapshot(), kPassword, kKey);
+  EXPECT_TRUE(sealed.has_value());
+  return *sealed;
+}
+
+std::string replace_once(std::string text, std::string_view from, std::string_view to) {
+  auto pos = text.find(from);
+  EXPECT_NE(pos, std::string::npos) << from;
+  if (pos != std::string::npos) text.replace(pos, from.size(), to);
+  return text;
+}
+
+std::string field(const std::string& envelope, std::string_view name) {
+  std::string marker = "\"" + std::string(name) + "\":\"";
+  auto start = envelope.find(marker) + marker.size();
+  return envelope.substr(start, envelope.find('"', start) - start);
+}
+
+TEST(Base64, DecodesOnlyCanonicalText) {
+  struct Case { const char* text; bool ok; };
+  const Case kCases[] = {
+      {"", true}, {"Zg==", true}, {"Zm8=", true}, {"Zm9v", true},
+      {"Zh==", false},   // unused bits set
+      {"Zm9=", false},   // unused bits set
+      {"Zg=", false},    // length not a multiple of 4
+      {"Z=g=", false},   // padding inside
+      {"Zg==Zm9v", false},
+      {"Zm9v\n", false}, {"Zm-v", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    auto decoded = base64_decode_strict(c.text);
+    ASSERT_EQ(decoded.has_value(), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(base64_encode(*decoded), c.text);
+    }
+  }
+}
+
+TEST(EnvelopeCipher, PasswordLengthCountsUtf16Units) {
+  EXPECT_EQ(utf16_length("abc"), 3u);
+  EXPECT_EQ(utf16_length("\xD0\xB6"), 1u);              // Cyrillic letter: one unit
+  EXPECT_EQ(utf16_length("\xF0\x9F\x98\x80"), 2u);      // outside the BMP: a surrogate pair
+  EXPECT_EQ(seal_workspace_envelope(sample_snapshot(), "seven77", kKey).error(), E::password_length);
+  EXPECT_EQ(seal_workspace_envelope(sample_snapshot(), std::string(1025, 'p'), kKey).error(), E::password_length);
+  // Four characters outside the BMP count eight units and are accepted.
+  std::string four_emoji;
+  for (int i = 0; i < 4; ++i) four_emoji += "\xF0\x9F\x98\x80";
+  auto sealed = seal_workspace_envelope(sample_snapshot(), four_emoji, kKey);
+  ASSERT_TRUE(sealed.has_value());
+  EXPECT_TRUE(open_workspace_envelope(*sealed, four_emoji).has_value());
+}
+
+TEST(EnvelopeCipher, SealThenOpenCarriesTheKeyAndEmptiesIt) {
+  std::string a = sealed_sample();
+  std::string b = sealed_sample();
+  EXPECT_NE(field(a, "salt"), field(b, "salt"));
+  EXPECT_NE(field(a, "iv"), field(b, "iv"));
+  EXPECT_TRUE(a.starts_with(R"({"format":"vessora-workspace-file","schemaVersion":1,"includesSecrets":true,)"
+                            R"("encryption":{"algorithm":"AES-GCM","kdf":"PBKDF2","hash":"SHA-256","iterations":600000,"salt":")"));
+
+  auto opened = open_workspace_envelope(a, kPassword);
+  ASSERT_TRUE(opened.has_value());
+  EXPECT_TRUE(opened->includes_secrets);
+  ASSERT_TRUE(opened->key.has_value());
+  EXPECT_EQ(opened->key->view(), kKey);
+  SecretText text = dump_secret_json(opened->snapshot);
+  EXPECT_EQ(std::string(text.data(), text.size()),
+            R"({"alpha":[1,2],"format":"vessora-workspace","personalAI":{"conversations":[],)"
+            R"("settings":{"apiKey":"","model":"m"}},"schemaVersion":1,"zeta":1.5})");
+}
+
+TEST(EnvelopeCipher, StructuralDamageIsRefusedBeforeThePassword) {
+  const std::string good = sealed_sample();
+  const std::string salt = field(good, "salt");
+  std::string bad_bits_salt = salt;
+  bad_bits_salt[21] = bad_bits_salt[21] == 'B' ? 'C' : 'B';  // last data char before "==": its low bits are unused
+  struct Case { const char* name; std::string text; E want; };
+  const Case kCases[] = {
+      {"not json", "{", E::corrupt},
+      {"array root", "[]", E::corrupt},
+      {"schemaVersion missing", replace_once(good, R"("schemaVersion":1,)", ""), E::corrupt},
+      {"schemaVersion 2", replace_once(good, R"("schemaVersion":1)", R"("schemaVersion":2)"), E::unsupported},
+      {"schemaVersion 1.0", replace_once(good, R"("schemaVersion":1)", R"("schemaVersion":1.0)"), E::unsupported},
+      {"schemaVersion text", replace_once(good, R"("schemaVersion":1)", R"("schemaVersion":"1")"), E::unsupported},
+      {"plain envelope", R"({"format":"vessora-workspace-file","schemaVersion":1,"includesSecrets":false,"encryption":null,"data":{}})", E::corrupt},
+      {"sixth root member", replace_once(good, R"("schemaVersion":1,)", R"("schemaVersion":1,"x":0,)"), E::corrupt},
+      {"seventh encryption member", replace_once(good, R"("algorithm")", R"("x":0,"algorithm")"), E::corrupt},
+      {"iterations as float", replace_once(good, "600000", "600000.0"), E::corrupt},
+      {"iterations 300000", replace_once(good, "600000", "300000"), E::corrupt},
+      {"salt 23 characters", replace_once(good, salt, salt.substr(1)), E::corrupt},
+      {"salt with unused bits set", replace_once(good, salt, bad_bits_salt), E::corrupt},
+      {"ciphertext too short", replace_once(good, field(good, "ciphertext"), "AAAA"), E::corrupt},
+      {"trailing garbage", good + "x", E::corrupt},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    // The short password would be refused too, but damage is reported first.
+    auto r = open_workspace_envelope(c.text, "short");
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error(), c.want);
+  }
+  EXPECT_EQ(open_workspace_envelope(good, "short").error(), E::password_length);
+  EXPECT_TRUE(open_workspace_envelope("\xEF\xBB\xBF" + good, kPassword).has_value());
+}
+
+TEST(EnvelopeCipher, AlteredAuthenticatedFieldsReadAsWrongPassword) {
+  const std::string good = sealed_sample();
+  const std::string other = sealed_sample();
+  struct Case { const char* name; std::string text; const char* password; };
+  const Case kCases[] = {
+      {"wrong password", good, "not the password"},
+      {"includesSecrets flipped", replace_once(good, R"("includesSecrets":true)", R"("includesSecrets":false)"), kPassword},
+      {"salt of another file", replace_once(good, field(good, "salt"), field(other, "salt")), kPassword},
+      {"iv of another file", replace_once(good, field(good, "iv"), field(other, "iv")), kPassword},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto r = open_workspace_envelope(c.text, c.password);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error(), E::wrong_password);
+  }
+}
+
+TEST(EnvelopeCipher, SizeLimitsAreCheckedBeforeParsing) {
+  std::string at_limit(kMaxEnvelopeBytes, ' ');
+  EXPECT_EQ(open_workspace_envelope(at_limit, kPassword).error(), E::corrupt);
+  std::string over_limit(kMaxEnvelopeBytes + 1, ' ');
+  EXPECT_EQ(open_workspace_envelope(over_limit, kPassword).error(), E::too_large);
+
+  SecretJson big = sample_snapshot();
+  big["padding"] = SecretText(kMaxPlaintextBytes, 'x');
+  EXPECT_EQ(seal_workspace_envelope(std::move(big), kPassword, kKey).error(), E::too_large);
+}
+
+TEST(EnvelopeCipher, NestingOf128LevelsIsRefused) {
+  auto nested = [](int levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+  EXPECT_TRUE(parse_secret_json(nested(127)).has_value());
+  EXPECT_FALSE(parse_secret_json(nested(128)).has_value());
+}
+
+TEST(EnvelopeCipher, KeyAndSettingsAreCheckedWhenSealing) {
+  EXPECT_EQ(seal_workspace_envelope(sample_snapshot(), kPassword, "sk-or-v1-short").error(), E::invalid_key);
+  EXPECT_EQ(seal_workspace_envelope(*parse_secret_json(R"({"personalAI":{}})"), kPassword, kKey).error(), E::corrupt);
+  EXPECT_EQ(seal_workspace_envelope(*parse_secret_json("[1]"), kPassword, kKey).error(), E::corrupt);
+}
+
+// Files sealed by Web Crypto, as the page does it.
+class WebCryptoFiles : public ::testing::Test {
+ protected:
+  fs::path dir;
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("stowra-security-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir);
+    write("password", kPassword);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  void write(const char* name, std::string_view text) { std::ofstream(dir / name, std::ios::binary) << text; }
+  std::string read(const char* name) {
+    std::ifstream in(dir / name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  bool node(const std::string& args) {
+    std::string cmd = "node " STOWRA_NODE_ENVELOPE_SCRIPT " " + args;
+    return std::system(cmd.c_str()) == 0;
+  }
+  std::string p(const char* name) { return (dir / name).string(); }
+  std::string seal_with_node(std::string_view plaintext, const char* flag = nullptr) {
+    write("plain", plaintext);
+    std::string args = "seal " + p("password") + " " + p("plain") + " " + p("sealed");
+    if (flag) args += std::string(" ") + flag;
+    EXPECT_TRUE(node(args));
+    return read("sealed");
+  }
+};
+
+TEST_F(WebCryptoFiles, OpenEachOthersFiles) {
+  std::string page_sealed = seal_with_node(
+      std::string(R"({"personalAI":{"settings":{"apiKey":")") + kKey + R"("}},"name":"Склад ✓"})");
+  auto opened = open_workspace_envelope(page_sealed, kPassword);
+  ASSERT_TRUE(opened.has_value());
+  EXPECT_EQ(opened->key->view(), kKey);
+  EXPECT_EQ(opened->snapshot["name"].get_ref<const SecretText&>(), "Склад ✓");
+
+  write("native", sealed_sample());
+  ASSERT_TRUE(node("open " + p("password") + " " + p("native") + " " + p("opened")));
+  auto reopened = parse_secret_json(read("opened"));
+  ASSERT_TRUE(reopened.has_value());
+  EXPECT_EQ((*reopened)["personalAI"]["settings"]["apiKey"].get_ref<const SecretText&>(), kKey);
+}
+
+TEST_F(WebCryptoFiles, KeyPresenceMustMatchTheFlag) {
+  struct Case { const char* name; std::string plaintext; const char* flag; bool opens; E want; };
+  const Case kCases[] = {
+      {"flag true, empty key", R"({"personalAI":{"settings":{"apiKey":""}}})", "true", false, E::corrupt},
+      {"flag false, key present", std::string(R"({"personalAI":{"settings":{"apiKey":")") + kKey + R"("}}})", "false", false, E::corrupt},
+      {"flag false, no apiKey member", R"({"personalAI":{"settings":{}}})", "false", true, E::corrupt},
+      {"apiKey null", R"({"personalAI":{"settings":{"apiKey":null}}})", "false", false, E::corrupt},
+      {"key of the wrong form", R"({"personalAI":{"settings":{"apiKey":"sk-other-0123456789"}}})", "true", false, E::invalid_key},
+      {"no settings", R"({"personalAI":{}})", "false", false, E::corrupt},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto r = open_workspace_envelope(seal_with_node(c.plaintext, c.flag), kPassword);
+    ASSERT_EQ(r.has_value(), c.opens);
+    if (c.opens) {
+      EXPECT_FALSE(r->key.has_value());
+      EXPECT_EQ(r->snapshot["personalAI"]["settings"]["apiKey"].get_ref<const SecretText&>(), "");
+    } else {
+      EXPECT_EQ(r.error(), c.want);
+    }
+  }
+}
+
+std::atomic<int> g_dirty_blocks{0};
+std::atomic<int> g_wiped_blocks{0};
+void check_wiped(const void* data, std::size_t bytes) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (std::size_t i = 0; i < bytes; ++i)
+    if (p[i] != 0) {
+      g_dirty_blocks++;
+      return;
+    }
+  g_wiped_blocks++;
+}
+
+TEST(EnvelopeCipher, JsonAllocationsAreWipedBeforeRelease) {
+  set_wipe_observer(check_wiped);
+  {
+    auto sealed = seal_workspace_envelope(sample_snapshot(), kPassword, kKey);
+    ASSERT_TRUE(sealed.has_value());
+    auto opened = open_workspace_envelope(*sealed, kPassword);
+    ASSERT_TRUE(opened.has_value());
+  }
+  set_wipe_observer(nullptr);
+  EXPECT_GT(g_wiped_blocks.load(), 0);
+  EXPECT_EQ(g_dirty_blocks.load(), 0);
+}
+
+}  // namespace
+}  // namespace stowra::security

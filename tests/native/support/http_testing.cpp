@@ -1,0 +1,16 @@
+// http_testing.cpp: builds the test client from the transport's settings.
+#include "support/http_testing.h"
+
+#include "cloud/http_client_settings.h"
+
+namespace stowra::testing {
+
+cloud::BrokerHttpClient build_test_http_client(const std::string& trusted_ca_pem, std::string_view version) {
+  cloud::detail::HttpClientSettings settings;
+  settings.user_agent = cloud::broker_user_agent(version);
+  settings.trusted_ca_pem = trusted_ca_pem;
+  settings.use_environment_proxies = false;
+  return cloud::detail::build_http_client_with(settings);
+}
+
+}  // namespace stowra::testing

@@ -1,0 +1,5 @@
+// The English dictionary: every area file of web/assets/i18n/en, bundled with the runtime.
+/// <reference types="vite/client" />
+import { merge_area_files } from '../merge'
+
+export default merge_area_files(import.meta.glob<Record<string, string>>('../../../assets/i18n/en/*.json', { eager: true, import: 'default' }))

@@ -1,0 +1,38 @@
+import { describe, expect, it } from 'vitest'
+import { isExternalUrlAllowed } from './external_links'
+
+describe('isExternalUrlAllowed', () => {
+  it.each([
+    { url: 'https://stowra.app', allowed: true, why: 'the product host' },
+    { url: 'https://www.stowra.app/help/manual?lang=de#top', allowed: true, why: 'the web sub-domain with path, query and fragment' },
+    { url: 'https://openrouter.ai/keys', allowed: true, why: 'the AI service host' },
+    { url: 'https://STOWRA.app/pricing', allowed: true, why: 'host names are case-insensitive' },
+    { url: 'https://stowra.app:443/', allowed: true, why: 'the default port' },
+    { url: 'http://stowra.app/help', allowed: false, why: 'not https' },
+    { url: 'https://user@stowra.app/', allowed: false, why: 'a user name' },
+    { url: 'https://:secret@stowra.app/', allowed: false, why: 'a password' },
+    { url: 'https://evil.example/', allowed: false, why: 'a host not listed' },
+    { url: 'https://stowra.app.evil.example/', allowed: false, why: 'the listed name as a prefix' },
+    { url: 'https://evilstowra.app/', allowed: false, why: 'the listed name as a suffix' },
+    { url: 'https://docs.stowra.app/', allowed: false, why: 'another sub-domain' },
+    { url: 'https://openrouter.ai.', allowed: false, why: 'a trailing dot names another host' },
+    { url: 'file:///etc/passwd', allowed: false, why: 'a local file' },
+    { url: 'javascript:alert(1)', allowed: false, why: 'a script' },
+    { url: '/help', allowed: false, why: 'a relative link' },
+    { url: 'not a url', allowed: false, why: 'unparsable' },
+    { url: '', allowed: false, why: 'empty' },
+  ])('$url: $why', ({ url, allowed }) => {
+    expect(isExternalUrlAllowed(url)).toBe(allowed)
+  })
+
+  it('allows exactly 2,048 characters and refuses one more', () => {
+    const base = 'https://stowra.app/?q='
+    expect(isExternalUrlAllowed(base + 'a'.repeat(2_048 - base.length))).toBe(true)
+    expect(isExternalUrlAllowed(base + 'a'.repeat(2_049 - base.length))).toBe(false)
+  })
+
+  it('refuses anything that is not a text', () => {
+    expect(isExternalUrlAllowed(undefined)).toBe(false)
+    expect(isExternalUrlAllowed(new URL('https://stowra.app/'))).toBe(false)
+  })
+})

@@ -1,0 +1,34 @@
+// Types of the scripted host double (scripted_host.js) for the suites that import it.
+import type { HostRuntime } from '../../platform/host_runtime'
+
+export interface ScriptedAnswer {
+  reply?: unknown
+  frame?: { header: unknown; payload?: string | number[] }
+  refuse?: string
+  hang?: boolean
+  delayMs?: number
+  emit?: { event: string; payload: unknown }[]
+}
+
+export interface ScriptedHostConfig {
+  commands?: Record<string, ScriptedAnswer | ScriptedAnswer[]>
+}
+
+export interface ScriptedCall {
+  command: string
+  args?: unknown
+  frame?: { header: unknown; payload: number[] }
+}
+
+export interface ScriptedHost extends HostRuntime {
+  calls: ScriptedCall[]
+  emit(event: string, payload: unknown): number
+  listenerCount(event: string): number
+}
+
+declare global {
+  // eslint-disable-next-line no-var
+  var createScriptedHost: (config?: ScriptedHostConfig) => ScriptedHost
+  // eslint-disable-next-line no-var
+  var installScriptedHost: (config?: ScriptedHostConfig) => ScriptedHost
+}
