@@ -1,7 +1,10 @@
 import { readFileSync } from 'node:fs'
 import { fileURLToPath } from 'node:url'
 import { describe, expect, it } from 'vitest'
-import * as core from './index'
+import * as catalogue from './catalogue'
+import * as limits from './limits'
+import * as messages from './messages'
+import * as records from './records'
 
 const LANGUAGES = ['en', 'zh', 'es', 'de', 'pl', 'uk', 'ro', 'lt', 'nb', 'nl', 'fr']
 const CYRILLIC = /[\u0400-\u04FF]/
@@ -9,10 +12,12 @@ const CYRILLIC = /[\u0400-\u04FF]/
 /** Every source text the core can produce or store: message constants, starting-record texts and body names. */
 function sourceTexts(): string[] {
   const texts = new Set<string>()
-  for (const value of Object.values(core)) if (typeof value === 'string' && CYRILLIC.test(value)) texts.add(value)
-  for (const [name] of core.SAMPLE_ROWS) texts.add(name)
-  for (const body of core.BODY_LIST) if (CYRILLIC.test(body.name)) texts.add(body.name)
-  for (const entry of core.catalogue_entries()) texts.add(entry.note)
+  for (const module of [catalogue, limits, messages, records]) {
+    for (const value of Object.values(module)) if (typeof value === 'string' && CYRILLIC.test(value)) texts.add(value)
+  }
+  for (const [name] of records.SAMPLE_ROWS) texts.add(name)
+  for (const body of catalogue.BODY_LIST) if (CYRILLIC.test(body.name)) texts.add(body.name)
+  for (const entry of catalogue.catalogue_entries()) texts.add(entry.note)
   return [...texts]
 }
 
