@@ -4,7 +4,8 @@ import { at, body, planOf, project, row } from './fixtures'
 import { rowsById } from './geometry'
 import type { CargoRow, Placement, Plan, Project } from './model'
 import { move_placement } from './move'
-import { door_lane_clear, fits_at, verify_plan, within_bounds } from './verify'
+import { ContainerLayout } from './layout'
+import { door_lane_clear, fitFailures, fits_at, verify_plan, within_bounds } from './verify'
 import { plan_fingerprint } from './fingerprint'
 
 /** A two-row fixture: a column of two boxes at the closed end and one box beside it. */
@@ -275,6 +276,28 @@ describe('properties', () => {
         return !verify_plan(broken.p, broken.plan)
       }),
       { numRuns: 400 },
+    )
+  })
+})
+
+describe('fits_at agrees with the whole-layout check', () => {
+  it('for every member of random layouts', () => {
+    const a = row('a', { length: 60, width: 50, height: 40, quantity: 12, unloadOrder: 2, maxTopLoad: 15 })
+    const b = row('b', { length: 50, width: 50, height: 30, quantity: 12, unloadOrder: 1, weight: null })
+    const unit = fc.record({ r: fc.boolean(), x: fc.integer({ min: 0, max: 10 }), y: fc.integer({ min: 0, max: 4 }), z: fc.integer({ min: 0, max: 3 }) })
+    fc.assert(
+      fc.property(fc.array(unit, { minLength: 1, maxLength: 12 }), (units) => {
+        const p = project([a, b], { equipment: body({ gap: 2 }) })
+        const rows = rowsById(p.cargo)
+        const placements = units.map((u, i) => at(u.r ? a : b, i + 1, u.x * 50, u.y * 50, u.z * 40, i + 1))
+        const layout = new ContainerLayout(placements, rows, p.equipment.gap)
+        const whole = fitFailures(layout, p.equipment, p)
+        placements.forEach((q, i) => {
+          const others = placements.filter((_, j) => j !== i)
+          expect(fits_at(q, rows.get(q.cargoId)!, p.equipment, others, rows, p)).toBe(!whole[i])
+        })
+      }),
+      { numRuns: 300 },
     )
   })
 })
