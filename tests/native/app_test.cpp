@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <thread>
 
+#include "app/bench_commands.h"
+#include "app/command_table.h"
 #include "app/startup.h"
-#include "common/json.h"
 #include "context/app_context.h"
 #include "platform/headless/headless_shell.h"
 
@@ -79,16 +81,25 @@ TEST(Startup, TheDispatcherAnswersThroughTheTransport) {
   auto version = shell.call("bridge_version", "{}");
   ASSERT_TRUE(version.has_value());
   EXPECT_EQ(version->status, 200);
-  EXPECT_EQ(stowra::Json::parse(version->body)["contract"], "1.6.0");
-  // A task command with its managed states registered by run.
-  auto caps = shell.call("platform_capabilities", "{}");
-  ASSERT_TRUE(caps.has_value());
-  EXPECT_EQ(caps->status, 200);
-  EXPECT_EQ(stowra::Json::parse(caps->body)["kind"], "desktop");
-  // A command whose module has not landed answers the unsupported outcome.
-  auto clear = shell.call("recovery_clear", R"({"input":{"expectedRevision":1}})");
-  ASSERT_TRUE(clear.has_value());
-  EXPECT_EQ(clear->body, R"({"ok":false,"error":{"code":"unsupported"}})");
+  EXPECT_EQ(version->content_type, "application/json");
+  EXPECT_TRUE(version->body.starts_with(R"({"contract":"1.6.0","app":"0.22.0","platform":"linux",)")) << version->body;
+  // A task command that needs the states registered before the build.
+  auto capabilities = shell.call("platform_capabilities", "{}");
+  ASSERT_TRUE(capabilities.has_value());
+  EXPECT_EQ(capabilities->status, 200) << capabilities->body;
+  EXPECT_TRUE(capabilities->body.starts_with(R"({"kind":"desktop",)")) << capabilities->body;
+}
+
+TEST(Startup, PermissionListEqualsTheCommandTable) {
+  HeadlessShell shell;
+  app::run(shell, {"stowra"}, tiny_context());
+  std::set<std::string> granted(shell.config().granted_commands.begin(), shell.config().granted_commands.end());
+  std::set<std::string> expected(app::kCommandNames.begin(), app::kCommandNames.end());
+  for (auto name : app::bench_command_names()) expected.emplace(name);
+  expected.insert("plugin:event|listen");
+  expected.insert("plugin:event|unlisten");
+  EXPECT_EQ(granted, expected);
+  EXPECT_EQ(granted.size(), shell.config().granted_commands.size());
 }
 
 TEST(ConfigurationThread, ACorruptedContextExitsWith101AndSaysSo) {
