@@ -5,11 +5,6 @@
 
 namespace stowra::app::standins {
 
-bool RefuseAllCommands::invoke(platform::BridgeCall call, platform::ResponderPtr responder) {
-  responder->respond({501, "text/plain", "command " + call.name + " is not available in this build"});
-  return true;
-}
-
 std::string compiled_route_contract() { return std::string(context::kHostContract); }
 
 void on_second_launch(platform::Shell& shell, platform::SecondLaunch) { shell.focus_window("main"); }

@@ -14,13 +14,6 @@
 
 namespace stowra::app::standins {
 
-// The dispatcher until the command table lands: every call is refused at the
-// bridge level, so the page's promise rejects instead of hanging.
-class RefuseAllCommands final : public platform::CommandSink {
- public:
-  bool invoke(platform::BridgeCall call, platform::ResponderPtr responder) override;
-};
-
 // The compiled cloud route table's contract text.
 std::string compiled_route_contract();
 

@@ -5,11 +5,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
 #include <memory>
 #include <system_error>
 
+#include "app/bench_commands.h"
+#include "app/dispatcher.h"
 #include "app/standins.h"
+#include "common/state_registry.h"
 #include "context/identity.h"
+#include "host/close_gate.h"
+#include "host/open_queue.h"
 
 namespace stowra::app {
 namespace {
@@ -36,6 +42,26 @@ void* configuration_thread(void* job_ptr) {
 }
 
 bool is_switch(const std::string& argument) { return argument.starts_with("-"); }
+
+// The shell's emitter exists only once the shell runs, while the dispatcher is
+// handed over before; setup, which precedes every command, connects the two.
+class ShellEvents final : public platform::EventEmitter {
+ public:
+  void attach(platform::EventEmitter& target) { target_.store(&target, std::memory_order_release); }
+  void emit(std::string_view target, std::string_view event, std::string payload_json) override {
+    if (auto* t = target_.load(std::memory_order_acquire)) t->emit(target, event, std::move(payload_json));
+  }
+
+ private:
+  std::atomic<platform::EventEmitter*> target_{nullptr};
+};
+
+// What every command borrows. It lives until the process ends: detached
+// command tasks may still hold it while the event loop winds down.
+struct CommandHost {
+  StateRegistry states;
+  ShellEvents events;
+};
 
 }  // namespace
 
@@ -91,6 +117,8 @@ platform::ShellConfig shell_config(const context::ApplicationContext& ctx, std::
     return platform::ServedAsset{std::move(*bytes), std::string(entry->content_type)};
   };
   config.granted_commands = ctx.granted_commands;
+  // Empty unless this is a benchmark build.
+  for (auto name : bench_command_names()) config.granted_commands.emplace_back(name);
   // Only the first argument may be the switch: a workspace path never starts
   // with "-", and WebDriver passes exactly this one.
   for (std::size_t i = 1; i < arguments.size(); ++i)
@@ -130,10 +158,17 @@ int run(platform::ShellBuilder& shell, std::vector<std::string> arguments, const
   // 2. Managed states, each behind its own lock for the life of the process:
   // FileService, CloseGate, OpenQueue, PendingLabels, Updates. Their modules
   // register them here as they land.
+  auto* host = new CommandHost();
+  host->states.emplace<host::CloseGate>();
+  host->states.emplace<host::OpenQueue>();
   // 3. Setup, the window-event callback and the dispatcher.
-  shell.set_setup([arguments](platform::Shell& s) { return setup_app(s, arguments); });
+  shell.set_setup([arguments, host](platform::Shell& s) {
+    host->events.attach(s.events());
+    return setup_app(s, arguments);
+  });
   shell.set_window_event_callback(standins::on_window_close_requested);
-  shell.set_command_sink(std::make_shared<standins::RefuseAllCommands>());
+  static const CommandTable table(module_tables(), bench_routes());
+  shell.set_command_sink(std::make_shared<Dispatcher>(CommandServices{host->states, host->events}, table));
   // 4. The generated context, on its own thread.
   context::ApplicationContext ctx = build_context_on_configuration_thread(build_context);
   // 5-6. The application and its event loop.

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/startup.h"
+#include "common/json.h"
 #include "context/app_context.h"
 #include "platform/headless/headless_shell.h"
 
@@ -72,12 +73,22 @@ TEST(Startup, ShellServesTheContextsAssetsWithItsPolicy) {
   EXPECT_TRUE(shell.config().content_security_policy.starts_with("default-src 'self'; "));
 }
 
-TEST(Startup, CommandsAreRefusedUntilTheDispatcherExists) {
+TEST(Startup, TheDispatcherAnswersThroughTheTransport) {
   HeadlessShell shell;
   app::run(shell, {"stowra"}, tiny_context());
-  auto reply = shell.call("bridge_version", "{}");
-  ASSERT_TRUE(reply.has_value());
-  EXPECT_NE(reply->status, 200);
+  auto version = shell.call("bridge_version", "{}");
+  ASSERT_TRUE(version.has_value());
+  EXPECT_EQ(version->status, 200);
+  EXPECT_EQ(stowra::Json::parse(version->body)["contract"], "1.6.0");
+  // A task command with its managed states registered by run.
+  auto caps = shell.call("platform_capabilities", "{}");
+  ASSERT_TRUE(caps.has_value());
+  EXPECT_EQ(caps->status, 200);
+  EXPECT_EQ(stowra::Json::parse(caps->body)["kind"], "desktop");
+  // A command whose module has not landed answers the unsupported outcome.
+  auto clear = shell.call("recovery_clear", R"({"input":{"expectedRevision":1}})");
+  ASSERT_TRUE(clear.has_value());
+  EXPECT_EQ(clear->body, R"({"ok":false,"error":{"code":"unsupported"}})");
 }
 
 TEST(ConfigurationThread, ACorruptedContextExitsWith101AndSaysSo) {
