@@ -16,6 +16,7 @@
 #include "context/identity.h"
 #include "host/close_gate.h"
 #include "host/open_queue.h"
+#include "vault/vault_state.h"
 
 namespace stowra::app {
 namespace {
@@ -127,13 +128,18 @@ platform::ShellConfig shell_config(const context::ApplicationContext& ctx, std::
   return config;
 }
 
-Result<Unit, std::string> setup_app(platform::Shell& shell, const std::vector<std::string>& arguments) {
+Result<Unit, std::string> setup_app(platform::Shell& shell, const std::vector<std::string>& arguments,
+                                    StateRegistry& states) {
   // 1. The compiled cloud route table must speak this host's contract.
   if (!route_contract_matches(standins::compiled_route_contract()))
     return fail(std::string("Desktop Cloud routes do not match the host contract"));
   // 2-10. Vault folder, vault state, user agent, the shared HTTP client and
   // the two brokers. A data directory that cannot be resolved is not fatal.
   AppDirs dirs = resolve_app_dirs(shell.paths());
+  vault::VaultConfig vault_config;
+  vault_config.service = std::string(context::kBundleId);
+  vault_config.state_dir = dirs.vault;
+  states.emplace<vault::VaultState>(std::make_shared<vault::VaultCore>(std::move(vault_config)));
   standins::build_vault_and_brokers(dirs.vault, context::user_agent());
   // 11. The recovery store touches the disk only on first use.
   standins::register_recovery_store(dirs.recovery);
@@ -164,7 +170,7 @@ int run(platform::ShellBuilder& shell, std::vector<std::string> arguments, const
   // 3. Setup, the window-event callback and the dispatcher.
   shell.set_setup([arguments, host](platform::Shell& s) {
     host->events.attach(s.events());
-    return setup_app(s, arguments);
+    return setup_app(s, arguments, host->states);
   });
   shell.set_window_event_callback(standins::on_window_close_requested);
   static const CommandTable table(module_tables(), bench_routes());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "common/state_registry.h"
 #include "context/app_context.h"
 #include "platform/shell.h"
 
@@ -29,7 +30,8 @@ context::ApplicationContext build_context_on_configuration_thread(const ContextB
 inline constexpr std::size_t kConfigurationThreadStack = 8 * 1024 * 1024;
 
 // The setup routine, run once on the main thread after "main" exists.
-Result<Unit, std::string> setup_app(platform::Shell& shell, const std::vector<std::string>& arguments);
+Result<Unit, std::string> setup_app(platform::Shell& shell, const std::vector<std::string>& arguments,
+                                    StateRegistry& states);
 
 // The route table must carry the host contract exactly, byte for byte.
 bool route_contract_matches(std::string_view contract);
