@@ -15,6 +15,7 @@ export class ContainerLayout {
   readonly rows: (CargoRow | undefined)[]
   readonly orders: number[]
   readonly grid: FootprintGrid
+  readonly widestGap: number
   private readonly supporterCache: (number[] | undefined)[]
 
   constructor(
@@ -25,7 +26,8 @@ export class ContainerLayout {
   ) {
     this.rows = placements.map((p) => rowLookup.get(p.cargoId))
     this.orders = this.rows.map((r) => (r ? effectiveUnloadOrder(r) : 100))
-    this.grid = new FootprintGrid(placements, Math.max(Number.isFinite(gap) ? gap : 0, 0) + SUPPORT_REACH)
+    this.widestGap = Math.max(Number.isFinite(gap) ? gap : 0, 0)
+    this.grid = new FootprintGrid(placements, this.widestGap + SUPPORT_REACH)
     this.supporterCache = new Array(placements.length)
   }
 
@@ -38,10 +40,12 @@ export class ContainerLayout {
     return this.rows.every((r) => r !== undefined)
   }
 
-  neighbours(i: number, visit: (j: number) => void): void {
-    this.grid.near(this.placements[i]!, (j) => {
-      if (j !== i) visit(j)
-    })
+  /** The units that may come within the widest gap of unit i, i itself left out. */
+  neighbours(i: number): number[] {
+    const found = this.grid.near(this.placements[i]!)
+    const self = found.indexOf(i)
+    if (self >= 0) found.splice(self, 1)
+    return found
   }
 
   /**
@@ -68,13 +72,13 @@ export class ContainerLayout {
     let count = 0
     let first = -1
     if (!rowU || needsNoSupporter(u, rowU)) return { count, first }
-    this.neighbours(i, (j) => {
+    for (const j of this.neighbours(i)) {
       const rowS = this.rows[j]
       if (rowS && fullySupports(u, rowU, this.placements[j]!, rowS)) {
         count += 1
         if (first < 0 || j < first) first = j
       }
-    })
+    }
     return { count, first }
   }
 
@@ -86,9 +90,9 @@ export class ContainerLayout {
     let low = -1
     let high = -1
     const cradled = cradles(rowU, u)
-    this.neighbours(i, (j) => {
+    for (const j of this.neighbours(i)) {
       const rowS = this.rows[j]
-      if (!rowS || !accept(j)) return
+      if (!rowS || !accept(j)) continue
       const s = this.placements[j]!
       if (fullySupports(u, rowU, s, rowS)) {
         if (full < 0 || j < full) full = j
@@ -97,7 +101,7 @@ export class ContainerLayout {
         if (side === -1 && (low < 0 || j < low)) low = j
         if (side === 1 && (high < 0 || j < high)) high = j
       }
-    })
+    }
     if (full >= 0) return [full]
     return low >= 0 && high >= 0 ? [low, high] : []
   }
@@ -162,24 +166,35 @@ export function forEachCollidingPair(layout: ContainerLayout, gapOf: (i: number,
   for (let i = 0; i < layout.size; i++) {
     const p = layout.placements[i]!
     const rowP = layout.rows[i]
-    layout.neighbours(i, (j) => {
-      if (j < i) return
+    for (const j of layout.neighbours(i)) {
+      if (j < i) continue
       const q = layout.placements[j]!
       const rowQ = layout.rows[j]
       if (!rowP || !rowQ) {
         visit(i, j)
-        return
+        continue
       }
+      // The widest gap first: most neighbours are apart even then, and the pair's own gap is dearer to find.
+      if (boxesApart(p, q, layout.widestGap)) continue
       const gap = gapOf(i, j)
       if (!boxesApart(p, q, gap) && collides(p, rowP, q, rowQ, gap)) visit(i, j)
-    })
+    }
   }
 }
 
-/** Each pair of the layout that blocks the other by unload order; nothing when all orders are equal. */
+/**
+ * Each pair of the layout that blocks the other by unload order; nothing when all orders are equal. Only
+ * units that share a lane (overlap across and in height) can block each other, so the pairs come from a grid
+ * over the door face instead of from every pair of the container.
+ */
 export function forEachOrderBlockingPair(layout: ContainerLayout, visit: (i: number, j: number) => void): void {
   if (!layout.ordersDiffer()) return
   const { placements, orders } = layout
-  for (let i = 0; i < layout.size; i++)
-    for (let j = i + 1; j < layout.size; j++) if (blocksByOrder(placements[i]!, orders[i]!, placements[j]!, orders[j]!)) visit(i, j)
+  const faces = placements.map((p) => ({ x: p.y, y: p.z, z: 0, length: p.width, width: p.height, height: 0 }))
+  const lanes = new FootprintGrid(faces, 0)
+  for (let i = 0; i < layout.size; i++) {
+    const p = placements[i]!
+    const order = orders[i]!
+    for (const j of lanes.near(faces[i]!)) if (j > i && blocksByOrder(p, order, placements[j]!, orders[j]!)) visit(i, j)
+  }
 }

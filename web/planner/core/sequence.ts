@@ -49,21 +49,21 @@ class SupportTracker {
     const s = placements[t]!
     const rowS = rows[t]
     if (!rowS) return
-    this.layout.neighbours(t, (u) => {
-      if (taken[u] || this.supported[u]) return
+    for (const u of this.layout.neighbours(t)) {
+      if (taken[u] || this.supported[u]) continue
       const p = placements[u]!
       const rowU = rows[u]
-      if (!rowU || needsNoSupporter(p, rowU)) return
+      if (!rowU || needsNoSupporter(p, rowU)) continue
       if (fullySupports(p, rowU, s, rowS)) {
         this.supported[u] = true
-        return
+        continue
       }
-      if (!cradles(rowU, p)) return
+      if (!cradles(rowU, p)) continue
       const side = cradleSide(p, s, rowS)
       if (side === -1) this.low[u] = true
       if (side === 1) this.high[u] = true
       if (this.low[u] && this.high[u]) this.supported[u] = true
-    })
+    }
   }
 }
 

@@ -1,13 +1,20 @@
 // A uniform grid over the floor plan of one container's placements, so that the checks compare each unit
 // only with the units whose footprints come near it instead of with every unit of the container.
 
-import type { Box } from './geometry'
+export interface Footprint {
+  x: number
+  y: number
+  length: number
+  width: number
+}
 
 const MAX_CELLS_PER_AXIS = 512
 
 export class FootprintGrid {
-  private readonly cells: number[][]
-  /** Boxes with a non-finite footprint are offered to every query. */
+  /** Cell c holds items[cellStart[c] .. cellStart[c + 1]). */
+  private readonly cellStart: Int32Array
+  private readonly items: Int32Array
+  /** Footprints that are not finite rectangles are offered to every query. */
   private readonly everywhere: number[] = []
   private readonly stamps: Uint32Array
   private stamp = 0
@@ -17,9 +24,11 @@ export class FootprintGrid {
   private readonly cellY: number
   private readonly nx: number
   private readonly ny: number
+  private readonly count: number
 
   /** `pad` widens every footprint, so that queries also find units within that distance. */
-  constructor(boxes: readonly Box[], private readonly pad: number) {
+  constructor(boxes: readonly Footprint[], pad: number) {
+    this.count = boxes.length
     let minX = Infinity
     let minY = Infinity
     let maxX = -Infinity
@@ -28,13 +37,13 @@ export class FootprintGrid {
     let sumWidth = 0
     let finite = 0
     for (const b of boxes) {
-      if (!isFiniteBox(b)) continue
+      if (!isRectangle(b)) continue
       minX = Math.min(minX, b.x)
       minY = Math.min(minY, b.y)
       maxX = Math.max(maxX, b.x + b.length)
       maxY = Math.max(maxY, b.y + b.width)
-      sumLength += Math.abs(b.length)
-      sumWidth += Math.abs(b.width)
+      sumLength += b.length
+      sumWidth += b.width
       finite += 1
     }
     if (finite === 0) {
@@ -43,7 +52,7 @@ export class FootprintGrid {
     }
     const spanX = Math.max(maxX - minX, 1e-9)
     const spanY = Math.max(maxY - minY, 1e-9)
-    // About one unit per cell, and never more cells than units need.
+    // About one unit footprint per cell, and no more cells than the units need.
     const meanLength = finite > 0 ? Math.max(sumLength / finite, 1e-6) : spanX
     const meanWidth = finite > 0 ? Math.max(sumWidth / finite, 1e-6) : spanY
     const limit = Math.min(MAX_CELLS_PER_AXIS, Math.max(1, Math.ceil(Math.sqrt(boxes.length) * 4)))
@@ -53,65 +62,89 @@ export class FootprintGrid {
     this.y0 = minY
     this.cellX = spanX / this.nx
     this.cellY = spanY / this.ny
-    this.cells = Array.from({ length: this.nx * this.ny }, () => [])
     this.stamps = new Uint32Array(boxes.length)
+
+    const cells = this.nx * this.ny
+    const counts = new Int32Array(cells + 1)
+    const ranges: Int32Array = new Int32Array(boxes.length * 4)
     boxes.forEach((b, i) => {
-      if (!isFiniteBox(b)) {
+      if (!isRectangle(b)) {
         this.everywhere.push(i)
+        ranges[4 * i] = 1
+        ranges[4 * i + 1] = 0
         return
       }
-      this.forCells(b.x - pad, b.y - pad, b.x + b.length + pad, b.y + b.width + pad, (cell) => cell.push(i))
+      const i0 = this.cellOfX(b.x - pad)
+      const i1 = this.cellOfX(b.x + b.length + pad)
+      const j0 = this.cellOfY(b.y - pad)
+      const j1 = this.cellOfY(b.y + b.width + pad)
+      ranges.set([i0, i1, j0, j1], 4 * i)
+      for (let j = j0; j <= j1; j++) for (let k = i0; k <= i1; k++) counts[j * this.nx + k + 1]! += 1
     })
+    for (let c = 0; c < cells; c++) counts[c + 1]! += counts[c]!
+    this.cellStart = counts
+    this.items = new Int32Array(counts[cells]!)
+    const fill = counts.slice(0, cells)
+    for (let i = 0; i < boxes.length; i++) {
+      const i0 = ranges[4 * i]!
+      const i1 = ranges[4 * i + 1]!
+      const j0 = ranges[4 * i + 2]!
+      const j1 = ranges[4 * i + 3]!
+      for (let j = j0; j <= j1; j++) for (let k = i0; k <= i1; k++) this.items[fill[j * this.nx + k]!++] = i
+    }
   }
 
-  private forCells(x0: number, y0: number, x1: number, y1: number, visit: (cell: number[]) => void): void {
-    const i0 = this.clampX(Math.floor((x0 - this.x0) / this.cellX))
-    const i1 = this.clampX(Math.floor((x1 - this.x0) / this.cellX))
-    const j0 = this.clampY(Math.floor((y0 - this.y0) / this.cellY))
-    const j1 = this.clampY(Math.floor((y1 - this.y0) / this.cellY))
-    for (let j = j0; j <= j1; j++) for (let i = i0; i <= i1; i++) visit(this.cells[j * this.nx + i]!)
-  }
-
-  private clampX(i: number): number {
+  private cellOfX(x: number): number {
+    const i = Math.floor((x - this.x0) / this.cellX)
     return Number.isNaN(i) ? 0 : Math.max(0, Math.min(this.nx - 1, i))
   }
 
-  private clampY(j: number): number {
+  private cellOfY(y: number): number {
+    const j = Math.floor((y - this.y0) / this.cellY)
     return Number.isNaN(j) ? 0 : Math.max(0, Math.min(this.ny - 1, j))
   }
 
-  /** Visits, once each, every box whose padded footprint may touch the rectangle. */
-  query(x0: number, y0: number, x1: number, y1: number, visit: (index: number) => void): void {
+  /**
+   * Appends to `out`, once each, every box whose padded footprint may touch the rectangle, and returns `out`.
+   * Each call completes before it returns, so queries may be nested.
+   */
+  collect(x0: number, y0: number, x1: number, y1: number, out: number[] = []): number[] {
+    for (const i of this.everywhere) out.push(i)
+    if (!(Number.isFinite(x0) && Number.isFinite(y0) && Number.isFinite(x1) && Number.isFinite(y1))) {
+      for (let i = 0; i < this.count; i++) if (!this.everywhere.includes(i)) out.push(i)
+      return out
+    }
     this.stamp += 1
     if (this.stamp === 0xffffffff) {
       this.stamps.fill(0)
       this.stamp = 1
     }
     const stamp = this.stamp
-    for (const i of this.everywhere) visit(i)
-    if (!(Number.isFinite(x0) && Number.isFinite(y0) && Number.isFinite(x1) && Number.isFinite(y1))) {
-      for (let i = 0; i < this.stamps.length; i++) if (!this.everywhere.includes(i)) visit(i)
-      return
-    }
-    this.forCells(x0, y0, x1, y1, (cell) => {
-      for (const i of cell) {
-        if (this.stamps[i] === stamp) continue
-        this.stamps[i] = stamp
-        visit(i)
+    const i0 = this.cellOfX(x0)
+    const i1 = this.cellOfX(x1)
+    const j0 = this.cellOfY(y0)
+    const j1 = this.cellOfY(y1)
+    const { cellStart, items, stamps } = this
+    for (let j = j0; j <= j1; j++) {
+      for (let k = i0; k <= i1; k++) {
+        const c = j * this.nx + k
+        for (let n = cellStart[c]!, end = cellStart[c + 1]!; n < end; n++) {
+          const i = items[n]!
+          if (stamps[i] === stamp) continue
+          stamps[i] = stamp
+          out.push(i)
+        }
       }
-    })
+    }
+    return out
   }
 
-  /** Visits every box that may come within the pad of box b. */
-  near(b: Box, visit: (index: number) => void): void {
-    this.query(b.x, b.y, b.x + b.length, b.y + b.width, visit)
-  }
-
-  get padding(): number {
-    return this.pad
+  /** The boxes that may come within the pad of footprint b. */
+  near(b: Footprint, out: number[] = []): number[] {
+    return this.collect(b.x, b.y, b.x + b.length, b.y + b.width, out)
   }
 }
 
-function isFiniteBox(b: Box): boolean {
+function isRectangle(b: Footprint): boolean {
   return Number.isFinite(b.x) && Number.isFinite(b.y) && Number.isFinite(b.length) && Number.isFinite(b.width) && b.length >= 0 && b.width >= 0
 }

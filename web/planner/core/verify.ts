@@ -134,7 +134,29 @@ export function fits_at(p: Placement, row: CargoRow, body: Equipment, others: re
   if (!within_bounds(p, body, project)) return false
   const set = [...others, p]
   const layout = new ContainerLayout(set, withRow(new Map(rows), p, row), body.gap)
-  return !fitFailures(layout, body, project)[set.length - 1]
+  return fitsAtIndex(layout, set.length - 1, body, project)
+}
+
+/** `fits_at` for one member of a prepared layout: only that member's pairs are compared. */
+export function fitsAtIndex(layout: ContainerLayout, i: number, body: Equipment, project: Pick<Project, 'clearances'>): boolean {
+  const { placements, rows, orders } = layout
+  const p = placements[i]!
+  const row = rows[i]
+  if (!row || !within_bounds(p, body, project)) return false
+  if (p.z >= T && layout.supporters(i).length === 0) return false
+  if (layout.size - 1 >= PLANNING_LIMITS.maxGeneralSolverUnits && largeLayoutFeatures(rows)) return false
+  if (layout.ordersDiffer()) {
+    for (let j = 0; j < layout.size; j++) if (j !== i && blocksByOrder(p, orders[i]!, placements[j]!, orders[j]!)) return false
+  }
+  if (!stackingAndTopLoadsOk(layout)) return false
+  for (const j of layout.neighbours(i)) {
+    const q = placements[j]!
+    const rowQ = rows[j]
+    if (!rowQ) return false
+    const gap = stacked(p, q) || (body.gap > 0 && layout.cradleContact(i, j)) ? 0 : body.gap
+    if (collides(p, row, q, rowQ, gap)) return false
+  }
+  return true
 }
 
 /** The units loaded before p leave its path from the door clear, within the door band and the height under the lift. */
@@ -177,13 +199,12 @@ export function laneBlocked(layout: ContainerLayout, i: number, body: Equipment,
   const lift = handlingLiftOf(project)
   if (!inDoorBand(p, body, lift, c.door, c.ceiling)) return true
   const lane = laneOf(p, body, lift)
-  let blocked = false
-  layout.grid.query(lane.x, lane.y, lane.x + lane.length, lane.y + lane.width, (j) => {
-    if (blocked || j === i || !loadedBefore(j)) return
+  for (const j of layout.grid.collect(lane.x, lane.y, lane.x + lane.length, lane.y + lane.width)) {
+    if (j === i || !loadedBefore(j)) continue
     const rowQ = layout.rows[j]
-    if (!rowQ || collides(lane, row, layout.placements[j]!, rowQ, body.gap)) blocked = true
-  })
-  return blocked
+    if (!rowQ || collides(lane, row, layout.placements[j]!, rowQ, body.gap)) return true
+  }
+  return false
 }
 
 function rowFitsLargeLayout(row: CargoRow | undefined): boolean {
@@ -260,7 +281,7 @@ function wellFormedProject(project: unknown): project is Project {
 }
 
 function finiteBox(p: Placement): boolean {
-  return [p.x, p.y, p.z, p.length, p.width, p.height].every((v) => typeof v === 'number' && Number.isFinite(v))
+  return Number.isFinite(p.x) && Number.isFinite(p.y) && Number.isFinite(p.z) && Number.isFinite(p.length) && Number.isFinite(p.width) && Number.isFinite(p.height)
 }
 
 /** Whether the plan is a valid plan of the project, checked from scratch. */
