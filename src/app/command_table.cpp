@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "files/commands.h"
 #include "host/commands.h"
 
 namespace stowra::app {
@@ -42,6 +43,7 @@ constexpr LengthBuckets kBuckets = make_buckets();
 // kUnsupported below.
 const std::span<const CommandEntry> kModuleTables[] = {
     host::host_commands(),
+    files::file_commands(),
 };
 
 const std::string_view kUnsupported[] = {
@@ -53,10 +55,6 @@ const std::string_view kUnsupported[] = {
     "update_check",
     "update_cancel",
     "update_install",
-    "file_open",
-    "file_read",
-    "file_save",
-    "file_export",
     "recovery_read",
     "recovery_commit",
     "recovery_clear",
