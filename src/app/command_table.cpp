@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "vault/vault_commands.h"
+
 namespace stowra::app {
 namespace {
 
@@ -39,7 +41,7 @@ constexpr LengthBuckets kBuckets = make_buckets();
 // Modules add their tables here as they land, and drop their names from
 // kUnsupported below.
 const std::span<const CommandEntry> kModuleTables[] = {
-    std::span<const CommandEntry>(),
+    vault::vault_commands(),
 };
 
 const std::string_view kUnsupported[] = {
@@ -66,11 +68,7 @@ const std::string_view kUnsupported[] = {
     "secret_abort",
     "secret_encode",
     "secret_decode",
-    "credential_status",
-    "credential_set",
-    "credential_remove",
     "credential_check",
-    "vault_status",
     "cloud_request",
     "cloud_session",
     "cloud_forget",
