@@ -5,6 +5,7 @@
 
 #include "files/commands.h"
 #include "host/commands.h"
+#include "vault/vault_commands.h"
 
 namespace stowra::app {
 namespace {
@@ -44,6 +45,7 @@ constexpr LengthBuckets kBuckets = make_buckets();
 const std::span<const CommandEntry> kModuleTables[] = {
     host::host_commands(),
     files::file_commands(),
+    vault::vault_commands(),
 };
 
 const std::string_view kUnsupported[] = {
@@ -64,11 +66,7 @@ const std::string_view kUnsupported[] = {
     "secret_abort",
     "secret_encode",
     "secret_decode",
-    "credential_status",
-    "credential_set",
-    "credential_remove",
     "credential_check",
-    "vault_status",
     "cloud_request",
     "cloud_session",
     "cloud_forget",
