@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "cloud/ai_commands.h"
 #include "host/commands.h"
 
 namespace stowra::app {
@@ -42,6 +43,7 @@ constexpr LengthBuckets kBuckets = make_buckets();
 // kUnsupported below.
 const std::span<const CommandEntry> kModuleTables[] = {
     host::host_commands(),
+    cloud::ai_commands(),
 };
 
 const std::string_view kUnsupported[] = {
@@ -69,15 +71,11 @@ const std::string_view kUnsupported[] = {
     "credential_status",
     "credential_set",
     "credential_remove",
-    "credential_check",
     "vault_status",
     "cloud_request",
     "cloud_session",
     "cloud_forget",
     "cloud_abort",
-    "ai_models",
-    "ai_chat",
-    "ai_abort",
 };
 
 std::size_t spec_index(const CommandSpec* spec) { return static_cast<std::size_t>(spec - kCommandSpecs.data()); }
