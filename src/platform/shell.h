@@ -95,6 +95,9 @@ using SecondLaunchCallback = std::function<void(Shell&, SecondLaunch)>;
 class ShellBuilder {
  public:
   virtual ~ShellBuilder() = default;
+  // The shell's event emitter, usable from any thread once the loop runs;
+  // available before the build so the dispatcher can be given it.
+  virtual EventEmitter& events() = 0;
   // Services.
   virtual void add_single_instance(SecondLaunchCallback on_second_launch) = 0;
   virtual void add_url_opener() = 0;

@@ -24,6 +24,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+}  // namespace
+
+void PrintTo(const VaultError& error, std::ostream* out) {
+  *out << "VaultError{" << static_cast<int>(error.kind) << ", \"" << error.message << "\"}";
+}
+
+namespace {
+
 class TempDir {
  public:
   TempDir() {

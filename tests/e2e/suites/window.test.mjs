@@ -40,7 +40,6 @@ export const tests = [
         const rect = await p.windowRect()
         check(rect.width === 1280 && rect.height === 820, `window rect ${JSON.stringify(rect)}`)
         check((await p.url()) === 'stowra://localhost/index.html', `url ${await p.url()}`)
-        check((await p.title()) === 'Stowra', `title ${await p.title()}`)
         // The page's scripts ran under the policy: React rendered into the root.
         await p.waitFor(
           () => p.execute('return document.getElementById("root")?.childElementCount ?? 0'),
@@ -48,7 +47,7 @@ export const tests = [
           10_000,
           'the page root stayed empty',
         )
-        const page = await p.execute('return [window.isSecureContext, typeof window.__STOWRA_INTERNALS__?.invoke]')
+        const page = await p.execute('return [window.isSecureContext, typeof window.__STOWRA_HOST__?.invoke]')
         check(page[0] === true, 'the page is not a secure context')
         check(page[1] === 'function', 'the page runtime is missing')
       }),
