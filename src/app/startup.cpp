@@ -152,8 +152,8 @@ Result<Unit, std::string> setup_app(platform::Shell& shell, StateRegistry& state
   return Unit{};
 }
 
-void register_launch_states(StateRegistry& states) {
-  states.adopt(std::make_shared<files::FileService>());  // shared: file tasks hold it
+void register_launch_states(StateRegistry& states, platform::Dialogs& dialogs) {
+  states.adopt(std::make_shared<files::FileService>(dialogs));  // shared: file tasks hold it
   states.emplace<host::CloseGate>();
   states.emplace<host::OpenQueue>();
   standins::register_pending_labels_and_updates(states);
@@ -165,11 +165,12 @@ int run(platform::ShellBuilder& shell, std::vector<std::string> arguments, const
   auto* states = new StateRegistry();
   static const CommandTable kTable(module_tables(), bench_routes());
 
-  // 1. Shell services: single instance, then the URL opener.
+  // 1. Shell services: single instance, native dialogs, then the URL opener.
   shell.add_single_instance(standins::on_second_launch);
+  platform::Dialogs& dialogs = shell.add_dialogs();
   shell.add_url_opener();
   // 2. Managed states, in this order.
-  register_launch_states(*states);
+  register_launch_states(*states, dialogs);
   // 3. Setup, the window-event callback and the dispatcher.
   shell.set_setup([arguments, states](platform::Shell& s) { return setup_app(s, *states, arguments); });
   shell.set_window_event_callback(standins::on_window_close_requested);

@@ -31,7 +31,7 @@ inline constexpr std::size_t kConfigurationThreadStack = 8 * 1024 * 1024;
 
 // The managed states registered before the application is built, in order:
 // FileService, CloseGate, OpenQueue, PendingLabels, Updates.
-void register_launch_states(StateRegistry& states);
+void register_launch_states(StateRegistry& states, platform::Dialogs& dialogs);
 
 // The setup routine, run once on the main thread after "main" exists.
 Result<Unit, std::string> setup_app(platform::Shell& shell, StateRegistry& states,

@@ -13,6 +13,7 @@
 
 #include "common/result.h"
 #include "platform/bridge.h"
+#include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/url_opener.h"
 
@@ -100,6 +101,8 @@ class ShellBuilder {
   virtual EventEmitter& events() = 0;
   // Services.
   virtual void add_single_instance(SecondLaunchCallback on_second_launch) = 0;
+  // Native open and save dialogs; usable from any thread once the loop runs.
+  virtual Dialogs& add_dialogs() = 0;
   virtual void add_url_opener() = 0;
   // Callbacks and the dispatcher.
   virtual void set_setup(SetupRoutine setup) = 0;

@@ -49,7 +49,7 @@ TEST(Startup, AssemblesTheShellInOrderAndRunsSetupAfterTheWindow) {
   int status = app::run(shell, {"stowra"}, tiny_context());
   EXPECT_EQ(status, 0);
   const std::vector<std::string> expected = {
-      "service:single-instance", "service:url-opener", "callback:setup", "callback:window-event",
+      "service:single-instance", "service:dialogs", "service:url-opener", "callback:setup", "callback:window-event",
       "callback:dispatcher",     "build",              "window:main",    "setup"};
   EXPECT_EQ(shell.trace, expected);
   EXPECT_EQ(shell.config().window.url, "stowra://localhost/index.html");

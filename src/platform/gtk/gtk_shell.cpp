@@ -9,6 +9,7 @@
 #include "platform/asset_server.h"
 #include "platform/bridge_transport.h"
 #include "platform/gtk/gtk_bridge.h"
+#include "platform/gtk/gtk_dialogs.h"
 #include "platform/gtk/gtk_internal.h"
 #include "platform/navigation_policy.h"
 #include "platform/page_runtime.h"
@@ -60,6 +61,10 @@ class GtkShell final : public ShellBuilder, public Shell {
   void add_single_instance(SecondLaunchCallback on_second_launch) override {
     single_instance_ = true;
     on_second_launch_ = std::move(on_second_launch);
+  }
+  Dialogs& add_dialogs() override {
+    dialogs_ = make_gtk_dialogs();
+    return *dialogs_;
   }
   void add_url_opener() override { url_opener_ = std::make_unique<GtkUrlOpener>(); }
   void set_setup(SetupRoutine setup) override { setup_ = std::move(setup); }
@@ -308,6 +313,7 @@ class GtkShell final : public ShellBuilder, public Shell {
   std::shared_ptr<EventListeners> listeners_;
   std::unique_ptr<GtkEventEmitter> events_;
   std::unique_ptr<PathService> paths_;
+  std::unique_ptr<Dialogs> dialogs_;
   std::unique_ptr<UrlOpener> url_opener_;
   std::unique_ptr<BridgeTransport> transport_;
   std::optional<int> exit_status_;
