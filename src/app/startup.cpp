@@ -165,7 +165,7 @@ int run(platform::ShellBuilder& shell, std::vector<std::string> arguments, const
   auto* states = new StateRegistry();
   static const CommandTable kTable(module_tables(), bench_routes());
 
-  // 1. Shell services: single instance, native dialogs, then the URL opener.
+  // 1. Shell services: single instance, native dialogs, the URL opener.
   shell.add_single_instance(standins::on_second_launch);
   platform::Dialogs& dialogs = shell.add_dialogs();
   shell.add_url_opener();

@@ -99,9 +99,9 @@ class ShellBuilder {
   // The shell's event emitter, usable from any thread once the loop runs;
   // available before the build so the dispatcher can be given it.
   virtual EventEmitter& events() = 0;
-  // Services.
+  // Services, in start-up's order.
   virtual void add_single_instance(SecondLaunchCallback on_second_launch) = 0;
-  // Native open and save dialogs; usable from any thread once the loop runs.
+  // The native file dialogs; they live as long as the builder.
   virtual Dialogs& add_dialogs() = 0;
   virtual void add_url_opener() = 0;
   // Callbacks and the dispatcher.

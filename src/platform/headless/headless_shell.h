@@ -122,8 +122,7 @@ class HeadlessShell final : public ShellBuilder, public Shell {
   std::shared_ptr<EventListeners> listeners() const { return listeners_; }
   RecordingEventEmitter& recorded_events() { return *events_; }
   RecordingUrlOpener& recorded_urls() { return url_opener_; }
-  // Answers the file dialogs of commands run through this shell.
-  ScriptedDialogs& dialogs() { return dialogs_; }
+  ScriptedDialogs& scripted_dialogs() { return dialogs_; }
 
  private:
   void ask_exit(std::optional<int> code);

@@ -53,6 +53,15 @@ export const tests = [
       }),
   },
   {
+    name: 'the window keeps its minimum size of 960 by 600',
+    run: (binary) =>
+      withProgram(binary, async (p) => {
+        // Asked for less, the window stops at its minimum.
+        const rect = await p.request('POST', p.sessionPath('/window/rect'), { width: 500, height: 400 })
+        check(rect.width === 960 && rect.height === 600, `window rect ${JSON.stringify(rect)}`)
+      }),
+  },
+  {
     name: 'an inline script does not run',
     run: (binary) =>
       withProgram(binary, async (p) => {
