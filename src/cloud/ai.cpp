@@ -6,32 +6,13 @@
 #include <cmath>
 
 #include "cloud/chat_rules.h"
+#include "cloud/uuid_text.h"
 #include "vault/ai_key.h"
 #include "vault/vault_commands.h"
 
 namespace stowra::cloud {
 namespace {
 
-struct Translation {
-  TransportErrorKind kind;
-  ErrorCode code;
-};
-constexpr Translation kTranslations[] = {
-    {TransportErrorKind::network, ErrorCode::network},
-    {TransportErrorKind::timeout, ErrorCode::timeout},
-    {TransportErrorKind::aborted, ErrorCode::aborted},
-    {TransportErrorKind::redirect_refused, ErrorCode::redirect_refused},
-    {TransportErrorKind::response_too_large, ErrorCode::response_too_large},
-    {TransportErrorKind::insecure_transport, ErrorCode::insecure_transport},
-    {TransportErrorKind::internal, ErrorCode::internal},
-};
-static_assert(std::size(kTranslations) == kTransportErrorKindCount);
-constexpr bool rows_in_kind_order() {
-  for (std::size_t i = 0; i < std::size(kTranslations); ++i)
-    if (static_cast<std::size_t>(kTranslations[i].kind) != i) return false;
-  return true;
-}
-static_assert(rows_in_kind_order());
 
 // Builds "Bearer <key>" in one buffer that wipes itself, with no temporary
 // copies of the key left behind.
@@ -68,11 +49,6 @@ AIKeyLoader vault_key_loader(std::shared_ptr<vault::VaultState> vault) {
   };
 }
 
-CommandError transport_error_code(const TransportError& error) {
-  CommandError out(kTranslations[static_cast<std::size_t>(error.kind)].code);
-  if (error.kind == TransportErrorKind::internal) out.message = error.text;
-  return out;
-}
 
 Json ai_reply_value(const AIResponse& response, std::optional<double> cost) {
   Json value = Json::object();
