@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/command_outcome.h"
 #include "common/result.h"
 #include "common/secret_wipe.h"
 
@@ -93,5 +94,9 @@ class BrokerHttpClient {
 // fails: when the client cannot be built (an agent holding control bytes, a
 // TLS layer that does not start) the result is the unavailable client.
 BrokerHttpClient build_broker_http_client(std::string_view user_agent);
+
+// The error both brokers answer a failed `send` with: the kind's code, and a
+// message only for `internal` (the kind's text).
+CommandError transport_error_code(const TransportError& error);
 
 }  // namespace stowra::cloud
