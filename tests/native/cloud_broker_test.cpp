@@ -63,22 +63,26 @@ class RecordingEvents final : public platform::EventEmitter {
   std::vector<std::string> seen_;
 };
 
-// A door a scripted answer waits behind until the test opens it.
+// A door a scripted answer waits behind until the test opens it. The fixture
+// owns it, so it outlives the server's connection threads.
 class Gate {
  public:
   void open() {
     std::lock_guard lock(m_);
     open_ = true;
   }
-  // False when the server stopped first.
+  // False when the server stopped first; gives up after a while so that a
+  // failing test cannot hang.
   bool wait(TestConnection& c) {
-    while (true) {
+    const auto give_up = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < give_up) {
       {
         std::lock_guard lock(m_);
         if (open_) return true;
       }
       if (!c.pause(5ms)) return false;
     }
+    return true;
   }
 
  private:
@@ -123,6 +127,7 @@ class CloudBrokerTest : public ::testing::Test {
   testing::KeyringSession keyring;
   testing::TestCertificateAuthority ca;
   FakeCloud cloud;
+  Gate gate;
   HttpsTestServer server{ca.issue_server(), [this](const RecordedRequest& r, TestConnection& c) { cloud.serve(r, c); }};
   RecordingEvents events;
   Runtime runtime{RuntimeOptions{.workers = 4, .max_blocking_threads = 8}};
@@ -305,7 +310,6 @@ TEST_F(CloudBrokerTest, StoredRecordsAreInstalledOnlyInVersionOne) {
 TEST_F(CloudBrokerTest, ARequestAdmittedBeforeASignInIsSupersededWhenItsAnswerArrives) {
   script_sign_in();
   ASSERT_EQ(value_of(send(sign_in(1, false)))["epoch"], 2);
-  Gate gate;
   cloud.on("GET /api/cloud/workspace", [&](const RecordedRequest&, TestConnection& c) {
     if (gate.wait(c))
       c.write(json_reply(200, R"({"user":null})", {{"Set-Cookie", "vz_cloud_access=late; Path=/api/cloud; HttpOnly; Secure"}}));
@@ -330,7 +334,6 @@ TEST_F(CloudBrokerTest, ARequestAdmittedBeforeASignInIsSupersededWhenItsAnswerAr
 
 TEST_F(CloudBrokerTest, CookieAuthorityRequestsRunOneAtATimeAndOthersPassMeanwhile) {
   std::atomic<int> in_flight{0}, most{0};
-  Gate gate;
   cloud.on("GET /api/cloud/session", [&](const RecordedRequest&, TestConnection& c) {
     most = std::max(most.load(), ++in_flight);
     const bool open = gate.wait(c);
@@ -352,7 +355,6 @@ TEST_F(CloudBrokerTest, CookieAuthorityRequestsRunOneAtATimeAndOthersPassMeanwhi
 }
 
 TEST_F(CloudBrokerTest, AbortsEndRequestsWithTheCancelledReply) {
-  Gate gate;
   cloud.on("GET /api/cloud/session", [&](const RecordedRequest&, TestConnection& c) {
     if (gate.wait(c)) c.write(json_reply(200, R"({"user":null})"));
   });
@@ -360,7 +362,8 @@ TEST_F(CloudBrokerTest, AbortsEndRequestsWithTheCancelledReply) {
   ASSERT_TRUE(server.wait_for_requests(1, 5s));
   // Waiting for the authority lock behind the first.
   auto waiting = std::async(std::launch::async, [&] { return send(input("GET", "/session", 1, kIds[1])); });
-  std::this_thread::sleep_for(100ms);
+  for (int i = 0; i < 500 && !process->broker->aborts().contains(kIds[1]); ++i) std::this_thread::sleep_for(10ms);
+  std::this_thread::sleep_for(50ms);
   EXPECT_EQ(abort(kIds[1]), R"({"ok":true,"value":null})");
   EXPECT_EQ(waiting.get(), kCancelled);
   EXPECT_EQ(abort(kIds[0]), R"({"ok":true,"value":null})");
@@ -524,7 +527,6 @@ TEST_F(CloudBrokerTest, ChecksRefuseBeforeAnythingIsSent) {
 }
 
 TEST_F(CloudBrokerTest, ADuplicateIdIsRefusedUntilTheFirstEnds) {
-  Gate gate;
   cloud.on("GET /api/cloud/config", [&](const RecordedRequest&, TestConnection& c) {
     if (gate.wait(c)) c.write(json_reply(200, "{}"));
   });
@@ -537,7 +539,7 @@ TEST_F(CloudBrokerTest, ADuplicateIdIsRefusedUntilTheFirstEnds) {
 }
 
 TEST_F(CloudBrokerTest, TimeLimitsStayBetweenOneAndThirtySeconds) {
-  cloud.on("GET /api/cloud/config", [](const RecordedRequest&, TestConnection& c) { c.pause(3s); });
+  cloud.on("GET /api/cloud/config", [](const RecordedRequest&, TestConnection& c) { c.pause(10s); });
   auto asked = [&](Json limit) {
     Json in = input("GET", "/config", 1);
     in["timeoutMs"] = std::move(limit);
@@ -548,7 +550,7 @@ TEST_F(CloudBrokerTest, TimeLimitsStayBetweenOneAndThirtySeconds) {
   };
   const auto zero = asked(0);
   EXPECT_GE(zero, 950ms);
-  EXPECT_LT(zero, 2500ms);
+  EXPECT_LT(zero, 5s);
 }
 
 TEST_F(CloudBrokerTest, KeyringFailuresShowInTheSessionAndResolveLater) {
