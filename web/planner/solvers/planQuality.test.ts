@@ -1,4 +1,6 @@
+import fc from 'fast-check'
 import { describe, expect, it } from 'vitest'
+import type { Placement } from '../core/model'
 import { at, body, planOf, project, row } from '../core/fixtures'
 import * as M from './messages'
 import { free_floor_rectangles, plan_quality } from './planQuality'
@@ -117,5 +119,38 @@ describe('free_floor_rectangles', () => {
     const { largest, free } = free_floor_rectangles(units, { length: 300, width: 200 }, 0)
     expect(largest).toBeCloseTo(2, 9)
     expect(free).toBeCloseTo(4, 9)
+  })
+})
+
+/** Every pair of breakpoints and every band, as the rule reads. */
+function naiveLargest(units: Placement[], L: number, W: number, c: number): number {
+  const floor = units.filter((p) => p.z < 0.001)
+  const breaks = [...new Set([c, L - c, ...floor.flatMap((p) => [p.x, p.x + p.length])])].sort((a, b) => a - b)
+  let largest = 0
+  for (const xa of breaks)
+    for (const xb of breaks) {
+      if (!(xa < xb) || xb - xa < 0.001) continue
+      const strip = floor.filter((p) => p.x < xb - 0.001 && p.x + p.length > xa + 0.001).sort((a, b) => a.y - b.y)
+      let f = c
+      for (const p of strip) {
+        largest = Math.max(largest, (xb - xa) * (p.y - f))
+        f = Math.max(f, p.y + p.width)
+      }
+      largest = Math.max(largest, (xb - xa) * (W - c - f))
+    }
+  return largest / 10000
+}
+
+describe('free_floor_rectangles against every pair of breakpoints', () => {
+  it('finds the same largest rectangle', () => {
+    const unit = fc.record({ x: fc.integer({ min: 0, max: 280 }), y: fc.integer({ min: 0, max: 180 }), l: fc.integer({ min: 5, max: 120 }), w: fc.integer({ min: 5, max: 120 }), z: fc.constantFrom(0, 0, 0, 30) })
+    fc.assert(
+      fc.property(fc.array(unit, { maxLength: 14 }), fc.constantFrom(0, 5), (list, c) => {
+        const a = row('a')
+        const units = list.map((u, i) => at(a, i + 1, u.x, u.y, u.z, i + 1, { length: u.l, width: u.w }))
+        expect(free_floor_rectangles(units, { length: 300, width: 200 }, c).largest).toBe(naiveLargest(units, 300, 200, c))
+      }),
+      { numRuns: 200, seed: 2117 },
+    )
   })
 })
