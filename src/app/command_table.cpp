@@ -3,8 +3,10 @@
 
 #include <algorithm>
 
+#include "cloud/ai_commands.h"
 #include "files/commands.h"
 #include "host/commands.h"
+#include "vault/vault_commands.h"
 
 namespace stowra::app {
 namespace {
@@ -44,6 +46,8 @@ constexpr LengthBuckets kBuckets = make_buckets();
 const std::span<const CommandEntry> kModuleTables[] = {
     host::host_commands(),
     files::file_commands(),
+    vault::vault_commands(),
+    cloud::ai_commands(),
 };
 
 const std::string_view kUnsupported[] = {
@@ -64,18 +68,10 @@ const std::string_view kUnsupported[] = {
     "secret_abort",
     "secret_encode",
     "secret_decode",
-    "credential_status",
-    "credential_set",
-    "credential_remove",
-    "credential_check",
-    "vault_status",
     "cloud_request",
     "cloud_session",
     "cloud_forget",
     "cloud_abort",
-    "ai_models",
-    "ai_chat",
-    "ai_abort",
 };
 
 std::size_t spec_index(const CommandSpec* spec) { return static_cast<std::size_t>(spec - kCommandSpecs.data()); }

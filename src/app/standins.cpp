@@ -5,10 +5,7 @@
 
 namespace stowra::app::standins {
 
-bool RefuseAllCommands::invoke(platform::BridgeCall call, platform::ResponderPtr responder) {
-  responder->respond({501, "text/plain", "command " + call.name + " is not available in this build"});
-  return true;
-}
+void register_pending_labels_and_updates(StateRegistry&) {}
 
 std::string compiled_route_contract() { return std::string(context::kHostContract); }
 
@@ -22,9 +19,9 @@ platform::CloseVerdict on_run_event(platform::Shell&, const platform::RunEvent&)
   return platform::CloseVerdict::proceed;
 }
 
-void build_vault_and_brokers(const std::optional<std::filesystem::path>&, const std::string&) {}
+void build_vault_and_brokers(StateRegistry&, const std::optional<std::filesystem::path>&, const std::string&) {}
 
-void register_recovery_store(const std::optional<std::filesystem::path>&) {}
+void register_recovery_store(StateRegistry&, const std::optional<std::filesystem::path>&) {}
 
 void queue_launch_files(const std::vector<std::string>&, const std::optional<std::filesystem::path>&) {}
 

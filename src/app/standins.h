@@ -9,17 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "common/state_registry.h"
 #include "platform/bridge.h"
 #include "platform/shell.h"
 
 namespace stowra::app::standins {
 
-// The dispatcher until the command table lands: every call is refused at the
-// bridge level, so the page's promise rejects instead of hanging.
-class RefuseAllCommands final : public platform::CommandSink {
- public:
-  bool invoke(platform::BridgeCall call, platform::ResponderPtr responder) override;
-};
+// PendingLabels (menu) and Updates (update state) are not built yet: nothing
+// is registered for them.
+void register_pending_labels_and_updates(StateRegistry& states);
 
 // The compiled cloud route table's contract text.
 std::string compiled_route_contract();
@@ -33,8 +31,9 @@ platform::CloseVerdict on_run_event(platform::Shell& shell, const platform::RunE
 // Setup steps without their subsystems: vault state, HTTP client, brokers,
 // recovery store, menu and open queue. They only receive what the real steps
 // will be built from.
-void build_vault_and_brokers(const std::optional<std::filesystem::path>& vault_dir, const std::string& user_agent);
-void register_recovery_store(const std::optional<std::filesystem::path>& recovery_dir);
+void build_vault_and_brokers(StateRegistry& states, const std::optional<std::filesystem::path>& vault_dir,
+                             const std::string& user_agent);
+void register_recovery_store(StateRegistry& states, const std::optional<std::filesystem::path>& recovery_dir);
 void queue_launch_files(const std::vector<std::string>& arguments,
                         const std::optional<std::filesystem::path>& working_directory);
 

@@ -8,8 +8,18 @@
 #include <memory>
 #include <system_error>
 
+#include "app/bench_commands.h"
+#include "app/command_table.h"
+#include "app/dispatcher.h"
 #include "app/standins.h"
+#include "cloud/ai.h"
+#include "common/state_registry.h"
+#include "context/command_names.h"
 #include "context/identity.h"
+#include "files/service.h"
+#include "host/close_gate.h"
+#include "host/open_queue.h"
+#include "vault/vault_state.h"
 
 namespace stowra::app {
 namespace {
@@ -36,6 +46,15 @@ void* configuration_thread(void* job_ptr) {
 }
 
 bool is_switch(const std::string& argument) { return argument.starts_with("-"); }
+
+// The generated permission list grants the command table's names, in the same order.
+constexpr bool permissions_match_command_table() {
+  if (context::kAppCommands.size() != kCommandNames.size()) return false;
+  for (std::size_t i = 0; i < kCommandNames.size(); ++i)
+    if (context::kAppCommands[i] != kCommandNames[i]) return false;
+  return true;
+}
+static_assert(permissions_match_command_table());
 
 }  // namespace
 
@@ -99,16 +118,26 @@ platform::ShellConfig shell_config(const context::ApplicationContext& ctx, std::
   return config;
 }
 
-Result<Unit, std::string> setup_app(platform::Shell& shell, const std::vector<std::string>& arguments) {
+Result<Unit, std::string> setup_app(platform::Shell& shell, StateRegistry& states,
+                                    const std::vector<std::string>& arguments) {
   // 1. The compiled cloud route table must speak this host's contract.
   if (!route_contract_matches(standins::compiled_route_contract()))
     return fail(std::string("Desktop Cloud routes do not match the host contract"));
   // 2-10. Vault folder, vault state, user agent, the shared HTTP client and
   // the two brokers. A data directory that cannot be resolved is not fatal.
   AppDirs dirs = resolve_app_dirs(shell.paths());
-  standins::build_vault_and_brokers(dirs.vault, context::user_agent());
+  vault::VaultConfig vault_config;
+  vault_config.service = std::string(context::kBundleId);
+  vault_config.state_dir = dirs.vault;
+  auto vault_state = std::make_shared<vault::VaultState>(std::make_shared<vault::VaultCore>(std::move(vault_config)));
+  states.adopt(vault_state);
+  // The one HTTP client of both brokers; nothing touches the network yet.
+  auto http_client = cloud::build_broker_http_client(context::user_agent());
+  standins::build_vault_and_brokers(states, dirs.vault, context::user_agent());
+  states.emplace<cloud::AIBroker>(cloud::AIConfig{.base_url = std::string(context::kAiOrigin)}, http_client,
+                                  cloud::vault_key_loader(vault_state));
   // 11. The recovery store touches the disk only on first use.
-  standins::register_recovery_store(dirs.recovery);
+  standins::register_recovery_store(states, dirs.recovery);
   // 12-16. Menu: built, installed, pending labels applied, items registered.
   // 17. Workspace files named on the command line, resolved against the
   // working directory when it can be read.
@@ -123,21 +152,35 @@ Result<Unit, std::string> setup_app(platform::Shell& shell, const std::vector<st
   return Unit{};
 }
 
+void register_launch_states(StateRegistry& states, platform::Dialogs& dialogs) {
+  states.adopt(std::make_shared<files::FileService>(dialogs));  // shared: file tasks hold it
+  states.emplace<host::CloseGate>();
+  states.emplace<host::OpenQueue>();
+  standins::register_pending_labels_and_updates(states);
+}
+
 int run(platform::ShellBuilder& shell, std::vector<std::string> arguments, const ContextBuilder& build_context) {
-  // 1. Shell services: single instance, then the URL opener.
+  // Managed states and the command table live until the process ends:
+  // detached command tasks may still hold them while the event loop winds down.
+  auto* states = new StateRegistry();
+  static const CommandTable kTable(module_tables(), bench_routes());
+
+  // 1. Shell services: single instance, native dialogs, the URL opener.
   shell.add_single_instance(standins::on_second_launch);
+  platform::Dialogs& dialogs = shell.add_dialogs();
   shell.add_url_opener();
-  // 2. Managed states, each behind its own lock for the life of the process:
-  // FileService, CloseGate, OpenQueue, PendingLabels, Updates. Their modules
-  // register them here as they land.
+  // 2. Managed states, in this order.
+  register_launch_states(*states, dialogs);
   // 3. Setup, the window-event callback and the dispatcher.
-  shell.set_setup([arguments](platform::Shell& s) { return setup_app(s, arguments); });
+  shell.set_setup([arguments, states](platform::Shell& s) { return setup_app(s, *states, arguments); });
   shell.set_window_event_callback(standins::on_window_close_requested);
-  shell.set_command_sink(std::make_shared<standins::RefuseAllCommands>());
+  shell.set_command_sink(std::make_shared<Dispatcher>(CommandServices{*states, shell.events()}, kTable));
   // 4. The generated context, on its own thread.
   context::ApplicationContext ctx = build_context_on_configuration_thread(build_context);
   // 5-6. The application and its event loop.
-  return shell.build_and_run(shell_config(ctx, std::move(arguments)), standins::on_run_event);
+  platform::ShellConfig config = shell_config(ctx, std::move(arguments));
+  for (auto name : bench_command_names()) config.granted_commands.emplace_back(name);
+  return shell.build_and_run(std::move(config), standins::on_run_event);
 }
 
 }  // namespace stowra::app

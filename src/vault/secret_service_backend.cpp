@@ -169,12 +169,44 @@ class BusConnection {
   GDBusConnection* connection_;
 };
 
+// libsecret's SecretService pins its proxy to the default session bus in its
+// constructor. This subclass undoes that right after, so the proxy uses the
+// connection it was constructed with: the bus address the vault was given.
+struct BoundSecretService {
+  SecretService parent;
+};
+struct BoundSecretServiceClass {
+  SecretServiceClass parent_class;
+};
+
+GObjectClass* bound_service_parent_class = nullptr;
+
+GObject* bound_service_constructor(GType type, guint count, GObjectConstructParam* params) {
+  GObject* object = bound_service_parent_class->constructor(type, count, params);
+  g_object_set(object, "g-bus-type", G_BUS_TYPE_NONE, nullptr);
+  return object;
+}
+
+void bound_service_class_init(gpointer klass, gpointer) {
+  bound_service_parent_class = G_OBJECT_CLASS(g_type_class_peek_parent(klass));
+  G_OBJECT_CLASS(klass)->constructor = bound_service_constructor;
+}
+
+GType bound_service_type() {
+  static gsize type = 0;
+  if (g_once_init_enter(&type)) {
+    const GType registered = g_type_register_static_simple(
+        SECRET_TYPE_SERVICE, "StowraBoundSecretService", sizeof(BoundSecretServiceClass), bound_service_class_init,
+        sizeof(BoundSecretService), nullptr, static_cast<GTypeFlags>(0));
+    g_once_init_leave(&type, registered);
+  }
+  return static_cast<GType>(type);
+}
+
 Result<GObjectPtr<SecretService>, VaultError> open_service(GDBusConnection* connection) {
   GError* raw = nullptr;
   auto* service = static_cast<SecretService*>(g_initable_new(
-      SECRET_TYPE_SERVICE, nullptr, &raw, "g-flags", G_DBUS_PROXY_FLAGS_NONE, "g-connection", connection, "g-name",
-      kSecretBusName, "g-object-path", "/org/freedesktop/secrets", "g-interface-name",
-      "org.freedesktop.Secret.Service", "flags", SECRET_SERVICE_OPEN_SESSION, nullptr));
+      bound_service_type(), nullptr, &raw, "g-connection", connection, "flags", SECRET_SERVICE_OPEN_SESSION, nullptr));
   if (service == nullptr) {
     GErrorPtr error(raw);
     return fail(classify(error));

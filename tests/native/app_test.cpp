@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <thread>
 
+#include "app/bench_commands.h"
+#include "app/command_table.h"
 #include "app/startup.h"
 #include "context/app_context.h"
 #include "platform/headless/headless_shell.h"
@@ -46,7 +49,7 @@ TEST(Startup, AssemblesTheShellInOrderAndRunsSetupAfterTheWindow) {
   int status = app::run(shell, {"stowra"}, tiny_context());
   EXPECT_EQ(status, 0);
   const std::vector<std::string> expected = {
-      "service:single-instance", "service:url-opener", "callback:setup", "callback:window-event",
+      "service:single-instance", "service:dialogs", "service:url-opener", "callback:setup", "callback:window-event",
       "callback:dispatcher",     "build",              "window:main",    "setup"};
   EXPECT_EQ(shell.trace, expected);
   EXPECT_EQ(shell.config().window.url, "stowra://localhost/index.html");
@@ -72,12 +75,31 @@ TEST(Startup, ShellServesTheContextsAssetsWithItsPolicy) {
   EXPECT_TRUE(shell.config().content_security_policy.starts_with("default-src 'self'; "));
 }
 
-TEST(Startup, CommandsAreRefusedUntilTheDispatcherExists) {
+TEST(Startup, TheDispatcherAnswersThroughTheTransport) {
   HeadlessShell shell;
   app::run(shell, {"stowra"}, tiny_context());
-  auto reply = shell.call("bridge_version", "{}");
-  ASSERT_TRUE(reply.has_value());
-  EXPECT_NE(reply->status, 200);
+  auto version = shell.call("bridge_version", "{}");
+  ASSERT_TRUE(version.has_value());
+  EXPECT_EQ(version->status, 200);
+  EXPECT_EQ(version->content_type, "application/json");
+  EXPECT_TRUE(version->body.starts_with(R"({"contract":"1.6.0","app":"0.22.0","platform":"linux",)")) << version->body;
+  // A task command that needs the states registered before the build.
+  auto capabilities = shell.call("platform_capabilities", "{}");
+  ASSERT_TRUE(capabilities.has_value());
+  EXPECT_EQ(capabilities->status, 200) << capabilities->body;
+  EXPECT_TRUE(capabilities->body.starts_with(R"({"kind":"desktop",)")) << capabilities->body;
+}
+
+TEST(Startup, PermissionListEqualsTheCommandTable) {
+  HeadlessShell shell;
+  app::run(shell, {"stowra"}, tiny_context());
+  std::set<std::string> granted(shell.config().granted_commands.begin(), shell.config().granted_commands.end());
+  std::set<std::string> expected(app::kCommandNames.begin(), app::kCommandNames.end());
+  for (auto name : app::bench_command_names()) expected.emplace(name);
+  expected.insert("plugin:event|listen");
+  expected.insert("plugin:event|unlisten");
+  EXPECT_EQ(granted, expected);
+  EXPECT_EQ(granted.size(), shell.config().granted_commands.size());
 }
 
 TEST(ConfigurationThread, ACorruptedContextExitsWith101AndSaysSo) {

@@ -26,6 +26,10 @@
 // uncaught page error (unless it sets allowPageErrors) and on any content
 // security policy violation, which is how zod's jitless mode is held to.
 //
+// A suite that needs a page of its own (a fixture built from its own entry)
+// can instead be a self-contained node:test file named <topic>.test.mjs; the
+// runner runs those with `node --test` after its own tests.
+//
 // Usage: node tests/browser/run.mjs [name filter]. It builds the page into a
 // temporary folder first; set no environment, it reads none.
 import assert from 'node:assert/strict'
@@ -132,8 +136,8 @@ async function runOne(browser, baseUrl, test) {
     const pageErrors = []
     page.on('pageerror', (error) => pageErrors.push(error.message))
     const host = {
-      calls: () => page.evaluate(() => window.__STOWRA_HOST__.calls),
-      emit: (event, payload) => page.evaluate(([e, p]) => window.__STOWRA_HOST__.emit(e, p), [event, payload]),
+      calls: () => page.evaluate(() => window.__STOWRA_INTERNALS__.calls),
+      emit: (event, payload) => page.evaluate(([e, p]) => window.__STOWRA_INTERNALS__.emit(e, p), [event, payload]),
     }
     await page.goto(`${baseUrl}/index.html${test.query ?? ''}`)
     await withTimeout(test.run({ page, host, context }), TEST_TIMEOUT_MS, test.name)
@@ -145,12 +149,22 @@ async function runOne(browser, baseUrl, test) {
   }
 }
 
+function runNodeTestSuites() {
+  const suites = readdirSync(here).filter((f) => f.endsWith('.test.mjs') && f.includes(filter)).sort()
+  if (suites.length === 0) return 0
+  const result = spawnSync(process.execPath, ['--test', '--test-reporter=spec', ...suites.map((f) => join(here, f))], { cwd: webDir, stdio: 'inherit' })
+  return result.status === 0 ? 0 : 1
+}
+
 async function main() {
+  const pageStatus = await runPageTests()
+  const suiteStatus = runNodeTestSuites()
+  return pageStatus || suiteStatus
+}
+
+async function runPageTests() {
   const tests = await loadTests()
-  if (tests.length === 0) {
-    console.log('no browser tests match')
-    return 0
-  }
+  if (tests.length === 0) return 0
   const work = mkdtempSync(join(tmpdir(), 'stowra-browser-'))
   const dist = join(work, 'dist')
   let server
