@@ -6,6 +6,7 @@
 #include "cloud/ai_commands.h"
 #include "files/commands.h"
 #include "host/commands.h"
+#include "security/commands.h"
 #include "vault/vault_commands.h"
 
 namespace stowra::app {
@@ -47,6 +48,7 @@ const std::span<const CommandEntry> kModuleTables[] = {
     host::host_commands(),
     files::file_commands(),
     vault::vault_commands(),
+    security::secret_commands(),
     cloud::ai_commands(),
 };
 
@@ -63,11 +65,6 @@ const std::string_view kUnsupported[] = {
     "recovery_commit",
     "recovery_clear",
     "recovery_export_original",
-    "secret_stage",
-    "secret_commit",
-    "secret_abort",
-    "secret_encode",
-    "secret_decode",
     "cloud_request",
     "cloud_session",
     "cloud_forget",

@@ -19,6 +19,7 @@
 #include "files/service.h"
 #include "host/close_gate.h"
 #include "host/open_queue.h"
+#include "security/secret_staging.h"
 #include "vault/vault_state.h"
 
 namespace stowra::app {
@@ -131,6 +132,8 @@ Result<Unit, std::string> setup_app(platform::Shell& shell, StateRegistry& state
   vault_config.state_dir = dirs.vault;
   auto vault_state = std::make_shared<vault::VaultState>(std::make_shared<vault::VaultCore>(std::move(vault_config)));
   states.adopt(vault_state);
+  // Keys taken out of protected files wait here for the page to commit them.
+  states.emplace<security::SecretStaging>();
   // The one HTTP client of both brokers; nothing touches the network yet.
   auto http_client = cloud::build_broker_http_client(context::user_agent());
   standins::build_vault_and_brokers(states, dirs.vault, context::user_agent());
