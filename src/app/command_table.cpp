@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include "files/commands.h"
 #include "host/commands.h"
+#include "vault/vault_commands.h"
 
 namespace stowra::app {
 namespace {
@@ -42,6 +44,8 @@ constexpr LengthBuckets kBuckets = make_buckets();
 // kUnsupported below.
 const std::span<const CommandEntry> kModuleTables[] = {
     host::host_commands(),
+    files::file_commands(),
+    vault::vault_commands(),
 };
 
 const std::string_view kUnsupported[] = {
@@ -53,10 +57,6 @@ const std::string_view kUnsupported[] = {
     "update_check",
     "update_cancel",
     "update_install",
-    "file_open",
-    "file_read",
-    "file_save",
-    "file_export",
     "recovery_read",
     "recovery_commit",
     "recovery_clear",
@@ -66,11 +66,7 @@ const std::string_view kUnsupported[] = {
     "secret_abort",
     "secret_encode",
     "secret_decode",
-    "credential_status",
-    "credential_set",
-    "credential_remove",
     "credential_check",
-    "vault_status",
     "cloud_request",
     "cloud_session",
     "cloud_forget",

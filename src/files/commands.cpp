@@ -164,8 +164,12 @@ Reply file_open(Context& ctx, const Json& args) {
 
 // file_read -----------------------------------------------------------------
 
-Reply read_frame_reply(const CommandOutcome& outcome, std::string_view payload = {}) {
-  return Reply::frame(ipc_frame::write_frame(command_outcome_json(outcome), payload));
+// The frame is the header followed by the content; the content buffer is
+// reused (the header goes in front of it) so a large file is not copied.
+Reply read_frame_reply(const CommandOutcome& outcome, std::string content = {}) {
+  std::string frame = std::move(content);
+  frame.insert(0, ipc_frame::write_frame(command_outcome_json(outcome), {}));
+  return Reply::frame(std::move(frame));
 }
 Reply read_failure(CommandError error) { return read_frame_reply(CommandOutcome::failure(std::move(error))); }
 
@@ -194,7 +198,7 @@ Reply read_file(FileService& service, const ReadFileRequest& request) {
   Json value = Json::object();
   value["descriptor"] = descriptor_json(descriptor);
   value["encoding"] = text ? "utf-8" : "bytes";
-  return read_frame_reply(CommandOutcome::success(std::move(value)), content->bytes);
+  return read_frame_reply(CommandOutcome::success(std::move(value)), std::move(content->bytes));
 }
 
 Reply file_read(Context& ctx, const Json& args) {

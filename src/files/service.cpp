@@ -26,6 +26,7 @@ const std::array<PurposeRules, 4> kPurposes = {{
 }};
 
 constexpr std::size_t kReadChunk = 1 << 20;
+constexpr std::size_t kHeaderRoom = 4096;
 
 }  // namespace
 
@@ -50,6 +51,9 @@ Result<FileContent, FileErrorKind> read_file_bounded(const std::filesystem::path
   // know a file that grew after the status query is too large.
   const std::uint64_t cap = limit == kUnboundedRead ? kUnboundedRead : limit + 1;
   FileContent content;
+  // Spare capacity lets a caller put a small header (a reply frame's) in
+  // front of the content in place, instead of copying a 75 MiB buffer.
+  content.bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(reported + 1, cap)) + kHeaderRoom);
   content.bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(reported + 1, cap)));
   std::size_t used = 0;
   while (used < cap) {

@@ -6,14 +6,15 @@
 // It is a classic script without imports or exports, so that it can run as an
 // init script in the browser; it defines two globals:
 //   createScriptedHost(config) -> runtime object (also carries the controls)
-//   installScriptedHost(config) -> the same, installed as window.__STOWRA_HOST__
+//   installScriptedHost(config) -> the same, installed as window.__STOWRA_INTERNALS__
 //
 // config.commands maps a command name to an answer, or to a list of answers
 // given to successive calls (the last one repeats). An answer is one of
 //   { reply: <JSON value> }                 the JSON reply of a 200 response
 //   { frame: { header, payload } }          an IPC frame; payload is a text
 //                                           (sent as UTF-8) or a list of bytes
-//   { refuse: "message" }                   a bridge-level refusal
+//   { refuse: "message" }                   a bridge-level refusal: the promise
+//                                           rejects with the text, as the shell's does
 //   { hang: true }                          never answers
 // and may add { delayMs: n } before answering and { emit: [{ event, payload }] }
 // to send events right after the reply has been delivered.
@@ -23,7 +24,8 @@
 //
 // Controls on the runtime object: calls (every invoke as { command, args },
 // frames as { command, frame: { header, payload: [bytes] } }), emit(event,
-// payload) -> number of listeners reached, listenerCount(event).
+// payload) -> number of listeners reached (delivered through deliverEvent, as
+// the shell delivers), listenerCount(event).
 ;(function (scope) {
   'use strict'
 
@@ -48,6 +50,7 @@
     var commands = (config && config.commands) || {}
     var callbacks = new Map()
     var listeners = []
+    var removed = new Set()
     var nextId = 1
     var served = {}
     var calls = []
@@ -60,14 +63,19 @@
       return entry[index]
     }
 
+    function deliverEvent(message) {
+      if (removed.has(message.id)) return false
+      var callback = callbacks.get(message.handler)
+      if (!callback) return false
+      callback({ event: message.event, id: message.id, payload: message.payload })
+      return true
+    }
+
     function emit(event, payload) {
       var reached = 0
       listeners.slice().forEach(function (listener) {
         if (listener.event !== event) return
-        var callback = callbacks.get(listener.handler)
-        if (!callback) return
-        reached += 1
-        callback({ event: event, id: listener.id, payload: payload })
+        if (deliverEvent({ event: event, id: listener.id, handler: listener.handler, payload: payload })) reached += 1
       })
       return reached
     }
@@ -83,7 +91,7 @@
       else calls.push({ command: command, args: JSON.parse(JSON.stringify(args)) })
 
       var override = commands[command]
-      if (override && 'refuse' in override) return Promise.reject(new Error(override.refuse))
+      if (override && 'refuse' in override) return Promise.reject(override.refuse)
       if (command === 'plugin:event|listen') {
         var id = nextId++
         listeners.push({ id: id, event: args.event, target: args.target, handler: args.handler })
@@ -97,7 +105,7 @@
       }
 
       var answer = answerFor(command)
-      if (!answer) return Promise.reject(new Error('command not scripted: ' + command))
+      if (!answer) return Promise.reject('command not scripted: ' + command)
       if (answer.hang) return new Promise(function () {})
       return later(answer.delayMs).then(function () {
         if (answer.emit) {
@@ -107,7 +115,7 @@
             })
           })
         }
-        if ('refuse' in answer) throw new Error(answer.refuse)
+        if ('refuse' in answer) throw answer.refuse
         if ('frame' in answer) return encodeHostFrame(answer.frame.header, answer.frame.payload)
         return JSON.parse(JSON.stringify(answer.reply === undefined ? null : answer.reply))
       })
@@ -115,7 +123,7 @@
 
     return {
       invoke: invoke,
-      registerCallback: function (callback, once) {
+      transformCallback: function (callback, once) {
         var id = nextId++
         callbacks.set(
           id,
@@ -131,11 +139,10 @@
       unregisterCallback: function (id) {
         callbacks.delete(id)
       },
-      unregisterListener: function (event, eventId) {
-        listeners = listeners.filter(function (l) {
-          return !(l.event === event && l.id === eventId)
-        })
+      unregisterListener: function (_event, eventId) {
+        removed.add(eventId)
       },
+      deliverEvent: deliverEvent,
       calls: calls,
       emit: emit,
       listenerCount: function (event) {
@@ -149,7 +156,7 @@
   scope.createScriptedHost = createScriptedHost
   scope.installScriptedHost = function (config) {
     var host = createScriptedHost(config)
-    scope.__STOWRA_HOST__ = host
+    scope.__STOWRA_INTERNALS__ = host
     return host
   }
 })(globalThis)
