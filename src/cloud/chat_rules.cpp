@@ -11,8 +11,6 @@
 namespace stowra::cloud {
 namespace {
 
-using Json = nlohmann::json;
-
 constexpr std::size_t kMaxModelBytes = 160;
 constexpr std::size_t kMaxMessages = 64;
 constexpr std::uint64_t kMaxTokens = 4000;
@@ -147,23 +145,24 @@ bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') ||
 
 }  // namespace
 
-Result<std::string, ChatBodyRefusal> prepare_chat_body(const nlohmann::json& body, std::size_t max_bytes) {
+Result<std::string, ChatBodyRefusal> prepare_chat_body(const Json& body, std::size_t max_bytes) {
   if (!body_ok(body)) return fail(ChatBodyRefusal::invalid_request);
+  // The sorted value type keeps object members in std::map order, which is
+  // ascending byte order of the names; this conversion is the one copy made.
+  nlohmann::json copy(body);
   // The service must never stream: the reply is read as one JSON text.
-  Json copy = body;
   copy["stream"] = false;
   std::string text;
   try {
-    // nlohmann's object keeps members in std::map order, which is byte order.
-    text = copy.dump(-1, ' ', false, Json::error_handler_t::strict);
-  } catch (const Json::exception&) {
+    text = copy.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
+  } catch (const nlohmann::json::exception&) {
     return fail(ChatBodyRefusal::invalid_request);  // a text that is not UTF-8
   }
   if (text.size() > max_bytes) return fail(ChatBodyRefusal::request_too_large);
   return text;
 }
 
-std::optional<double> chat_cost(const nlohmann::json& response_body) {
+std::optional<double> chat_cost(const Json& response_body) {
   if (!response_body.is_object()) return std::nullopt;
   const Json* usage = member(response_body, "usage");
   if (!usage || !usage->is_object()) return std::nullopt;

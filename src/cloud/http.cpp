@@ -22,13 +22,6 @@ constexpr std::size_t kMaxIdlePairs = 16;
 // How long one poll may sleep; the abort callback wakes it earlier.
 constexpr int kPollMs = 100;
 
-#if defined(__x86_64__)
-constexpr std::string_view kArch = "x86_64";
-#elif defined(__aarch64__)
-constexpr std::string_view kArch = "arm64";
-#else
-#error "unsupported architecture"
-#endif
 
 bool is_token_char(unsigned char c) {
   if (c >= '0' && c <= '9') return true;
@@ -443,15 +436,6 @@ Result<BrokerHttpResponse, TransportError> BrokerHttpClient::send(BrokerHttpRequ
   return impl_->send(request, abort);
 }
 
-std::string broker_user_agent(std::string_view version) {
-  std::string agent = "Stowra-Desktop/";
-  agent += version;
-  agent += " (linux; ";
-  agent += kArch;
-  agent += ")";
-  return agent;
-}
-
 namespace detail {
 
 BrokerHttpClient build_http_client_with(const HttpClientSettings& settings) {
@@ -468,9 +452,9 @@ BrokerHttpClient build_http_client_with(const HttpClientSettings& settings) {
 
 }  // namespace detail
 
-BrokerHttpClient build_broker_http_client(std::string_view version) {
+BrokerHttpClient build_broker_http_client(std::string_view user_agent) {
   detail::HttpClientSettings settings;
-  settings.user_agent = broker_user_agent(version);
+  settings.user_agent = std::string(user_agent);
   return detail::build_http_client_with(settings);
 }
 

@@ -8,7 +8,6 @@
 namespace stowra::cloud {
 namespace {
 
-using Json = nlohmann::json;
 constexpr std::size_t kLimit = 4'194'304;
 
 Json valid_body() {

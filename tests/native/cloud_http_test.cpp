@@ -137,7 +137,7 @@ TEST_F(Transport, SendsHeadersInOrderWithDefaultsOnlyWhereAbsentAndTheBodyWithIt
   EXPECT_EQ(post.body, std::string(5000, 'z'));
   EXPECT_EQ(*post.header("content-length"), "5000");
   EXPECT_EQ(*post.header("accept"), "*/*");
-  EXPECT_EQ(*post.header("user-agent"), broker_user_agent("0.22.0"));
+  EXPECT_EQ(*post.header("user-agent"), testing::kTestUserAgent);
   EXPECT_EQ(post.header("expect"), nullptr);
   EXPECT_EQ(post.header("content-type"), nullptr);
   ASSERT_NE(post.header("x-empty"), nullptr);
@@ -154,14 +154,11 @@ TEST_F(Transport, SendsHeadersInOrderWithDefaultsOnlyWhereAbsentAndTheBodyWithIt
   EXPECT_EQ(server->connections_accepted(), 1u);
 }
 
-TEST_F(Transport, UserAgentNamesVersionPlatformAndArchitecture) {
-#if defined(__x86_64__)
-  EXPECT_EQ(broker_user_agent("0.22.0"), "Stowra-Desktop/0.22.0 (linux; x86_64)");
-#else
-  EXPECT_EQ(broker_user_agent("0.22.0"), "Stowra-Desktop/0.22.0 (linux; arm64)");
-#endif
-  EXPECT_TRUE(build_broker_http_client("0.22.0").available());
-  EXPECT_FALSE(build_broker_http_client("0.22.0\n").available());
+TEST_F(Transport, AnAgentWithControlBytesLeavesOnlyTheUnavailableClient) {
+  EXPECT_TRUE(build_broker_http_client("Stowra-Desktop/0.22.0 (linux; x86_64)").available());
+  EXPECT_TRUE(build_broker_http_client("agent\twith tab").available());
+  EXPECT_FALSE(build_broker_http_client("agent\n").available());
+  EXPECT_FALSE(build_broker_http_client("agent\x7f").available());
 }
 
 TEST_F(Transport, ReturnsEveryNonRedirectStatusWithItsBody) {
