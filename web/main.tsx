@@ -1,6 +1,5 @@
-// Page entry: mounts the planner root into the embedded document.
-import { createRoot } from 'react-dom/client'
-import { App } from './App'
+// Page entry: zod's jitless mode first, then the boot chain.
+import './platform/zod_setup'
+import { startPage } from './platform/start'
 
-const root = document.getElementById('root')
-if (root) createRoot(root).render(<App />)
+void startPage()

@@ -149,7 +149,7 @@ Runtime::Runtime(RuntimeOptions options) : pools_(std::make_shared<runtime_detai
 
 Runtime::~Runtime() { pools_->shutdown(); }
 
-void Runtime::spawn(std::function<void()> task) { pools_->spawn(std::move(task)); }
+void Runtime::submit_task(std::function<void()> task) { pools_->spawn(std::move(task)); }
 void Runtime::submit_blocking(std::function<void()> job) { pools_->submit_blocking(std::move(job)); }
 void Runtime::enter_blocked() { pools_->enter_blocked(); }
 void Runtime::leave_blocked() { pools_->leave_blocked(); }

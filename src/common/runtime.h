@@ -59,10 +59,16 @@ class Runtime {
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  // Runs a detached task on the worker pool. Nobody waits for it.
-  void spawn(std::function<void()> task);
+  // Runs a detached task on the worker pool. Nobody waits for it. The
+  // closure may be move-only.
+  template <class F>
+  void spawn(F task) {
+    auto shared = std::make_shared<F>(std::move(task));
+    submit_task([shared] { (*shared)(); });
+  }
 
-  // Runs `fn` on the blocking pool. Dropping the handle lets it run to its end.
+  // Runs `fn` (which may be move-only) on the blocking pool. Dropping the
+  // handle lets it run to its end.
   template <class F>
   auto spawn_blocking(F fn) -> BlockingHandle<std::invoke_result_t<F&>>;
 
@@ -78,6 +84,7 @@ class Runtime {
   std::size_t blocking_queued() const;
 
  private:
+  void submit_task(std::function<void()> task);
   void submit_blocking(std::function<void()> job);
   void enter_blocked();
   void leave_blocked();
@@ -116,9 +123,11 @@ auto Runtime::spawn_blocking(F fn) -> BlockingHandle<std::invoke_result_t<F&>> {
   static_assert(!std::is_void_v<R>, "return a value (Unit for none) from a blocking closure");
   auto promise = std::make_shared<std::promise<R>>();
   auto future = promise->get_future();
-  submit_blocking([promise, fn = std::move(fn)]() mutable {
+  // Shared so that the queue's std::function stays copyable for move-only closures.
+  auto closure = std::make_shared<F>(std::move(fn));
+  submit_blocking([promise, closure]() {
     try {
-      promise->set_value(fn());
+      promise->set_value((*closure)());
     } catch (...) {
       promise->set_exception(std::current_exception());
     }

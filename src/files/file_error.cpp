@@ -1,9 +1,48 @@
-// file_error.cpp: classification of operating-system errors into file kinds.
+// file_error.cpp: classification of operating-system errors into file kinds, and
+// the one table that turns a kind into the error the page sees.
 #include "files/file_error.h"
 
 #include <cerrno>
+#include <iterator>
 
 namespace stowra::files {
+namespace {
+
+struct Translation {
+  FileErrorKind kind;
+  ErrorCode code;
+  bool read_only;
+};
+constexpr Translation kTranslations[] = {
+    {FileErrorKind::not_found, ErrorCode::not_found, false},
+    {FileErrorKind::permission_denied, ErrorCode::permission_denied, false},
+    {FileErrorKind::read_only, ErrorCode::permission_denied, true},
+    {FileErrorKind::disk_full, ErrorCode::disk_full, false},
+    {FileErrorKind::too_large, ErrorCode::file_too_large, false},
+    {FileErrorKind::bad_record, ErrorCode::invalid_request, false},
+    {FileErrorKind::changed, ErrorCode::file_changed, false},
+    {FileErrorKind::not_regular, ErrorCode::symlink_refused, false},
+    {FileErrorKind::unknown_ref, ErrorCode::invalid_request, false},
+    {FileErrorKind::busy, ErrorCode::file_locked, false},
+    {FileErrorKind::replace_failed, ErrorCode::replace_failed, false},
+    {FileErrorKind::other, ErrorCode::write_failed, false},
+};
+static_assert(std::size(kTranslations) == kFileErrorKindCount);
+constexpr bool rows_in_kind_order() {
+  for (std::size_t i = 0; i < std::size(kTranslations); ++i)
+    if (static_cast<std::size_t>(kTranslations[i].kind) != i) return false;
+  return true;
+}
+static_assert(rows_in_kind_order());
+
+}  // namespace
+
+CommandError file_error_code(FileErrorKind kind) {
+  const Translation& row = kTranslations[static_cast<std::size_t>(kind)];
+  CommandError error{row.code};
+  if (row.read_only) error.with_detail("readOnly", true);
+  return error;
+}
 
 FileErrorKind file_error_kind_of(int os_error) {
   // The specific numbers come first: they say more than the general category

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/command_outcome.h"
+
 namespace stowra::files {
 
 // One byte on purpose: the numbering is part of the contract with callers that
@@ -27,5 +29,10 @@ inline constexpr std::size_t kFileErrorKindCount = 12;
 
 // Classifies an operating-system error number from a failed file operation.
 FileErrorKind file_error_kind_of(int os_error);
+
+// The fixed translation of a kind into the error the page sees. No message is
+// attached; too_large carries no detail (callers that know the limit add
+// limitBytes), read_only adds readOnly true.
+CommandError file_error_code(FileErrorKind kind);
 
 }  // namespace stowra::files

@@ -14,6 +14,7 @@
 #include "files/file_error.h"
 #include "files/file_stamp.h"
 #include "files/handles.h"
+#include "platform/dialogs.h"
 
 namespace stowra::files {
 
@@ -34,9 +35,12 @@ struct PurposeRules {
 const PurposeRules& purpose_rules(OpenPurpose purpose);
 std::optional<OpenPurpose> open_purpose_named(std::string_view name);
 
-// The managed state behind the file commands.
+// The managed state behind the file commands. It is given the dialogs it
+// shows when it is built.
 class FileService {
  public:
+  explicit FileService(platform::Dialogs& dialogs) : dialogs_(dialogs) {}
+
   HandleRegistry& registry() { return registry_; }
   const HandleRegistry& registry() const { return registry_; }
 
@@ -44,8 +48,10 @@ class FileService {
   // file dialog of any command is open.
   bool try_begin_dialog() { return !dialog_open_.exchange(true, std::memory_order_acq_rel); }
   void end_dialog() { dialog_open_.store(false, std::memory_order_release); }
+  platform::Dialogs& dialogs() { return dialogs_; }
 
  private:
+  platform::Dialogs& dialogs_;
   HandleRegistry registry_;
   std::atomic<bool> dialog_open_{false};
 };

@@ -3,15 +3,10 @@
 
 #include "host/close_gate.h"
 #include "host/open_queue.h"
+#include "vault/vault_core.h"
+#include "vault/vault_state.h"
 
 namespace stowra::host {
-namespace {
-
-// The vault's status read, until the vault registers a state of its own:
-// without a credential store the back end is "none".
-std::string read_vault_backend_word() { return "none"; }
-
-}  // namespace
 
 Json bridge_version_record(const BridgeVersion& version) {
   Json record = Json::object();
@@ -54,10 +49,12 @@ Reply bridge_version(Context&, const Json&) {
 // from false to true, so a reloaded page calling again changes nothing.
 Reply platform_capabilities(Context& ctx, const Json&) {
   auto& gate = ctx.state<CloseGate>();
+  auto& vault = ctx.state<vault::VaultState>();
   auto& queue = ctx.state<OpenQueue>();
   gate.mark_page_attached();
   queue.make_ready();
-  return Reply::bare(capabilities_record(vault_word_on_blocking_pool(ctx, read_vault_backend_word)));
+  auto read_word = [&vault] { return vault::vault_capability_word(vault.core()); };
+  return Reply::bare(capabilities_record(vault_word_on_blocking_pool(ctx, read_word)));
 }
 
 namespace {

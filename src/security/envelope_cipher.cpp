@@ -10,11 +10,11 @@
 
 #include "common/entropy.h"
 #include "security/base64.h"
+#include "vault/ai_key.h"
 
 namespace stowra::security {
 namespace {
 
-constexpr std::string_view kAiKeyPrefix = "sk-or-v1-";
 constexpr std::string_view kFormat = "vessora-workspace-file";
 constexpr std::size_t kSaltBytes = 16;
 constexpr std::size_t kIvBytes = 12;
@@ -132,15 +132,6 @@ std::size_t utf16_length(std::string_view utf8) {
   return units;
 }
 
-bool is_ai_key_form(std::string_view key) {
-  if (key.size() < 17 || key.size() > 500 || !key.starts_with(kAiKeyPrefix)) return false;
-  for (char c : key.substr(kAiKeyPrefix.size())) {
-    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-    if (!ok) return false;
-  }
-  return true;
-}
-
 SecretJson* personal_ai_settings(SecretJson& snapshot) {
   if (!snapshot.is_object()) return nullptr;
   auto ai = snapshot.find("personalAI");
@@ -222,7 +213,7 @@ Result<OpenedEnvelope, EnvelopeError> open_workspace_envelope(std::string_view e
     if (!text.empty()) found.emplace(std::string(text.data(), text.size()));
   }
   if (found.has_value() != includes_secrets) return fail(E::corrupt);
-  if (found && !is_ai_key_form(found->view())) return fail(E::invalid_key);
+  if (found && !vault::is_ai_key_form(found->view())) return fail(E::invalid_key);
 
   (*settings)["apiKey"] = "";
   OpenedEnvelope opened{std::move(*snapshot), std::move(found), includes_secrets};
@@ -233,7 +224,7 @@ Result<std::string, EnvelopeError> seal_workspace_envelope(SecretJson snapshot, 
                                                            std::string_view key) {
   using E = EnvelopeError;
   if (!password_length_ok(password)) return fail(E::password_length);
-  if (!is_ai_key_form(key)) return fail(E::invalid_key);
+  if (!vault::is_ai_key_form(key)) return fail(E::invalid_key);
   SecretJson* settings = personal_ai_settings(snapshot);
   if (settings == nullptr) return fail(E::corrupt);
   (*settings)["apiKey"] = SecretText(key.data(), key.size());

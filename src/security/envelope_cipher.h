@@ -40,7 +40,4 @@ SecretJson* personal_ai_settings(SecretJson& snapshot);
 // Length of UTF-8 text in UTF-16 code units, the way the page measures it.
 std::size_t utf16_length(std::string_view utf8);
 
-// The AI key form: 17 to 500 bytes, the vendor prefix, then [A-Za-z0-9_-].
-bool is_ai_key_form(std::string_view key);
-
 }  // namespace stowra::security

@@ -147,6 +147,21 @@ TEST(Dispatcher, PlaceholdersAnswerUnsupportedInEveryMode) {
   }
 }
 
+TEST(Dispatcher, ReleaseTableAnswersBridgeVersionWithItsRecordWhateverTheBody) {
+  Fixture f;
+  Dispatcher d(f.services);
+  for (const char* body : {"{}", "not json", R"({"input":{"x":1}})"}) {
+    ASSERT_TRUE(d.invoke(json_call("bridge_version", body), f.responder()));
+  }
+  ASSERT_EQ(f.transcript.replies.size(), 3u);  // inline: answered before invoke returned
+  for (const auto& r : f.transcript.replies) {
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, f.transcript.replies[0].body);
+    auto rec = Json::parse(r.body);
+    EXPECT_EQ(rec["contract"], "1.6.0");
+  }
+}
+
 // Handlers standing in for real commands.
 enum class Decision { save, discard, cancel };
 constexpr EnumText<Decision> kDecisionTexts[] = {

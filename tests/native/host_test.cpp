@@ -7,10 +7,14 @@
 #include <string>
 #include <thread>
 
+#include "app/command_table.h"
+#include "app/dispatcher.h"
 #include "common/command.h"
 #include "host/close_gate.h"
 #include "host/commands.h"
 #include "host/open_queue.h"
+#include "vault/vault_core.h"
+#include "vault/vault_state.h"
 
 namespace stowra::host {
 namespace {
@@ -19,6 +23,14 @@ class NoEvents final : public platform::EventEmitter {
  public:
   void emit(std::string_view, std::string_view, std::string) override {}
 };
+
+// A vault on the memory back end, as when no Secret Service answers.
+void register_memory_vault(StateRegistry& states) {
+  vault::VaultConfig config;
+  config.service = "com.stowra.cargo.desktop";
+  config.platform_store = false;
+  states.emplace<vault::VaultState>(std::make_shared<vault::VaultCore>(std::move(config)));
+}
 
 struct Host {
   StateRegistry states;
@@ -52,15 +64,16 @@ TEST(BridgeVersion, WritesAnUnreadableWebViewVersionAsNull) {
   EXPECT_EQ(*text, R"({"contract":"1.6.0","app":"0.22.0","platform":"linux","arch":"arm64","webview":null})");
 }
 
-constexpr const char* kCapabilitiesWithoutVault =
+constexpr const char* kCapabilitiesOnMemoryVault =
     R"({"kind":"desktop","nativeFiles":true,"nativeRecovery":true,"cloudBroker":true,"aiBroker":true,)"
-    R"("vault":"none","hostClose":true,"fileAssociation":true,"singleInstance":true,"pwa":false,)"
+    R"("vault":"memory","hostClose":true,"fileAssociation":true,"singleInstance":true,"pwa":false,)"
     R"("updater":"off","externalLinks":"system-browser"})";
 
 TEST(PlatformCapabilities, AttachesThePageAndReleasesTheQueueOnceAndForAll) {
   Host host;
   auto& gate = host.states.emplace<CloseGate>();
   auto& queue = host.states.emplace<OpenQueue>();
+  register_memory_vault(host.states);
   EXPECT_FALSE(gate.page_attached());
   EXPECT_FALSE(queue.is_ready());
 
@@ -68,7 +81,7 @@ TEST(PlatformCapabilities, AttachesThePageAndReleasesTheQueueOnceAndForAll) {
     SCOPED_TRACE(call);
     auto reply = host.call(platform_capabilities, "platform_capabilities");
     EXPECT_EQ(reply.status, 200);
-    EXPECT_EQ(reply.body, kCapabilitiesWithoutVault);
+    EXPECT_EQ(reply.body, kCapabilitiesOnMemoryVault);
     EXPECT_TRUE(gate.page_attached());
     EXPECT_TRUE(queue.is_ready());
   }
@@ -76,9 +89,11 @@ TEST(PlatformCapabilities, AttachesThePageAndReleasesTheQueueOnceAndForAll) {
 
 TEST(PlatformCapabilities, IsRefusedWithoutItsStatesAndAttachesNothing) {
   Host host;
+  auto& gate = host.states.emplace<CloseGate>();
   auto& queue = host.states.emplace<OpenQueue>();
   Context ctx("platform_capabilities", Context::BodyKind::json, "{}", std::nullopt, host.services);
   EXPECT_THROW(platform_capabilities(ctx, Json::object()), StateNotRegistered);
+  EXPECT_FALSE(gate.page_attached());
   EXPECT_FALSE(queue.is_ready());
 }
 
@@ -98,6 +113,42 @@ TEST(PlatformCapabilities, ReadsTheVaultWordOnTheBlockingPoolAndSaysNoneWhenTheR
   auto text = write_compact(capabilities_record("memory"));
   ASSERT_TRUE(text);
   EXPECT_NE(text->find(R"("aiBroker":true,"vault":"memory","hostClose":true)"), std::string::npos);
+}
+
+// The two commands as the release table routes them: request in, reply bytes out.
+class KeepReply final : public platform::Responder {
+ public:
+  explicit KeepReply(platform::BridgeReply& out) : out_(out) {}
+  void respond(platform::BridgeReply reply) override { out_ = std::move(reply); }
+
+ private:
+  platform::BridgeReply& out_;
+};
+
+platform::BridgeReply routed(Host& host, const char* name, std::string body = "{}") {
+  auto route = app::CommandTable::release().find(name);
+  EXPECT_TRUE(route);
+  platform::BridgeReply reply{0, "", ""};
+  app::OnceResponder once(std::make_unique<KeepReply>(reply));
+  app::run_call(*route, platform::BridgeCall{name, "application/json", std::move(body), "main"}, once, host.services);
+  return reply;
+}
+
+TEST(HostCommandRoutes, AnswerThroughTheReleaseTable) {
+  Host host;
+  EXPECT_EQ(routed(host, "bridge_version", "not json").status, 200);
+
+  auto refused = routed(host, "platform_capabilities");
+  EXPECT_EQ(refused.status, 400);
+  EXPECT_EQ(refused.body, "state not managed for command `platform_capabilities`");
+
+  host.states.emplace<CloseGate>();
+  host.states.emplace<OpenQueue>();
+  register_memory_vault(host.states);
+  auto answered = routed(host, "platform_capabilities");
+  EXPECT_EQ(answered.status, 200);
+  EXPECT_EQ(answered.content_type, "application/json");
+  EXPECT_EQ(answered.body, kCapabilitiesOnMemoryVault);
 }
 
 }  // namespace

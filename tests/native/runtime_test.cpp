@@ -130,6 +130,17 @@ TEST(Runtime, AWaitingTaskDoesNotStarveTheOthers) {
   EXPECT_TRUE(eventually([&] { return rt.worker_threads() == 1; }));
 }
 
+TEST(Runtime, MoveOnlyClosuresRunOnBothPools) {
+  Runtime rt(RuntimeOptions{.workers = 1, .max_blocking_threads = 2});
+  auto owned = std::make_unique<int>(41);
+  auto r = rt.spawn_blocking([p = std::move(owned)] { return *p + 1; }).join();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(*r, 42);
+  std::latch ran(1);
+  rt.spawn([p = std::make_unique<int>(1), &ran] { ran.count_down(); });
+  ran.wait();
+}
+
 TEST(Runtime, ManyTasksAllRun) {
   Runtime rt(RuntimeOptions{.workers = 2, .max_blocking_threads = 4});
   std::latch all(200);

@@ -169,18 +169,7 @@ TEST(EnvelopeCipher, NestingOf128LevelsIsRefused) {
   EXPECT_FALSE(parse_secret_json(nested(128)).has_value());
 }
 
-TEST(EnvelopeCipher, KeyFormAndSettingsAreChecked) {
-  struct Case { const char* key; bool ok; };
-  const Case kCases[] = {
-      {"sk-or-v1-abcdefgh", true}, {"sk-or-v1-abcdefg", false}, {"sk-or-v2-abcdefgh", false},
-      {"sk-or-v1-abc.defgh", false},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.key);
-    EXPECT_EQ(is_ai_key_form(c.key), c.ok);
-  }
-  EXPECT_EQ(is_ai_key_form("sk-or-v1-" + std::string(491, 'a')), true);
-  EXPECT_EQ(is_ai_key_form("sk-or-v1-" + std::string(492, 'a')), false);
+TEST(EnvelopeCipher, KeyAndSettingsAreCheckedWhenSealing) {
   EXPECT_EQ(seal_workspace_envelope(sample_snapshot(), kPassword, "sk-or-v1-short").error(), E::invalid_key);
   EXPECT_EQ(seal_workspace_envelope(*parse_secret_json(R"({"personalAI":{}})"), kPassword, kKey).error(), E::corrupt);
   EXPECT_EQ(seal_workspace_envelope(*parse_secret_json("[1]"), kPassword, kKey).error(), E::corrupt);

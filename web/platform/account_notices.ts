@@ -1,5 +1,6 @@
 // What the account area says for each state of the cloud sign-in. Titles,
 // details and labels are source texts, translated when shown.
+import { msg } from '../planner/i18n/messages'
 
 export type CloudNoticeStateName =
   | 'guest'
@@ -41,12 +42,12 @@ export interface CloudNoticeInput {
 export const SIGN_OUT_SCOPE = 'all-sessions'
 
 export const cloudActionLabels: Readonly<Record<CloudNoticeAction, string>> = {
-  signIn: 'Войти',
-  signUp: 'Создать аккаунт на сайте',
-  retry: 'Повторить',
-  checkAgain: 'Проверить снова',
-  signOut: 'Выйти…',
-  continueLocal: 'Продолжить на этом устройстве',
+  signIn: msg('Войти'),
+  signUp: msg('Создать аккаунт на сайте'),
+  retry: msg('Повторить'),
+  checkAgain: msg('Проверить снова'),
+  signOut: msg('Выйти…'),
+  continueLocal: msg('Продолжить на этом устройстве'),
 }
 
 // The first matching rule wins: a provisional session is being verified even
@@ -66,73 +67,73 @@ export function cloudNoticeState(input: CloudNoticeInput): CloudNoticeStateName 
 const notices: Record<CloudNoticeStateName, Omit<CloudNotice, 'state'>> = {
   guest: {
     tone: 'neutral',
-    title: 'Облако не подключено',
-    detail: 'Расчёт, 3D, файлы и PDF работают без входа. Облако нужно только для синхронизации, копий и защищённых 3D-ссылок.',
+    title: msg('Облако не подключено'),
+    detail: msg('Расчёт, 3D, файлы и PDF работают без входа. Облако нужно только для синхронизации, копий и защищённых 3D-ссылок.'),
     actions: ['signIn', 'signUp'],
     dataAccess: false,
   },
   offline: {
     tone: 'neutral',
-    title: 'Нет подключения к сети',
-    detail: 'Облако недоступно, пока нет сети. Это не ошибка пароля. Локальная работа и файлы не затронуты.',
+    title: msg('Нет подключения к сети'),
+    detail: msg('Облако недоступно, пока нет сети. Это не ошибка пароля. Локальная работа и файлы не затронуты.'),
     actions: ['retry'],
     dataAccess: false,
   },
   signingIn: {
     tone: 'info',
-    title: 'Выполняется вход…',
-    detail: 'Дождитесь ответа сервера. Пароль и код отправляются один раз и не повторяются автоматически.',
+    title: msg('Выполняется вход…'),
+    detail: msg('Дождитесь ответа сервера. Пароль и код отправляются один раз и не повторяются автоматически.'),
     actions: [],
     dataAccess: false,
   },
   emailUnconfirmed: {
     tone: 'warning',
-    title: 'Почта ещё не подтверждена',
-    detail: 'Откройте письмо и подтвердите адрес на сайте, затем вернитесь сюда и войдите в приложении.',
+    title: msg('Почта ещё не подтверждена'),
+    detail: msg('Откройте письмо и подтвердите адрес на сайте, затем вернитесь сюда и войдите в приложении.'),
     actions: ['signIn'],
     dataAccess: false,
   },
   totpRequired: {
     tone: 'info',
-    title: 'Нужен код из приложения-аутентификатора',
-    detail: 'Введите шестизначный код из приложения-аутентификатора, чтобы завершить вход.',
+    title: msg('Нужен код из приложения-аутентификатора'),
+    detail: msg('Введите шестизначный код из приложения-аутентификатора, чтобы завершить вход.'),
     actions: [],
     dataAccess: false,
   },
   verifying: {
     tone: 'info',
-    title: 'Проверяем вход…',
+    title: msg('Проверяем вход…'),
     detail:
-      'Сервер принял вход, но проверка ещё не завершена. Данные облака откроются после проверки. Вводить пароль или код повторно не нужно.',
+      msg('Сервер принял вход, но проверка ещё не завершена. Данные облака откроются после проверки. Вводить пароль или код повторно не нужно.'),
     actions: ['checkAgain'],
     dataAccess: false,
   },
   active: {
     tone: 'success',
-    title: 'Облако подключено',
+    title: msg('Облако подключено'),
     detail:
-      'Синхронизация, копии и защищённые ссылки доступны. Вход не загружает ваши проекты: каждое действие вы выбираете сами.',
+      msg('Синхронизация, копии и защищённые ссылки доступны. Вход не загружает ваши проекты: каждое действие вы выбираете сами.'),
     actions: ['signOut'],
     dataAccess: true,
   },
   expired: {
     tone: 'warning',
-    title: 'Срок входа истёк',
-    detail: 'Войдите снова. Локальные проекты и файлы не затронуты.',
+    title: msg('Срок входа истёк'),
+    detail: msg('Войдите снова. Локальные проекты и файлы не затронуты.'),
     actions: ['signIn'],
     dataAccess: false,
   },
   unavailable: {
     tone: 'warning',
-    title: 'Сервис временно недоступен',
-    detail: 'Сервер сейчас не отвечает. Это не значит, что пароль неверный. Локальная работа продолжается.',
+    title: msg('Сервис временно недоступен'),
+    detail: msg('Сервер сейчас не отвечает. Это не значит, что пароль неверный. Локальная работа продолжается.'),
     actions: ['retry'],
     dataAccess: false,
   },
   disabled: {
     tone: 'neutral',
-    title: 'Вход недоступен',
-    detail: 'Облако не настроено в этой сборке. Все локальные функции работают.',
+    title: msg('Вход недоступен'),
+    detail: msg('Облако не настроено в этой сборке. Все локальные функции работают.'),
     actions: ['continueLocal'],
     dataAccess: false,
   },

@@ -110,3 +110,116 @@ describe('native ports: the file-opened buffer', () => {
     expect(host.calls.at(-1)).toEqual({ command: 'recovery_export_original', args: { input: { suggestedName: 'Stowra-recovery-original.qvxr' } } })
   })
 })
+
+describe('framed commands', () => {
+  const descriptor = { ref: 'h1', displayName: 'plan.stowra', size: 3, digest: 'd' }
+  const bytesOf = (text: string) => Array.from(new TextEncoder().encode(text))
+
+  it('sends file_read as JSON and hands back the text of a UTF-8 file', async () => {
+    const host = createScriptedHost({
+      commands: { file_read: { frame: { header: { ok: true, value: { descriptor, encoding: 'utf-8' } }, payload: 'Груз ✓' } } },
+    })
+    const read = { ref: 'h1', maxBytes: 100, expectedDigest: 'd' }
+    await expect(createDesktopBridge(host).invoke('file_read', read)).resolves.toEqual({
+      ok: true,
+      value: { descriptor, encoding: 'utf-8', text: 'Груз ✓' },
+    })
+    expect(host.calls).toEqual([{ command: 'file_read', args: { input: read } }])
+  })
+
+  it('rejects a UTF-8 file whose bytes are not UTF-8, and returns a private copy of other files', async () => {
+    const broken = [0x7b, 0xff, 0x7d]
+    const host = createScriptedHost({
+      commands: {
+        file_read: [
+          { frame: { header: { ok: true, value: { descriptor, encoding: 'utf-8' } }, payload: broken } },
+          { frame: { header: { ok: true, value: { descriptor, encoding: 'binary' } }, payload: broken } },
+        ],
+      },
+    })
+    const bridge = createDesktopBridge(host)
+    await expect(bridge.invoke('file_read', { ref: 'h1' })).rejects.toThrow()
+    const outcome = await bridge.invoke<{ value: { bytes: Uint8Array } }>('file_read', { ref: 'h1' })
+    expect(Array.from(outcome.value.bytes)).toEqual(broken)
+    expect(outcome.value.bytes.byteOffset).toBe(0)
+    expect(outcome.value.bytes.buffer.byteLength).toBe(3)
+  })
+
+  it('hands back a failed file_read header as it is', async () => {
+    const failure = { ok: false, error: { code: 'file_changed' } }
+    const host = createScriptedHost({ commands: { file_read: { frame: { header: failure } } } })
+    await expect(createDesktopBridge(host).invoke('file_read', { ref: 'h1' })).resolves.toEqual(failure)
+  })
+
+  it('rejects a reply that is not a frame', async () => {
+    const host = createScriptedHost({ commands: { file_read: { reply: { ok: true, value: null } } } })
+    await expect(createDesktopBridge(host).invoke('file_read', { ref: 'h1' })).rejects.toThrow('Malformed desktop response.')
+  })
+
+  it('sends file_save and file_export as frames carrying only kind and media type in the header', async () => {
+    const host = createScriptedHost({
+      commands: { file_save: { reply: { ok: true, value: null } }, file_export: { reply: { ok: false, cancelled: true } } },
+    })
+    const bridge = createDesktopBridge(host)
+    await bridge.invoke('file_save', { target: { ref: 'h1' }, content: { kind: 'text', mediaType: 'application/json', text: 'é' } })
+    await bridge.invoke('file_export', {
+      suggestedName: 'plan.pdf',
+      content: { kind: 'bytes', mediaType: 'application/pdf', bytes: new Uint8Array([37, 80, 68, 70]) },
+    })
+    expect(host.calls).toEqual([
+      { command: 'file_save', frame: { header: { target: { ref: 'h1' }, content: { kind: 'text', mediaType: 'application/json' } }, payload: [0xc3, 0xa9] } },
+      { command: 'file_export', frame: { header: { suggestedName: 'plan.pdf', content: { kind: 'bytes', mediaType: 'application/pdf' } }, payload: [37, 80, 68, 70] } },
+    ])
+  })
+
+  it('commits a recovery copy with the envelope as the payload, not in the header', async () => {
+    const host = createScriptedHost({ commands: { recovery_commit: { reply: { ok: true, value: { revision: 4 } } } } })
+    const ports = await createNativePorts(createDesktopBridge(host), bridgeVersion)
+    const record = { fileName: 'plan.stowra', savedDigest: null, savedAt: '2026-01-02T03:04:05Z', envelope: '{"format":1}' }
+    await expect(ports.commitRecovery(record, 3)).resolves.toEqual({ ok: true, value: { revision: 4 } })
+    expect(host.calls.at(-1)).toEqual({
+      command: 'recovery_commit',
+      frame: { header: { record: { fileName: 'plan.stowra', savedDigest: null, savedAt: '2026-01-02T03:04:05Z' }, expectedRevision: 3 }, payload: bytesOf('{"format":1}') },
+    })
+  })
+
+  it.each([
+    {
+      why: 'a ready copy gets its envelope from the payload',
+      header: { status: 'ready', record: { revision: 2, fileName: 'a.stowra', savedDigest: null, savedAt: 't' }, previous: null, original: false },
+      payload: '{"format":1}',
+      want: {
+        result: { status: 'ready', record: { revision: 2, fileName: 'a.stowra', savedDigest: null, savedAt: 't', envelope: '{"format":1}' }, previous: null },
+        original: null,
+      },
+    },
+    {
+      why: 'a damaged copy offered for export',
+      header: { status: 'corrupt', record: null, previous: null, original: true, originalBytes: 512 },
+      payload: '',
+      want: { result: { status: 'corrupt', record: null, previous: null }, original: { bytes: 512 } },
+    },
+    {
+      why: 'an offered original without its size',
+      header: { status: 'corrupt', record: null, previous: null, original: true },
+      payload: '',
+      want: { result: { status: 'corrupt', record: null, previous: null }, original: null },
+    },
+    {
+      why: 'a locked store keeps its error',
+      header: { status: 'locked', record: null, previous: null, error: { code: 'recovery_locked' }, original: false },
+      payload: '',
+      want: { result: { status: 'locked', record: null, previous: null, error: { code: 'recovery_locked' } }, original: null },
+    },
+  ])('reads the recovery copy: $why', async ({ header, payload, want }) => {
+    const host = createScriptedHost({ commands: { recovery_read: { frame: { header, payload } } } })
+    const bridge = createDesktopBridge(host)
+    const ports = await createNativePorts(bridge, bridgeVersion)
+    await expect(ports.readRecovery()).resolves.toEqual(want)
+    await expect(bridge.invoke('recovery_read')).resolves.toEqual(want.result)
+    expect(host.calls.filter((c) => c.command === 'recovery_read')).toEqual([
+      { command: 'recovery_read', args: {} },
+      { command: 'recovery_read', args: {} },
+    ])
+  })
+})

@@ -3,6 +3,7 @@
 // and receive plain records with text or byte contents.
 import { desktopEvents } from './desktop_events'
 import type { BridgeVersion, CommandOutcome } from './host_types'
+import { ipcFrameCodec } from './ipc_frame'
 import { findHostRuntime, type HostArgs, type HostEventMessage, type HostRuntime } from './host_runtime'
 import { SharedLimits } from './shared_limits'
 
@@ -141,19 +142,9 @@ function readRecoveryReply(frames: FrameCodec, reply: unknown): RecoveryRead {
 // ports of a bridge reach them through this map.
 const framedCallsOf = new WeakMap<DesktopBridge, Pick<NativePorts, 'readRecovery' | 'commitRecovery'>>()
 
-// Until the frame codec is wired in, a framed command fails like a malformed reply.
-const unavailableFrames: FrameCodec = {
-  encodeFrame() {
-    throw new Error('Desktop frames are not available.')
-  },
-  decodeFrame() {
-    throw new Error('Desktop frames are not available.')
-  },
-}
-
 export function createDesktopBridge(
   runtime: HostRuntime | null = findHostRuntime(),
-  frames: FrameCodec = unavailableFrames,
+  frames: FrameCodec = ipcFrameCodec,
 ): DesktopBridge {
   if (!runtime) throw new Error('Desktop host runtime is not available.')
   const host = runtime

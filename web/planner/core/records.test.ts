@@ -6,6 +6,7 @@ import {
   document_language,
   merge_fleet_rates,
   new_cargo_row,
+  pruneCatalogReferences,
   new_project,
   sample_project,
   secondary_document_language,
@@ -110,5 +111,17 @@ describe('starting records', () => {
     expect(p.cargo.map((r) => r.id)).toEqual(Array.from({ length: 22 }, (_, i) => `demo-${i}`))
     expect(p.cargo.every((r) => r.upright && r.quantity >= 1 && r.quantity <= 30)).toBe(true)
     expect(p.cargo.some((r) => r.shape === 'cylinder')).toBe(true)
+  })
+})
+
+describe('pruneCatalogReferences', () => {
+  const ref = { organizationId: '0f8b1c2e-4a5d-4e6f-8a9b-0c1d2e3f4a5b', entryId: '0f8b1c2e-4a5d-4e6f-8a9b-0c1d2e3f4a5b', version: 1 }
+  it('keeps references of rows and pallet sources and drops the rest', () => {
+    const p = new_project(NOW)
+    p.cargo = [{ ...new_cargo_row(0), id: 'a' }]
+    p.catalogReferences = { a: ref, gone: ref }
+    expect(pruneCatalogReferences(p).catalogReferences).toEqual({ a: ref })
+    p.catalogReferences = { gone: ref }
+    expect('catalogReferences' in pruneCatalogReferences(p)).toBe(false)
   })
 })

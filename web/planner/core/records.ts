@@ -2,7 +2,7 @@
 
 import { BODY_LIST, find_preset } from './catalogue'
 import { ROW_PALETTE } from './limits'
-import { isLanguageCode, type CargoRow, type Equipment, type FleetOptions, type LanguageCode, type Project } from './model'
+import { isLanguageCode, type CargoRow, type CatalogueReference, type Equipment, type FleetOptions, type LanguageCode, type Project } from './model'
 import { format_rfc3339_utc } from './rfc3339'
 
 /** Translates a source text at creation; identity keeps the source text. */
@@ -206,4 +206,24 @@ export function sample_project(nowMs: number, translate: Translate = keepSource)
     return row
   })
   return project
+}
+
+/**
+ * The project with catalogue references kept only for its rows and the source rows of its pallets, and the
+ * map removed when nothing is left; applied before a project is committed.
+ */
+export function pruneCatalogReferences(project: Project): Project {
+  const references = project.catalogReferences
+  if (references === undefined) return project
+  const ids = new Set<string>()
+  for (const row of project.cargo) {
+    ids.add(row.id)
+    for (const item of row.pallet?.items ?? []) ids.add(item.sourceCargoId)
+  }
+  const kept = Object.entries(references).filter(([key]) => ids.has(key))
+  const { catalogReferences: _dropped, ...rest } = project
+  if (kept.length === 0) return rest
+  const map: Record<string, CatalogueReference> = {}
+  for (const [key, value] of kept) Object.defineProperty(map, key, { value, enumerable: true, writable: true, configurable: true })
+  return { ...rest, catalogReferences: map }
 }

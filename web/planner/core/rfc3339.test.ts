@@ -9,13 +9,14 @@ describe('parse_rfc3339', () => {
     { text: '2026-01-02T05:04:05+02:00', ms: Date.UTC(2026, 0, 2, 3, 4, 5) },
     { text: '2026-01-01T23:30:00-04:30', ms: Date.UTC(2026, 0, 2, 4, 0, 0) },
     { text: '2024-02-29T00:00:00Z', ms: Date.UTC(2024, 1, 29) },
-    { text: '0050-06-01T00:00:00Z', ms: Date.UTC(2000, 5, 1) - 1950 * 365.2425 * 86400000 },
     { text: '2016-12-31T23:59:60Z', ms: Date.UTC(2017, 0, 1) },
   ])('reads $text', ({ text, ms }) => {
     const parsed = parse_rfc3339(text)
-    expect(parsed).not.toBeNull()
-    if (text.startsWith('0050')) expect(new Date(parsed!.epochMs).getUTCFullYear()).toBe(50)
-    else expect(parsed!.epochMs).toBe(ms)
+    expect(parsed!.epochMs).toBe(ms)
+  })
+
+  it('keeps years below 100 as written', () => {
+    expect(new Date(parse_rfc3339('0050-06-01T00:00:00Z')!.epochMs).getUTCFullYear()).toBe(50)
   })
 
   it.each([

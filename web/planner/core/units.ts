@@ -1,10 +1,10 @@
 // Metric and imperial units at the edges of the planner: the planner stores and
 // computes in metric units, and these functions convert only what is shown or typed.
 import { current_language, fill_placeholders, msg, translate, translate_current, type LanguageCode, type TranslationParams } from '../i18n'
-
-export type Quantity = 'length' | 'mass' | 'area' | 'volume' | 'pressure' | 'floorArea' | 'force'
 import type { UnitSystem } from './model'
+
 export type { UnitSystem } from './model'
+export type Quantity = 'length' | 'mass' | 'area' | 'volume' | 'pressure' | 'floorArea' | 'force'
 
 export interface QuantityUnits {
   /** Source texts of the labels, translated when shown. */

@@ -1,0 +1,81 @@
+// Drives the real program through WebDriver and measures the bridge from the
+// page's side with the page's own clock. Prints one JSON line on stdout.
+import { startProgram } from '../../tests/e2e/harness.mjs'
+
+const RUNS = 5 // after one warm-up
+const SIZES = [
+  ['roundTrip1KBMs', 1024],
+  ['roundTrip10MiBMs', 10 * 1024 * 1024],
+  ['roundTrip75MiBMs', 75 * 1024 * 1024],
+]
+const BLOCKING_CALLS = 64
+const VERSION_CALLS = 500
+
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b)
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2
+}
+const round = (x) => Math.round(x * 1000) / 1000
+
+// Page side: one round trip of a frame with a small header and `size` payload
+// bytes through the echo command; checks the reply byte for byte at its ends.
+const roundTripScript = `
+  const [size, runs] = args
+  const host = window.__STOWRA_HOST__ ?? window.__STOWRA_INTERNALS__
+  const header = new TextEncoder().encode('{"bench":true}')
+  const frame = new Uint8Array(4 + header.length + size)
+  new DataView(frame.buffer).setUint32(0, header.length, true)
+  frame.set(header, 4)
+  for (let i = 4 + header.length; i < frame.length; i += 4099) frame[i] = i & 0xff
+  frame[frame.length - 1] = 0x5a
+  const times = []
+  for (let r = 0; r <= runs; r++) {
+    const t0 = performance.now()
+    const reply = new Uint8Array(await host.invoke('bench_echo', frame))
+    const t1 = performance.now()
+    if (reply.length !== frame.length || reply[reply.length - 1] !== 0x5a || reply[4] !== frame[4])
+      throw new Error('echo differs: ' + reply.length)
+    if (r > 0) times.push(t1 - t0)
+  }
+  return times
+`
+
+// Page side: bridge_version latencies while `blocking` calls hold the blocking pool.
+const versionScript = `
+  const [blocking, calls] = args
+  const host = window.__STOWRA_HOST__ ?? window.__STOWRA_INTERNALS__
+  const held = []
+  for (let i = 0; i < blocking; i++) held.push(host.invoke('bench_block', { input: 6000 }))
+  await new Promise((r) => setTimeout(r, 200))
+  for (let i = 0; i < 20; i++) await host.invoke('bridge_version', {})
+  const times = []
+  for (let i = 0; i < calls; i++) {
+    const t0 = performance.now()
+    const v = await host.invoke('bridge_version', {})
+    times.push(performance.now() - t0)
+    if (!v || v.contract === undefined) throw new Error('no record')
+  }
+  const outcomes = await Promise.all(held)
+  if (!outcomes.every((o) => o && o.ok === true)) throw new Error('a blocking call failed')
+  return times
+`
+
+const program = await startProgram(process.argv[2])
+try {
+  await program.request('POST', program.sessionPath('/timeouts'), { script: 600_000 })
+  const result = {}
+  for (const [key, size] of SIZES) {
+    const times = await program.executeAsync(roundTripScript, [size, RUNS])
+    result[key] = round(median(times))
+    console.error(`${key}: ${times.map(round).join(', ')}`)
+  }
+  const times = (await program.executeAsync(versionScript, [BLOCKING_CALLS, VERSION_CALLS])).sort((a, b) => a - b)
+  const pct = (p) => times[Math.min(times.length - 1, Math.ceil((p / 100) * times.length) - 1)]
+  result.bridgeVersionP50Ms = round(pct(50))
+  result.bridgeVersionP99Ms = round(pct(99))
+  const stats = await program.executeAsync(`return await (window.__STOWRA_HOST__ ?? window.__STOWRA_INTERNALS__).invoke('bench_stats', {})`)
+  result.peakRssBytes = stats.peakRssBytes
+  console.log(JSON.stringify(result))
+} finally {
+  await program.stop()
+}

@@ -1,0 +1,189 @@
+// startup.cpp: run, the configuration thread and setup_app.
+#include "app/startup.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <system_error>
+
+#include "app/bench_commands.h"
+#include "app/command_table.h"
+#include "app/dispatcher.h"
+#include "app/standins.h"
+#include "cloud/ai.h"
+#include "common/state_registry.h"
+#include "context/command_names.h"
+#include "context/identity.h"
+#include "files/service.h"
+#include "host/close_gate.h"
+#include "host/open_queue.h"
+#include "security/secret_staging.h"
+#include "vault/vault_state.h"
+
+namespace stowra::app {
+namespace {
+
+[[noreturn]] void fatal_stop(const std::string& message) {
+  std::fprintf(stderr, "stowra: %s\n", message.c_str());
+  std::fflush(stderr);
+  std::_Exit(101);
+}
+
+struct ConfigurationJob {
+  const ContextBuilder* build;
+  std::optional<Result<context::ApplicationContext, std::string>> result;
+};
+
+void* configuration_thread(void* job_ptr) {
+  auto* job = static_cast<ConfigurationJob*>(job_ptr);
+  try {
+    job->result.emplace((*job->build)());
+  } catch (const std::exception& e) {
+    job->result.emplace(fail(std::string(e.what())));
+  }
+  return nullptr;
+}
+
+bool is_switch(const std::string& argument) { return argument.starts_with("-"); }
+
+// The generated permission list grants the command table's names, in the same order.
+constexpr bool permissions_match_command_table() {
+  if (context::kAppCommands.size() != kCommandNames.size()) return false;
+  for (std::size_t i = 0; i < kCommandNames.size(); ++i)
+    if (context::kAppCommands[i] != kCommandNames[i]) return false;
+  return true;
+}
+static_assert(permissions_match_command_table());
+
+}  // namespace
+
+context::ApplicationContext build_context_on_configuration_thread(const ContextBuilder& build_context) {
+  ConfigurationJob job{&build_context, std::nullopt};
+  pthread_attr_t attr;
+  pthread_t thread;
+  if (pthread_attr_init(&attr) != 0 || pthread_attr_setstacksize(&attr, kConfigurationThreadStack) != 0 ||
+      pthread_create(&thread, &attr, configuration_thread, &job) != 0)
+    fatal_stop("unable to create thread with 8MiB stack");
+  pthread_attr_destroy(&attr);
+  pthread_join(thread, nullptr);
+  if (!job.result || !*job.result) {
+    std::string why = job.result ? job.result->error() : "no result";
+    std::fprintf(stderr, "stowra: the generated context failed during creation: %s\n", why.c_str());
+    std::fflush(stderr);
+    std::_Exit(101);
+  }
+  return std::move(*job.result).value();
+}
+
+bool route_contract_matches(std::string_view contract) { return contract == context::kHostContract; }
+
+AppDirs resolve_app_dirs(const platform::PathService& paths) {
+  AppDirs dirs;
+  if (auto data = paths.app_data_dir()) {
+    dirs.vault = *data / "vault";
+    dirs.recovery = *data / "recovery";
+  }
+  return dirs;
+}
+
+platform::ShellConfig shell_config(const context::ApplicationContext& ctx, std::vector<std::string> arguments) {
+  platform::ShellConfig config;
+  config.application_id = ctx.bundle.identifier;
+  config.application_name = ctx.bundle.product_name;
+  config.version = ctx.bundle.version;
+  config.page_origin = std::string(context::kPageOrigin);
+  config.window = {ctx.window.label,
+                   std::string(context::kPageOrigin) + "/" + ctx.window.entry_page,
+                   ctx.window.title,
+                   ctx.window.width,
+                   ctx.window.height,
+                   ctx.window.min_width,
+                   ctx.window.min_height};
+  config.content_security_policy = ctx.content_security_policy;
+  const context::GeneratedAssets* assets = ctx.assets;
+  config.assets = [assets](std::string_view path) -> std::optional<platform::ServedAsset> {
+    const context::AssetEntry* entry = context::find_asset(*assets, path);
+    if (entry == nullptr) return std::nullopt;
+    auto bytes = context::decompress_asset(*assets, *entry);
+    if (!bytes) return std::nullopt;
+    return platform::ServedAsset{std::move(*bytes), std::string(entry->content_type)};
+  };
+  config.granted_commands = ctx.granted_commands;
+  // Only the first argument may be the switch: a workspace path never starts
+  // with "-", and WebDriver passes exactly this one.
+  for (std::size_t i = 1; i < arguments.size(); ++i)
+    if (arguments[i] == "--automation") config.automation_requested = true;
+  config.arguments = std::move(arguments);
+  return config;
+}
+
+Result<Unit, std::string> setup_app(platform::Shell& shell, StateRegistry& states,
+                                    const std::vector<std::string>& arguments) {
+  // 1. The compiled cloud route table must speak this host's contract.
+  if (!route_contract_matches(standins::compiled_route_contract()))
+    return fail(std::string("Desktop Cloud routes do not match the host contract"));
+  // 2-10. Vault folder, vault state, user agent, the shared HTTP client and
+  // the two brokers. A data directory that cannot be resolved is not fatal.
+  AppDirs dirs = resolve_app_dirs(shell.paths());
+  vault::VaultConfig vault_config;
+  vault_config.service = std::string(context::kBundleId);
+  vault_config.state_dir = dirs.vault;
+  auto vault_state = std::make_shared<vault::VaultState>(std::make_shared<vault::VaultCore>(std::move(vault_config)));
+  states.adopt(vault_state);
+  // Keys taken out of protected files wait here for the page to commit them.
+  states.emplace<security::SecretStaging>();
+  // The one HTTP client of both brokers; nothing touches the network yet.
+  auto http_client = cloud::build_broker_http_client(context::user_agent());
+  standins::build_vault_and_brokers(states, dirs.vault, context::user_agent());
+  states.emplace<cloud::AIBroker>(cloud::AIConfig{.base_url = std::string(context::kAiOrigin)}, http_client,
+                                  cloud::vault_key_loader(vault_state));
+  // 11. The recovery store touches the disk only on first use.
+  standins::register_recovery_store(states, dirs.recovery);
+  // 12-16. Menu: built, installed, pending labels applied, items registered.
+  // 17. Workspace files named on the command line, resolved against the
+  // working directory when it can be read.
+  std::optional<std::filesystem::path> cwd;
+  std::error_code error;
+  auto current = std::filesystem::current_path(error);
+  if (!error) cwd = current;
+  std::vector<std::string> launch;
+  for (std::size_t i = 1; i < arguments.size(); ++i)
+    if (!is_switch(arguments[i])) launch.push_back(arguments[i]);
+  standins::queue_launch_files(launch, cwd);
+  return Unit{};
+}
+
+void register_launch_states(StateRegistry& states, platform::Dialogs& dialogs) {
+  states.adopt(std::make_shared<files::FileService>(dialogs));  // shared: file tasks hold it
+  states.emplace<host::CloseGate>();
+  states.emplace<host::OpenQueue>();
+  standins::register_pending_labels_and_updates(states);
+}
+
+int run(platform::ShellBuilder& shell, std::vector<std::string> arguments, const ContextBuilder& build_context) {
+  // Managed states and the command table live until the process ends:
+  // detached command tasks may still hold them while the event loop winds down.
+  auto* states = new StateRegistry();
+  static const CommandTable kTable(module_tables(), bench_routes());
+
+  // 1. Shell services: single instance, native dialogs, the URL opener.
+  shell.add_single_instance(standins::on_second_launch);
+  platform::Dialogs& dialogs = shell.add_dialogs();
+  shell.add_url_opener();
+  // 2. Managed states, in this order.
+  register_launch_states(*states, dialogs);
+  // 3. Setup, the window-event callback and the dispatcher.
+  shell.set_setup([arguments, states](platform::Shell& s) { return setup_app(s, *states, arguments); });
+  shell.set_window_event_callback(standins::on_window_close_requested);
+  shell.set_command_sink(std::make_shared<Dispatcher>(CommandServices{*states, shell.events()}, kTable));
+  // 4. The generated context, on its own thread.
+  context::ApplicationContext ctx = build_context_on_configuration_thread(build_context);
+  // 5-6. The application and its event loop.
+  platform::ShellConfig config = shell_config(ctx, std::move(arguments));
+  for (auto name : bench_command_names()) config.granted_commands.emplace_back(name);
+  return shell.build_and_run(std::move(config), standins::on_run_event);
+}
+
+}  // namespace stowra::app

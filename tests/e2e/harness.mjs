@@ -1,0 +1,247 @@
+// The end-to-end harness: starts the real program through WebKitWebDriver in
+// a private D-Bus session with a fresh HOME, and drives it over the W3C
+// WebDriver protocol. Every wait is bounded; stop() always cleans up.
+import { spawn } from 'node:child_process'
+import { mkdtempSync, mkdirSync, readFileSync, rmSync } from 'node:fs'
+import { createServer } from 'node:net'
+import { tmpdir } from 'node:os'
+import { dirname, join } from 'node:path'
+import { fileURLToPath } from 'node:url'
+
+const DRIVER = '/usr/bin/WebKitWebDriver'
+const SESSION_CONF = join(dirname(fileURLToPath(import.meta.url)), 'session.conf')
+const REQUEST_TIMEOUT_MS = 30_000
+const TEST_KEYRING_PASSWORD = 'stowra-e2e-keyring'
+
+export function sleep(ms) {
+  return new Promise((resolve) => setTimeout(resolve, ms))
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer()
+    server.unref()
+    server.on('error', reject)
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address()
+      server.close(() => resolve(port))
+    })
+  })
+}
+
+// The program's environment: a fresh HOME and nothing of the caller's desktop
+// session, so every start is a first start with its own data directory.
+function programEnv(home) {
+  const env = {}
+  for (const key of ['PATH', 'DISPLAY', 'LANG', 'LC_ALL', 'TZ']) if (process.env[key]) env[key] = process.env[key]
+  env.HOME = home
+  env.XDG_DATA_HOME = join(home, '.local', 'share')
+  env.XDG_CONFIG_HOME = join(home, '.config')
+  env.XDG_CACHE_HOME = join(home, '.cache')
+  env.XDG_RUNTIME_DIR = join(home, '.run')
+  env.NO_AT_BRIDGE = '1'
+  env.GTK_USE_PORTAL = '0'
+  env.GTK_A11Y = 'none'
+  return env
+}
+
+export class WebDriverError extends Error {}
+
+// Starts the program (through startProgram below). options.keyring: also start gnome-keyring with an
+// unlocked login collection inside the private D-Bus session.
+async function launch(binary, options = {}) {
+  const home = mkdtempSync(join(tmpdir(), 'stowra-home-'))
+  const env = programEnv(home)
+  mkdirSync(env.XDG_RUNTIME_DIR, { recursive: true, mode: 0o700 })
+  const port = await freePort()
+  // The bus address goes to a file so tests can reach the same session (for
+  // example to look at keyring items with secret-tool).
+  const inner = [
+    'printf "%s" "$DBUS_SESSION_BUS_ADDRESS" > "$HOME/.bus-address";',
+    // A throwaway login keyring in the fresh HOME; an empty password would not
+    // create the login collection.
+    options.keyring ? `printf '%s' '${TEST_KEYRING_PASSWORD}' | gnome-keyring-daemon --unlock --components=secrets >/dev/null;` : '',
+    `exec ${DRIVER} --port=${port}`,
+  ].join(' ')
+  const driver = spawn('dbus-run-session', ['--config-file', SESSION_CONF, '--', 'sh', '-c', inner], {
+    env,
+    detached: true,
+    stdio: ['ignore', 'pipe', 'pipe'],
+  })
+  let log = ''
+  driver.stdout.on('data', (d) => (log += d))
+  driver.stderr.on('data', (d) => (log += d))
+  const program = new Program({ driver, port, home, binary, log: () => log, args: options.args ?? [] })
+  try {
+    await program.waitForDriver()
+    await program.createSession()
+    await program.waitForPage()
+  } catch (error) {
+    await program.stop()
+    throw new Error(`${error.message}\n--- driver and program output ---\n${log.slice(-4000)}`)
+  }
+  return program
+}
+
+class Program {
+  constructor({ driver, port, home, binary, log, args }) {
+    this.driver = driver
+    this.base = `http://127.0.0.1:${port}`
+    this.home = home
+    this.dataDir = join(home, '.local', 'share', 'com.stowra.cargo.desktop')
+    this.binary = binary
+    this.args = args
+    this.log = log
+    this.session = null
+  }
+
+  // The environment of the program's private D-Bus session, for helper
+  // processes that must talk to the same bus.
+  busEnv() {
+    const address = readFileSync(join(this.home, '.bus-address'), 'utf8')
+    return { ...process.env, HOME: this.home, DBUS_SESSION_BUS_ADDRESS: address }
+  }
+
+  async request(method, path, body) {
+    const response = await fetch(this.base + path, {
+      method,
+      headers: body === undefined ? {} : { 'Content-Type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(REQUEST_TIMEOUT_MS),
+    })
+    const reply = await response.json().catch(() => ({}))
+    if (!response.ok) {
+      const v = reply.value ?? {}
+      throw new WebDriverError(`${method} ${path}: ${v.error ?? response.status}: ${v.message ?? ''}`)
+    }
+    return reply.value
+  }
+
+  async waitForDriver() {
+    const deadline = Date.now() + 15_000
+    while (Date.now() < deadline) {
+      if (this.driver.exitCode !== null) throw new Error('WebKitWebDriver exited')
+      try {
+        const status = await this.request('GET', '/status')
+        if (status?.ready) return
+      } catch {
+        // not listening yet
+      }
+      await sleep(100)
+    }
+    throw new Error('WebKitWebDriver did not become ready')
+  }
+
+  async createSession() {
+    const caps = {
+      capabilities: {
+        alwaysMatch: {
+          'webkitgtk:browserOptions': { binary: this.binary, args: ['--automation', ...this.args] },
+        },
+      },
+    }
+    const value = await this.request('POST', '/session', caps)
+    this.session = value.sessionId
+  }
+
+  // The embedded page has loaded when its document is complete at our origin.
+  async waitForPage() {
+    await this.waitFor(
+      () => this.execute('return document.readyState === "complete" && location.href'),
+      (href) => typeof href === 'string' && href.startsWith('stowra://localhost/'),
+      20_000,
+      'the embedded page did not load',
+    )
+  }
+
+  async waitFor(probe, accept, timeoutMs, what) {
+    const deadline = Date.now() + timeoutMs
+    let last
+    while (Date.now() < deadline) {
+      try {
+        last = await probe()
+        if (accept(last)) return last
+      } catch (error) {
+        last = error.message
+      }
+      await sleep(100)
+    }
+    throw new Error(`${what} (last: ${JSON.stringify(last)})`)
+  }
+
+  sessionPath(suffix) {
+    return `/session/${this.session}${suffix}`
+  }
+
+  execute(script, args = []) {
+    return this.request('POST', this.sessionPath('/execute/sync'), { script, args })
+  }
+
+  // `script` is the body of an async function; its return value is the result.
+  executeAsync(script, args = []) {
+    const wrapped = `const done = arguments[arguments.length - 1];
+      (async (...args) => { ${script} })(...Array.prototype.slice.call(arguments, 0, -1))
+        .then((value) => done({ ok: true, value }), (error) => done({ ok: false, error: String(error && error.message || error) }));`
+    return this.request('POST', this.sessionPath('/execute/async'), { script: wrapped, args }).then((r) => {
+      if (!r.ok) throw new Error(`page script failed: ${r.error}`)
+      return r.value
+    })
+  }
+
+  windowRect() {
+    return this.request('GET', this.sessionPath('/window/rect'))
+  }
+
+  title() {
+    return this.request('GET', this.sessionPath('/title'))
+  }
+
+  url() {
+    return this.request('GET', this.sessionPath('/url'))
+  }
+
+  screenshot() {
+    return this.request('GET', this.sessionPath('/screenshot'))
+  }
+
+  async stop() {
+    if (this.session) {
+      await this.request('DELETE', this.sessionPath('')).catch(() => {})
+      this.session = null
+    }
+    if (this.driver.exitCode === null) {
+      try {
+        process.kill(-this.driver.pid, 'SIGTERM')
+      } catch {
+        // already gone
+      }
+      const exited = new Promise((resolve) => this.driver.once('exit', resolve))
+      const killed = await Promise.race([exited.then(() => true), sleep(5000).then(() => false)])
+      if (!killed) {
+        try {
+          process.kill(-this.driver.pid, 'SIGKILL')
+        } catch {
+          // already gone
+        }
+      }
+    }
+    rmSync(this.home, { recursive: true, force: true })
+  }
+}
+
+// Programs still running; the runner stops them all before it exits, even
+// after a test that timed out.
+const running = new Set()
+export async function startProgram(binary, options = {}) {
+  const program = await launch(binary, options)
+  running.add(program)
+  const stop = program.stop.bind(program)
+  program.stop = async () => {
+    running.delete(program)
+    await stop()
+  }
+  return program
+}
+export async function stopAll() {
+  for (const program of [...running]) await program.stop()
+}

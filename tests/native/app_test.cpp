@@ -1,0 +1,170 @@
+// Start-up and setup on the headless shell: the order of assembly, the
+// configuration thread's fatal stop, the route contract and the data folders.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include "app/bench_commands.h"
+#include "app/command_table.h"
+#include "app/startup.h"
+#include "context/app_context.h"
+#include "platform/headless/headless_shell.h"
+
+using namespace stowra;
+using platform::headless::HeadlessShell;
+
+namespace {
+
+// A small but sound table: one entry page holding "ok", as Brotli compresses it.
+const std::string kIndexStream("\x8b\x00\x80\x6f\x6b\x03", 6);
+constexpr context::AssetEntry kEntries[] = {{"/index.html", "text/html", 0, 6, 2}};
+constexpr std::uint32_t kDisplacements[] = {0};
+
+context::GeneratedAssets tiny_table(std::span<const std::uint32_t> slots) {
+  return {1, kDisplacements, slots, kEntries, kIndexStream, {}};
+}
+
+// The slot of "/index.html" for seed 1 in a one-slot map is 0.
+constexpr std::uint32_t kSlots[] = {0};
+
+app::ContextBuilder tiny_context() {
+  return [] { return context::build_context(tiny_table(kSlots)); };
+}
+
+}  // namespace
+
+TEST(Startup, TinyTableIsSound) {
+  auto table = tiny_table(kSlots);
+  ASSERT_FALSE(context::check_asset_table(table).has_value()) << *context::check_asset_table(table);
+  auto bytes = context::decompress_asset(table, kEntries[0]);
+  ASSERT_TRUE(bytes.has_value());
+  EXPECT_EQ(*bytes, "ok");
+}
+
+TEST(Startup, AssemblesTheShellInOrderAndRunsSetupAfterTheWindow) {
+  auto dir = std::filesystem::temp_directory_path() / "stowra-app-test";
+  HeadlessShell shell(dir);
+  int status = app::run(shell, {"stowra"}, tiny_context());
+  EXPECT_EQ(status, 0);
+  const std::vector<std::string> expected = {
+      "service:single-instance", "service:dialogs", "service:url-opener", "callback:setup", "callback:window-event",
+      "callback:dispatcher",     "build",              "window:main",    "setup"};
+  EXPECT_EQ(shell.trace, expected);
+  EXPECT_EQ(shell.config().window.url, "stowra://localhost/index.html");
+  EXPECT_EQ(shell.config().application_id, "com.stowra.cargo.desktop");
+  EXPECT_EQ(shell.config().granted_commands.size(), 37u);
+  EXPECT_FALSE(shell.config().automation_requested);
+}
+
+TEST(Startup, AutomationSwitchIsOnlyARequest) {
+  HeadlessShell shell;
+  app::run(shell, {"stowra", "--automation"}, tiny_context());
+  EXPECT_TRUE(shell.config().automation_requested);
+}
+
+TEST(Startup, ShellServesTheContextsAssetsWithItsPolicy) {
+  HeadlessShell shell;
+  app::run(shell, {"stowra"}, tiny_context());
+  auto asset = shell.config().assets("/index.html");
+  ASSERT_TRUE(asset.has_value());
+  EXPECT_EQ(asset->bytes, "ok");
+  EXPECT_EQ(asset->content_type, "text/html");
+  EXPECT_FALSE(shell.config().assets("/missing").has_value());
+  EXPECT_TRUE(shell.config().content_security_policy.starts_with("default-src 'self'; "));
+}
+
+TEST(Startup, TheDispatcherAnswersThroughTheTransport) {
+  HeadlessShell shell;
+  app::run(shell, {"stowra"}, tiny_context());
+  auto version = shell.call("bridge_version", "{}");
+  ASSERT_TRUE(version.has_value());
+  EXPECT_EQ(version->status, 200);
+  EXPECT_EQ(version->content_type, "application/json");
+  EXPECT_TRUE(version->body.starts_with(R"({"contract":"1.6.0","app":"0.22.0","platform":"linux",)")) << version->body;
+  // A task command that needs the states registered before the build.
+  auto capabilities = shell.call("platform_capabilities", "{}");
+  ASSERT_TRUE(capabilities.has_value());
+  EXPECT_EQ(capabilities->status, 200) << capabilities->body;
+  EXPECT_TRUE(capabilities->body.starts_with(R"({"kind":"desktop",)")) << capabilities->body;
+}
+
+TEST(Startup, PermissionListEqualsTheCommandTable) {
+  HeadlessShell shell;
+  app::run(shell, {"stowra"}, tiny_context());
+  std::set<std::string> granted(shell.config().granted_commands.begin(), shell.config().granted_commands.end());
+  std::set<std::string> expected(app::kCommandNames.begin(), app::kCommandNames.end());
+  for (auto name : app::bench_command_names()) expected.emplace(name);
+  expected.insert("plugin:event|listen");
+  expected.insert("plugin:event|unlisten");
+  EXPECT_EQ(granted, expected);
+  EXPECT_EQ(granted.size(), shell.config().granted_commands.size());
+}
+
+TEST(ConfigurationThread, ACorruptedContextExitsWith101AndSaysSo) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  static constexpr std::uint32_t kWrongSlots[] = {context::kEmptySlot};
+  app::ContextBuilder corrupted = [] { return context::build_context(tiny_table(kWrongSlots)); };
+  EXPECT_EXIT(app::build_context_on_configuration_thread(corrupted), testing::ExitedWithCode(101),
+              "generated context failed during creation");
+}
+
+TEST(ConfigurationThread, BuildsOnAThreadWithAnEightMiBStack) {
+  // A builder that needs more than the default 8 MiB minus a margin would
+  // crash elsewhere; here it only checks it runs off the calling thread.
+  auto caller = std::this_thread::get_id();
+  std::thread::id builder_thread;
+  app::ContextBuilder probe = [&] {
+    builder_thread = std::this_thread::get_id();
+    volatile char deep[6 * 1024 * 1024];
+    deep[0] = 1;
+    deep[sizeof deep - 1] = deep[0];
+    return context::build_context(tiny_table(kSlots));
+  };
+  auto ctx = app::build_context_on_configuration_thread(probe);
+  EXPECT_NE(builder_thread, caller);
+  EXPECT_EQ(ctx.window.label, "main");
+}
+
+TEST(Setup, RouteContractMustMatchByteForByte) {
+  struct Case {
+    const char* contract;
+    bool accepted;
+  };
+  const Case cases[] = {{"1.6.0", true}, {"1.6.1", false}, {"1.6", false}, {"1.6.0 ", false},
+                        {" 1.6.0", false}, {"", false},     {"2.0.0", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.contract);
+    EXPECT_EQ(app::route_contract_matches(c.contract), c.accepted);
+  }
+}
+
+TEST(Setup, ResolvesVaultAndRecoveryInsideTheDataDirectory) {
+  platform::headless::FixedPathService known(std::filesystem::path("/data/com.stowra.cargo.desktop"));
+  auto dirs = app::resolve_app_dirs(known);
+  EXPECT_EQ(dirs.vault, std::filesystem::path("/data/com.stowra.cargo.desktop/vault"));
+  EXPECT_EQ(dirs.recovery, std::filesystem::path("/data/com.stowra.cargo.desktop/recovery"));
+  platform::headless::FixedPathService unknown(std::nullopt);
+  auto none = app::resolve_app_dirs(unknown);
+  EXPECT_FALSE(none.vault.has_value());
+  EXPECT_FALSE(none.recovery.has_value());
+}
+
+TEST(Setup, WithoutADataDirectoryTheProgramStillStarts) {
+  HeadlessShell shell(std::nullopt);
+  EXPECT_EQ(app::run(shell, {"stowra", "/tmp/a.stowra", "--flag"}, tiny_context()), 0);
+  EXPECT_EQ(shell.trace.back(), "setup");
+}
+
+TEST(Setup, RegistersTheAIBrokerBehindItsCommands) {
+  HeadlessShell shell;
+  app::run(shell, {"stowra"}, tiny_context());
+  auto aborted = shell.call("ai_abort", R"({"input":{"requestId":"x"}})");
+  ASSERT_TRUE(aborted.has_value());
+  EXPECT_EQ(aborted->body, R"({"ok":true,"value":null})");
+  // Refused by the broker's own checks, before anything is sent.
+  auto models = shell.call("ai_models", R"({"input":{"provider":"other","requestId":"x"}})");
+  ASSERT_TRUE(models.has_value());
+  EXPECT_EQ(models->body, R"({"ok":false,"error":{"code":"invalid_request"}})");
+}

@@ -1,0 +1,197 @@
+// Browser tests: the built page in Debian's Chromium, driven by Playwright,
+// with a scripted host standing in for the native shell.
+//
+// How to add a test: create web/tests/browser/<topic>.browser.mjs that
+// default-exports a list of tests:
+//
+//   import assert from 'node:assert/strict'
+//   import { healthyHost } from './host_tables.js'
+//   export default [
+//     {
+//       name: 'boots to the planner',
+//       host: healthyHost({ credential_status: { refuse: 'Internal' } }),  // the scripted host's table
+//       query: '?lang=de',                   // optional: appended to index.html
+//       before: async ({ context }) => {},   // optional: routes, storage, before the page loads
+//       run: async ({ page, host }) => {
+//         await page.getByRole('heading', { name: 'Failed to open workspace' }).waitFor()
+//         assert.deepEqual((await host.calls()).map((c) => c.command).slice(0, 1), ['bridge_version'])
+//       },
+//     },
+//   ]
+//
+// Each test gets a fresh browser context (its own storage) and a page loaded
+// after the scripted host (scripted_host.js; its header lists the answer
+// forms) has been installed from `host`. host.calls() reads every call the
+// page made, host.emit(event, payload) sends a host event. A test fails on an
+// uncaught page error (unless it sets allowPageErrors) and on any content
+// security policy violation, which is how zod's jitless mode is held to.
+//
+// A suite that needs a page of its own (a fixture built from its own entry)
+// can instead be a self-contained node:test file named <topic>.test.mjs; the
+// runner runs those with `node --test` after its own tests.
+//
+// Usage: node tests/browser/run.mjs [name filter]. It builds the page into a
+// temporary folder first; set no environment, it reads none.
+import assert from 'node:assert/strict'
+import { spawnSync } from 'node:child_process'
+import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs'
+import { createServer } from 'node:http'
+import { tmpdir } from 'node:os'
+import { extname, join, normalize, resolve, sep } from 'node:path'
+import { fileURLToPath } from 'node:url'
+import { chromium } from 'playwright-core'
+
+const here = fileURLToPath(new URL('.', import.meta.url))
+const webDir = resolve(here, '..', '..')
+const filter = process.argv[2] ?? ''
+
+const CHROMIUM = '/usr/bin/chromium'
+const CHROMIUM_FLAGS = [
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+]
+// Close to the application's own policy: above all, no eval.
+const PAGE_POLICY =
+  "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; font-src 'self'; worker-src 'self' blob:; connect-src 'self'"
+const TEST_TIMEOUT_MS = 20_000
+
+const CONTENT_TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.json': 'application/json',
+  '.svg': 'image/svg+xml',
+  '.png': 'image/png',
+  '.woff2': 'font/woff2',
+  '.ttf': 'font/ttf',
+  '.pdf': 'application/pdf',
+  '.wasm': 'application/wasm',
+}
+
+function buildPage(outDir) {
+  const vite = join(webDir, 'node_modules', 'vite', 'bin', 'vite.js')
+  const result = spawnSync(process.execPath, [vite, 'build', '--logLevel', 'error', '--outDir', outDir, '--emptyOutDir'], {
+    cwd: webDir,
+    stdio: 'inherit',
+  })
+  if (result.status !== 0) throw new Error('the page did not build')
+}
+
+function serve(root) {
+  const server = createServer((request, response) => {
+    const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname)
+    const file = normalize(join(root, path === '/' ? 'index.html' : path))
+    if (!file.startsWith(root + sep) || !statSync(file, { throwIfNoEntry: false })?.isFile()) {
+      response.writeHead(404).end()
+      return
+    }
+    response.writeHead(200, {
+      'Content-Type': CONTENT_TYPES[extname(file)] ?? 'application/octet-stream',
+      'Content-Security-Policy': PAGE_POLICY,
+      'Cache-Control': 'no-store',
+    })
+    response.end(readFileSync(file))
+  })
+  return new Promise((ready) => server.listen(0, '127.0.0.1', () => ready(server)))
+}
+
+async function loadTests() {
+  const files = readdirSync(here).filter((f) => f.endsWith('.browser.mjs')).sort()
+  const tests = []
+  for (const file of files) {
+    const module = await import(join(here, file))
+    for (const test of module.default) tests.push({ ...test, name: `${file.replace('.browser.mjs', '')}: ${test.name}` })
+  }
+  return tests.filter((t) => t.name.includes(filter))
+}
+
+const hostScript = readFileSync(join(here, 'scripted_host.js'), 'utf8')
+
+function withTimeout(promise, ms, what) {
+  let timer
+  const timeout = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`${what} took longer than ${ms} ms`)), ms)
+  })
+  return Promise.race([promise, timeout]).finally(() => clearTimeout(timer))
+}
+
+async function runOne(browser, baseUrl, test) {
+  const context = await browser.newContext()
+  try {
+    await context.addInitScript({ content: hostScript })
+    await context.addInitScript({ content: `installScriptedHost(${JSON.stringify(test.host ?? {})})` })
+    await context.addInitScript(() => {
+      window.__policyViolations = []
+      document.addEventListener('securitypolicyviolation', (e) => {
+        window.__policyViolations.push(`${e.violatedDirective}: ${e.blockedURI}`)
+      })
+    })
+    if (test.before) await test.before({ context })
+    const page = await context.newPage()
+    const pageErrors = []
+    page.on('pageerror', (error) => pageErrors.push(error.message))
+    const host = {
+      calls: () => page.evaluate(() => window.__STOWRA_HOST__.calls),
+      emit: (event, payload) => page.evaluate(([e, p]) => window.__STOWRA_HOST__.emit(e, p), [event, payload]),
+    }
+    await page.goto(`${baseUrl}/index.html${test.query ?? ''}`)
+    await withTimeout(test.run({ page, host, context }), TEST_TIMEOUT_MS, test.name)
+    const violations = await page.evaluate(() => window.__policyViolations ?? [])
+    assert.deepEqual(violations, [], 'content security policy violations')
+    if (!test.allowPageErrors) assert.deepEqual(pageErrors, [], 'uncaught page errors')
+  } finally {
+    await context.close()
+  }
+}
+
+function runNodeTestSuites() {
+  const suites = readdirSync(here).filter((f) => f.endsWith('.test.mjs') && f.includes(filter)).sort()
+  if (suites.length === 0) return 0
+  const result = spawnSync(process.execPath, ['--test', '--test-reporter=spec', ...suites.map((f) => join(here, f))], { cwd: webDir, stdio: 'inherit' })
+  return result.status === 0 ? 0 : 1
+}
+
+async function main() {
+  const pageStatus = await runPageTests()
+  const suiteStatus = runNodeTestSuites()
+  return pageStatus || suiteStatus
+}
+
+async function runPageTests() {
+  const tests = await loadTests()
+  if (tests.length === 0) return 0
+  const work = mkdtempSync(join(tmpdir(), 'stowra-browser-'))
+  const dist = join(work, 'dist')
+  let server
+  let browser
+  let failed = 0
+  try {
+    buildPage(dist)
+    server = await serve(dist)
+    const baseUrl = `http://127.0.0.1:${server.address().port}`
+    browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_FLAGS })
+    for (const test of tests) {
+      const started = Date.now()
+      try {
+        await runOne(browser, baseUrl, test)
+        console.log(`ok    ${test.name} (${Date.now() - started} ms)`)
+      } catch (error) {
+        failed += 1
+        console.log(`FAIL  ${test.name}\n      ${String(error?.stack ?? error).split('\n').join('\n      ')}`)
+      }
+    }
+  } finally {
+    await browser?.close()
+    server?.close()
+    rmSync(work, { recursive: true, force: true })
+  }
+  console.log(`${tests.length - failed} passed, ${failed} failed`)
+  return failed === 0 ? 0 : 1
+}
+
+process.exitCode = await main()
