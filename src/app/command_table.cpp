@@ -3,8 +3,10 @@
 
 #include <algorithm>
 
+#include "cloud/ai_commands.h"
 #include "files/commands.h"
 #include "host/commands.h"
+#include "security/commands.h"
 #include "vault/vault_commands.h"
 
 namespace stowra::app {
@@ -46,6 +48,8 @@ const std::span<const CommandEntry> kModuleTables[] = {
     host::host_commands(),
     files::file_commands(),
     vault::vault_commands(),
+    security::secret_commands(),
+    cloud::ai_commands(),
 };
 
 const std::string_view kUnsupported[] = {
@@ -61,19 +65,10 @@ const std::string_view kUnsupported[] = {
     "recovery_commit",
     "recovery_clear",
     "recovery_export_original",
-    "secret_stage",
-    "secret_commit",
-    "secret_abort",
-    "secret_encode",
-    "secret_decode",
-    "credential_check",
     "cloud_request",
     "cloud_session",
     "cloud_forget",
     "cloud_abort",
-    "ai_models",
-    "ai_chat",
-    "ai_abort",
 };
 
 std::size_t spec_index(const CommandSpec* spec) { return static_cast<std::size_t>(spec - kCommandSpecs.data()); }

@@ -12,12 +12,14 @@
 #include "app/command_table.h"
 #include "app/dispatcher.h"
 #include "app/standins.h"
+#include "cloud/ai.h"
 #include "common/state_registry.h"
 #include "context/command_names.h"
 #include "context/identity.h"
 #include "files/service.h"
 #include "host/close_gate.h"
 #include "host/open_queue.h"
+#include "security/secret_staging.h"
 #include "vault/vault_state.h"
 
 namespace stowra::app {
@@ -128,8 +130,15 @@ Result<Unit, std::string> setup_app(platform::Shell& shell, StateRegistry& state
   vault::VaultConfig vault_config;
   vault_config.service = std::string(context::kBundleId);
   vault_config.state_dir = dirs.vault;
-  states.emplace<vault::VaultState>(std::make_shared<vault::VaultCore>(std::move(vault_config)));
+  auto vault_state = std::make_shared<vault::VaultState>(std::make_shared<vault::VaultCore>(std::move(vault_config)));
+  states.adopt(vault_state);
+  // Keys taken out of protected files wait here for the page to commit them.
+  states.emplace<security::SecretStaging>();
+  // The one HTTP client of both brokers; nothing touches the network yet.
+  auto http_client = cloud::build_broker_http_client(context::user_agent());
   standins::build_vault_and_brokers(states, dirs.vault, context::user_agent());
+  states.emplace<cloud::AIBroker>(cloud::AIConfig{.base_url = std::string(context::kAiOrigin)}, http_client,
+                                  cloud::vault_key_loader(vault_state));
   // 11. The recovery store touches the disk only on first use.
   standins::register_recovery_store(states, dirs.recovery);
   // 12-16. Menu: built, installed, pending labels applied, items registered.

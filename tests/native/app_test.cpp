@@ -156,3 +156,15 @@ TEST(Setup, WithoutADataDirectoryTheProgramStillStarts) {
   EXPECT_EQ(app::run(shell, {"stowra", "/tmp/a.stowra", "--flag"}, tiny_context()), 0);
   EXPECT_EQ(shell.trace.back(), "setup");
 }
+
+TEST(Setup, RegistersTheAIBrokerBehindItsCommands) {
+  HeadlessShell shell;
+  app::run(shell, {"stowra"}, tiny_context());
+  auto aborted = shell.call("ai_abort", R"({"input":{"requestId":"x"}})");
+  ASSERT_TRUE(aborted.has_value());
+  EXPECT_EQ(aborted->body, R"({"ok":true,"value":null})");
+  // Refused by the broker's own checks, before anything is sent.
+  auto models = shell.call("ai_models", R"({"input":{"provider":"other","requestId":"x"}})");
+  ASSERT_TRUE(models.has_value());
+  EXPECT_EQ(models->body, R"({"ok":false,"error":{"code":"invalid_request"}})");
+}
