@@ -1,0 +1,301 @@
+// The general packer: one unit at a time, over extreme-point candidates, the best (level, score) pair that
+// passes the placement rules winning. A variant number picks the row order and two weights.
+//
+// The walk keeps the exact outcome of testing every candidate in list order, but spends its work only where
+// the outcome can change: a candidate is skipped by the cheap level and score comparison before anything
+// else, rows of the floor grid stop once their scores cannot win, positions that surely collide are never
+// offered, and what a container's candidates and tests gave is kept until that container changes.
+
+import { collides, orientations_of, rowsById, type Orientation, type RowLookup } from '../core/geometry'
+import { TOLERANCE as T } from '../core/limits'
+import type { CargoRow, Equipment, Placement, Project, UnplacedUnit } from '../core/model'
+import { clearancesOf, handlingLiftOf, isRoll, loadingModeOf, plansFloorFirst } from '../core/readings'
+import { container_body, unit_mass, unit_volume } from '../core/records'
+import { build_loading_sequence } from '../core/sequence'
+import { door_lane_clear, fits_at, within_bounds } from '../core/verify'
+import { ABOVE_FLOOR_MIN_Z, ContainerPlacements, type CandidateSettings, type OrientationCandidates, type PackCounters } from './candidateSource'
+import { compare_positions } from './candidates'
+import { DOES_NOT_FIT_DIMENSIONS, NO_LOCATION_FOUND } from './messages'
+import { packing_row_order } from './rowOrder'
+
+export type { PackCounters } from './candidateSource'
+
+export interface PackResult {
+  placements: Placement[]
+  unplaced: UnplacedUnit[]
+}
+
+interface Bin {
+  index: number
+  body: Equipment
+  placed: ContainerPlacements
+  mass: number
+  volume: number
+}
+
+interface Best {
+  bin: Bin
+  o: Orientation
+  x: number
+  y: number
+  z: number
+}
+
+/** The running choice for one unit: the best found so far and its level and score. */
+class Choice {
+  best: Best | undefined
+  level = Infinity
+  score = Infinity
+}
+
+/** Whether the orientation passes through the door and fits the body at all. */
+function fitsOpening(o: Orientation, body: Equipment): boolean {
+  return (
+    o.length <= body.length + T &&
+    o.width <= Math.min(body.width, body.doorWidth) + T &&
+    o.height <= Math.min(body.height, body.doorHeight) + T
+  )
+}
+
+/** Rolls try their lying orientations in the order the variant prefers. */
+function orientationsFor(row: CargoRow, variant: number): Orientation[] {
+  const all = orientations_of(row)
+  if (!isRoll(row) || variant === 0) return all
+  const first = variant === 1 ? 'x' : 'y'
+  return [...all.filter((o) => o.cylinderAxis === first), ...all.filter((o) => o.cylinderAxis !== first)]
+}
+
+type Score = (x: number, y: number, z: number) => number
+
+function scorer(project: Project, variant: number, bin: Bin, row: CargoRow): Score {
+  const { length: L, width: W, height: H, payload } = bin.body
+  const v = (bin.volume + unit_volume(row)) / ((L * W * H) / 1_000_000)
+  const m = (bin.mass + unit_mass(row)) / payload
+  const f = project.distribution === 'weight' ? m : project.distribution === 'combined' ? (v + m) / 2 : v
+  if (project.strategy === 'balanced') return (x, y, z) => f * 1_000_000_000 + (x * 100) / L + z * 2 + y * 0.05
+  const c = bin.index
+  const k = variant === 2 ? 0.2 : 2
+  return (x, y, z) => c * 10_000_000 + x * 100 + z * k + y * 0.1
+}
+
+function placementOf(row: CargoRow, instance: number, bin: Bin, o: Orientation, x: number, y: number, z: number): Placement {
+  const p: Placement = {
+    unitId: `${row.id}:${instance}`,
+    cargoId: row.id,
+    instance,
+    container: bin.index,
+    x,
+    y,
+    z,
+    length: o.length,
+    width: o.width,
+    height: o.height,
+    step: 0,
+  }
+  if (o.cylinderAxis !== undefined) p.cylinderAxis = o.cylinderAxis
+  if (o.orientationCode !== undefined) p.orientationCode = o.orientationCode
+  return p
+}
+
+class Packer {
+  readonly rows: RowLookup
+  readonly bins: Bin[] = []
+  readonly byLevel: boolean
+  private readonly straight: boolean
+  private readonly clearances
+  private readonly lift: number
+
+  constructor(
+    private readonly project: Project,
+    private readonly variant: number,
+    private readonly counters: PackCounters,
+  ) {
+    this.rows = rowsById(project.cargo)
+    this.byLevel = plansFloorFirst(project)
+    this.straight = loadingModeOf(project) === 'straight'
+    this.clearances = clearancesOf(project)
+    this.lift = handlingLiftOf(project)
+    for (let i = 0; i < project.equipment.count; i++) {
+      this.bins.push({ index: i, body: container_body(project, i), placed: new ContainerPlacements(), mass: 0, volume: 0 })
+    }
+  }
+
+  put(bin: Bin, p: Placement, row: CargoRow): void {
+    bin.placed.add(p)
+    bin.mass += unit_mass(row)
+    bin.volume += unit_volume(row)
+  }
+
+  /** The best place of one unit over every container, orientation and candidate, or undefined. */
+  choose(row: CargoRow, instance: number): Best | undefined {
+    const choice = new Choice()
+    const orientations = orientationsFor(row, this.variant)
+    const compact = this.project.strategy === 'compact'
+    for (const bin of this.bins) {
+      if (bin.mass + unit_mass(row) > bin.body.payload + T) continue
+      const score = scorer(this.project, this.variant, bin, row)
+      for (const o of orientations) {
+        if (!fitsOpening(o, bin.body)) continue
+        this.walk(bin, o, row, instance, score, choice)
+      }
+      if (choice.best && compact && (!this.byLevel || choice.best.z < T)) break
+    }
+    return choice.best
+  }
+
+  private settings(bin: Bin): CandidateSettings {
+    return { body: bin.body, rows: this.rows, wall: this.clearances.wall, door: this.clearances.door, straight: this.straight, byLevel: this.byLevel }
+  }
+
+  private walk(bin: Bin, o: Orientation, row: CargoRow, instance: number, score: Score, choice: Choice): void {
+    const cands = bin.placed.candidates(o, row, this.settings(bin), this.counters)
+    let tests = cands.tests.get(row.id)
+    if (!tests) cands.tests.set(row.id, (tests = new Map()))
+    const results = tests
+    const levelOf = this.byLevel ? (z: number) => Math.max(0, z) : () => 0
+
+    /** The walk's rule for one candidate; false when no later candidate of this list can be taken. */
+    const consider = (x: number, y: number, z: number, id: number): boolean => {
+      const level = levelOf(z)
+      if (level > choice.level + T) return false
+      const s = score(x, y, z)
+      if (level >= choice.level - T && s >= choice.score) return true
+      let ok = results.get(id)
+      if (ok === undefined) {
+        this.counters.tested += 1
+        ok = this.passes(bin, o, row, instance, x, y, z)
+        results.set(id, ok)
+      }
+      if (ok) {
+        choice.best = { bin, o, x, y, z }
+        choice.level = level
+        choice.score = s
+      }
+      return true
+    }
+
+    const grid = new GridCursor(cands, score, choice)
+    const extras = cands.floorExtras
+    let e = 0
+    for (;;) {
+      const g = grid.peek()
+      const extra = extras[e]
+      if (!g && !extra) break
+      if (g && (!extra || compare_positions(g, extra, this.byLevel) < 0)) {
+        grid.advance()
+        if (!consider(g.x, g.y, 0, g.id)) return
+      } else {
+        e += 1
+        if (!consider(extra!.x, extra!.y, extra!.z, -e)) return
+      }
+    }
+    if (!this.byLevel || ABOVE_FLOOR_MIN_Z > choice.level + T) return
+    const above = cands.aboveExtras()
+    for (let k = 0; k < above.length; k++) {
+      const p = above[k]!
+      if (!consider(p.x, p.y, p.z, -(extras.length + k + 1))) return
+    }
+  }
+
+  /** The placement rules: inside the body, no collision, support, order and top loads, and the door lane. */
+  private passes(bin: Bin, o: Orientation, row: CargoRow, instance: number, x: number, y: number, z: number): boolean {
+    const p = placementOf(row, instance, bin, o, x, y, z)
+    const { body } = bin
+    if (!within_bounds(p, body, this.project)) return false
+    // Cheap first: a unit that meets a neighbour even without the side gap meets it with any gap.
+    for (const q of bin.placed.near(x, y, x + o.length, y + o.width)) {
+      const rowQ = this.rows.get(q.cargoId)
+      if (rowQ && collides(p, row, q, rowQ, 0)) return false
+    }
+    const others = bin.placed.list
+    if (!fits_at(p, row, body, others, this.rows, this.project)) return false
+    if (this.straight && !door_lane_clear(p, row, body, others, this.rows, this.lift, this.clearances.door, this.clearances.ceiling)) return false
+    return true
+  }
+
+  /** Why a unit found no place: it fits some body and door in some orientation, or in none. */
+  reason(row: CargoRow): string {
+    const orientations = orientations_of(row)
+    const fitsSomewhere = this.bins.some((bin) => orientations.some((o) => fitsOpening(o, bin.body)))
+    return fitsSomewhere ? NO_LOCATION_FOUND : DOES_NOT_FIT_DIMENSIONS
+  }
+}
+
+/**
+ * The floor grid of one orientation in list order (x rows ascending, y ascending within a row), stopping a
+ * row, or the whole grid, as soon as its scores can no longer beat the best at floor level.
+ */
+class GridCursor {
+  private r = 0
+  private j = 0
+  private current: { x: number; y: number; z: number; id: number } | undefined | null
+
+  constructor(
+    private readonly cands: OrientationCandidates,
+    private readonly score: Score,
+    private readonly choice: Choice,
+  ) {}
+
+  /** Floor positions compete on score only while the best lies within the tolerance of the floor level. */
+  private scoreRules(): boolean {
+    return 0 >= this.choice.level - T
+  }
+
+  peek(): { x: number; y: number; z: number; id: number } | null {
+    if (this.current !== undefined) return this.current
+    const { xs, ys } = this.cands
+    while (this.r < xs.length && ys.length > 0) {
+      const x = xs[this.r]!
+      // Scores grow with x and, within a row, with y: when the row's smallest y cannot win, no later row can.
+      if (this.scoreRules() && this.score(x, ys[0]!, 0) >= this.choice.score) break
+      const survivors = this.cands.rowSurvivors(this.r)
+      if (this.j < survivors.length) {
+        const index = survivors[this.j]!
+        const y = ys[index]!
+        if (!(this.scoreRules() && this.score(x, y, 0) >= this.choice.score)) {
+          this.current = { x, y, z: 0, id: this.r * ys.length + index }
+          return this.current
+        }
+      }
+      this.r += 1
+      this.j = 0
+    }
+    this.r = xs.length
+    this.current = null
+    return null
+  }
+
+  advance(): void {
+    this.current = undefined
+    this.j += 1
+  }
+}
+
+/** Packs the project's units with the variant's row order and weights; steps are numbered per container. */
+export function pack_variant(project: Project, variant: number, rowOrder?: readonly string[], counters: PackCounters = { generated: 0, tested: 0 }): PackResult {
+  const packer = new Packer(project, variant, counters)
+  const pinned = new Set<string>()
+  for (const pin of project.fixedPlacements ?? []) {
+    const bin = packer.bins[pin.container]
+    const row = packer.rows.get(pin.cargoId)
+    if (!bin || !row) continue
+    packer.put(bin, { ...pin }, row)
+    pinned.add(pin.unitId)
+  }
+  const unplaced: UnplacedUnit[] = []
+  for (const row of packing_row_order(project, variant, rowOrder)) {
+    for (let instance = 1; instance <= row.quantity; instance++) {
+      if (pinned.has(`${row.id}:${instance}`)) continue
+      const best = packer.choose(row, instance)
+      if (best) packer.put(best.bin, placementOf(row, instance, best.bin, best.o, best.x, best.y, best.z), row)
+      else unplaced.push({ cargoId: row.id, instance, reason: packer.reason(row) })
+    }
+  }
+  const placements: Placement[] = []
+  for (const bin of packer.bins) {
+    const list = [...bin.placed.list]
+    build_loading_sequence(list, packer.rows, project, bin.index)
+    placements.push(...list)
+  }
+  return { placements, unplaced }
+}
