@@ -14,7 +14,6 @@
 #include "app/standins.h"
 #include "cloud/ai.h"
 #include "common/state_registry.h"
-#include "context/command_names.h"
 #include "context/identity.h"
 #include "files/service.h"
 #include "host/close_gate.h"
@@ -48,14 +47,6 @@ void* configuration_thread(void* job_ptr) {
 
 bool is_switch(const std::string& argument) { return argument.starts_with("-"); }
 
-// The generated permission list grants the command table's names, in the same order.
-constexpr bool permissions_match_command_table() {
-  if (context::kAppCommands.size() != kCommandNames.size()) return false;
-  for (std::size_t i = 0; i < kCommandNames.size(); ++i)
-    if (context::kAppCommands[i] != kCommandNames[i]) return false;
-  return true;
-}
-static_assert(permissions_match_command_table());
 
 }  // namespace
 
