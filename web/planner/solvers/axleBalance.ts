@@ -284,6 +284,15 @@ class AxleSearch {
   }
 }
 
+/** Malformed input must still come back as a refusal, not a thrown error. */
+function fingerprintOrEmpty(project: Project): string {
+  try {
+    return plan_fingerprint(project)
+  } catch {
+    return ''
+  }
+}
+
 /** One proposal with better axle loads, or a reason why there is none. */
 export function balance_axles(project: Project, current: Plan, options: AxleBalanceOptions = {}): AxleOptimization {
   const now = options.now ?? (() => performance.now())
@@ -292,12 +301,13 @@ export function balance_axles(project: Project, current: Plan, options: AxleBala
   const maxAttempts = Math.min(1000, Math.max(1, attemptsOption))
   const timeOption = typeof options.maxTimeMs === 'number' && Number.isFinite(options.maxTimeMs) ? options.maxTimeMs : 6000
   const maxTimeMs = Math.min(15_000, Math.max(50, timeOption))
-  const fingerprint = plan_fingerprint(project)
-  const count = project.equipment.count
+  const valid = validate_project(project).length === 0
+  const fingerprint = fingerprintOrEmpty(project)
+  const count = valid ? project.equipment.count : 0
   const baseline = Array.from({ length: count }, (_, c) => axle_loads(project, current, c))
   const refuse = (reason: string): AxleOptimization => ({ fingerprint, baseline, candidates: [], attempts: 0, duration: 0, reason })
 
-  if (validate_project(project).length > 0 || !verify_plan(project, current)) return refuse(CALCULATE_CURRENT_PLAN_FIRST)
+  if (!valid || !verify_plan(project, current)) return refuse(CALCULATE_CURRENT_PLAN_FIRST)
   const baseMetric = plan_axle_metric(baseline)
   if (!baseMetric) return refuse(COMPLETE_AXLE_MODEL)
 
