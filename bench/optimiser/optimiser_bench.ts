@@ -1,5 +1,5 @@
 // Runs optimize_plan and balance_axles with their default budgets on the solver benchmark's mixed job:
-// 500 units in ten 20-foot bodies, here each with a complete axle model so that the axle search has work.
+// 500 units in ten 20-foot bodies, here each with a complete axle model and a full-width door so that the axle search has work.
 // Overshoot is the run's duration past its budget (0 when it stopped early on its attempt limit).
 
 import { find_preset } from '../../web/planner/core/catalogue'
@@ -47,6 +47,8 @@ function mixedJob(): Project {
   const equipment = {
     ...structuredClone(entry.equipment),
     count: 10,
+    // A door as wide as the body, so that slid groups still admit a straight-through sequence.
+    doorWidth: entry.equipment.width,
     axles: {
       kind: 'trailer' as const,
       frontSupportX: Math.round(length * 0.2),

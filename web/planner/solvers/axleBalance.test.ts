@@ -13,6 +13,7 @@ import {
   support_clusters,
 } from './axleBalance'
 import { rowsById } from '../core/geometry'
+import { solve_plan } from './solvePlan'
 
 // A rigid body on supports at 100 and 500 cm carrying 1000 kg of tare at 300 cm and one 1000 kg crate at the
 // front wall: front 1625 kg, rear 375 kg against 2000 kg limits each. Sliding the crate by 250 cm puts its
@@ -102,6 +103,27 @@ describe('balance_axles', () => {
     const plan = planOf(p, [at(crate, 1, 0, 0, 0, 1), at(short, 1, 100, 0, 0, 2)])
     const reply = balance_axles(p, plan, { now: () => 0 })
     expect(reply.reason).toBe(NO_SAFE_AXLE_IMPROVEMENT)
+  })
+})
+
+describe('balancing a solved plan', () => {
+  // The solver packs from the closed end, so the front axle of this trailer is overloaded.
+  const trailer: AxleModel = { kind: 'trailer', frontSupportX: 120, rearSupportX: 480, tareWeight: 2200, tareCenterX: 300, frontLimit: 1800, rearLimit: 2400, grossLimit: 6000 }
+  const cargo = () => [row('a', { length: 120, width: 80, height: 100, quantity: 4, weight: 200 }), row('b', { length: 60, width: 40, height: 50, quantity: 6, weight: 20 })]
+  it.each([
+    { door: 235, improved: true },
+    // Units beside the door band admit no straight-through sequence, so nothing may move.
+    { door: 230, improved: false },
+  ])('door $door cm in a 235 cm body', ({ door, improved }) => {
+    const p = project(cargo(), { equipment: body({ axles: trailer, width: 235, doorWidth: door }) })
+    const plan = solve_plan(p)
+    const reply = balance_axles(p, plan, { now: () => 0 })
+    expect(reply.candidates.length === 1).toBe(improved)
+    if (!improved) return
+    const rows = reply.candidates[0]!.axles[0]!.rows
+    for (const r of rows) if (r.loadKg !== null && r.limitKg !== null) expect(r.loadKg).toBeLessThanOrEqual(r.limitKg)
+    expect(rows.every((r) => r.loadKg === null || r.loadKg >= 0)).toBe(true)
+    expect(reply.candidates[0]!.plan.placements.map((q) => [q.unitId, q.y, q.z])).toEqual(plan.placements.map((q) => [q.unitId, q.y, q.z]))
   })
 })
 

@@ -6,7 +6,8 @@ import * as optimiser from './optimizer'
 
 const LANGUAGES = ['en', 'zh', 'es', 'de', 'pl', 'uk', 'ro', 'lt', 'nb', 'nl', 'fr']
 const CYRILLIC = /[\u0400-\u04FF]/
-const texts = [...Object.values(optimiser), ...Object.values(axles)].filter((v): v is string => typeof v === 'string' && CYRILLIC.test(v))
+const values: unknown[] = [...Object.values(optimiser), ...Object.values(axles)]
+const texts = values.filter((v): v is string => typeof v === 'string' && CYRILLIC.test(v))
 
 describe('optimiser dictionaries', () => {
   it.each(LANGUAGES)('%s translates every title and reason', (lang) => {
