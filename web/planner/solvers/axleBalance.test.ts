@@ -1,11 +1,11 @@
 import { describe, expect, it } from 'vitest'
+import { PLAN_NOT_CURRENT } from '../core/analysisTexts'
 import type { AxleModel } from '../core/axleModel'
 import type { AxleReport, AxleRow } from '../core/axleLoads'
 import { at, body, planOf, project, row } from '../core/fixtures'
 import type { Plan, Project } from '../core/model'
 import {
   balance_axles,
-  CALCULATE_CURRENT_PLAN_FIRST,
   COMPLETE_AXLE_MODEL,
   MORE_EVEN_AXLE_LOADS,
   NO_SAFE_AXLE_IMPROVEMENT,
@@ -61,7 +61,7 @@ describe('balance_axles', () => {
     const { p, plan } = fixture()
     const progress: number[] = []
     const reply = balance_axles(p, { ...plan, fingerprint: 'old' }, { progress: (n) => progress.push(n) })
-    expect(reply).toMatchObject({ reason: CALCULATE_CURRENT_PLAN_FIRST, attempts: 0, duration: 0, candidates: [] })
+    expect(reply).toMatchObject({ reason: PLAN_NOT_CURRENT, attempts: 0, duration: 0, candidates: [] })
     expect(progress).toEqual([])
   })
 

@@ -2,6 +2,7 @@
 // swap places, so that uplift and overloads go away and the axles even out, with no axle or mass row getting
 // worse than in the current plan. Nothing is lifted, turned or moved across. It never fails: a refusal is a reason.
 
+import { PLAN_NOT_CURRENT } from '../core/analysisTexts'
 import { axle_loads, type AxleReport, type AxleRow } from '../core/axleLoads'
 import { plan_fingerprint } from '../core/fingerprint'
 import { rowsById, supporters_of, type RowLookup } from '../core/geometry'
@@ -14,7 +15,6 @@ import { verify_plan } from '../core/verify'
 import { plan_quality, type PlanQuality } from './planQuality'
 
 export const MORE_EVEN_AXLE_LOADS = 'Более равномерная нагрузка на оси'
-export const CALCULATE_CURRENT_PLAN_FIRST = 'Сначала рассчитайте актуальный план.'
 export const COMPLETE_AXLE_MODEL = 'Для автоматической балансировки заполните модель осей, массы и хотя бы одну допустимую нагрузку на ось.'
 export const NO_SAFE_AXLE_IMPROVEMENT = 'Безопасное улучшение нагрузки на оси не найдено. Текущий план сохранён.'
 
@@ -307,7 +307,7 @@ export function balance_axles(project: Project, current: Plan, options: AxleBala
   const baseline = Array.from({ length: count }, (_, c) => axle_loads(project, current, c))
   const refuse = (reason: string): AxleOptimization => ({ fingerprint, baseline, candidates: [], attempts: 0, duration: 0, reason })
 
-  if (!valid || !verify_plan(project, current)) return refuse(CALCULATE_CURRENT_PLAN_FIRST)
+  if (!valid || !verify_plan(project, current)) return refuse(PLAN_NOT_CURRENT)
   const baseMetric = plan_axle_metric(baseline)
   if (!baseMetric) return refuse(COMPLETE_AXLE_MODEL)
 

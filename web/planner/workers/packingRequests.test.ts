@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { at, planOf, project, row } from '../core/fixtures'
-import { CALCULATE_CURRENT_PLAN_FIRST } from '../solvers/axleBalance'
+import { PLAN_NOT_CURRENT } from '../core/analysisTexts'
 import { solve_plan } from '../solvers/solvePlan'
 import { handle_packing_request, type PackingReply, type PackingRequest } from './packingRequests'
 
@@ -34,7 +34,7 @@ describe('packing worker requests', () => {
     const p = job()
     const replies = run({ operation: 'optimize-axles', project: p, current: { ...planOf(p, [at(p.cargo[0]!, 1, 0, 0, 0, 1)]), fingerprint: 'old' } })
     expect(replies).toHaveLength(1)
-    expect(replies[0]).toMatchObject({ type: 'axleOptimization', reason: CALCULATE_CURRENT_PLAN_FIRST, attempts: 0 })
+    expect(replies[0]).toMatchObject({ type: 'axleOptimization', reason: PLAN_NOT_CURRENT, attempts: 0 })
   })
 
   it('a calculation of an invalid project replies with one error holding every message', () => {
