@@ -49,6 +49,8 @@ describe('optimize_plan', () => {
     const one = run()
     const two = run()
     expect(one.attempts).toBe(18)
+    // A partial re-pack evens out the mass of this job.
+    expect(one.candidates.length).toBeGreaterThan(0)
     expect(one.candidates.map((c) => [c.id, c.title, plan_signature(c.plan)])).toEqual(two.candidates.map((c) => [c.id, c.title, plan_signature(c.plan)]))
     expect(one.baseline).toEqual(plan_quality(p, current))
   })
