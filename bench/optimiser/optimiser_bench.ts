@@ -47,8 +47,9 @@ function mixedJob(): Project {
   const equipment = {
     ...structuredClone(entry.equipment),
     count: 10,
-    // A door as wide as the body, so that slid groups still admit a straight-through sequence.
+    // A door as wide as the body, and as high, so that slid groups still admit a straight-through sequence.
     doorWidth: entry.equipment.width,
+    doorHeight: entry.equipment.height,
     axles: {
       kind: 'trailer' as const,
       frontSupportX: Math.round(length * 0.2),
