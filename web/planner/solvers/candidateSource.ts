@@ -155,18 +155,34 @@ class AxisValues {
   }
 }
 
-/** A position before the grid with its place in the generation order: [kind, first index, second index, sub-index]. */
+/** A position before the grid. */
 export interface Extra extends Vec3 {
-  rank: [number, number, number, number]
+  /** Its place in the generation order, which decides between repeats: the first generated stays. */
+  rank: number
   /** It meets a placed unit even without a side gap, which no later unit changes. */
   blocked?: boolean
   /** No placed unit carries it; only a unit whose top reaches it can change that. */
   unsupported?: boolean
 }
 
-function rankBefore(a: Extra['rank'], b: Extra['rank']): boolean {
-  for (let i = 0; i < 4; i++) if (a[i] !== b[i]) return a[i]! < b[i]!
-  return false
+/**
+ * Test results of one cargo row's candidates for one state of the container. Candidates that failed never
+ * change a walk's choice, so later walks pass over them: the leading failed positions of each extras list,
+ * and grid rows whose every free position failed.
+ */
+export class WalkMemo {
+  readonly results = new Map<number, boolean>()
+  /** Index of the first floor extra and the first above extra not known to fail. */
+  floorStart = 0
+  aboveStart = 0
+  readonly deadRows = new Set<number>()
+
+  constructor(readonly version: number) {}
+}
+
+/** Generation order: the cradles of bed pairs (i, j), then the positions each unit i offers. */
+function rankOf(kind: 0 | 1, i: number, j: number, sub: number): number {
+  return ((kind * 4096 + i) * 4096 + j) * 64 + sub
 }
 
 export class OrientationCandidates {
@@ -176,13 +192,16 @@ export class OrientationCandidates {
   private readonly free = new Map<number, number[]>()
   /** Positions before the grid whose rounded z is at most 1/1000 (all of them when not walking by level), sorted. */
   readonly floorExtras: Extra[] = []
-  /** The other positions before the grid, sorted. */
-  readonly aboveExtras: Extra[] = []
+  /** The other positions before the grid, sorted; only those up to a rounded z are built, when a walk needs them. */
+  private readonly above: Extra[] = []
+  private aboveBuiltKey = FLOOR_KEY_LIMIT
   private readonly extrasByKey = new Map<string, Extra>()
   /** Rounded x,y keys of floor-level extras: the grid position with the same key is a repeat and dropped. */
   readonly excluded = new Set<string>()
-  /** Placement test results by row id and candidate id, for the present placements. */
-  readonly tests = new Map<string, Map<number, boolean>>()
+  /** Grows with every unit added: candidate ids and test results belong to one version. */
+  version = 0
+  /** What the walks of one cargo row learnt about the present placements, by row id. */
+  private readonly memos = new Map<string, WalkMemo>()
   private readonly cradleAxis: 'x' | 'y' | undefined
   private readonly standsInBody: boolean
 
@@ -220,13 +239,33 @@ export class OrientationCandidates {
     return this.standsInBody ? this.yValues.sorted : []
   }
 
+  /** The walk memo of a cargo row for the present placements. */
+  memoFor(rowId: string): WalkMemo {
+    let memo = this.memos.get(rowId)
+    if (!memo || memo.version !== this.version) this.memos.set(rowId, (memo = new WalkMemo(this.version)))
+    return memo
+  }
+
+  /** The positions above the floor phase (walking by level), built at least up to the given level. */
+  aboveUpTo(level: number): Extra[] {
+    if (!this.settings.byLevel) return this.above
+    const key = level === Infinity ? Infinity : coordinate_key(level)
+    if (key > this.aboveBuiltKey) {
+      const from = this.aboveBuiltKey
+      this.aboveBuiltKey = key
+      const accept = (kz: number) => kz > from && kz <= key
+      this.container.list.forEach((p, i) => this.offerPositionsOf(p, i, accept))
+    }
+    return this.above
+  }
+
   /** Takes the container's new unit p, the index-th of its list, into account. */
   placed(p: Placement, index: number): void {
     const { o, row } = this
     const { body, rows } = this.settings
     const rowP = rows.get(p.cargoId)
     const gap = body.gap
-    this.tests.clear()
+    this.version += 1
     this.xValues.add(p.x + p.length + gap)
     this.xValues.add(p.x - o.length - gap)
     this.yValues.add(p.y + p.width + gap)
@@ -240,11 +279,20 @@ export class OrientationCandidates {
       }
     }
     const top = p.z + p.height
-    for (const list of [this.floorExtras, this.aboveExtras]) {
+    for (const list of [this.floorExtras, this.above]) {
       for (const e of list) {
         if (e.unsupported && Math.abs(top - e.z) <= T + EPS && e.x < p.x + p.length && e.x + o.length > p.x && e.y < p.y + p.width && e.y + o.width > p.y) e.unsupported = false
       }
     }
+    const built = this.aboveBuiltKey
+    this.offerPositionsOf(p, index, this.settings.byLevel ? (kz) => kz <= built : () => true)
+  }
+
+  /** Offers the positions unit p (the index-th) adds to the list: cradles with earlier beds, then its own. */
+  private offerPositionsOf(p: Placement, index: number, accept: (kz: number) => boolean): void {
+    const { o, row } = this
+    const { body, rows } = this.settings
+    const rowP = rows.get(p.cargoId)
     const axis = this.cradleAxis
     if (axis && cradle_bed(o, axis, p, rowP)) {
       const list = this.container.list
@@ -252,22 +300,28 @@ export class OrientationCandidates {
         const d = list[k]!
         if (!cradle_bed(o, axis, d, rows.get(d.cargoId))) continue
         let sub = 0
-        cradle_pair_positions(o, row, axis, d, p, (x, y, z) => this.offer(x, y, z, [0, k, index, sub++]))
+        cradle_pair_positions(o, row, axis, d, p, (x, y, z) => {
+          const rank = rankOf(0, k, index, sub++)
+          if (accept(coordinate_key(z))) this.offer(x, y, z, rank)
+        })
       }
     }
     if (rowP) {
       let sub = 0
-      unit_positions(o, row, body, p, rowP, (x, y, z) => this.offer(x, y, z, [1, index, 0, sub++]))
+      unit_positions(o, row, body, p, rowP, (x, y, z) => {
+        const rank = rankOf(1, index, 0, sub++)
+        if (accept(coordinate_key(z))) this.offer(x, y, z, rank)
+      })
     }
   }
 
-  private offer(x: number, y: number, z: number, rank: Extra['rank']): void {
+  private offer(x: number, y: number, z: number, rank: number): void {
     const { body, byLevel } = this.settings
     if (!inside_body(x, y, z, this.o, body)) return
     const key = position_key(x, y, z)
     const existing = this.extrasByKey.get(key)
     if (existing) {
-      if (!rankBefore(rank, existing.rank)) return
+      if (!(rank < existing.rank)) return
       const list = this.listOf(existing)
       list.splice(list.indexOf(existing), 1)
     } else {
@@ -288,7 +342,7 @@ export class OrientationCandidates {
   }
 
   private listOf(p: Vec3): Extra[] {
-    return this.settings.byLevel && coordinate_key(p.z) > FLOOR_KEY_LIMIT ? this.aboveExtras : this.floorExtras
+    return this.settings.byLevel && coordinate_key(p.z) > FLOOR_KEY_LIMIT ? this.above : this.floorExtras
   }
 
   /** The free y ranges of grid row r. */
