@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "cloud/ai_commands.h"
+#include "cloud/cloud_commands.h"
 #include "files/commands.h"
 #include "host/commands.h"
 #include "security/commands.h"
@@ -50,6 +51,7 @@ const std::span<const CommandEntry> kModuleTables[] = {
     vault::vault_commands(),
     security::secret_commands(),
     cloud::ai_commands(),
+    cloud::cloud_commands(),
 };
 
 const std::string_view kUnsupported[] = {
@@ -65,10 +67,6 @@ const std::string_view kUnsupported[] = {
     "recovery_commit",
     "recovery_clear",
     "recovery_export_original",
-    "cloud_request",
-    "cloud_session",
-    "cloud_forget",
-    "cloud_abort",
 };
 
 std::size_t spec_index(const CommandSpec* spec) { return static_cast<std::size_t>(spec - kCommandSpecs.data()); }
