@@ -21,7 +21,7 @@ const round = (x) => Math.round(x * 1000) / 1000
 // bytes through the echo command; checks the reply byte for byte at its ends.
 const roundTripScript = `
   const [size, runs] = args
-  const host = window.__STOWRA_HOST__
+  const host = window.__STOWRA_HOST__ ?? window.__STOWRA_INTERNALS__
   const header = new TextEncoder().encode('{"bench":true}')
   const frame = new Uint8Array(4 + header.length + size)
   new DataView(frame.buffer).setUint32(0, header.length, true)
@@ -43,7 +43,7 @@ const roundTripScript = `
 // Page side: bridge_version latencies while `blocking` calls hold the blocking pool.
 const versionScript = `
   const [blocking, calls] = args
-  const host = window.__STOWRA_HOST__
+  const host = window.__STOWRA_HOST__ ?? window.__STOWRA_INTERNALS__
   const held = []
   for (let i = 0; i < blocking; i++) held.push(host.invoke('bench_block', { input: 6000 }))
   await new Promise((r) => setTimeout(r, 200))
@@ -73,7 +73,7 @@ try {
   const pct = (p) => times[Math.min(times.length - 1, Math.ceil((p / 100) * times.length) - 1)]
   result.bridgeVersionP50Ms = round(pct(50))
   result.bridgeVersionP99Ms = round(pct(99))
-  const stats = await program.executeAsync(`return await window.__STOWRA_HOST__.invoke('bench_stats', {})`)
+  const stats = await program.executeAsync(`return await (window.__STOWRA_HOST__ ?? window.__STOWRA_INTERNALS__).invoke('bench_stats', {})`)
   result.peakRssBytes = stats.peakRssBytes
   console.log(JSON.stringify(result))
 } finally {

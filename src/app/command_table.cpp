@@ -3,7 +3,12 @@
 
 #include <algorithm>
 
+#include "cloud/ai_commands.h"
+#include "cloud/cloud_commands.h"
+#include "files/commands.h"
 #include "host/commands.h"
+#include "security/commands.h"
+#include "vault/vault_commands.h"
 
 namespace stowra::app {
 namespace {
@@ -42,6 +47,11 @@ constexpr LengthBuckets kBuckets = make_buckets();
 // kUnsupported below.
 const std::span<const CommandEntry> kModuleTables[] = {
     host::host_commands(),
+    files::file_commands(),
+    vault::vault_commands(),
+    security::secret_commands(),
+    cloud::ai_commands(),
+    cloud::cloud_commands(),
 };
 
 const std::string_view kUnsupported[] = {
@@ -53,31 +63,10 @@ const std::string_view kUnsupported[] = {
     "update_check",
     "update_cancel",
     "update_install",
-    "file_open",
-    "file_read",
-    "file_save",
-    "file_export",
     "recovery_read",
     "recovery_commit",
     "recovery_clear",
     "recovery_export_original",
-    "secret_stage",
-    "secret_commit",
-    "secret_abort",
-    "secret_encode",
-    "secret_decode",
-    "credential_status",
-    "credential_set",
-    "credential_remove",
-    "credential_check",
-    "vault_status",
-    "cloud_request",
-    "cloud_session",
-    "cloud_forget",
-    "cloud_abort",
-    "ai_models",
-    "ai_chat",
-    "ai_abort",
 };
 
 std::size_t spec_index(const CommandSpec* spec) { return static_cast<std::size_t>(spec - kCommandSpecs.data()); }

@@ -1,11 +1,9 @@
 // standins.cpp: see standins.h.
 #include "app/standins.h"
 
-#include "context/identity.h"
-
 namespace stowra::app::standins {
 
-std::string compiled_route_contract() { return std::string(context::kHostContract); }
+void register_pending_labels_and_updates(StateRegistry&) {}
 
 void on_second_launch(platform::Shell& shell, platform::SecondLaunch) { shell.focus_window("main"); }
 
@@ -17,9 +15,7 @@ platform::CloseVerdict on_run_event(platform::Shell&, const platform::RunEvent&)
   return platform::CloseVerdict::proceed;
 }
 
-void build_vault_and_brokers(const std::optional<std::filesystem::path>&, const std::string&) {}
-
-void register_recovery_store(const std::optional<std::filesystem::path>&) {}
+void register_recovery_store(StateRegistry&, const std::optional<std::filesystem::path>&) {}
 
 void queue_launch_files(const std::vector<std::string>&, const std::optional<std::filesystem::path>&) {}
 

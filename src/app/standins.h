@@ -9,13 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "common/state_registry.h"
 #include "platform/bridge.h"
 #include "platform/shell.h"
 
 namespace stowra::app::standins {
 
-// The compiled cloud route table's contract text.
-std::string compiled_route_contract();
+// PendingLabels (menu) and Updates (update state) are not built yet: nothing
+// is registered for them.
+void register_pending_labels_and_updates(StateRegistry& states);
 
 // Second launch: focuses the window; its workspace paths are not queued yet.
 void on_second_launch(platform::Shell& shell, platform::SecondLaunch launch);
@@ -23,11 +25,9 @@ void on_second_launch(platform::Shell& shell, platform::SecondLaunch launch);
 platform::CloseVerdict on_window_close_requested(platform::Shell& shell, std::string_view label);
 platform::CloseVerdict on_run_event(platform::Shell& shell, const platform::RunEvent& event);
 
-// Setup steps without their subsystems: vault state, HTTP client, brokers,
-// recovery store, menu and open queue. They only receive what the real steps
-// will be built from.
-void build_vault_and_brokers(const std::optional<std::filesystem::path>& vault_dir, const std::string& user_agent);
-void register_recovery_store(const std::optional<std::filesystem::path>& recovery_dir);
+// Setup steps without their subsystems: recovery store, menu and open queue.
+// They only receive what the real steps will be built from.
+void register_recovery_store(StateRegistry& states, const std::optional<std::filesystem::path>& recovery_dir);
 void queue_launch_files(const std::vector<std::string>& arguments,
                         const std::optional<std::filesystem::path>& working_directory);
 

@@ -5,17 +5,22 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <atomic>
 #include <memory>
 #include <system_error>
 
 #include "app/bench_commands.h"
+#include "app/command_table.h"
 #include "app/dispatcher.h"
 #include "app/standins.h"
+#include "cloud/ai.h"
+#include "cloud/cloud_broker.h"
+#include "cloud/routes.h"
 #include "common/state_registry.h"
 #include "context/identity.h"
+#include "files/service.h"
 #include "host/close_gate.h"
 #include "host/open_queue.h"
+#include "security/secret_staging.h"
 #include "vault/vault_state.h"
 
 namespace stowra::app {
@@ -44,25 +49,6 @@ void* configuration_thread(void* job_ptr) {
 
 bool is_switch(const std::string& argument) { return argument.starts_with("-"); }
 
-// The shell's emitter exists only once the shell runs, while the dispatcher is
-// handed over before; setup, which precedes every command, connects the two.
-class ShellEvents final : public platform::EventEmitter {
- public:
-  void attach(platform::EventEmitter& target) { target_.store(&target, std::memory_order_release); }
-  void emit(std::string_view target, std::string_view event, std::string payload_json) override {
-    if (auto* t = target_.load(std::memory_order_acquire)) t->emit(target, event, std::move(payload_json));
-  }
-
- private:
-  std::atomic<platform::EventEmitter*> target_{nullptr};
-};
-
-// What every command borrows. It lives until the process ends: detached
-// command tasks may still hold it while the event loop winds down.
-struct CommandHost {
-  StateRegistry states;
-  ShellEvents events;
-};
 
 }  // namespace
 
@@ -118,8 +104,6 @@ platform::ShellConfig shell_config(const context::ApplicationContext& ctx, std::
     return platform::ServedAsset{std::move(*bytes), std::string(entry->content_type)};
   };
   config.granted_commands = ctx.granted_commands;
-  // Empty unless this is a benchmark build.
-  for (auto name : bench_command_names()) config.granted_commands.emplace_back(name);
   // Only the first argument may be the switch: a workspace path never starts
   // with "-", and WebDriver passes exactly this one.
   for (std::size_t i = 1; i < arguments.size(); ++i)
@@ -128,10 +112,10 @@ platform::ShellConfig shell_config(const context::ApplicationContext& ctx, std::
   return config;
 }
 
-Result<Unit, std::string> setup_app(platform::Shell& shell, const std::vector<std::string>& arguments,
-                                    StateRegistry& states) {
+Result<Unit, std::string> setup_app(platform::Shell& shell, StateRegistry& states,
+                                    const std::vector<std::string>& arguments) {
   // 1. The compiled cloud route table must speak this host's contract.
-  if (!route_contract_matches(standins::compiled_route_contract()))
+  if (!route_contract_matches(cloud::route_table_contract()))
     return fail(std::string("Desktop Cloud routes do not match the host contract"));
   // 2-10. Vault folder, vault state, user agent, the shared HTTP client and
   // the two brokers. A data directory that cannot be resolved is not fatal.
@@ -139,10 +123,28 @@ Result<Unit, std::string> setup_app(platform::Shell& shell, const std::vector<st
   vault::VaultConfig vault_config;
   vault_config.service = std::string(context::kBundleId);
   vault_config.state_dir = dirs.vault;
-  states.emplace<vault::VaultState>(std::make_shared<vault::VaultCore>(std::move(vault_config)));
-  standins::build_vault_and_brokers(dirs.vault, context::user_agent());
+  auto vault_state = std::make_shared<vault::VaultState>(std::make_shared<vault::VaultCore>(std::move(vault_config)));
+  states.adopt(vault_state);
+  // Keys taken out of protected files wait here for the page to commit them.
+  states.emplace<security::SecretStaging>();
+  // The one HTTP client of both brokers; nothing touches the network yet.
+  auto http_client = cloud::build_broker_http_client(context::user_agent());
+  // The cloud broker: its session hears of the jar item's cleared revocation
+  // from the vault, and every session change reaches the page as an event.
+  cloud::CloudBrokerConfig cloud_config;
+  cloud_config.origin = std::string(context::kWebOrigin);
+  cloud_config.prefix = std::string(context::kCloudApiPrefix);
+  cloud_config.user_agent = context::user_agent();
+  auto cloud_broker = std::make_shared<cloud::CloudBroker>(std::move(cloud_config), http_client, vault_state->core_handle());
+  vault_state->core().add_item_listener(cloud::cloud_jar_listener(cloud_broker));
+  platform::EventEmitter* events = &shell.events();
+  cloud_broker->add_session_listener(
+      [events](const cloud::CloudSessionState& session) { cloud::emit_cloud_session(*events, session); });
+  states.adopt(cloud_broker);
+  states.emplace<cloud::AIBroker>(cloud::AIConfig{.base_url = std::string(context::kAiOrigin)}, http_client,
+                                  cloud::vault_key_loader(vault_state));
   // 11. The recovery store touches the disk only on first use.
-  standins::register_recovery_store(dirs.recovery);
+  standins::register_recovery_store(states, dirs.recovery);
   // 12-16. Menu: built, installed, pending labels applied, items registered.
   // 17. Workspace files named on the command line, resolved against the
   // working directory when it can be read.
@@ -157,28 +159,35 @@ Result<Unit, std::string> setup_app(platform::Shell& shell, const std::vector<st
   return Unit{};
 }
 
+void register_launch_states(StateRegistry& states, platform::Dialogs& dialogs) {
+  states.adopt(std::make_shared<files::FileService>(dialogs));  // shared: file tasks hold it
+  states.emplace<host::CloseGate>();
+  states.emplace<host::OpenQueue>();
+  standins::register_pending_labels_and_updates(states);
+}
+
 int run(platform::ShellBuilder& shell, std::vector<std::string> arguments, const ContextBuilder& build_context) {
-  // 1. Shell services: single instance, then the URL opener.
+  // Managed states and the command table live until the process ends:
+  // detached command tasks may still hold them while the event loop winds down.
+  auto* states = new StateRegistry();
+  static const CommandTable kTable(module_tables(), bench_routes());
+
+  // 1. Shell services: single instance, native dialogs, the URL opener.
   shell.add_single_instance(standins::on_second_launch);
+  platform::Dialogs& dialogs = shell.add_dialogs();
   shell.add_url_opener();
-  // 2. Managed states, each behind its own lock for the life of the process:
-  // FileService, CloseGate, OpenQueue, PendingLabels, Updates. Their modules
-  // register them here as they land.
-  auto* host = new CommandHost();
-  host->states.emplace<host::CloseGate>();
-  host->states.emplace<host::OpenQueue>();
+  // 2. Managed states, in this order.
+  register_launch_states(*states, dialogs);
   // 3. Setup, the window-event callback and the dispatcher.
-  shell.set_setup([arguments, host](platform::Shell& s) {
-    host->events.attach(s.events());
-    return setup_app(s, arguments, host->states);
-  });
+  shell.set_setup([arguments, states](platform::Shell& s) { return setup_app(s, *states, arguments); });
   shell.set_window_event_callback(standins::on_window_close_requested);
-  static const CommandTable table(module_tables(), bench_routes());
-  shell.set_command_sink(std::make_shared<Dispatcher>(CommandServices{host->states, host->events}, table));
+  shell.set_command_sink(std::make_shared<Dispatcher>(CommandServices{*states, shell.events()}, kTable));
   // 4. The generated context, on its own thread.
   context::ApplicationContext ctx = build_context_on_configuration_thread(build_context);
   // 5-6. The application and its event loop.
-  return shell.build_and_run(shell_config(ctx, std::move(arguments)), standins::on_run_event);
+  platform::ShellConfig config = shell_config(ctx, std::move(arguments));
+  for (auto name : bench_command_names()) config.granted_commands.emplace_back(name);
+  return shell.build_and_run(std::move(config), standins::on_run_event);
 }
 
 }  // namespace stowra::app

@@ -29,9 +29,13 @@ int run(platform::ShellBuilder& shell, std::vector<std::string> arguments, const
 context::ApplicationContext build_context_on_configuration_thread(const ContextBuilder& build_context);
 inline constexpr std::size_t kConfigurationThreadStack = 8 * 1024 * 1024;
 
+// The managed states registered before the application is built, in order:
+// FileService, CloseGate, OpenQueue, PendingLabels, Updates.
+void register_launch_states(StateRegistry& states, platform::Dialogs& dialogs);
+
 // The setup routine, run once on the main thread after "main" exists.
-Result<Unit, std::string> setup_app(platform::Shell& shell, const std::vector<std::string>& arguments,
-                                    StateRegistry& states);
+Result<Unit, std::string> setup_app(platform::Shell& shell, StateRegistry& states,
+                                    const std::vector<std::string>& arguments);
 
 // The route table must carry the host contract exactly, byte for byte.
 bool route_contract_matches(std::string_view contract);

@@ -11,8 +11,6 @@
 namespace stowra::cloud {
 namespace {
 
-using Json = nlohmann::json;
-
 constexpr std::size_t kMaxModelBytes = 160;
 constexpr std::size_t kMaxMessages = 64;
 constexpr std::uint64_t kMaxTokens = 4000;
@@ -143,50 +141,32 @@ bool body_ok(const Json& body) {
   return reasoning_ok(member(body, "reasoning"));
 }
 
-bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
 }  // namespace
 
-Result<std::string, ChatBodyRefusal> prepare_chat_body(const nlohmann::json& body, std::size_t max_bytes) {
+Result<std::string, ChatBodyRefusal> prepare_chat_body(const Json& body, std::size_t max_bytes) {
   if (!body_ok(body)) return fail(ChatBodyRefusal::invalid_request);
+  // The sorted value type keeps object members in std::map order, which is
+  // ascending byte order of the names; this conversion is the one copy made.
+  nlohmann::json copy(body);
   // The service must never stream: the reply is read as one JSON text.
-  Json copy = body;
   copy["stream"] = false;
   std::string text;
   try {
-    // nlohmann's object keeps members in std::map order, which is byte order.
-    text = copy.dump(-1, ' ', false, Json::error_handler_t::strict);
-  } catch (const Json::exception&) {
+    text = copy.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
+  } catch (const nlohmann::json::exception&) {
     return fail(ChatBodyRefusal::invalid_request);  // a text that is not UTF-8
   }
   if (text.size() > max_bytes) return fail(ChatBodyRefusal::request_too_large);
   return text;
 }
 
-std::optional<double> chat_cost(const nlohmann::json& response_body) {
+std::optional<double> chat_cost(const Json& response_body) {
   if (!response_body.is_object()) return std::nullopt;
   const Json* usage = member(response_body, "usage");
   if (!usage || !usage->is_object()) return std::nullopt;
   auto cost = number(member(*usage, "cost"));
   if (!cost || *cost < 0.0) return std::nullopt;
   return cost;
-}
-
-bool is_canonical_uuid(std::string_view text) {
-  if (text.size() != 36) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (i == 8 || i == 13 || i == 18 || i == 23) {
-      if (c != '-') return false;
-    } else if (i == 14) {
-      if (c < '1' || c > '8') return false;
-    } else if (i == 19) {
-      if (std::string_view("89abAB").find(c) == std::string_view::npos) return false;
-    } else if (!is_hex(c)) {
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace stowra::cloud

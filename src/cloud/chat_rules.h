@@ -8,8 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
+#include "common/json.h"
 #include "common/result.h"
 
 namespace stowra::cloud {
@@ -21,13 +20,9 @@ enum class ChatBodyRefusal {
 
 // Tests every rule in order, then returns the text to send: a copy of the body
 // with "stream": false, compact, members in ascending byte order of their names.
-Result<std::string, ChatBodyRefusal> prepare_chat_body(const nlohmann::json& body, std::size_t max_bytes);
+Result<std::string, ChatBodyRefusal> prepare_chat_body(const Json& body, std::size_t max_bytes);
 
 // The charged cost: `usage.cost` when it is a finite number not below zero.
-std::optional<double> chat_cost(const nlohmann::json& response_body);
-
-// 36 bytes, "-" at 8, 13, 18 and 23, a version digit 1-8 at 14, a variant of
-// 8, 9, a or b at 19 (either case), hexadecimal digits of either case elsewhere.
-bool is_canonical_uuid(std::string_view text);
+std::optional<double> chat_cost(const Json& response_body);
 
 }  // namespace stowra::cloud

@@ -22,13 +22,6 @@ constexpr std::size_t kMaxIdlePairs = 16;
 // How long one poll may sleep; the abort callback wakes it earlier.
 constexpr int kPollMs = 100;
 
-#if defined(__x86_64__)
-constexpr std::string_view kArch = "x86_64";
-#elif defined(__aarch64__)
-constexpr std::string_view kArch = "arm64";
-#else
-#error "unsupported architecture"
-#endif
 
 bool is_token_char(unsigned char c) {
   if (c >= '0' && c <= '9') return true;
@@ -325,7 +318,11 @@ bool BrokerHttpClient::Impl::configure(CURL* easy, const BrokerHttpRequest& requ
     has_content_type = has_content_type || equals_ignoring_case(h.name, "content-type");
     has_expect = has_expect || equals_ignoring_case(h.name, "expect");
     // "name;" is libcurl's way to send an empty value; "name:" would remove the header.
-    std::string line = h.name;
+    // Reserved up front so that growing never leaves a copy of the value in
+    // a released buffer.
+    std::string line;
+    line.reserve(h.name.size() + 2 + h.value.view().size());
+    line += h.name;
     if (h.value.empty()) {
       line += ';';
     } else {
@@ -438,18 +435,16 @@ const std::string* BrokerHttpResponse::header(std::string_view lowercase_name) c
 
 Result<BrokerHttpResponse, TransportError> BrokerHttpClient::send(BrokerHttpRequest request,
                                                                   std::stop_token abort) const {
-  // The request's header values wipe themselves when `request` goes away.
+  // The request's header values wipe themselves when `request` goes away;
+  // the body can hold a password (a sign-in), so it is wiped here.
+  struct BodyWipe {
+    std::optional<std::string>& body;
+    ~BodyWipe() {
+      if (body) wipe(*body);
+    }
+  } body_wipe{request.body};
   if (!impl_) return fail(failure(TransportErrorKind::network));
   return impl_->send(request, abort);
-}
-
-std::string broker_user_agent(std::string_view version) {
-  std::string agent = "Stowra-Desktop/";
-  agent += version;
-  agent += " (linux; ";
-  agent += kArch;
-  agent += ")";
-  return agent;
 }
 
 namespace detail {
@@ -468,9 +463,9 @@ BrokerHttpClient build_http_client_with(const HttpClientSettings& settings) {
 
 }  // namespace detail
 
-BrokerHttpClient build_broker_http_client(std::string_view version) {
+BrokerHttpClient build_broker_http_client(std::string_view user_agent) {
   detail::HttpClientSettings settings;
-  settings.user_agent = broker_user_agent(version);
+  settings.user_agent = std::string(user_agent);
   return detail::build_http_client_with(settings);
 }
 

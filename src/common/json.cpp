@@ -131,7 +131,13 @@ std::string printable_member_name(std::string_view name) {
     if (!word) shown = false;
   }
   if (!shown) return "(name not shown)";
-  return "`" + std::string(name) + "`";
+  // Appended piece by piece: GCC 12 at -O3 misreads "`" + std::string as overlapping.
+  std::string out;
+  out.reserve(name.size() + 2);
+  out.push_back('`');
+  out.append(name);
+  out.push_back('`');
+  return out;
 }
 
 }  // namespace stowra

@@ -19,19 +19,21 @@
 
 namespace stowra::files {
 
-constexpr EnumText<OpenPurpose> kOpenPurposeTexts[] = {
+// The decoder finds the texts of an enumeration by argument-dependent lookup,
+// so those of OpenPurpose live in its namespace (with internal linkage).
+static constexpr EnumText<OpenPurpose> kOpenPurposeTexts[] = {
     {"workspace", OpenPurpose::workspace},
     {"cargo-table", OpenPurpose::cargo_table},
     {"project-json", OpenPurpose::project_json},
     {"pdf-import", OpenPurpose::pdf_import},
 };
-constexpr std::span<const EnumText<OpenPurpose>> enum_texts(OpenPurpose) { return kOpenPurposeTexts; }
+static constexpr std::span<const EnumText<OpenPurpose>> enum_texts(OpenPurpose) { return kOpenPurposeTexts; }
+
+namespace {
 
 enum class ContentKind { text, bytes };
 constexpr EnumText<ContentKind> kContentKindTexts[] = {{"text", ContentKind::text}, {"bytes", ContentKind::bytes}};
 constexpr std::span<const EnumText<ContentKind>> enum_texts(ContentKind) { return kContentKindTexts; }
-
-namespace {
 
 constexpr std::string_view kWorkspaceExtension = "stowra";
 constexpr std::string_view kWorkspaceMediaType = "application/json";
@@ -164,8 +166,12 @@ Reply file_open(Context& ctx, const Json& args) {
 
 // file_read -----------------------------------------------------------------
 
-Reply read_frame_reply(const CommandOutcome& outcome, std::string_view payload = {}) {
-  return Reply::frame(ipc_frame::write_frame(command_outcome_json(outcome), payload));
+// The frame is the header followed by the content; the content buffer is
+// reused (the header goes in front of it) so a large file is not copied.
+Reply read_frame_reply(const CommandOutcome& outcome, std::string content = {}) {
+  std::string frame = std::move(content);
+  frame.insert(0, ipc_frame::write_frame(command_outcome_json(outcome), {}));
+  return Reply::frame(std::move(frame));
 }
 Reply read_failure(CommandError error) { return read_frame_reply(CommandOutcome::failure(std::move(error))); }
 
@@ -194,7 +200,7 @@ Reply read_file(FileService& service, const ReadFileRequest& request) {
   Json value = Json::object();
   value["descriptor"] = descriptor_json(descriptor);
   value["encoding"] = text ? "utf-8" : "bytes";
-  return read_frame_reply(CommandOutcome::success(std::move(value)), content->bytes);
+  return read_frame_reply(CommandOutcome::success(std::move(value)), std::move(content->bytes));
 }
 
 Reply file_read(Context& ctx, const Json& args) {

@@ -1,5 +1,5 @@
-// envelope_check.cpp: a streaming (SAX) pass over the envelope, so that a
-// 75 MiB file is checked without building it in memory.
+// envelope_check.cpp: one streaming pass over the envelope, so that a 75 MiB
+// file is checked without building it in memory.
 #include "files/envelope_check.h"
 
 #include <cstdint>
@@ -8,14 +8,11 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "files/json_scan.h"
 #include "files/service.h"
 
 namespace stowra::files {
 namespace {
-
-using Json = nlohmann::json;
 
 // Where an object sits, as far as the check cares.
 enum class Place : std::uint8_t { envelope, data, personal_ai, settings, elsewhere };
@@ -32,43 +29,46 @@ Member member_named(const std::string& key) {
   return Member::other;
 }
 
+std::optional<std::uint32_t> unsigned32_of(const JsonNumber& number) {
+  if (!number.integer || number.negative) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : number.raw) {
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
 // One value as the envelope level sees it.
 struct Value {
-  enum class Type { null, boolean, unsigned32, string, other } type;
+  enum class Type { null, boolean, unsigned32, text, other } type;
   bool flag = false;
-  std::uint64_t number = 0;
-  const std::string* text = nullptr;
+  std::uint32_t number = 0;
+  const JsonText* text = nullptr;
 };
 
-class EnvelopeScanner final : public nlohmann::json_sax<Json> {
+class EnvelopeScanner {
  public:
   std::optional<std::string> format;
-  std::optional<std::uint64_t> schema_version;
+  std::optional<std::uint32_t> schema_version;
   std::optional<bool> includes_secrets;
   bool encryption_present = false;
   bool data_present = false;
   std::optional<std::size_t> ciphertext_length;
   bool plain_api_key = false;  // a non-empty AI key inside data
 
-  bool null() override { return value({Value::Type::null}); }
-  bool boolean(bool flag) override { return value({Value::Type::boolean, flag}); }
-  bool number_integer(number_integer_t n) override {
-    if (n >= 0) return number_unsigned(static_cast<number_unsigned_t>(n));
-    return value({Value::Type::other});
+  bool null() { return value({Value::Type::null}); }
+  bool boolean(bool flag) { return value({Value::Type::boolean, flag}); }
+  bool number(const JsonNumber& n) {
+    auto small = unsigned32_of(n);
+    return small ? value({Value::Type::unsigned32, false, *small}) : value({Value::Type::other});
   }
-  bool number_unsigned(number_unsigned_t n) override {
-    if (n > std::numeric_limits<std::uint32_t>::max()) return value({Value::Type::other});
-    return value({Value::Type::unsigned32, false, n});
-  }
-  bool number_float(number_float_t, const string_t&) override { return value({Value::Type::other}); }
-  bool string(string_t& text) override {
-    if (places_.size() == 4 && places_.back() == Place::settings && key_ == "apiKey" && !text.empty())
+  bool text(const JsonText& t) {
+    if (places_.size() == 4 && places_.back() == Place::settings && key_ == "apiKey" && !t.empty())
       plain_api_key = true;
-    return value({Value::Type::string, false, 0, &text});
+    return value({Value::Type::text, false, 0, &t});
   }
-  bool binary(binary_t&) override { return false; }
-
-  bool start_object(std::size_t) override {
+  bool begin_object() {
     if (places_.empty()) {
       places_.push_back(Place::envelope);
       return true;
@@ -79,32 +79,33 @@ class EnvelopeScanner final : public nlohmann::json_sax<Json> {
     key_.clear();
     return true;
   }
-  bool key(string_t& name) override {
+  bool key(const JsonText& name) {
+    // Only the first four levels matter; deeper names are not even decoded.
+    if (places_.back() == Place::elsewhere) return true;
+    key_ = decode_json_text(name);
     if (places_.size() == 1) {
-      member_ = member_named(name);
+      member_ = member_named(key_);
       if (member_ != Member::other) {
         auto bit = static_cast<std::uint8_t>(1u << static_cast<unsigned>(member_));
         if (seen_ & bit) return false;  // a repeated envelope member
         seen_ |= bit;
       }
     }
-    key_ = name;
     return true;
   }
-  bool end_object() override {
+  bool end_object() {
     places_.pop_back();
     return true;
   }
-  bool start_array(std::size_t) override {
+  bool begin_array() {
     if (places_.empty() || !value({Value::Type::other})) return false;
     places_.push_back(Place::elsewhere);
     return true;
   }
-  bool end_array() override {
+  bool end_array() {
     places_.pop_back();
     return true;
   }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
 
  private:
   Place child_place() const {
@@ -127,8 +128,8 @@ class EnvelopeScanner final : public nlohmann::json_sax<Json> {
     if (places_.size() != 1) return true;
     switch (member_) {
       case Member::format:
-        if (v.type != Value::Type::string) return false;
-        format = *v.text;
+        if (v.type != Value::Type::text) return false;
+        format = decode_json_text(*v.text);
         return true;
       case Member::schema_version:
         if (v.type != Value::Type::unsigned32) return false;
@@ -146,8 +147,8 @@ class EnvelopeScanner final : public nlohmann::json_sax<Json> {
         return true;
       case Member::ciphertext:
         if (v.type == Value::Type::null) return true;
-        if (v.type != Value::Type::string) return false;
-        ciphertext_length = v.text->size();
+        if (v.type != Value::Type::text) return false;
+        ciphertext_length = v.text->escaped ? decode_json_text(*v.text).size() : v.text->raw.size();
         return true;
       case Member::other:
         return true;
@@ -156,7 +157,7 @@ class EnvelopeScanner final : public nlohmann::json_sax<Json> {
   }
 
   std::vector<Place> places_;
-  std::string key_;  // the current key of the innermost object
+  std::string key_;  // the current member name of the innermost tracked object
   Member member_ = Member::other;
   std::uint8_t seen_ = 0;
 };
@@ -168,13 +169,9 @@ constexpr std::size_t kMinCiphertextBytes = 24;
 Result<EnvelopeShape, FileErrorKind> check_workspace_envelope(std::string_view bytes) {
   if (bytes.size() > kWorkspaceFileLimit) return fail(FileErrorKind::too_large);
   EnvelopeScanner scanner;
-  bool parsed = false;
-  try {
-    parsed = Json::sax_parse(bytes.begin(), bytes.end(), &scanner, nlohmann::detail::input_format_t::json, true);
-  } catch (const std::exception&) {
-    parsed = false;
-  }
-  if (!parsed || !scanner.format || !scanner.schema_version || !scanner.includes_secrets)
+  // The page's decoder drops one leading byte order mark; so does the check.
+  if (!scan_json(bytes, scanner, JsonScanOptions{SIZE_MAX, true})) return fail(FileErrorKind::bad_record);
+  if (!scanner.format || !scanner.schema_version || !scanner.includes_secrets)
     return fail(FileErrorKind::bad_record);
   if (*scanner.format != "vessora-workspace-file" || *scanner.schema_version != 1)
     return fail(FileErrorKind::bad_record);

@@ -4,8 +4,7 @@
 #include <array>
 #include <cstddef>
 
-#include <nlohmann/json.hpp>
-
+#include "files/json_scan.h"
 #include "files/text_utf8.h"
 
 namespace stowra::files {
@@ -14,25 +13,17 @@ namespace {
 constexpr std::size_t kPdfTrailerWindow = 1024;
 constexpr std::size_t kMaxJsonDepth = 128;
 
-// Counts nesting and accepts every value; the parser itself checks the syntax.
-class DepthLimit final : public nlohmann::json_sax<nlohmann::json> {
- public:
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t&) override { return true; }
-  bool string(string_t&) override { return true; }
-  bool binary(binary_t&) override { return true; }
-  bool start_object(std::size_t) override { return ++depth_ <= kMaxJsonDepth; }
-  bool key(string_t&) override { return true; }
-  bool end_object() override { return --depth_, true; }
-  bool start_array(std::size_t) override { return ++depth_ <= kMaxJsonDepth; }
-  bool end_array() override { return --depth_, true; }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
-
- private:
-  std::size_t depth_ = 0;
+// Accepts every value: the scanner itself checks the syntax and the depth.
+struct AnyJson {
+  bool begin_object() { return true; }
+  bool end_object() { return true; }
+  bool begin_array() { return true; }
+  bool end_array() { return true; }
+  bool key(const JsonText&) { return true; }
+  bool text(const JsonText&) { return true; }
+  bool number(const JsonNumber&) { return true; }
+  bool boolean(bool) { return true; }
+  bool null() { return true; }
 };
 
 const std::array<ExportType, 4> kExportTypes = {{
@@ -61,15 +52,10 @@ bool is_csv_text(std::string_view bytes) {
 }
 
 bool is_single_json_value(std::string_view bytes) {
-  // The parser would skip a byte order mark; an exported JSON file must be
-  // plain JSON text from its first byte.
-  if (bytes.starts_with("\xEF\xBB\xBF")) return false;
-  DepthLimit sax;
-  try {
-    return nlohmann::json::sax_parse(bytes.begin(), bytes.end(), &sax, nlohmann::detail::input_format_t::json, true);
-  } catch (const std::exception&) {
-    return false;
-  }
+  // An exported JSON file must be plain JSON text from its first byte: no
+  // byte order mark.
+  AnyJson any;
+  return scan_json(bytes, any, JsonScanOptions{kMaxJsonDepth, false});
 }
 
 bool looks_like_xlsx(std::string_view bytes) { return bytes.size() > 3 && bytes.starts_with("PK\x03\x04"); }

@@ -12,19 +12,13 @@ constexpr std::string_view kArch = "arm64";
 #error "unsupported architecture"
 #endif
 
-// A test program built to check the page's refusal of a foreign host reports
-// another contract; every other build reports the one it implements.
-#ifdef STOWRA_REPORTED_HOST_CONTRACT
-constexpr std::string_view kReportedContract = STOWRA_REPORTED_HOST_CONTRACT;
-#else
-constexpr std::string_view kReportedContract = kHostContract;
-#endif
-
 }  // namespace
+
+__attribute__((weak)) std::string_view reported_host_contract() { return kHostContract; }
 
 BridgeVersion this_bridge_version() {
   return BridgeVersion{
-      .contract = std::string(kReportedContract),
+      .contract = std::string(reported_host_contract()),
       .app = STOWRA_APP_VERSION,
       .platform = "linux",
       .arch = std::string(kArch),

@@ -23,6 +23,11 @@ struct BridgeVersion {
 // real platform and architecture, and the loaded WebKitGTK's version.
 BridgeVersion this_bridge_version();
 
+// The contract text bridge_version reports: kHostContract. A weak default,
+// so that the end-to-end test program that checks the page's refusal of a
+// foreign host can link a strong definition of its own; no other program does.
+std::string_view reported_host_contract();
+
 // "major.minor.micro" of the WebKitGTK library in use.
 std::string webview_version_text();
 

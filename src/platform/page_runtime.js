@@ -1,11 +1,12 @@
 // Page runtime of the Stowra shell, injected into the top frame at document
 // start, before any page script runs. The page's desktop bridge uses it as
-// window.__STOWRA_INTERNALS__:
+// window.__STOWRA_INTERNALS__ (its side of the contract: web/platform/host_runtime.ts):
 //   invoke(command, args)            POSTs to ipc://localhost/<command>. `args` is a
 //                                    JSON-able object (sent as application/json) or an
 //                                    ArrayBuffer / typed array (sent as raw bytes). Resolves
 //                                    to the parsed JSON reply, or an ArrayBuffer for a raw
-//                                    reply; a bridge-level refusal rejects with its text.
+//                                    reply; a bridge-level refusal rejects with the
+//                                    refusal text itself.
 //   transformCallback(fn, once)      registers fn and returns its numeric id
 //   unregisterCallback(id)           forgets a registered callback
 //   unregisterListener(event, id)    stops delivery to listener `id` at once, before

@@ -13,6 +13,7 @@
 
 #include "common/result.h"
 #include "platform/bridge.h"
+#include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/url_opener.h"
 
@@ -95,8 +96,13 @@ using SecondLaunchCallback = std::function<void(Shell&, SecondLaunch)>;
 class ShellBuilder {
  public:
   virtual ~ShellBuilder() = default;
-  // Services.
+  // The shell's event emitter, usable from any thread once the loop runs;
+  // available before the build so the dispatcher can be given it.
+  virtual EventEmitter& events() = 0;
+  // Services, in start-up's order.
   virtual void add_single_instance(SecondLaunchCallback on_second_launch) = 0;
+  // The native file dialogs; they live as long as the builder.
+  virtual Dialogs& add_dialogs() = 0;
   virtual void add_url_opener() = 0;
   // Callbacks and the dispatcher.
   virtual void set_setup(SetupRoutine setup) = 0;

@@ -32,15 +32,22 @@ CredentialStatus read_credential_status(VaultState& state, std::string_view prov
   return status;
 }
 
+namespace {
+
+// A payload that cannot be written or an emitter that fails costs only its
+// own event.
+void emit_quietly(platform::EventEmitter& events, std::string_view event, const Json& payload) {
+  try {
+    if (auto text = write_compact(payload)) events.emit("*", event, std::move(*text));
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
 void emit_credential_events(platform::EventEmitter& events, const CredentialStatus& status) {
-  try {
-    events.emit("*", kCredentialStatusEvent, credential_status_json(status));
-  } catch (...) {
-  }
-  try {
-    events.emit("*", kVaultStatusEvent, vault_status_json(status.vault));
-  } catch (...) {
-  }
+  emit_quietly(events, kCredentialStatusEvent, write_credential_status(status));
+  emit_quietly(events, kVaultStatusEvent, write_vault_status(status.vault));
 }
 
 }  // namespace stowra::vault

@@ -58,4 +58,7 @@ class VaultState {
   SessionKeys sessions_;
 };
 
+// The `vault` word of platform_capabilities (see vault_core.h).
+inline std::string vault_capability_word(VaultState& state) { return vault_capability_word(state.core()); }
+
 }  // namespace stowra::vault

@@ -4,8 +4,8 @@
 namespace stowra::vault {
 namespace {
 
-OrderedJson optional_text(const std::optional<std::string>& text) {
-  return text ? OrderedJson(*text) : OrderedJson(nullptr);
+Json optional_text(const std::optional<std::string>& text) {
+  return text ? Json(*text) : Json(nullptr);
 }
 
 }  // namespace
@@ -40,8 +40,8 @@ std::string_view credential_storage_word(CredentialStorage storage) {
   return "none";
 }
 
-OrderedJson write_vault_status(const VaultStatus& status) {
-  OrderedJson out = OrderedJson::object();
+Json write_vault_status(const VaultStatus& status) {
+  Json out = Json::object();
   out["backend"] = backend_kind_word(status.backend);
   out["state"] = backend_state_word(status.state);
   out["persistent"] = status.persistent;
@@ -49,8 +49,8 @@ OrderedJson write_vault_status(const VaultStatus& status) {
   return out;
 }
 
-OrderedJson write_credential_status(const CredentialStatus& status) {
-  OrderedJson out = OrderedJson::object();
+Json write_credential_status(const CredentialStatus& status) {
+  Json out = Json::object();
   out["provider"] = status.provider;
   out["configured"] = status.configured;
   out["storage"] = credential_storage_word(status.storage);
@@ -61,23 +61,13 @@ OrderedJson write_credential_status(const CredentialStatus& status) {
   return out;
 }
 
-void write_credential_field(OrderedJson& object, std::string_view key, const CredentialStatus& status) {
+void write_credential_field(Json& object, std::string_view key, const CredentialStatus& status) {
   object[std::string(key)] = write_credential_status(status);
 }
 
-void write_stale_vault_record_field(OrderedJson& object, ItemRevocation revocation) {
+void write_stale_vault_record_field(Json& object, ItemRevocation revocation) {
   if (revocation == ItemRevocation::pending) object["staleVaultRecord"] = "pending";
   if (revocation == ItemRevocation::unprotected) object["staleVaultRecord"] = "unprotected";
-}
-
-// A provider text that is not valid UTF-8 cannot come from the page's JSON;
-// replacing such bytes keeps the writer from failing on a record it must send.
-std::string vault_status_json(const VaultStatus& status) {
-  return write_vault_status(status).dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
-}
-
-std::string credential_status_json(const CredentialStatus& status) {
-  return write_credential_status(status).dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
 }
 
 }  // namespace stowra::vault

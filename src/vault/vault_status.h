@@ -2,11 +2,11 @@
 // without ever carrying a secret, and their compact JSON forms.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "common/json.h"
 
 namespace stowra::vault {
 
@@ -46,20 +46,14 @@ std::string_view backend_kind_word(BackendKind kind);
 std::string_view backend_state_word(BackendState state);
 std::string_view credential_storage_word(CredentialStorage storage);
 
-using OrderedJson = nlohmann::ordered_json;
-
 // Members in the record's fixed order; `detail`, `label` and `updatedAt` are
 // written as null when absent, `staleVaultRecord` is left out.
-OrderedJson write_vault_status(const VaultStatus& status);
-OrderedJson write_credential_status(const CredentialStatus& status);
+Json write_vault_status(const VaultStatus& status);
+Json write_credential_status(const CredentialStatus& status);
 // Adds `key` with the status to an object being built ("value" in command
 // outcomes, "credential" in the secret transfer replies).
-void write_credential_field(OrderedJson& object, std::string_view key, const CredentialStatus& status);
+void write_credential_field(Json& object, std::string_view key, const CredentialStatus& status);
 // Adds `staleVaultRecord` for pending and unprotected; nothing for none.
-void write_stale_vault_record_field(OrderedJson& object, ItemRevocation revocation);
-
-// Compact JSON texts of the records (event payloads, bare replies).
-std::string vault_status_json(const VaultStatus& status);
-std::string credential_status_json(const CredentialStatus& status);
+void write_stale_vault_record_field(Json& object, ItemRevocation revocation);
 
 }  // namespace stowra::vault

@@ -2,7 +2,7 @@
 // a private D-Bus session with a fresh HOME, and drives it over the W3C
 // WebDriver protocol. Every wait is bounded; stop() always cleans up.
 import { spawn } from 'node:child_process'
-import { mkdtempSync, rmSync, mkdirSync } from 'node:fs'
+import { mkdtempSync, mkdirSync, readFileSync, rmSync } from 'node:fs'
 import { createServer } from 'node:net'
 import { tmpdir } from 'node:os'
 import { dirname, join } from 'node:path'
@@ -11,6 +11,7 @@ import { fileURLToPath } from 'node:url'
 const DRIVER = '/usr/bin/WebKitWebDriver'
 const SESSION_CONF = join(dirname(fileURLToPath(import.meta.url)), 'session.conf')
 const REQUEST_TIMEOUT_MS = 30_000
+const TEST_KEYRING_PASSWORD = 'stowra-e2e-keyring'
 
 export function sleep(ms) {
   return new Promise((resolve) => setTimeout(resolve, ms))
@@ -53,8 +54,13 @@ async function launch(binary, options = {}) {
   const env = programEnv(home)
   mkdirSync(env.XDG_RUNTIME_DIR, { recursive: true, mode: 0o700 })
   const port = await freePort()
+  // The bus address goes to a file so tests can reach the same session (for
+  // example to look at keyring items with secret-tool).
   const inner = [
-    options.keyring ? 'printf "" | gnome-keyring-daemon --unlock --components=secrets >/dev/null;' : '',
+    'printf "%s" "$DBUS_SESSION_BUS_ADDRESS" > "$HOME/.bus-address";',
+    // A throwaway login keyring in the fresh HOME; an empty password would not
+    // create the login collection.
+    options.keyring ? `printf '%s' '${TEST_KEYRING_PASSWORD}' | gnome-keyring-daemon --unlock --components=secrets >/dev/null;` : '',
     `exec ${DRIVER} --port=${port}`,
   ].join(' ')
   const driver = spawn('dbus-run-session', ['--config-file', SESSION_CONF, '--', 'sh', '-c', inner], {
@@ -87,6 +93,13 @@ class Program {
     this.args = args
     this.log = log
     this.session = null
+  }
+
+  // The environment of the program's private D-Bus session, for helper
+  // processes that must talk to the same bus.
+  busEnv() {
+    const address = readFileSync(join(this.home, '.bus-address'), 'utf8')
+    return { ...process.env, HOME: this.home, DBUS_SESSION_BUS_ADDRESS: address }
   }
 
   async request(method, path, body) {

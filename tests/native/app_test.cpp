@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <thread>
 
+#include "app/bench_commands.h"
+#include "app/command_table.h"
 #include "app/startup.h"
-#include "common/json.h"
 #include "context/app_context.h"
 #include "platform/headless/headless_shell.h"
 
@@ -28,7 +30,7 @@ context::GeneratedAssets tiny_table(std::span<const std::uint32_t> slots) {
 constexpr std::uint32_t kSlots[] = {0};
 
 app::ContextBuilder tiny_context() {
-  return [] { return context::build_context(tiny_table(kSlots)); };
+  return [] { return context::build_context(tiny_table(kSlots), app::kCommandNames); };
 }
 
 }  // namespace
@@ -47,12 +49,12 @@ TEST(Startup, AssemblesTheShellInOrderAndRunsSetupAfterTheWindow) {
   int status = app::run(shell, {"stowra"}, tiny_context());
   EXPECT_EQ(status, 0);
   const std::vector<std::string> expected = {
-      "service:single-instance", "service:url-opener", "callback:setup", "callback:window-event",
+      "service:single-instance", "service:dialogs", "service:url-opener", "callback:setup", "callback:window-event",
       "callback:dispatcher",     "build",              "window:main",    "setup"};
   EXPECT_EQ(shell.trace, expected);
   EXPECT_EQ(shell.config().window.url, "stowra://localhost/index.html");
   EXPECT_EQ(shell.config().application_id, "com.stowra.cargo.desktop");
-  EXPECT_EQ(shell.config().granted_commands.size(), 37u);
+  EXPECT_EQ(shell.config().granted_commands.size(), 37u + app::bench_command_names().size());
   EXPECT_FALSE(shell.config().automation_requested);
 }
 
@@ -79,22 +81,31 @@ TEST(Startup, TheDispatcherAnswersThroughTheTransport) {
   auto version = shell.call("bridge_version", "{}");
   ASSERT_TRUE(version.has_value());
   EXPECT_EQ(version->status, 200);
-  EXPECT_EQ(stowra::Json::parse(version->body)["contract"], "1.6.0");
-  // A task command with its managed states registered by run.
-  auto caps = shell.call("platform_capabilities", "{}");
-  ASSERT_TRUE(caps.has_value());
-  EXPECT_EQ(caps->status, 200);
-  EXPECT_EQ(stowra::Json::parse(caps->body)["kind"], "desktop");
-  // A command whose module has not landed answers the unsupported outcome.
-  auto clear = shell.call("recovery_clear", R"({"input":{"expectedRevision":1}})");
-  ASSERT_TRUE(clear.has_value());
-  EXPECT_EQ(clear->body, R"({"ok":false,"error":{"code":"unsupported"}})");
+  EXPECT_EQ(version->content_type, "application/json");
+  EXPECT_TRUE(version->body.starts_with(R"({"contract":"1.6.0","app":"0.22.0","platform":"linux",)")) << version->body;
+  // A task command that needs the states registered before the build.
+  auto capabilities = shell.call("platform_capabilities", "{}");
+  ASSERT_TRUE(capabilities.has_value());
+  EXPECT_EQ(capabilities->status, 200) << capabilities->body;
+  EXPECT_TRUE(capabilities->body.starts_with(R"({"kind":"desktop",)")) << capabilities->body;
+}
+
+TEST(Startup, PermissionListEqualsTheCommandTable) {
+  HeadlessShell shell;
+  app::run(shell, {"stowra"}, tiny_context());
+  std::set<std::string> granted(shell.config().granted_commands.begin(), shell.config().granted_commands.end());
+  std::set<std::string> expected(app::kCommandNames.begin(), app::kCommandNames.end());
+  for (auto name : app::bench_command_names()) expected.emplace(name);
+  expected.insert("plugin:event|listen");
+  expected.insert("plugin:event|unlisten");
+  EXPECT_EQ(granted, expected);
+  EXPECT_EQ(granted.size(), shell.config().granted_commands.size());
 }
 
 TEST(ConfigurationThread, ACorruptedContextExitsWith101AndSaysSo) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   static constexpr std::uint32_t kWrongSlots[] = {context::kEmptySlot};
-  app::ContextBuilder corrupted = [] { return context::build_context(tiny_table(kWrongSlots)); };
+  app::ContextBuilder corrupted = [] { return context::build_context(tiny_table(kWrongSlots), app::kCommandNames); };
   EXPECT_EXIT(app::build_context_on_configuration_thread(corrupted), testing::ExitedWithCode(101),
               "generated context failed during creation");
 }
@@ -109,7 +120,7 @@ TEST(ConfigurationThread, BuildsOnAThreadWithAnEightMiBStack) {
     volatile char deep[6 * 1024 * 1024];
     deep[0] = 1;
     deep[sizeof deep - 1] = deep[0];
-    return context::build_context(tiny_table(kSlots));
+    return context::build_context(tiny_table(kSlots), app::kCommandNames);
   };
   auto ctx = app::build_context_on_configuration_thread(probe);
   EXPECT_NE(builder_thread, caller);
@@ -144,4 +155,16 @@ TEST(Setup, WithoutADataDirectoryTheProgramStillStarts) {
   HeadlessShell shell(std::nullopt);
   EXPECT_EQ(app::run(shell, {"stowra", "/tmp/a.stowra", "--flag"}, tiny_context()), 0);
   EXPECT_EQ(shell.trace.back(), "setup");
+}
+
+TEST(Setup, RegistersTheAIBrokerBehindItsCommands) {
+  HeadlessShell shell;
+  app::run(shell, {"stowra"}, tiny_context());
+  auto aborted = shell.call("ai_abort", R"({"input":{"requestId":"x"}})");
+  ASSERT_TRUE(aborted.has_value());
+  EXPECT_EQ(aborted->body, R"({"ok":true,"value":null})");
+  // Refused by the broker's own checks, before anything is sent.
+  auto models = shell.call("ai_models", R"({"input":{"provider":"other","requestId":"x"}})");
+  ASSERT_TRUE(models.has_value());
+  EXPECT_EQ(models->body, R"({"ok":false,"error":{"code":"invalid_request"}})");
 }

@@ -4,11 +4,11 @@
 #include <functional>
 
 #include "cloud/chat_rules.h"
+#include "cloud/uuid_text.h"
 
 namespace stowra::cloud {
 namespace {
 
-using Json = nlohmann::json;
 constexpr std::size_t kLimit = 4'194'304;
 
 Json valid_body() {

@@ -137,7 +137,7 @@ TEST_F(Transport, SendsHeadersInOrderWithDefaultsOnlyWhereAbsentAndTheBodyWithIt
   EXPECT_EQ(post.body, std::string(5000, 'z'));
   EXPECT_EQ(*post.header("content-length"), "5000");
   EXPECT_EQ(*post.header("accept"), "*/*");
-  EXPECT_EQ(*post.header("user-agent"), broker_user_agent("0.22.0"));
+  EXPECT_EQ(*post.header("user-agent"), testing::kTestUserAgent);
   EXPECT_EQ(post.header("expect"), nullptr);
   EXPECT_EQ(post.header("content-type"), nullptr);
   ASSERT_NE(post.header("x-empty"), nullptr);
@@ -154,14 +154,11 @@ TEST_F(Transport, SendsHeadersInOrderWithDefaultsOnlyWhereAbsentAndTheBodyWithIt
   EXPECT_EQ(server->connections_accepted(), 1u);
 }
 
-TEST_F(Transport, UserAgentNamesVersionPlatformAndArchitecture) {
-#if defined(__x86_64__)
-  EXPECT_EQ(broker_user_agent("0.22.0"), "Stowra-Desktop/0.22.0 (linux; x86_64)");
-#else
-  EXPECT_EQ(broker_user_agent("0.22.0"), "Stowra-Desktop/0.22.0 (linux; arm64)");
-#endif
-  EXPECT_TRUE(build_broker_http_client("0.22.0").available());
-  EXPECT_FALSE(build_broker_http_client("0.22.0\n").available());
+TEST_F(Transport, AnAgentWithControlBytesLeavesOnlyTheUnavailableClient) {
+  EXPECT_TRUE(build_broker_http_client("Stowra-Desktop/0.22.0 (linux; x86_64)").available());
+  EXPECT_TRUE(build_broker_http_client("agent\twith tab").available());
+  EXPECT_FALSE(build_broker_http_client("agent\n").available());
+  EXPECT_FALSE(build_broker_http_client("agent\x7f").available());
 }
 
 TEST_F(Transport, ReturnsEveryNonRedirectStatusWithItsBody) {
@@ -330,6 +327,33 @@ TEST_F(Transport, TheUnavailableClientAnswersNetworkWithoutSending) {
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().kind, TransportErrorKind::network);
   EXPECT_EQ(server->connections_accepted(), 0u);
+}
+
+}  // namespace
+}  // namespace stowra::cloud
+
+namespace stowra::cloud {
+namespace {
+
+TEST(TransportErrorCode, EachKindHasItsCodeAndOnlyInternalAMessage) {
+  struct Case {
+    TransportErrorKind kind;
+    const char* written;
+  };
+  const Case kCases[] = {
+      {TransportErrorKind::network, R"({"code":"network"})"},
+      {TransportErrorKind::timeout, R"({"code":"timeout"})"},
+      {TransportErrorKind::aborted, R"({"code":"aborted"})"},
+      {TransportErrorKind::redirect_refused, R"({"code":"redirect_refused"})"},
+      {TransportErrorKind::response_too_large, R"({"code":"response_too_large"})"},
+      {TransportErrorKind::insecure_transport, R"({"code":"insecure_transport"})"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.written);
+    EXPECT_EQ(command_error_json(transport_error_code({c.kind, {}})).dump(), c.written);
+  }
+  EXPECT_EQ(command_error_json(transport_error_code({TransportErrorKind::internal, "method"})).dump(),
+            R"({"code":"internal","message":"method"})");
 }
 
 }  // namespace

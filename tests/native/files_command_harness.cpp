@@ -9,7 +9,6 @@
 #include "common/reply.h"
 #include "common/runtime.h"
 #include "common/state_registry.h"
-#include "files/commands.h"
 
 namespace stowra::files::testing {
 namespace {
@@ -36,9 +35,8 @@ struct CommandHarness::Parts {
   NoEvents events;
   Runtime runtime{RuntimeOptions{2, 32}};
   FileService& service;
-  const std::span<const CommandEntry> tables[1] = {file_commands()};
-  app::CommandTable table{tables};
-  app::Dispatcher dispatcher{CommandServices{states, events, [this]() -> Runtime& { return runtime; }}, table};
+  // The release table: the file commands are reached under their real names.
+  app::Dispatcher dispatcher{CommandServices{states, events, [this]() -> Runtime& { return runtime; }}};
 };
 
 std::string encode_frame(std::string_view header, std::string_view payload) {

@@ -24,6 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::string status_text(const CredentialStatus& status) { return *write_compact(write_credential_status(status)); }
+std::string vault_text(const VaultStatus& status) { return *write_compact(write_vault_status(status)); }
+
 }  // namespace
 
 void PrintTo(const VaultError& error, std::ostream* out) {
@@ -283,7 +286,7 @@ TEST(StatusJson, WritesMembersInOrderWithNullsAndOptionalStaleRecord) {
   CredentialStatus status;
   status.provider = "openrouter";
   status.vault = VaultStatus{BackendKind::secret_service, BackendState::available, true, std::nullopt};
-  EXPECT_EQ(credential_status_json(status),
+  EXPECT_EQ(status_text(status),
             R"({"provider":"openrouter","configured":false,"storage":"none","label":null,"updatedAt":null,)"
             R"("vault":{"backend":"secret-service","state":"available","persistent":true,"detail":null}})");
   status.configured = true;
@@ -292,12 +295,12 @@ TEST(StatusJson, WritesMembersInOrderWithNullsAndOptionalStaleRecord) {
   status.updated_at = "2026-03-01T09:30:00Z";
   status.vault = VaultStatus{BackendKind::memory, BackendState::locked, false, "credential store is locked"};
   status.stale_vault_record = ItemRevocation::unprotected;
-  EXPECT_EQ(credential_status_json(status),
+  EXPECT_EQ(status_text(status),
             "{\"provider\":\"openrouter\",\"configured\":true,\"storage\":\"session\",\"label\":\"sk-or-v1-\xE2\x80\xA6"
             "abcd\",\"updatedAt\":\"2026-03-01T09:30:00Z\",\"vault\":{\"backend\":\"memory\",\"state\":\"locked\","
             "\"persistent\":false,\"detail\":\"credential store is locked\"},\"staleVaultRecord\":\"unprotected\"}");
 
-  OrderedJson reply = OrderedJson::object();
+  Json reply = Json::object();
   reply["ok"] = true;
   write_credential_field(reply, "value", status);
   EXPECT_EQ(reply.dump().rfind("{\"ok\":true,\"value\":{\"provider\"", 0), 0u);
@@ -331,9 +334,9 @@ TEST(CredentialEvents, SendCredentialThenVaultStatusToEveryWebView) {
   emit_credential_events(events, status);
   ASSERT_EQ(events.sent.size(), 2u);
   EXPECT_EQ(events.sent[0], std::make_tuple(std::string("*"), std::string("desktop:credential-status"),
-                                            credential_status_json(status)));
+                                            status_text(status)));
   EXPECT_EQ(events.sent[1],
-            std::make_tuple(std::string("*"), std::string("desktop:vault-status"), vault_status_json(status.vault)));
+            std::make_tuple(std::string("*"), std::string("desktop:vault-status"), vault_text(status.vault)));
 
   RecordingEmitter failing;
   failing.throw_first = true;

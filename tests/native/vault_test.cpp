@@ -21,6 +21,8 @@ namespace stowra::vault {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string status_text(const CredentialStatus& status) { return *write_compact(write_credential_status(status)); }
 using testing::KeyringSession;
 
 constexpr const char* kService = "com.stowra.cargo.desktop";
@@ -231,7 +233,7 @@ class AiKeyTest : public KeyringTest {
 };
 
 TEST_F(AiKeyTest, NoKeyAnywhereReportsAnEmptyStatusOnAWorkingKeyring) {
-  EXPECT_EQ(credential_status_json(read_credential_status(state, "openrouter")),
+  EXPECT_EQ(status_text(read_credential_status(state, "openrouter")),
             R"({"provider":"openrouter","configured":false,"storage":"none","label":null,"updatedAt":null,)"
             R"("vault":{"backend":"secret-service","state":"available","persistent":true,"detail":null}})");
 }
@@ -251,7 +253,7 @@ TEST_F(AiKeyTest, RememberStoresTheRecordAndDropsTheSessionCopy) {
   ASSERT_TRUE(stored.has_value());
   EXPECT_EQ(*stored, "{\"v\":1,\"secret\":\"" + key + "\",\"updated_at\":\"" + *status->updated_at + "\"}");
   EXPECT_EQ(read_ai_key(state, "openrouter")->view(), key);
-  EXPECT_EQ(credential_status_json(*status).find(key), std::string::npos);
+  EXPECT_EQ(status_text(*status).find(key), std::string::npos);
 }
 
 TEST_F(AiKeyTest, ASessionKeyWhileTheKeyringRefusesToDeleteTheOldOneLeavesAPendingRecord) {

@@ -2,19 +2,20 @@
 // start, and that only the desktop bridge talks to. The browser tests install a
 // scripted double of the same object (web/tests/browser/scripted_host.js).
 //
-// The contract, as both sides implement it:
+// The contract, as both sides implement it (the shell's side is
+// src/platform/page_runtime.js):
 // - invoke(command, args): POSTs to ipc://localhost/<command>. args is a JSON
 //   object (sent as JSON) or a byte array (sent raw as an IPC frame). Resolves
-//   to the parsed JSON reply, or to the reply bytes (ArrayBuffer or Uint8Array)
-//   when the reply is a frame. A bridge-level refusal (any non-200 reply)
-//   rejects with an Error whose message is the refusal text.
+//   to the parsed JSON reply, or to the reply bytes (an ArrayBuffer) when the
+//   reply is a frame. A bridge-level refusal (any non-200 reply) rejects with
+//   an Error whose message is the refusal text.
 // - registerCallback(fn, once): keeps fn under a fresh numeric id and returns
 //   the id; once=true forgets it after its first call.
 // - unregisterCallback(id): forgets a callback.
 // - Events: invoke('plugin:event|listen', { event, target, handler }) with the
 //   handler's callback id resolves to the listener id; each event then calls
 //   the handler with { event, id, payload }. unregisterListener(event, id)
-//   drops the listener from the page-side registry, after which
+//   stops delivery to that listener at once, after which
 //   invoke('plugin:event|unlisten', { event, eventId }) tells the shell.
 
 export interface HostEventMessage {

@@ -9,6 +9,7 @@
 #include "platform/asset_server.h"
 #include "platform/bridge_transport.h"
 #include "platform/gtk/gtk_bridge.h"
+#include "platform/gtk/gtk_dialogs.h"
 #include "platform/gtk/gtk_internal.h"
 #include "platform/navigation_policy.h"
 #include "platform/page_runtime.h"
@@ -17,6 +18,7 @@ namespace stowra::platform::gtk {
 namespace {
 
 GtkWindow* g_main_window = nullptr;
+GtkBox* g_main_content_box = nullptr;
 
 class GtkPathService final : public PathService {
  public:
@@ -60,6 +62,10 @@ class GtkShell final : public ShellBuilder, public Shell {
   void add_single_instance(SecondLaunchCallback on_second_launch) override {
     single_instance_ = true;
     on_second_launch_ = std::move(on_second_launch);
+  }
+  Dialogs& add_dialogs() override {
+    if (!dialogs_) dialogs_ = make_gtk_dialogs();
+    return *dialogs_;
   }
   void add_url_opener() override { url_opener_ = std::make_unique<GtkUrlOpener>(); }
   void set_setup(SetupRoutine setup) override { setup_ = std::move(setup); }
@@ -156,6 +162,7 @@ class GtkShell final : public ShellBuilder, public Shell {
     self->window_ = nullptr;
     self->web_view_ = nullptr;
     g_main_window = nullptr;
+    g_main_content_box = nullptr;
   }
 
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -287,6 +294,7 @@ class GtkShell final : public ShellBuilder, public Shell {
     g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete_event), this);
     g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
     g_main_window = GTK_WINDOW(window_);
+    g_main_content_box = GTK_BOX(content_box_);
     gtk_widget_show_all(window_);
     webkit_web_view_load_uri(web_view_, spec.url.c_str());
 
@@ -309,6 +317,7 @@ class GtkShell final : public ShellBuilder, public Shell {
   std::unique_ptr<GtkEventEmitter> events_;
   std::unique_ptr<PathService> paths_;
   std::unique_ptr<UrlOpener> url_opener_;
+  std::unique_ptr<Dialogs> dialogs_;
   std::unique_ptr<BridgeTransport> transport_;
   std::optional<int> exit_status_;
   GtkApplication* app_ = nullptr;
@@ -320,6 +329,7 @@ class GtkShell final : public ShellBuilder, public Shell {
 }  // namespace
 
 GtkWindow* main_window() { return g_main_window; }
+GtkBox* main_content_box() { return g_main_content_box; }
 
 std::unique_ptr<ShellBuilder> make_shell_builder() { return std::make_unique<GtkShell>(); }
 

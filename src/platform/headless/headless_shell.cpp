@@ -49,6 +49,10 @@ void HeadlessShell::add_single_instance(SecondLaunchCallback on_second_launch) {
   trace.emplace_back("service:single-instance");
   on_second_launch_ = std::move(on_second_launch);
 }
+Dialogs& HeadlessShell::add_dialogs() {
+  trace.emplace_back("service:dialogs");
+  return dialogs_;
+}
 void HeadlessShell::add_url_opener() { trace.emplace_back("service:url-opener"); }
 void HeadlessShell::set_setup(SetupRoutine setup) {
   trace.emplace_back("callback:setup");

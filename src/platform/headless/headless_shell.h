@@ -16,6 +16,7 @@
 
 #include "platform/bridge_transport.h"
 #include "platform/event_listeners.h"
+#include "platform/headless/scripted_dialogs.h"
 #include "platform/shell.h"
 
 namespace stowra::platform::headless {
@@ -84,6 +85,7 @@ class HeadlessShell final : public ShellBuilder, public Shell {
 
   // ShellBuilder: each step is recorded in `trace`.
   void add_single_instance(SecondLaunchCallback on_second_launch) override;
+  Dialogs& add_dialogs() override;
   void add_url_opener() override;
   void set_setup(SetupRoutine setup) override;
   void set_window_event_callback(WindowEventCallback callback) override;
@@ -120,6 +122,7 @@ class HeadlessShell final : public ShellBuilder, public Shell {
   std::shared_ptr<EventListeners> listeners() const { return listeners_; }
   RecordingEventEmitter& recorded_events() { return *events_; }
   RecordingUrlOpener& recorded_urls() { return url_opener_; }
+  ScriptedDialogs& scripted_dialogs() { return dialogs_; }
 
  private:
   void ask_exit(std::optional<int> code);
@@ -129,6 +132,7 @@ class HeadlessShell final : public ShellBuilder, public Shell {
   std::unique_ptr<RecordingEventEmitter> events_;
   FixedPathService paths_;
   RecordingUrlOpener url_opener_;
+  ScriptedDialogs dialogs_;
   SecondLaunchCallback on_second_launch_;
   SetupRoutine setup_;
   WindowEventCallback on_window_event_;

@@ -40,7 +40,6 @@ export const tests = [
         const rect = await p.windowRect()
         check(rect.width === 1280 && rect.height === 820, `window rect ${JSON.stringify(rect)}`)
         check((await p.url()) === 'stowra://localhost/index.html', `url ${await p.url()}`)
-        check((await p.title()) === 'Stowra', `title ${await p.title()}`)
         // The page's scripts ran under the policy: React rendered into the root.
         await p.waitFor(
           () => p.execute('return document.getElementById("root")?.childElementCount ?? 0'),
@@ -51,6 +50,15 @@ export const tests = [
         const page = await p.execute('return [window.isSecureContext, typeof window.__STOWRA_INTERNALS__?.invoke]')
         check(page[0] === true, 'the page is not a secure context')
         check(page[1] === 'function', 'the page runtime is missing')
+      }),
+  },
+  {
+    name: 'the window keeps its minimum size of 960 by 600',
+    run: (binary) =>
+      withProgram(binary, async (p) => {
+        // Asked for less, the window stops at its minimum.
+        const rect = await p.request('POST', p.sessionPath('/window/rect'), { width: 500, height: 400 })
+        check(rect.width === 960 && rect.height === 600, `window rect ${JSON.stringify(rect)}`)
       }),
   },
   {

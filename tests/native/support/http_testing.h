@@ -10,7 +10,9 @@
 
 namespace stowra::testing {
 
+inline constexpr std::string_view kTestUserAgent = "Stowra-Desktop/0.22.0 (linux; test)";
+
 cloud::BrokerHttpClient build_test_http_client(const std::string& trusted_ca_pem,
-                                               std::string_view version = "0.22.0");
+                                               std::string_view user_agent = kTestUserAgent);
 
 }  // namespace stowra::testing

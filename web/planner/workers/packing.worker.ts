@@ -1,15 +1,10 @@
-// The packing worker: one request per worker, answered by the planner core and solvers it carries itself.
+// The packing worker: one request per worker, computed synchronously; the page terminates it to stop.
 
-import type { Project } from '../core/model'
-import { solve_plan } from '../solvers/solvePlan'
-import { handle_packing_message, type PackingOperations } from './packingService'
+import { PACKING_OPERATIONS } from './packingOperations'
+import { handle_packing_message } from './packingService'
 
 declare const self: DedicatedWorkerGlobalScope
 
-const OPERATIONS: PackingOperations = {
-  calculate: (project) => solve_plan(project as Project),
-}
-
 self.onmessage = (event: MessageEvent<unknown>) => {
-  handle_packing_message(event.data, (reply) => self.postMessage(reply), OPERATIONS)
+  handle_packing_message(event.data, (reply) => self.postMessage(reply), PACKING_OPERATIONS)
 }

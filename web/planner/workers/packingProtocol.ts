@@ -12,7 +12,7 @@ export type PackingRequest =
   | { kind: 'calculation'; project: unknown }
   | { kind: 'optimize' | 'optimize-axles'; project: unknown; current: unknown }
 
-const SearchRequestSchema = z.looseObject({ operation: z.unknown(), project: z.unknown(), current: z.unknown() })
+const SearchRequestSchema = z.looseObject({ operation: z.unknown(), project: z.unknown().optional(), current: z.unknown().optional() })
 
 /** Sorts one posted message into its request; the records inside are checked by the operation itself. */
 export function parse_packing_request(data: unknown): PackingRequest {

@@ -1,12 +1,14 @@
 import { describe, expect, it } from 'vitest'
-import { project, row } from '../core/fixtures'
-import type { Project } from '../core/model'
+import { PLAN_NOT_CURRENT } from '../core/analysisTexts'
+import { at, planOf, project, row } from '../core/fixtures'
 import { verify_plan } from '../core/verify'
 import { solve_plan } from '../solvers/solvePlan'
+import { PACKING_OPERATIONS } from './packingOperations'
 import { is_final_reply, parse_packing_reply, type PackingReply } from './packingProtocol'
 import { handle_packing_message, type PackingOperations } from './packingService'
 
-const OPERATIONS: PackingOperations = { calculate: (p) => solve_plan(p as Project) }
+const OPERATIONS: PackingOperations = PACKING_OPERATIONS
+const job = () => project([row('a', { quantity: 3 }), row('b', { length: 60, width: 40, height: 30, quantity: 4 })])
 
 function run(data: unknown, operations: PackingOperations = OPERATIONS): PackingReply[] {
   const replies: PackingReply[] = []
@@ -68,7 +70,30 @@ describe('packing worker messages', () => {
   })
 
   it('answers a search the worker cannot run with an error', () => {
-    expect(run({ operation: 'optimize', project: {}, current: null })).toEqual([{ error: 'Ошибка расчёта' }])
+    expect(run({ operation: 'optimize', project: {}, current: null }, { calculate: OPERATIONS.calculate })).toEqual([{ error: 'Ошибка расчёта' }])
+  })
+
+  it('runs the optimiser for any operation but the axle search, numbering progress from 1 before one final reply', () => {
+    const p = job()
+    const replies = run({ operation: 'something-else', project: p, current: solve_plan(p) })
+    expect(replies.filter(is_final_reply)).toHaveLength(1)
+    expect('optimization' in replies.at(-1)!).toBe(true)
+    const progress = replies.slice(0, -1).map((r) => ('progress' in r ? r.progress : -1))
+    expect(progress.length).toBeGreaterThanOrEqual(1)
+    expect(progress.length).toBeLessThanOrEqual(18)
+    expect(progress).toEqual(progress.map((_, i) => i + 1))
+  })
+
+  it('reports the quality of a freshly solved plan as the baseline of an optimisation without a current plan', () => {
+    const last = run({ operation: 'optimize', project: job() }).at(-1)!
+    expect('optimization' in last && (last.optimization as { baseline: { placed: number } }).baseline.placed).toBe(7)
+  })
+
+  it('refuses an axle search on a plan that no longer verifies, without progress', () => {
+    const p = job()
+    const replies = run({ operation: 'optimize-axles', project: p, current: { ...planOf(p, [at(p.cargo[0]!, 1, 0, 0, 0, 1)]), fingerprint: 'old' } })
+    expect(replies).toHaveLength(1)
+    expect(replies[0]).toMatchObject({ axleOptimization: { reason: PLAN_NOT_CURRENT, attempts: 0 } })
   })
 
   it('refuses a reply of an unknown shape', () => {

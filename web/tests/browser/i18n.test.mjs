@@ -12,6 +12,8 @@ import { chromium } from 'playwright-core'
 import { build } from 'vite'
 
 const FIXTURE = join(import.meta.dirname, 'fixtures', 'i18n')
+// The page's own rule of thumb: no eval, scripts only from the page's origin.
+const POLICY = "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; connect-src 'self'"
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' }
 
 let outDir, server, origin, browser
@@ -31,7 +33,7 @@ before(async () => {
     const file = join(outDir, path === '/' ? 'index.html' : path)
     try {
       if (!file.startsWith(outDir) || !(await stat(file)).isFile()) throw new Error('not a file')
-      response.writeHead(200, { 'Content-Type': TYPES[extname(file)] ?? 'application/octet-stream' })
+      response.writeHead(200, { 'Content-Type': TYPES[extname(file)] ?? 'application/octet-stream', 'Content-Security-Policy': POLICY })
       createReadStream(file).pipe(response)
     } catch {
       response.writeHead(404).end()

@@ -76,7 +76,7 @@ function job(cargo, overrides = {}) {
   return { id: 'p1', name: 'Job', reference: '', origin: '', destination: '', updatedAt: '2026-01-01T00:00:00.000Z', cargo, equipment, strategy: 'compact', ...overrides }
 }
 
-const run = (message, kind) => page.evaluate(([m, k]) => window.__runPacking(m, k), [message, kind])
+const run = (message) => page.evaluate((m) => window.__runPacking(m), message)
 
 describe('packing worker in Chromium', () => {
   it('answers a calculation with exactly one result', async () => {
@@ -102,9 +102,14 @@ describe('packing worker in Chromium', () => {
   })
 
   it('reports the progress of a search before its one final reply', async () => {
-    const outcome = await run({ operation: 'optimize', project: job([box('a')]), current: null }, 'progress')
+    const outcome = await run({ operation: 'optimize', project: job([box('a', { quantity: 6 }), box('b', { length: 60, quantity: 5 })]) })
     assert.ok('replies' in outcome, JSON.stringify(outcome))
-    assert.deepEqual(outcome.replies, [{ progress: 1 }, { progress: 2 }, { progress: 3 }, { optimization: { attempts: 3, placed: 4 } }])
+    const final = outcome.replies.at(-1)
+    assert.ok('optimization' in final, JSON.stringify(final))
+    const progress = outcome.replies.slice(0, -1).map((r) => r.progress)
+    assert.ok(progress.length >= 1 && progress.length <= 18, `progress ${progress}`)
+    assert.deepEqual(progress, progress.map((_, i) => i + 1))
+    assert.equal(final.optimization.attempts, progress.length)
     assert.deepEqual(pageErrors, [])
   })
 })

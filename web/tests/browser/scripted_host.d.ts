@@ -23,6 +23,7 @@ export interface ScriptedCall {
 export interface ScriptedHost extends HostRuntime {
   calls: ScriptedCall[]
   emit(event: string, payload: unknown): number
+  deliverEvent(message: { event: string; id: number; handler: number; payload: unknown }): boolean
   listenerCount(event: string): number
 }
 

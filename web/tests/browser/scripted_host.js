@@ -13,7 +13,8 @@
 //   { reply: <JSON value> }                 the JSON reply of a 200 response
 //   { frame: { header, payload } }          an IPC frame; payload is a text
 //                                           (sent as UTF-8) or a list of bytes
-//   { refuse: "message" }                   a bridge-level refusal
+//   { refuse: "message" }                   a bridge-level refusal: the promise
+//                                           rejects with an Error of that message
 //   { hang: true }                          never answers
 // and may add { delayMs: n } before answering and { emit: [{ event, payload }] }
 // to send events right after the reply has been delivered.
@@ -23,7 +24,8 @@
 //
 // Controls on the runtime object: calls (every invoke as { command, args },
 // frames as { command, frame: { header, payload: [bytes] } }), emit(event,
-// payload) -> number of listeners reached, listenerCount(event).
+// payload) -> number of listeners reached (delivered through deliverEvent, as
+// the shell delivers), listenerCount(event).
 ;(function (scope) {
   'use strict'
 
@@ -48,6 +50,7 @@
     var commands = (config && config.commands) || {}
     var callbacks = new Map()
     var listeners = []
+    var removed = new Set()
     var nextId = 1
     var served = {}
     var calls = []
@@ -60,14 +63,19 @@
       return entry[index]
     }
 
+    function deliverEvent(message) {
+      if (removed.has(message.id)) return false
+      var callback = callbacks.get(message.handler)
+      if (!callback) return false
+      callback({ event: message.event, id: message.id, payload: message.payload })
+      return true
+    }
+
     function emit(event, payload) {
       var reached = 0
       listeners.slice().forEach(function (listener) {
         if (listener.event !== event) return
-        var callback = callbacks.get(listener.handler)
-        if (!callback) return
-        reached += 1
-        callback({ event: event, id: listener.id, payload: payload })
+        if (deliverEvent({ event: event, id: listener.id, handler: listener.handler, payload: payload })) reached += 1
       })
       return reached
     }
@@ -131,11 +139,10 @@
       unregisterCallback: function (id) {
         callbacks.delete(id)
       },
-      unregisterListener: function (event, eventId) {
-        listeners = listeners.filter(function (l) {
-          return !(l.event === event && l.id === eventId)
-        })
+      unregisterListener: function (_event, eventId) {
+        removed.add(eventId)
       },
+      deliverEvent: deliverEvent,
       calls: calls,
       emit: emit,
       listenerCount: function (event) {

@@ -1,0 +1,220 @@
+// json_scan.cpp: texts and numbers of the scanner, and text decoding.
+#include "files/json_scan.h"
+
+#include <array>
+
+namespace stowra::files {
+namespace json_scan_detail {
+
+namespace {
+
+// Byte classes of the text loop: 0 plain, 1 quote, 2 backslash, 3 control, 4 non-ASCII.
+constexpr std::array<std::uint8_t, 256> make_classes() {
+  std::array<std::uint8_t, 256> classes{};
+  for (int b = 0; b < 256; ++b) {
+    if (b < 0x20) classes[b] = 3;
+    else if (b == '"') classes[b] = 1;
+    else if (b == '\\') classes[b] = 2;
+    else if (b >= 0x80) classes[b] = 4;
+  }
+  return classes;
+}
+constexpr auto kClasses = make_classes();
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Four hex digits at `at`, or -1.
+int read_hex4(std::string_view s, std::size_t at) {
+  if (at + 4 > s.size()) return -1;
+  int value = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    int digit = hex_value(s[at + i]);
+    if (digit < 0) return -1;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::size_t utf8_sequence_length(std::string_view s, std::size_t at) {
+  auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(s[k]); };
+  std::uint8_t b0 = byte(at);
+  std::size_t need;
+  std::uint8_t lo = 0x80, hi = 0xBF;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    need = 1;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    need = 2;
+    if (b0 == 0xE0) lo = 0xA0;
+    if (b0 == 0xED) hi = 0x9F;  // no surrogates
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    need = 3;
+    if (b0 == 0xF0) lo = 0x90;
+    if (b0 == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (at + need >= s.size()) return 0;
+  for (std::size_t k = 1; k <= need; ++k) {
+    std::uint8_t b = byte(at + k);
+    if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return 0;
+  }
+  return need + 1;
+}
+
+bool scan_text(std::string_view s, std::size_t& pos, JsonText& out) {
+  const std::size_t start = pos;
+  bool escaped = false;
+  const auto* data = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t size = s.size();
+  std::size_t i = pos;
+  for (;;) {
+    while (i < size && kClasses[data[i]] == 0) ++i;
+    if (i >= size) return false;
+    switch (kClasses[data[i]]) {
+      case 1:
+        out = JsonText{s.substr(start, i - start), escaped};
+        pos = i + 1;
+        return true;
+      case 2: {
+        escaped = true;
+        if (i + 1 >= size) return false;
+        char e = s[i + 1];
+        if (e == 'u') {
+          int unit = read_hex4(s, i + 2);
+          if (unit < 0) return false;
+          i += 6;
+          if (unit >= 0xDC00 && unit <= 0xDFFF) return false;  // a lone low surrogate
+          if (unit >= 0xD800 && unit <= 0xDBFF) {
+            if (i + 1 >= size || s[i] != '\\' || s[i + 1] != 'u') return false;
+            int low = read_hex4(s, i + 2);
+            if (low < 0xDC00 || low > 0xDFFF) return false;
+            i += 6;
+          }
+        } else if (e == '"' || e == '\\' || e == '/' || e == 'b' || e == 'f' || e == 'n' || e == 'r' || e == 't') {
+          i += 2;
+        } else {
+          return false;
+        }
+        break;
+      }
+      case 3:
+        return false;  // control characters must be escaped
+      default: {
+        std::size_t length = utf8_sequence_length(s, i);
+        if (length == 0) return false;
+        i += length;
+      }
+    }
+  }
+}
+
+bool scan_number(std::string_view s, std::size_t& pos, JsonNumber& out) {
+  const std::size_t start = pos;
+  std::size_t i = pos;
+  out.negative = false;
+  if (i < s.size() && s[i] == '-') {
+    out.negative = true;
+    ++i;
+  }
+  if (i >= s.size() || !is_digit(s[i])) return false;
+  if (s[i] == '0') {
+    ++i;
+  } else {
+    while (i < s.size() && is_digit(s[i])) ++i;
+  }
+  out.integer = true;
+  if (i < s.size() && s[i] == '.') {
+    out.integer = false;
+    ++i;
+    if (i >= s.size() || !is_digit(s[i])) return false;
+    while (i < s.size() && is_digit(s[i])) ++i;
+  }
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    out.integer = false;
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    if (i >= s.size() || !is_digit(s[i])) return false;
+    while (i < s.size() && is_digit(s[i])) ++i;
+  }
+  out.raw = s.substr(start, i - start);
+  pos = i;
+  return true;
+}
+
+}  // namespace json_scan_detail
+
+namespace {
+
+void append_utf8(std::string& out, std::uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+std::uint32_t hex4(std::string_view s, std::size_t at) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    char c = s[at + i];
+    value = value * 16 + static_cast<std::uint32_t>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+  }
+  return value;
+}
+
+}  // namespace
+
+std::string decode_json_text(const JsonText& text) {
+  if (!text.escaped) return std::string(text.raw);
+  std::string out;
+  std::string_view s = text.raw;
+  for (std::size_t i = 0; i < s.size();) {
+    if (s[i] != '\\') {
+      out += s[i++];
+      continue;
+    }
+    char e = s[i + 1];
+    i += 2;
+    switch (e) {
+      case 'b': out += '\b'; break;
+      case 'f': out += '\f'; break;
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      case 't': out += '\t'; break;
+      case 'u': {
+        std::uint32_t unit = hex4(s, i);
+        i += 4;
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+          std::uint32_t low = hex4(s, i + 2);
+          i += 6;
+          unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+        }
+        append_utf8(out, unit);
+        break;
+      }
+      default: out += e;  // quote, backslash, slash
+    }
+  }
+  return out;
+}
+
+}  // namespace stowra::files
