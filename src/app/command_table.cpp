@@ -6,6 +6,7 @@
 #include "cloud/ai_commands.h"
 #include "files/commands.h"
 #include "host/commands.h"
+#include "recovery/commands.h"
 #include "vault/vault_commands.h"
 
 namespace stowra::app {
@@ -48,6 +49,7 @@ const std::span<const CommandEntry> kModuleTables[] = {
     files::file_commands(),
     vault::vault_commands(),
     cloud::ai_commands(),
+    recovery::recovery_commands(),
 };
 
 const std::string_view kUnsupported[] = {
@@ -59,10 +61,6 @@ const std::string_view kUnsupported[] = {
     "update_check",
     "update_cancel",
     "update_install",
-    "recovery_read",
-    "recovery_commit",
-    "recovery_clear",
-    "recovery_export_original",
     "secret_stage",
     "secret_commit",
     "secret_abort",

@@ -21,8 +21,6 @@ platform::CloseVerdict on_run_event(platform::Shell&, const platform::RunEvent&)
 
 void build_vault_and_brokers(StateRegistry&, const std::optional<std::filesystem::path>&, const std::string&) {}
 
-void register_recovery_store(StateRegistry&, const std::optional<std::filesystem::path>&) {}
-
 void queue_launch_files(const std::vector<std::string>&, const std::optional<std::filesystem::path>&) {}
 
 }  // namespace stowra::app::standins

@@ -29,11 +29,10 @@ platform::CloseVerdict on_window_close_requested(platform::Shell& shell, std::st
 platform::CloseVerdict on_run_event(platform::Shell& shell, const platform::RunEvent& event);
 
 // Setup steps without their subsystems: vault state, HTTP client, brokers,
-// recovery store, menu and open queue. They only receive what the real steps
+// menu and open queue. They only receive what the real steps
 // will be built from.
 void build_vault_and_brokers(StateRegistry& states, const std::optional<std::filesystem::path>& vault_dir,
                              const std::string& user_agent);
-void register_recovery_store(StateRegistry& states, const std::optional<std::filesystem::path>& recovery_dir);
 void queue_launch_files(const std::vector<std::string>& arguments,
                         const std::optional<std::filesystem::path>& working_directory);
 
