@@ -61,11 +61,15 @@ bool newer(const Listed& a, const Listed& b) {
 }  // namespace
 
 std::string damaged_copy_name(std::uint64_t unix_ms, std::size_t slot, std::uint64_t k) {
-  char stamp[kStampDigits + 1];
-  std::snprintf(stamp, sizeof stamp, "%016llu", static_cast<unsigned long long>(unix_ms));
-  std::string name = std::string(kPrefix) + stamp + "-" + std::to_string(slot);
-  if (k > 0) name += "-" + std::to_string(k);
-  return name + std::string(kSuffix);
+  // One formatted write: appending pieces trips a GCC 12 -O3 false alarm.
+  char name[96];
+  if (k == 0) {
+    std::snprintf(name, sizeof name, "damaged-%016llu-%zu.qvxr", static_cast<unsigned long long>(unix_ms), slot);
+  } else {
+    std::snprintf(name, sizeof name, "damaged-%016llu-%zu-%llu.qvxr", static_cast<unsigned long long>(unix_ms), slot,
+                  static_cast<unsigned long long>(k));
+  }
+  return name;
 }
 
 std::optional<DamagedStamp> parse_damaged_copy_name(std::string_view name) {

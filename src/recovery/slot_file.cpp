@@ -114,8 +114,8 @@ SlotState read_recovery_slot(const std::filesystem::path& dir, std::size_t index
   return SlotState{SlotState::Kind::record, std::move(copy)};
 }
 
-std::string build_slot_file(std::uint64_t revision, const RecoveryRecord& record, bool encrypted,
-                            std::string_view envelope) {
+void build_slot_file_into(std::string& out, std::uint64_t revision, const RecoveryRecord& record, bool encrypted,
+                          std::string_view envelope) {
   Json header = Json::object();
   header["revision"] = revision;
   header["fileName"] = record.file_name;
@@ -128,12 +128,18 @@ std::string build_slot_file(std::uint64_t revision, const RecoveryRecord& record
   // The record passed validate_recovery_record, so every text is valid UTF-8.
   if (!line) throw std::logic_error("recovery header always serialises");
 
+  out.clear();
+  out.reserve(kMagicLine.size() + line->size() + 1 + envelope.size());
+  out += kMagicLine;
+  out += *line;
+  out += '\n';
+  out += envelope;
+}
+
+std::string build_slot_file(std::uint64_t revision, const RecoveryRecord& record, bool encrypted,
+                            std::string_view envelope) {
   std::string file;
-  file.reserve(kMagicLine.size() + line->size() + 1 + envelope.size());
-  file += kMagicLine;
-  file += *line;
-  file += '\n';
-  file += envelope;
+  build_slot_file_into(file, revision, record, encrypted, envelope);
   return file;
 }
 

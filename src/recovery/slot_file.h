@@ -65,5 +65,8 @@ SlotState read_recovery_slot(const std::filesystem::path& dir, std::size_t index
 // fixed key order, line feed, envelope.
 std::string build_slot_file(std::uint64_t revision, const RecoveryRecord& record, bool encrypted,
                             std::string_view envelope);
+// The same into `out`, replacing its content but keeping its capacity.
+void build_slot_file_into(std::string& out, std::uint64_t revision, const RecoveryRecord& record, bool encrypted,
+                          std::string_view envelope);
 
 }  // namespace stowra::recovery

@@ -113,6 +113,30 @@ ReadResult status_only(ReadStatus status) {
 
 RecoveryStore::RecoveryStore(std::optional<std::filesystem::path> directory) : directory_(std::move(directory)) {}
 
+std::optional<RecoveryStore::FileIdentity> RecoveryStore::identity_of(const std::filesystem::path& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+                      static_cast<std::uint64_t>(status.st_size), status.st_mtim.tv_sec, status.st_mtim.tv_nsec,
+                      status.st_ctim.tv_sec, status.st_ctim.tv_nsec};
+}
+
+Slots RecoveryStore::slots_for_commit() {
+  Slots slots;
+  for (std::size_t i = 0; i < kSlotCount; ++i) {
+    const auto path = *directory_ / std::string(slot_file_name(i));
+    if (written_[i] && identity_of(path) == written_[i]->identity) {
+      SlotCopy known;
+      known.revision = written_[i]->revision;
+      slots[i] = SlotState{SlotState::Kind::record, std::move(known)};
+      continue;
+    }
+    written_[i].reset();
+    slots[i] = read_recovery_slot(*directory_, i);
+  }
+  return slots;
+}
+
 std::optional<RecoveryError> RecoveryStore::acquire_lock() {
   if (lock_) return std::nullopt;
   if (!directory_) return RecoveryError::unavailable();
@@ -139,6 +163,9 @@ ReadResult RecoveryStore::read() {
     return status_only(error->kind == RecoveryErrorKind::locked ? ReadStatus::locked : ReadStatus::unavailable);
 
   Slots slots = read_slots(*directory_);
+  // A full read overrules what this store remembers of its writes.
+  for (std::size_t i = 0; i < kSlotCount; ++i)
+    if (written_[i] && (!slots[i].valid() || slots[i].copy->revision != written_[i]->revision)) written_[i].reset();
   if (slots[0].kind == SlotState::Kind::missing && slots[1].kind == SlotState::Kind::missing)
     return status_only(ReadStatus::missing);
 
@@ -179,7 +206,7 @@ Result<std::uint64_t, RecoveryError> RecoveryStore::commit(std::string_view enve
   if (!validate_recovery_record(record)) return fail(RecoveryError::of_file(FileErrorKind::bad_record));
 
   const std::filesystem::path& dir = *directory_;
-  Slots slots = read_slots(dir);
+  Slots slots = slots_for_commit();
   std::size_t target = 0;
   std::uint64_t revision = 1;
   if (auto current = current_slot(slots)) {
@@ -202,9 +229,15 @@ Result<std::uint64_t, RecoveryError> RecoveryStore::commit(std::string_view enve
   }
   // The other slot is never touched: a crash from here on leaves it readable.
   slots = {};
-  std::string file = build_slot_file(revision, record, shape->encrypted, envelope);
-  auto written = files::write_durably(dir / std::string(slot_file_name(target)), file, std::nullopt);
+  written_[target].reset();
+  const auto target_path = dir / std::string(slot_file_name(target));
+  build_slot_file_into(slot_buffer_, revision, record, shape->encrypted, envelope);
+  auto written = files::write_durably(target_path, slot_buffer_, std::nullopt);
+  slot_buffer_.clear();  // the capacity stays for the next commit
   if (!written) return fail(RecoveryError::of_file(written.error()));
+  // Nobody else writes here while the lock is held, so this is the new file.
+  if (auto identity = identity_of(target_path); identity && identity->inode == written->inode)
+    written_[target] = WrittenSlot{*identity, revision};
   return revision;
 }
 
@@ -220,6 +253,7 @@ Result<Unit, RecoveryError> RecoveryStore::clear(std::uint64_t expected) {
   if (!current) return fail(RecoveryError::conflict(std::nullopt));
   const std::uint64_t current_revision = slots[*current].copy->revision;
   if (expected != current_revision) return fail(RecoveryError::conflict(current_revision));
+  written_ = {};
   for (std::size_t i = 0; i < kSlotCount; ++i) {
     if (slots[i].corrupt()) {
       if (auto error = quarantine(dir, i)) return fail(*error);

@@ -9,6 +9,7 @@
 //   auto bytes = store.take_original();                         // the damaged copy a read offered
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -70,14 +71,35 @@ class RecoveryStore {
     std::uint64_t size = 0;
     files::Digest digest{};
   };
+  // What this store last wrote into a slot: the file's identity and times
+  // right after the write, and the revision it holds.
+  struct FileIdentity {
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modified_s = 0, modified_ns = 0, changed_s = 0, changed_ns = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+  };
+  struct WrittenSlot {
+    FileIdentity identity;
+    std::uint64_t revision = 0;
+  };
 
   std::optional<RecoveryError> acquire_lock();
+  static std::optional<FileIdentity> identity_of(const std::filesystem::path& path);
+  std::array<SlotState, kSlotCount> slots_for_commit();
 
   std::mutex mutex_;
   bool poisoned_ = false;  // an operation broke off with an exception
   std::optional<std::filesystem::path> directory_;
   files::UniqueFd lock_;
   std::optional<Original> original_;
+  // A commit needs only the revisions of the slots. A slot this store wrote
+  // and that nobody touched since (same file, size and times) is not read
+  // and checked again: reading two 50 MiB copies for every commit would cost
+  // more than the write itself. Reads always check in full.
+  std::array<std::optional<WrittenSlot>, kSlotCount> written_;
+  // Reused for every slot file built, so that a large copy does not fault in
+  // fresh memory on every commit.
+  std::string slot_buffer_;
 };
 
 }  // namespace stowra::recovery

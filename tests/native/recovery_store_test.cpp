@@ -59,6 +59,24 @@ TEST(RecoveryStore, CommitsAlternateBetweenTheSlots) {
   EXPECT_EQ(shown.envelope, plain_envelope("three"));
 }
 
+TEST(RecoveryStore, ACommitSeesSlotsChangedBehindItsBack) {
+  TempDir dir;
+  RecoveryStore store(dir.path());
+  ASSERT_TRUE(store.commit(plain_envelope("one"), sample_record(), std::nullopt));
+  ASSERT_TRUE(store.commit(plain_envelope("two"), sample_record(), 1));
+
+  // The older slot damaged by hand is moved aside, not written over blindly.
+  put_damaged_slot(dir.path(), 0, "scribbled");
+  ASSERT_EQ(store.commit(plain_envelope("three"), sample_record(), 2).value(), 3u);
+  EXPECT_EQ(damaged_names(dir).size(), 1u);
+
+  // A newer copy put in place by hand is the current one.
+  put_slot(dir.path(), 1, 9);
+  EXPECT_EQ(store.commit(plain_envelope("four"), sample_record(), 3).error(), RecoveryError::conflict(9));
+  ASSERT_EQ(store.commit(plain_envelope("ten"), sample_record(), 9).value(), 10u);
+  EXPECT_EQ(revision_in(dir.path(), 0), 10u);
+}
+
 TEST(RecoveryStore, ConflictsCarryTheCurrentRevision) {
   struct Case {
     const char* name;
