@@ -4,9 +4,11 @@
 #include <algorithm>
 
 #include "cloud/ai_commands.h"
+#include "cloud/cloud_commands.h"
 #include "files/commands.h"
 #include "host/commands.h"
 #include "recovery/commands.h"
+#include "security/commands.h"
 #include "vault/vault_commands.h"
 
 namespace stowra::app {
@@ -48,7 +50,9 @@ const std::span<const CommandEntry> kModuleTables[] = {
     host::host_commands(),
     files::file_commands(),
     vault::vault_commands(),
+    security::secret_commands(),
     cloud::ai_commands(),
+    cloud::cloud_commands(),
     recovery::recovery_commands(),
 };
 
@@ -61,15 +65,6 @@ const std::string_view kUnsupported[] = {
     "update_check",
     "update_cancel",
     "update_install",
-    "secret_stage",
-    "secret_commit",
-    "secret_abort",
-    "secret_encode",
-    "secret_decode",
-    "cloud_request",
-    "cloud_session",
-    "cloud_forget",
-    "cloud_abort",
 };
 
 std::size_t spec_index(const CommandSpec* spec) { return static_cast<std::size_t>(spec - kCommandSpecs.data()); }

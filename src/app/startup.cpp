@@ -13,13 +13,15 @@
 #include "app/dispatcher.h"
 #include "app/standins.h"
 #include "cloud/ai.h"
+#include "cloud/cloud_broker.h"
+#include "cloud/routes.h"
 #include "common/state_registry.h"
-#include "context/command_names.h"
 #include "context/identity.h"
 #include "files/service.h"
 #include "host/close_gate.h"
 #include "host/open_queue.h"
 #include "recovery/store.h"
+#include "security/secret_staging.h"
 #include "vault/vault_state.h"
 
 namespace stowra::app {
@@ -48,14 +50,6 @@ void* configuration_thread(void* job_ptr) {
 
 bool is_switch(const std::string& argument) { return argument.starts_with("-"); }
 
-// The generated permission list grants the command table's names, in the same order.
-constexpr bool permissions_match_command_table() {
-  if (context::kAppCommands.size() != kCommandNames.size()) return false;
-  for (std::size_t i = 0; i < kCommandNames.size(); ++i)
-    if (context::kAppCommands[i] != kCommandNames[i]) return false;
-  return true;
-}
-static_assert(permissions_match_command_table());
 
 }  // namespace
 
@@ -122,7 +116,7 @@ platform::ShellConfig shell_config(const context::ApplicationContext& ctx, std::
 Result<Unit, std::string> setup_app(platform::Shell& shell, StateRegistry& states,
                                     const std::vector<std::string>& arguments) {
   // 1. The compiled cloud route table must speak this host's contract.
-  if (!route_contract_matches(standins::compiled_route_contract()))
+  if (!route_contract_matches(cloud::route_table_contract()))
     return fail(std::string("Desktop Cloud routes do not match the host contract"));
   // 2-10. Vault folder, vault state, user agent, the shared HTTP client and
   // the two brokers. A data directory that cannot be resolved is not fatal.
@@ -132,9 +126,22 @@ Result<Unit, std::string> setup_app(platform::Shell& shell, StateRegistry& state
   vault_config.state_dir = dirs.vault;
   auto vault_state = std::make_shared<vault::VaultState>(std::make_shared<vault::VaultCore>(std::move(vault_config)));
   states.adopt(vault_state);
+  // Keys taken out of protected files wait here for the page to commit them.
+  states.emplace<security::SecretStaging>();
   // The one HTTP client of both brokers; nothing touches the network yet.
   auto http_client = cloud::build_broker_http_client(context::user_agent());
-  standins::build_vault_and_brokers(states, dirs.vault, context::user_agent());
+  // The cloud broker: its session hears of the jar item's cleared revocation
+  // from the vault, and every session change reaches the page as an event.
+  cloud::CloudBrokerConfig cloud_config;
+  cloud_config.origin = std::string(context::kWebOrigin);
+  cloud_config.prefix = std::string(context::kCloudApiPrefix);
+  cloud_config.user_agent = context::user_agent();
+  auto cloud_broker = std::make_shared<cloud::CloudBroker>(std::move(cloud_config), http_client, vault_state->core_handle());
+  vault_state->core().add_item_listener(cloud::cloud_jar_listener(cloud_broker));
+  platform::EventEmitter* events = &shell.events();
+  cloud_broker->add_session_listener(
+      [events](const cloud::CloudSessionState& session) { cloud::emit_cloud_session(*events, session); });
+  states.adopt(cloud_broker);
   states.emplace<cloud::AIBroker>(cloud::AIConfig{.base_url = std::string(context::kAiOrigin)}, http_client,
                                   cloud::vault_key_loader(vault_state));
   // 11. The recovery store touches the disk only on first use.

@@ -6,31 +6,13 @@
 #include <cmath>
 
 #include "cloud/chat_rules.h"
+#include "cloud/uuid_text.h"
 #include "vault/ai_key.h"
+#include "vault/vault_commands.h"
 
 namespace stowra::cloud {
 namespace {
 
-struct Translation {
-  TransportErrorKind kind;
-  ErrorCode code;
-};
-constexpr Translation kTranslations[] = {
-    {TransportErrorKind::network, ErrorCode::network},
-    {TransportErrorKind::timeout, ErrorCode::timeout},
-    {TransportErrorKind::aborted, ErrorCode::aborted},
-    {TransportErrorKind::redirect_refused, ErrorCode::redirect_refused},
-    {TransportErrorKind::response_too_large, ErrorCode::response_too_large},
-    {TransportErrorKind::insecure_transport, ErrorCode::insecure_transport},
-    {TransportErrorKind::internal, ErrorCode::internal},
-};
-static_assert(std::size(kTranslations) == kTransportErrorKindCount);
-constexpr bool rows_in_kind_order() {
-  for (std::size_t i = 0; i < std::size(kTranslations); ++i)
-    if (static_cast<std::size_t>(kTranslations[i].kind) != i) return false;
-  return true;
-}
-static_assert(rows_in_kind_order());
 
 // Builds "Bearer <key>" in one buffer that wipes itself, with no temporary
 // copies of the key left behind.
@@ -57,61 +39,16 @@ bool is_exactly_true(const Json& object, const char* name) {
   return it != object.end() && it->is_boolean() && it->get<bool>();
 }
 
-CommandError vault_error_code(const vault::VaultError& error) {
-  using vault::VaultErrorKind;
-  switch (error.kind) {
-    case VaultErrorKind::unavailable:
-      return CommandError(ErrorCode::vault_unavailable, error.message);
-    case VaultErrorKind::locked:
-      return CommandError(ErrorCode::vault_locked);
-    case VaultErrorKind::denied:
-      return CommandError(ErrorCode::vault_denied);
-    case VaultErrorKind::invalid:
-      return CommandError(ErrorCode::invalid_request);
-    case VaultErrorKind::missing:
-      return CommandError(ErrorCode::not_found);
-    case VaultErrorKind::internal:
-      break;
-  }
-  return CommandError(ErrorCode::internal, error.message);
-}
-
-// read_ai_key's failures; a store failure keeps the store's own code.
-CommandError key_error_code(const vault::AiKeyError& error) {
-  using vault::AiKeyErrorKind;
-  switch (error.kind) {
-    case AiKeyErrorKind::provider_refused:
-    case AiKeyErrorKind::key_malformed:
-      return CommandError(ErrorCode::invalid_request);
-    case AiKeyErrorKind::vault_locked:
-      return CommandError(ErrorCode::vault_locked);
-    case AiKeyErrorKind::vault_denied:
-      return CommandError(ErrorCode::vault_denied);
-    case AiKeyErrorKind::vault_unavailable:
-      return CommandError(ErrorCode::vault_unavailable);
-    case AiKeyErrorKind::credential_missing:
-      return CommandError(ErrorCode::credential_missing);
-    case AiKeyErrorKind::store_failed:
-      break;
-  }
-  return vault_error_code(error.store);
-}
-
 }  // namespace
 
 AIKeyLoader vault_key_loader(std::shared_ptr<vault::VaultState> vault) {
   return [vault = std::move(vault)](std::string_view provider) -> Result<SecretString, CommandError> {
     auto key = vault::read_ai_key(*vault, provider);
-    if (!key) return fail(key_error_code(key.error()));
+    if (!key) return fail(vault::ai_key_error_to_command_error(key.error()));
     return std::move(*key);
   };
 }
 
-CommandError transport_error_code(const TransportError& error) {
-  CommandError out(kTranslations[static_cast<std::size_t>(error.kind)].code);
-  if (error.kind == TransportErrorKind::internal) out.message = error.text;
-  return out;
-}
 
 Json ai_reply_value(const AIResponse& response, std::optional<double> cost) {
   Json value = Json::object();

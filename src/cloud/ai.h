@@ -119,9 +119,6 @@ class AIBroker {
   AbortRegistry aborts_;
 };
 
-// The transport kind's error: no message except for `internal`.
-CommandError transport_error_code(const TransportError& error);
-
 // The AI reply value, members in order: status, body, cost (null when absent
 // or not finite).
 Json ai_reply_value(const AIResponse& response, std::optional<double> cost);

@@ -141,8 +141,6 @@ bool body_ok(const Json& body) {
   return reasoning_ok(member(body, "reasoning"));
 }
 
-bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
 }  // namespace
 
 Result<std::string, ChatBodyRefusal> prepare_chat_body(const Json& body, std::size_t max_bytes) {
@@ -169,23 +167,6 @@ std::optional<double> chat_cost(const Json& response_body) {
   auto cost = number(member(*usage, "cost"));
   if (!cost || *cost < 0.0) return std::nullopt;
   return cost;
-}
-
-bool is_canonical_uuid(std::string_view text) {
-  if (text.size() != 36) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (i == 8 || i == 13 || i == 18 || i == 23) {
-      if (c != '-') return false;
-    } else if (i == 14) {
-      if (c < '1' || c > '8') return false;
-    } else if (i == 19) {
-      if (std::string_view("89abAB").find(c) == std::string_view::npos) return false;
-    } else if (!is_hex(c)) {
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace stowra::cloud

@@ -25,8 +25,4 @@ Result<std::string, ChatBodyRefusal> prepare_chat_body(const Json& body, std::si
 // The charged cost: `usage.cost` when it is a finite number not below zero.
 std::optional<double> chat_cost(const Json& response_body);
 
-// 36 bytes, "-" at 8, 13, 18 and 23, a version digit 1-8 at 14, a variant of
-// 8, 9, a or b at 19 (either case), hexadecimal digits of either case elsewhere.
-bool is_canonical_uuid(std::string_view text);
-
 }  // namespace stowra::cloud

@@ -318,7 +318,11 @@ bool BrokerHttpClient::Impl::configure(CURL* easy, const BrokerHttpRequest& requ
     has_content_type = has_content_type || equals_ignoring_case(h.name, "content-type");
     has_expect = has_expect || equals_ignoring_case(h.name, "expect");
     // "name;" is libcurl's way to send an empty value; "name:" would remove the header.
-    std::string line = h.name;
+    // Reserved up front so that growing never leaves a copy of the value in
+    // a released buffer.
+    std::string line;
+    line.reserve(h.name.size() + 2 + h.value.view().size());
+    line += h.name;
     if (h.value.empty()) {
       line += ';';
     } else {
@@ -431,7 +435,14 @@ const std::string* BrokerHttpResponse::header(std::string_view lowercase_name) c
 
 Result<BrokerHttpResponse, TransportError> BrokerHttpClient::send(BrokerHttpRequest request,
                                                                   std::stop_token abort) const {
-  // The request's header values wipe themselves when `request` goes away.
+  // The request's header values wipe themselves when `request` goes away;
+  // the body can hold a password (a sign-in), so it is wiped here.
+  struct BodyWipe {
+    std::optional<std::string>& body;
+    ~BodyWipe() {
+      if (body) wipe(*body);
+    }
+  } body_wipe{request.body};
   if (!impl_) return fail(failure(TransportErrorKind::network));
   return impl_->send(request, abort);
 }

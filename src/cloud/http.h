@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/command_outcome.h"
 #include "common/result.h"
 #include "common/secret_wipe.h"
 
@@ -81,7 +82,7 @@ class BrokerHttpClient {
 
   // Runs one exchange on the calling thread and returns when it has ended.
   // `abort` turning true ends it with `aborted` within a few milliseconds.
-  // The request is consumed: its header values are wiped whatever the outcome.
+  // The request is consumed: its header values and body are wiped whatever the outcome.
   Result<BrokerHttpResponse, TransportError> send(BrokerHttpRequest request, std::stop_token abort) const;
 
  private:
@@ -93,5 +94,9 @@ class BrokerHttpClient {
 // fails: when the client cannot be built (an agent holding control bytes, a
 // TLS layer that does not start) the result is the unavailable client.
 BrokerHttpClient build_broker_http_client(std::string_view user_agent);
+
+// The error both brokers answer a failed `send` with: the kind's code, and a
+// message only for `internal` (the kind's text).
+CommandError transport_error_code(const TransportError& error);
 
 }  // namespace stowra::cloud

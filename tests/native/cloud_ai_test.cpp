@@ -314,6 +314,21 @@ TEST_F(AICommands, AbortDuringTheKeyLoadAnswersCancelled) {
   EXPECT_TRUE(server.requests().empty());
 }
 
+TEST_F(AICommands, WithoutAUsableClientEveryRequestIsNetworkAndOwnRefusalsStay) {
+  store_key();
+  AIBroker offline(config_for_tests(), BrokerHttpClient(), vault_key_loader(vault_state));
+  auto listed = offline.models(AIModelsRequest{"openrouter", kId});
+  ASSERT_FALSE(listed);
+  EXPECT_EQ(listed.error(), CommandError(ErrorCode::network));
+  auto checked = offline.check_key(CredentialCheckRequest{"openrouter", kId}, detached_thread_runner());
+  ASSERT_FALSE(checked);
+  EXPECT_EQ(checked.error(), CommandError(ErrorCode::network));
+  auto refused = offline.chat(AIChatRequest{"openrouter", kId, "dialogue", {}}, detached_thread_runner());
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), CommandError(ErrorCode::invalid_request));
+  EXPECT_TRUE(server.requests().empty());
+}
+
 TEST_F(AICommands, KeyCheckJudgesTheAnswer) {
   store_key();
   struct Case {

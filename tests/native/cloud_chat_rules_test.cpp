@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "cloud/chat_rules.h"
+#include "cloud/uuid_text.h"
 
 namespace stowra::cloud {
 namespace {

@@ -331,3 +331,30 @@ TEST_F(Transport, TheUnavailableClientAnswersNetworkWithoutSending) {
 
 }  // namespace
 }  // namespace stowra::cloud
+
+namespace stowra::cloud {
+namespace {
+
+TEST(TransportErrorCode, EachKindHasItsCodeAndOnlyInternalAMessage) {
+  struct Case {
+    TransportErrorKind kind;
+    const char* written;
+  };
+  const Case kCases[] = {
+      {TransportErrorKind::network, R"({"code":"network"})"},
+      {TransportErrorKind::timeout, R"({"code":"timeout"})"},
+      {TransportErrorKind::aborted, R"({"code":"aborted"})"},
+      {TransportErrorKind::redirect_refused, R"({"code":"redirect_refused"})"},
+      {TransportErrorKind::response_too_large, R"({"code":"response_too_large"})"},
+      {TransportErrorKind::insecure_transport, R"({"code":"insecure_transport"})"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.written);
+    EXPECT_EQ(command_error_json(transport_error_code({c.kind, {}})).dump(), c.written);
+  }
+  EXPECT_EQ(command_error_json(transport_error_code({TransportErrorKind::internal, "method"})).dump(),
+            R"({"code":"internal","message":"method"})");
+}
+
+}  // namespace
+}  // namespace stowra::cloud

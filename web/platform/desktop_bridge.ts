@@ -81,7 +81,7 @@ export async function listenHostEvent(
   handler: (message: HostEventMessage) => void,
   options: ListenOptions = {},
 ): Promise<Unsubscribe> {
-  const handlerId = runtime.transformCallback(handler)
+  const handlerId = runtime.registerCallback(handler)
   let eventId: number
   try {
     eventId = (await runtime.invoke('plugin:event|listen', { event, target: listenTarget(options.target), handler: handlerId })) as number

@@ -8,8 +8,8 @@
 //   object (sent as JSON) or a byte array (sent raw as an IPC frame). Resolves
 //   to the parsed JSON reply, or to the reply bytes (an ArrayBuffer) when the
 //   reply is a frame. A bridge-level refusal (any non-200 reply) rejects with
-//   the refusal text itself.
-// - transformCallback(fn, once): keeps fn under a fresh numeric id and returns
+//   an Error whose message is the refusal text.
+// - registerCallback(fn, once): keeps fn under a fresh numeric id and returns
 //   the id; once=true forgets it after its first call.
 // - unregisterCallback(id): forgets a callback.
 // - Events: invoke('plugin:event|listen', { event, target, handler }) with the
@@ -28,12 +28,12 @@ export type HostArgs = Record<string, unknown> | Uint8Array
 
 export interface HostRuntime {
   invoke(command: string, args: HostArgs): Promise<unknown>
-  transformCallback(callback: (message: HostEventMessage) => void, once?: boolean): number
+  registerCallback(callback: (message: HostEventMessage) => void, once?: boolean): number
   unregisterCallback(id: number): void
   unregisterListener(event: string, eventId: number): void
 }
 
-export const HOST_RUNTIME_GLOBAL = '__STOWRA_INTERNALS__'
+export const HOST_RUNTIME_GLOBAL = '__STOWRA_HOST__'
 
 export function findHostRuntime(scope: object = globalThis): HostRuntime | null {
   const runtime = (scope as Record<string, unknown>)[HOST_RUNTIME_GLOBAL]

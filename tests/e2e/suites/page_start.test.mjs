@@ -28,7 +28,7 @@ export const tests = [
         await p.waitForPage()
         const screen = await settledScreen(p)
         check(screen === 'planner', `the page shows ${screen}`)
-        const version = await p.executeAsync(`return await window.__STOWRA_INTERNALS__.invoke('bridge_version', {})`)
+        const version = await p.executeAsync(`return await window.__STOWRA_HOST__.invoke('bridge_version', {})`)
         check(version.contract === '1.6.0' && version.app === '0.22.0' && version.platform === 'linux', JSON.stringify(version))
         check(/^\d+\.\d+\.\d+$/.test(version.webview ?? ''), `webview ${version.webview}`)
       } finally {

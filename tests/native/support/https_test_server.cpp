@@ -190,32 +190,25 @@ void HttpsTestServer::serve_connection(int fd) {
     SSL_set_fd(ssl, fd);
     if (SSL_accept(ssl) == 1) {
       std::string buffer;
-      char chunk[16384];
+      // Appends what the peer sends next; false once it is gone.
+      const auto read_more = [&] {
+        char chunk[16384];
+        const int n = SSL_read(ssl, chunk, sizeof chunk);
+        if (n <= 0) return false;
+        buffer.append(chunk, static_cast<std::size_t>(n));
+        return true;
+      };
       bool open = true;
       while (open && !stopping()) {
         std::size_t head_end;
-        while ((head_end = buffer.find("\r\n\r\n")) == std::string::npos) {
-          const int n = SSL_read(ssl, chunk, sizeof chunk);
-          if (n <= 0) {
-            open = false;
-            break;
-          }
-          buffer.append(chunk, static_cast<std::size_t>(n));
-        }
+        while (open && (head_end = buffer.find("\r\n\r\n")) == std::string::npos) open = read_more();
         if (!open) break;
         RecordedRequest req;
         if (!parse_head(std::string_view(buffer).substr(0, head_end), req)) break;
         buffer.erase(0, head_end + 4);
         std::size_t body_length = 0;
         if (const std::string* cl = req.header("content-length")) body_length = std::stoull(*cl);
-        while (buffer.size() < body_length) {
-          const int n = SSL_read(ssl, chunk, sizeof chunk);
-          if (n <= 0) {
-            open = false;
-            break;
-          }
-          buffer.append(chunk, static_cast<std::size_t>(n));
-        }
+        while (open && buffer.size() < body_length) open = read_more();
         if (!open) break;
         req.body = buffer.substr(0, body_length);
         buffer.erase(0, body_length);

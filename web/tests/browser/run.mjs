@@ -136,8 +136,8 @@ async function runOne(browser, baseUrl, test) {
     const pageErrors = []
     page.on('pageerror', (error) => pageErrors.push(error.message))
     const host = {
-      calls: () => page.evaluate(() => window.__STOWRA_INTERNALS__.calls),
-      emit: (event, payload) => page.evaluate(([e, p]) => window.__STOWRA_INTERNALS__.emit(e, p), [event, payload]),
+      calls: () => page.evaluate(() => window.__STOWRA_HOST__.calls),
+      emit: (event, payload) => page.evaluate(([e, p]) => window.__STOWRA_HOST__.emit(e, p), [event, payload]),
     }
     await page.goto(`${baseUrl}/index.html${test.query ?? ''}`)
     await withTimeout(test.run({ page, host, context }), TEST_TIMEOUT_MS, test.name)

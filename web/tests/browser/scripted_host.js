@@ -6,7 +6,7 @@
 // It is a classic script without imports or exports, so that it can run as an
 // init script in the browser; it defines two globals:
 //   createScriptedHost(config) -> runtime object (also carries the controls)
-//   installScriptedHost(config) -> the same, installed as window.__STOWRA_INTERNALS__
+//   installScriptedHost(config) -> the same, installed as window.__STOWRA_HOST__
 //
 // config.commands maps a command name to an answer, or to a list of answers
 // given to successive calls (the last one repeats). An answer is one of
@@ -14,7 +14,7 @@
 //   { frame: { header, payload } }          an IPC frame; payload is a text
 //                                           (sent as UTF-8) or a list of bytes
 //   { refuse: "message" }                   a bridge-level refusal: the promise
-//                                           rejects with the text, as the shell's does
+//                                           rejects with an Error of that message
 //   { hang: true }                          never answers
 // and may add { delayMs: n } before answering and { emit: [{ event, payload }] }
 // to send events right after the reply has been delivered.
@@ -91,7 +91,7 @@
       else calls.push({ command: command, args: JSON.parse(JSON.stringify(args)) })
 
       var override = commands[command]
-      if (override && 'refuse' in override) return Promise.reject(override.refuse)
+      if (override && 'refuse' in override) return Promise.reject(new Error(override.refuse))
       if (command === 'plugin:event|listen') {
         var id = nextId++
         listeners.push({ id: id, event: args.event, target: args.target, handler: args.handler })
@@ -105,7 +105,7 @@
       }
 
       var answer = answerFor(command)
-      if (!answer) return Promise.reject('command not scripted: ' + command)
+      if (!answer) return Promise.reject(new Error('command not scripted: ' + command))
       if (answer.hang) return new Promise(function () {})
       return later(answer.delayMs).then(function () {
         if (answer.emit) {
@@ -115,7 +115,7 @@
             })
           })
         }
-        if ('refuse' in answer) throw answer.refuse
+        if ('refuse' in answer) throw new Error(answer.refuse)
         if ('frame' in answer) return encodeHostFrame(answer.frame.header, answer.frame.payload)
         return JSON.parse(JSON.stringify(answer.reply === undefined ? null : answer.reply))
       })
@@ -123,7 +123,7 @@
 
     return {
       invoke: invoke,
-      transformCallback: function (callback, once) {
+      registerCallback: function (callback, once) {
         var id = nextId++
         callbacks.set(
           id,
@@ -156,7 +156,7 @@
   scope.createScriptedHost = createScriptedHost
   scope.installScriptedHost = function (config) {
     var host = createScriptedHost(config)
-    scope.__STOWRA_INTERNALS__ = host
+    scope.__STOWRA_HOST__ = host
     return host
   }
 })(globalThis)

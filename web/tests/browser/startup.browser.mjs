@@ -49,7 +49,7 @@ export default [
   })),
   {
     name: 'shows the fatal screen when there is no host runtime at all',
-    before: async ({ context }) => context.addInitScript(() => delete window.__STOWRA_INTERNALS__),
+    before: async ({ context }) => context.addInitScript(() => delete window.__STOWRA_HOST__),
     run: async ({ page }) => expectFatalScreen(page),
   },
   {
@@ -57,10 +57,10 @@ export default [
     host: healthyHost({ credential_status: { refuse: 'Internal' } }),
     run: async ({ page, host }) => {
       await expectFatalScreen(page)
-      await page.waitForFunction(() => window.__STOWRA_INTERNALS__.listenerCount('desktop:close-requested') === 1)
+      await page.waitForFunction(() => window.__STOWRA_HOST__.listenerCount('desktop:close-requested') === 1)
       const requestId = '0123456789abcdef0123456789abcdef'
       assert.equal(await host.emit('desktop:close-requested', { requestId, reason: 'window' }), 1)
-      await page.waitForFunction(() => window.__STOWRA_INTERNALS__.calls.some((c) => c.command === 'host_respond_close'))
+      await page.waitForFunction(() => window.__STOWRA_HOST__.calls.some((c) => c.command === 'host_respond_close'))
       const answer = (await host.calls()).find((c) => c.command === 'host_respond_close')
       assert.deepEqual(answer.args, { input: { requestId, decision: 'discard' } })
     },
@@ -108,7 +108,7 @@ export default [
       await reload.waitFor()
       assert.equal(await page.locator('.fatal h1').textContent(), FATAL)
       assert.equal(await reload.textContent(), 'Reload')
-      await page.waitForFunction(() => window.__STOWRA_INTERNALS__.listenerCount('desktop:close-requested') === 1)
+      await page.waitForFunction(() => window.__STOWRA_HOST__.listenerCount('desktop:close-requested') === 1)
       await Promise.all([page.waitForEvent('load'), reload.click()])
       await reload.waitFor()
       assert.equal((await commands(host)).filter((c) => c === 'bridge_version').length, 1, 'a fresh page boots from the start')

@@ -1,0 +1,37 @@
+// transport_error.cpp: the one place a transport failure becomes a
+// CommandError, for both brokers.
+#include "cloud/http.h"
+
+namespace stowra::cloud {
+namespace {
+
+struct Translation {
+  TransportErrorKind kind;
+  ErrorCode code;
+};
+constexpr Translation kTranslations[] = {
+    {TransportErrorKind::network, ErrorCode::network},
+    {TransportErrorKind::timeout, ErrorCode::timeout},
+    {TransportErrorKind::aborted, ErrorCode::aborted},
+    {TransportErrorKind::redirect_refused, ErrorCode::redirect_refused},
+    {TransportErrorKind::response_too_large, ErrorCode::response_too_large},
+    {TransportErrorKind::insecure_transport, ErrorCode::insecure_transport},
+    {TransportErrorKind::internal, ErrorCode::internal},
+};
+static_assert(std::size(kTranslations) == kTransportErrorKindCount);
+constexpr bool rows_in_kind_order() {
+  for (std::size_t i = 0; i < std::size(kTranslations); ++i)
+    if (static_cast<std::size_t>(kTranslations[i].kind) != i) return false;
+  return true;
+}
+static_assert(rows_in_kind_order());
+
+}  // namespace
+
+CommandError transport_error_code(const TransportError& error) {
+  CommandError out(kTranslations[static_cast<std::size_t>(error.kind)].code);
+  if (error.kind == TransportErrorKind::internal) out.message = error.text;
+  return out;
+}
+
+}  // namespace stowra::cloud

@@ -1,0 +1,142 @@
+// The secret commands as transcripts on a real gnome-keyring: events before
+// replies, exact refusals, staging consumed once, and no key in any text.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "security/commands.h"
+#include "security/envelope_cipher.h"
+#include "security/secret_staging.h"
+#include "support/command_transcript.h"
+#include "support/keyring_session.h"
+#include "vault/ai_key.h"
+#include "vault/vault_state.h"
+
+namespace stowra::security {
+namespace {
+
+constexpr const char* kService = "com.stowra.cargo.desktop";
+constexpr const char* kPassword = "long enough password";
+const std::string kKey = "sk-or-v1-" + std::string(30, 'k') + "Ab_9";
+const std::string kFileKey = "sk-or-v1-" + std::string(30, 'f') + "Cd-1";
+constexpr const char* kSnapshot = R"({"b":1,"a":"Ж","personalAI":{"settings":{"apiKey":""},"conversations":[]}})";
+
+class SecretCommands : public ::testing::Test {
+ protected:
+  testing::KeyringSession keyring;
+  StateRegistry states;
+  testing::Transcript transcript{states};
+  vault::VaultState* vault_state = nullptr;
+
+  void SetUp() override {
+    vault::VaultConfig config;
+    config.service = kService;
+    config.state_dir = keyring.root() / "data" / "vault";
+    config.secret_service_bus = keyring.bus_address();
+    vault_state = &states.emplace<vault::VaultState>(std::make_shared<vault::VaultCore>(config));
+    states.emplace<SecretStaging>();
+  }
+  std::vector<std::string> call(const std::string& name, const std::string& input) {
+    return transcript.call(secret_commands(), name, R"({"input":)" + input + "}");
+  }
+  std::string reply(const std::string& name, const std::string& input) {
+    auto lines = call(name, input);
+    return lines.empty() ? "" : lines.back();
+  }
+  // A protected file that carries `key`, sealed natively.
+  std::string file_with_key(const std::string& key) {
+    auto sealed = seal_workspace_envelope(*parse_secret_json(kSnapshot), kPassword, key);
+    EXPECT_TRUE(sealed.has_value());
+    return *sealed;
+  }
+  static std::string quoted(const std::string& text) { return Json(text).dump(); }
+  std::string decode_input(const std::string& envelope, const char* remember) {
+    return R"({"envelope":)" + quoted(envelope) + R"(,"password":")" + kPassword + R"(","rememberKey":")" +
+           remember + R"("})";
+  }
+};
+
+TEST_F(SecretCommands, EncodeNeedsAStoredKeyAndSealsItIntoTheFile) {
+  const std::string input = std::string(R"({"snapshot":)") + kSnapshot + R"(,"password":")" + kPassword + R"("})";
+  EXPECT_EQ(reply("secret_encode", input), R"(reply 200 {"ok":false,"error":{"code":"credential_missing"}})");
+
+  ASSERT_TRUE(vault::set_ai_key(*vault_state, "openrouter", kKey, true));
+  EXPECT_EQ(reply("secret_encode", std::string(R"({"snapshot":)") + kSnapshot + R"(,"password":"seven77"})"),
+            R"(reply 200 {"ok":false,"error":{"code":"file_password"}})");
+  EXPECT_EQ(reply("secret_encode", std::string(R"({"snapshot":[1],"password":")") + kPassword + R"("})"),
+            R"(reply 200 {"ok":false,"error":{"code":"file_corrupt"}})");
+
+  auto lines = call("secret_encode", input);
+  ASSERT_EQ(lines.size(), 1u);
+  auto body = Json::parse(lines[0].substr(std::string("reply 200 ").size()));
+  ASSERT_TRUE(body["ok"].get<bool>());
+  EXPECT_TRUE(body["value"]["includesSecrets"].get<bool>());
+  auto opened = open_workspace_envelope(body["value"]["envelope"].get<std::string>(), kPassword);
+  ASSERT_TRUE(opened.has_value());
+  EXPECT_EQ(opened->key->view(), kKey);
+}
+
+TEST_F(SecretCommands, DecodeStoresTheFilesKeyAsChosenAndSendsBothEventsFirst) {
+  auto lines = call("secret_decode", decode_input(file_with_key(kFileKey), "vault"));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_TRUE(lines[0].starts_with("event * desktop:credential-status {"));
+  EXPECT_TRUE(lines[1].starts_with("event * desktop:vault-status {"));
+  EXPECT_TRUE(lines[2].starts_with(
+      R"(reply 200 {"ok":true,"value":{"snapshot":{"a":"Ж","b":1,"personalAI":{"conversations":[],"settings":{"apiKey":""}}},)"
+      R"("credentialImported":true,"credential":{"provider":"openrouter","configured":true,"storage":"vault",)"));
+  EXPECT_EQ(keyring.item_count(kService, "openrouter.api-key"), 1);
+  for (const auto& line : lines) EXPECT_EQ(line.find(kFileKey), std::string::npos) << line;
+
+  // "discard" leaves the stored key alone; a capitalised choice is refused first.
+  auto discard = call("secret_decode", decode_input(file_with_key(kKey), "discard"));
+  EXPECT_NE(discard.back().find(R"("credentialImported":false)"), std::string::npos);
+  EXPECT_EQ(vault::read_ai_key(*vault_state, "openrouter")->view(), kFileKey);
+  EXPECT_EQ(reply("secret_decode", decode_input("not even json", "Vault")),
+            R"(reply 200 {"ok":false,"error":{"code":"invalid_request"}})");
+  EXPECT_TRUE(reply("secret_decode", R"(["a","b","vault","fourth"])").starts_with("reply 400 "));
+}
+
+TEST_F(SecretCommands, AStagedKeyIsStoredOnceOnCommit) {
+  auto staged = Json::parse(reply("secret_stage", decode_input(file_with_key(kFileKey), "vault")).substr(10));
+  ASSERT_TRUE(staged["ok"].get<bool>()) << staged.dump();
+  const Json& v = staged["value"];
+  const std::string id = v["stageId"].get<std::string>();
+  EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+  EXPECT_EQ(v["keyLabel"], "sk-or-v1-\u2026Cd-1");
+  EXPECT_TRUE(v["expiresAt"].get<std::string>().ends_with("Z"));
+  EXPECT_EQ(v["snapshot"]["personalAI"]["settings"]["apiKey"], "");
+  EXPECT_FALSE(v["credential"]["configured"].get<bool>());  // staging stores nothing
+  std::vector<std::string> members;
+  for (auto it = v.begin(); it != v.end(); ++it) members.push_back(it.key());
+  EXPECT_EQ(members, (std::vector<std::string>{"stageId", "snapshot", "includesSecrets", "keyLabel", "credential", "expiresAt"}));
+  EXPECT_EQ(keyring.item_count(kService, "openrouter.api-key"), 0);
+
+  auto commit = call("secret_commit", R"({"stageId":")" + id + R"("})");
+  ASSERT_EQ(commit.size(), 3u);
+  EXPECT_TRUE(commit[2].starts_with(R"(reply 200 {"ok":true,"value":{"credentialImported":true,"credential":{)"));
+  EXPECT_EQ(keyring.read_item(kService, "openrouter.api-key").value_or("").find(kFileKey) != std::string::npos, true);
+  EXPECT_EQ(call("secret_commit", R"({"stageId":")" + id + R"("})"),
+            std::vector<std::string>{R"(reply 200 {"ok":false,"error":{"code":"not_found"}})"});
+  EXPECT_EQ(reply("secret_abort", R"({"stageId":")" + id + R"("})"), R"(reply 200 {"ok":true,"value":null})");
+}
+
+TEST_F(SecretCommands, DiscardStagesNothingAndALockedStoreConsumesTheStage) {
+  auto discarded = Json::parse(reply("secret_stage", decode_input(file_with_key(kFileKey), "discard")).substr(10));
+  EXPECT_TRUE(discarded["value"]["stageId"].is_null());
+  EXPECT_TRUE(discarded["value"]["keyLabel"].is_null());
+  EXPECT_TRUE(discarded["value"]["expiresAt"].is_null());
+  EXPECT_TRUE(discarded["value"]["includesSecrets"].get<bool>());
+  EXPECT_EQ(states.find<SecretStaging>()->size(), 0u);
+
+  auto staged = Json::parse(reply("secret_stage", decode_input(file_with_key(kFileKey), "vault")).substr(10));
+  const std::string id = staged["value"]["stageId"].get<std::string>();
+  keyring.lock();
+  EXPECT_EQ(call("secret_commit", R"({"stageId":")" + id + R"("})"),
+            std::vector<std::string>{R"(reply 200 {"ok":false,"error":{"code":"vault_locked"}})"});
+  keyring.unlock();
+  EXPECT_EQ(reply("secret_commit", R"({"stageId":")" + id + R"("})"),
+            R"(reply 200 {"ok":false,"error":{"code":"not_found"}})");
+}
+
+}  // namespace
+}  // namespace stowra::security
