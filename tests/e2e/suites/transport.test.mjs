@@ -56,9 +56,9 @@ export const tests = [
       withProgram(binary, async (p) => {
         // credential_remove runs as a task and announces the key status to every web view.
         const result = await p.executeAsync(`
-          const rt = window.__STOWRA_INTERNALS__
+          const rt = window.__STOWRA_HOST__
           const heard = []
-          const handler = rt.transformCallback((message) => heard.push(message))
+          const handler = rt.registerCallback((message) => heard.push(message))
           const eventId = await rt.invoke('plugin:event|listen',
             { event: 'desktop:credential-status', target: { kind: 'Any' }, handler })
           const remove = () => rt.invoke('credential_remove', { input: { provider: 'openrouter' } })
