@@ -86,7 +86,7 @@ const CHECKED_ON = '2026-10-31'
 
 export const CATALOGUE_SOURCES: readonly CatalogueSource[] = deepFreeze([
   { id: 'carrier-20hc', title: 'Hapag-Lloyd · 20′ High Cube container', url: 'https://www.hapag-lloyd.com/', checkedOn: CHECKED_ON },
-  { id: 'line-data-sheets', title: 'Maersk · Container specifications', url: 'https://www.maersk.com/', checkedOn: CHECKED_ON },
+  { id: 'line-data-sheets', title: 'Maersk · Container dimensions', url: 'https://www.maersk.com/', checkedOn: CHECKED_ON },
   { id: 'trailer-mega', title: 'DB Schenker · Mega trailer', url: 'https://www.dbschenker.com/', checkedOn: CHECKED_ON },
   { id: 'trailer-curtain', title: 'DB Schenker · Curtainsider trailer', url: 'https://www.dbschenker.com/', checkedOn: CHECKED_ON },
   { id: 'fleet-rigid-7-5', title: 'DHL Freight · Vehicle fleet', url: 'https://www.dhl.com/', checkedOn: CHECKED_ON },
