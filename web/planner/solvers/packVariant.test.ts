@@ -3,7 +3,7 @@ import { describe, expect, it } from 'vitest'
 import { at, body, project, row } from '../core/fixtures'
 import { orientations_of, rowsById, type Orientation } from '../core/geometry'
 import { TOLERANCE as T } from '../core/limits'
-import type { CargoRow, Equipment, Placement, Project, UnplacedUnit } from '../core/model'
+import type { Equipment, Placement, Project, UnplacedUnit } from '../core/model'
 import { build_loading_sequence } from '../core/sequence'
 import { door_lane_clear, fits_at } from '../core/verify'
 import { unit_mass, unit_volume } from '../core/records'
@@ -258,4 +258,3 @@ describe('roll_cradle_positions', () => {
   })
 })
 
-export type { CargoRow }
