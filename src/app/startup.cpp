@@ -20,6 +20,7 @@
 #include "files/service.h"
 #include "host/close_gate.h"
 #include "host/open_queue.h"
+#include "recovery/store.h"
 #include "security/secret_staging.h"
 #include "vault/vault_state.h"
 
@@ -144,7 +145,7 @@ Result<Unit, std::string> setup_app(platform::Shell& shell, StateRegistry& state
   states.emplace<cloud::AIBroker>(cloud::AIConfig{.base_url = std::string(context::kAiOrigin)}, http_client,
                                   cloud::vault_key_loader(vault_state));
   // 11. The recovery store touches the disk only on first use.
-  standins::register_recovery_store(states, dirs.recovery);
+  states.emplace<recovery::RecoveryStore>(dirs.recovery);
   // 12-16. Menu: built, installed, pending labels applied, items registered.
   // 17. Workspace files named on the command line, resolved against the
   // working directory when it can be read.

@@ -164,10 +164,14 @@ export async function seal_workspace_text(plaintext: string, password: string, i
 /** The plaintext of a protected envelope, or the damaged or wrong-password message; the snapshot is not checked. */
 export async function open_workspace_text(envelope: Extract<WorkspaceEnvelope, { ciphertext: string }>, password: string | undefined): Promise<string> {
   check_file_password(password)
+  // The decoded size follows from the text's length: an oversized ciphertext is refused before it is decoded.
+  const text = envelope.ciphertext
+  const decodedLength = (text.length / 4) * 3 - (text.endsWith('==') ? 2 : text.endsWith('=') ? 1 : 0)
+  if (decodedLength < TAG_BYTES || decodedLength > MAX_SNAPSHOT_BYTES + TAG_BYTES) fail(FILE_DAMAGED)
   const salt = base64_decode_strict(envelope.encryption.salt)
   const iv = base64_decode_strict(envelope.encryption.iv)
-  const ciphertext = base64_decode_strict(envelope.ciphertext)
-  if (salt.length !== SALT_BYTES || iv.length !== IV_BYTES || ciphertext.length < TAG_BYTES || ciphertext.length > MAX_SNAPSHOT_BYTES + TAG_BYTES) fail(FILE_DAMAGED)
+  const ciphertext = base64_decode_strict(text)
+  if (salt.length !== SALT_BYTES || iv.length !== IV_BYTES || ciphertext.length !== decodedLength) fail(FILE_DAMAGED)
   const key = await derive_file_key(password, salt)
   let plain: ArrayBuffer
   try {
