@@ -4,11 +4,12 @@
 // blocks, and a new unit only narrows the rows it reaches. The positions before the grid (tops, rings,
 // cradles) are kept sorted, with the repeat rule of the full list: the first generated position stays.
 
-import type { Orientation, RowLookup } from '../core/geometry'
+import { fullySupports, type Orientation, type RowLookup } from '../core/geometry'
 import { TOLERANCE as T } from '../core/limits'
 import type { CargoRow, Equipment, Placement, Vec3 } from '../core/model'
 import { cylinderAxisOf } from '../core/readings'
 import { FootprintGrid } from '../core/spatialGrid'
+import { FreeRectangles } from './freeRectangles'
 import { compare_positions, coordinate_key, cradle_axis, cradle_bed, cradle_pair_positions, inside_body, position_key, unit_positions } from './candidates'
 
 /** Room left around every certain-collision interval, far above the rounding error of the tests it stands for. */
@@ -17,6 +18,13 @@ const EPS = 1e-6
 const FLOOR_KEY_LIMIT = 1
 /** The smallest z of a position whose rounded z is above FLOOR_KEY_LIMIT, with room to spare. */
 export const ABOVE_FLOOR_MIN_Z = 0.0014
+/**
+ * A box floor unit surely blocks a box standing on the floor beside it when both rise above this height; the
+ * free floor rectangles count only such units, and serve only such boxes.
+ */
+const FLOOR_OBSTACLE_TOP = 2 * T + 2 * EPS
+/** How far a box's corner may reach past a free rectangle: the overlap the tolerance allows, with room. */
+const FREE_FLOOR_SLACK = T + 3 * EPS
 /** Footprints in the floor index are widened a little so that touching units are found. */
 const QUERY_PAD = 0.01
 
@@ -41,14 +49,24 @@ export class ContainerPlacements {
   private index: FootprintGrid | undefined
   private readonly candidateCache = new Map<string, OrientationCandidates>()
 
+  /** The floor left free by the box units standing on it. */
+  readonly freeFloor: FreeRectangles
+  /** Grows with every unit added. */
+  version = 0
+
   constructor(
     private readonly settings: CandidateSettings,
     private readonly counters: PackCounters,
-  ) {}
+  ) {
+    this.freeFloor = new FreeRectangles(settings.body.length, settings.body.width)
+  }
 
   add(p: Placement): void {
     this.list.push(p)
+    this.version += 1
     this.index = undefined
+    const row = this.settings.rows.get(p.cargoId)
+    if (row?.shape === 'box' && p.z < T && p.z + p.height > FLOOR_OBSTACLE_TOP) this.freeFloor.occupy(p.x, p.y, p.x + p.length, p.y + p.width)
     for (const c of this.candidateCache.values()) c.placed(p, this.list.length - 1)
   }
 
@@ -159,7 +177,7 @@ class AxisValues {
 export interface Extra extends Vec3 {
   /** Its place in the generation order, which decides between repeats: the first generated stays. */
   rank: number
-  /** It meets a placed unit even without a side gap, which no later unit changes. */
+  /** It meets a placed unit even without a side gap, or no unit can ever carry it: no later unit changes that. */
   blocked?: boolean
   /** No placed unit carries it; only a unit whose top reaches it can change that. */
   unsupported?: boolean
@@ -204,6 +222,8 @@ export class OrientationCandidates {
   private readonly memos = new Map<string, WalkMemo>()
   private readonly cradleAxis: 'x' | 'y' | undefined
   private readonly standsInBody: boolean
+  private corners: number[] | null = null
+  private cornersVersion = -1
 
   constructor(
     private readonly o: Orientation,
@@ -237,6 +257,20 @@ export class OrientationCandidates {
   /** Grid y values in ascending order. */
   get ys(): readonly number[] {
     return this.standsInBody ? this.yValues.sorted : []
+  }
+
+  /**
+   * The corner x ranges where this unit may stand on the floor at all, or null when any row may hold it (a
+   * cylinder, a unit too low to tell, or a floor too fragmented to keep).
+   */
+  floorCorners(): number[] | null {
+    const { o, row } = this
+    if (row.shape !== 'box' || !(o.height > FLOOR_OBSTACLE_TOP)) return null
+    if (this.cornersVersion !== this.version) {
+      this.corners = this.container.freeFloor.cornerRanges(o.length, o.width, FREE_FLOOR_SLACK)
+      this.cornersVersion = this.version
+    }
+    return this.corners
   }
 
   /** The walk memo of a cargo row for the present placements. */
@@ -308,14 +342,30 @@ export class OrientationCandidates {
     }
     if (rowP) {
       let sub = 0
+      const tops = rowP.stackable && !row.floorOnly ? 4 : 0
+      const carriedOnlyByP = this.carriedOnlyBy(p, rowP)
       unit_positions(o, row, body, p, rowP, (x, y, z) => {
+        const top = sub < tops
         const rank = rankOf(1, index, 0, sub++)
-        if (accept(coordinate_key(z))) this.offer(x, y, z, rank)
+        if (!accept(coordinate_key(z))) return
+        const never = top && carriedOnlyByP && !fullySupports({ x, y, z, length: o.length, width: o.width, height: o.height, cylinderAxis: o.cylinderAxis }, row, p, rowP)
+        this.offer(x, y, z, rank, never)
       })
     }
   }
 
-  private offer(x: number, y: number, z: number, rank: number): void {
+  /**
+   * Whether a position on p's top that p does not carry can never be carried at all: any other unit carrying
+   * it would overlap p at p's height, which no valid layout allows. So for a box p and a unit that needs one
+   * carrier, when every extent is well above the tolerance.
+   */
+  private carriedOnlyBy(p: Placement, rowP: CargoRow): boolean {
+    const { o, row } = this
+    const size = 3 * T
+    return rowP.shape === 'box' && !cradle_axis(o, row) && Math.min(o.length, o.width, o.height, p.length, p.width, p.height) > size
+  }
+
+  private offer(x: number, y: number, z: number, rank: number, neverCarried = false): void {
     const { body, byLevel } = this.settings
     if (!inside_body(x, y, z, this.o, body)) return
     const key = position_key(x, y, z)
@@ -328,6 +378,7 @@ export class OrientationCandidates {
       this.counters.generated += 1
     }
     const extra: Extra = { x, y, z, rank }
+    if (neverCarried) extra.blocked = true
     this.extrasByKey.set(key, extra)
     const list = this.listOf(extra)
     let lo = 0

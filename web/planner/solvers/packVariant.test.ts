@@ -3,7 +3,7 @@ import { describe, expect, it } from 'vitest'
 import { at, body, project, row } from '../core/fixtures'
 import { orientations_of, rowsById, type Orientation } from '../core/geometry'
 import { TOLERANCE as T } from '../core/limits'
-import type { CargoRow, Equipment, Placement, Project, UnplacedUnit } from '../core/model'
+import type { Equipment, Placement, Project, UnplacedUnit } from '../core/model'
 import { build_loading_sequence } from '../core/sequence'
 import { door_lane_clear, fits_at } from '../core/verify'
 import { unit_mass, unit_volume } from '../core/records'
@@ -136,6 +136,25 @@ describe('pack_variant', () => {
     )
   }, 30_000)
 
+  it('matches the literal rules on many small rows filling the floor', () => {
+    const box = fc.record({
+      l: fc.integer({ min: 15, max: 70 }),
+      w: fc.integer({ min: 15, max: 60 }),
+      h: fc.integer({ min: 15, max: 60 }),
+      q: fc.integer({ min: 1, max: 2 }),
+      upright: fc.boolean(),
+      order: fc.integer({ min: 0, max: 2 }),
+    })
+    fc.assert(
+      fc.property(fc.array(box, { minLength: 15, maxLength: 30 }), fc.boolean(), (boxes, floorFirst) => {
+        const rows = boxes.map((b, i) => row(`r${i}`, { length: b.l, width: b.w, height: b.h, quantity: b.q, upright: b.upright, unloadOrder: b.order }))
+        const p = project(rows, { equipment: body({ length: 200, width: 150, height: 150, count: 2 }), floorFirst })
+        expect(pack_variant(p, 0)).toEqual(referencePack(p, 0))
+      }),
+      { numRuns: 4, seed: 4 },
+    )
+  }, 30_000)
+
   it('counts candidates generated and tested', () => {
     const p = project([row('a', { quantity: 20 })])
     const counters = { generated: 0, tested: 0 }
@@ -239,4 +258,3 @@ describe('roll_cradle_positions', () => {
   })
 })
 
-export type { CargoRow }

@@ -275,6 +275,9 @@ class GridCursor {
   private state: 'fresh' | 'offered' | 'done' = 'done'
   private cands!: OrientationCandidates
   private memo!: WalkMemo
+  /** Corner x ranges where the unit may stand on the floor, and the present one; null: everywhere. */
+  private corners: number[] | null = null
+  private corner = 0
   private score!: Score
   private choice!: Choice
   /** Whether every position of the present row offered so far failed its test. */
@@ -285,6 +288,8 @@ class GridCursor {
   reset(cands: OrientationCandidates, memo: WalkMemo, score: Score, choice: Choice): void {
     this.cands = cands
     this.memo = memo
+    this.corners = cands.floorCorners()
+    this.corner = 0
     this.score = score
     this.choice = choice
     this.r = 0
@@ -307,6 +312,16 @@ class GridCursor {
       const x = xs[this.r]!
       // Scores grow with x and, within a row, with y: when the row's smallest y cannot win, no later row can.
       if (this.scoreRules() && this.score(x, ys[0]!, 0) >= this.choice.score) break
+      const corners = this.corners
+      if (corners) {
+        // Rows outside every free floor rectangle large enough for the unit are surely blocked.
+        while (this.corner < corners.length && corners[this.corner + 1]! < x) this.corner += 2
+        if (this.corner >= corners.length) break
+        if (x < corners[this.corner]!) {
+          this.r = Math.max(this.r + 1, firstYAtLeast(xs, corners[this.corner]!))
+          continue
+        }
+      }
       if (this.memo.deadRows.has(this.r)) {
         this.r += 1
         continue

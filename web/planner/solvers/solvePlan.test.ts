@@ -2,10 +2,9 @@ import fc from 'fast-check'
 import { describe, expect, it } from 'vitest'
 import { at, body, project, row } from '../core/fixtures'
 import { plan_fingerprint } from '../core/fingerprint'
-import { PlannerError, SEQUENCE_SUPPORT_MISSING, STRAIGHT_SEQUENCE_NOT_FOUND } from '../core/messages'
+import { PlannerError, STRAIGHT_SEQUENCE_NOT_FOUND } from '../core/messages'
 import type { Plan, Project } from '../core/model'
-import { sample_project } from '../core/records'
-import { unit_volume } from '../core/records'
+import { sample_project, unit_volume } from '../core/records'
 import { verify_plan } from '../core/verify'
 import { arbitraryProject } from './arbitraryProjects'
 import { grid_capacity, homogeneous_grid } from './homogeneousGrid'
@@ -89,19 +88,14 @@ describe('solve_plan', () => {
     const a = row('a', { quantity: 2 })
     const p = project([a], { loadingMode: 'straight', equipment: body({ doorWidth: 100 }), fixedPlacements: [at(a, 1, 0, 0, 0, 1, { length: 100, width: 50 })] })
     expect(() => solve_plan(p)).toThrow(STRAIGHT_SEQUENCE_NOT_FOUND)
-    void SEQUENCE_SUPPORT_MISSING
   })
 
   it('returns plans that verify and list every unit exactly once', () => {
     fc.assert(
       fc.property(arbitraryProject({ maxRows: 5, maxQuantity: 10, maxContainers: 10 }), (p) => {
-        let plan: Plan
-        try {
-          plan = solve_plan(p)
-        } catch (error) {
-          // Packing never builds a layout it cannot sequence; only a pinned layout could, and none is generated.
-          throw new Error(`solve_plan failed: ${(error as Error).message}`)
-        }
+        // Packing never builds a layout it cannot sequence (only a pinned one could, and none is generated here),
+        // so every generated project gets a plan.
+        const plan = solve_plan(p)
         expect(verify_plan(p, plan)).toBe(true)
         const ids = [...plan.placements.map((q) => q.unitId), ...plan.unplaced.map((u) => `${u.cargoId}:${u.instance}`)]
         expect(new Set(ids).size).toBe(ids.length)
