@@ -168,3 +168,21 @@ TEST(Setup, RegistersTheAIBrokerBehindItsCommands) {
   ASSERT_TRUE(models.has_value());
   EXPECT_EQ(models->body, R"({"ok":false,"error":{"code":"invalid_request"}})");
 }
+
+TEST(Setup, RegistersTheCloudBrokerBehindItsCommands) {
+  HeadlessShell shell;
+  app::run(shell, {"stowra"}, tiny_context());
+  auto session = shell.call("cloud_session", "{}");
+  ASSERT_TRUE(session.has_value());
+  EXPECT_EQ(session->body,
+            R"({"epoch":1,"state":"signedOut","userId":null,"expectedUserId":null,"remembered":false,"storage":"none","jarExpiresAt":null,"busy":false})");
+  auto aborted = shell.call("cloud_abort", R"({"input":{"requestId":"x"}})");
+  ASSERT_TRUE(aborted.has_value());
+  EXPECT_EQ(aborted->body, R"({"ok":true,"value":null})");
+  // Refused by the broker's own checks, before the keychain or the network.
+  auto request = shell.call(
+      "cloud_request",
+      R"({"input":{"requestId":"x","epoch":1,"method":"GET","path":"/config","protocol":"1"}})");
+  ASSERT_TRUE(request.has_value());
+  EXPECT_EQ(request->body, R"({"ok":false,"error":{"code":"invalid_request"}})");
+}
