@@ -4,8 +4,10 @@
 #include <algorithm>
 
 #include "cloud/ai_commands.h"
+#include "cloud/cloud_commands.h"
 #include "files/commands.h"
 #include "host/commands.h"
+#include "recovery/commands.h"
 #include "security/commands.h"
 #include "vault/vault_commands.h"
 
@@ -50,6 +52,8 @@ const std::span<const CommandEntry> kModuleTables[] = {
     vault::vault_commands(),
     security::secret_commands(),
     cloud::ai_commands(),
+    cloud::cloud_commands(),
+    recovery::recovery_commands(),
 };
 
 const std::string_view kUnsupported[] = {
@@ -61,14 +65,6 @@ const std::string_view kUnsupported[] = {
     "update_check",
     "update_cancel",
     "update_install",
-    "recovery_read",
-    "recovery_commit",
-    "recovery_clear",
-    "recovery_export_original",
-    "cloud_request",
-    "cloud_session",
-    "cloud_forget",
-    "cloud_abort",
 };
 
 std::size_t spec_index(const CommandSpec* spec) { return static_cast<std::size_t>(spec - kCommandSpecs.data()); }

@@ -1,13 +1,9 @@
 // standins.cpp: see standins.h.
 #include "app/standins.h"
 
-#include "context/identity.h"
-
 namespace stowra::app::standins {
 
 void register_pending_labels_and_updates(StateRegistry&) {}
-
-std::string compiled_route_contract() { return std::string(context::kHostContract); }
 
 void on_second_launch(platform::Shell& shell, platform::SecondLaunch) { shell.focus_window("main"); }
 
@@ -18,10 +14,6 @@ platform::CloseVerdict on_window_close_requested(platform::Shell&, std::string_v
 platform::CloseVerdict on_run_event(platform::Shell&, const platform::RunEvent&) {
   return platform::CloseVerdict::proceed;
 }
-
-void build_vault_and_brokers(StateRegistry&, const std::optional<std::filesystem::path>&, const std::string&) {}
-
-void register_recovery_store(StateRegistry&, const std::optional<std::filesystem::path>&) {}
 
 void queue_launch_files(const std::vector<std::string>&, const std::optional<std::filesystem::path>&) {}
 

@@ -19,21 +19,14 @@ namespace stowra::app::standins {
 // is registered for them.
 void register_pending_labels_and_updates(StateRegistry& states);
 
-// The compiled cloud route table's contract text.
-std::string compiled_route_contract();
-
 // Second launch: focuses the window; its workspace paths are not queued yet.
 void on_second_launch(platform::Shell& shell, platform::SecondLaunch launch);
 // Close requests of "main" and exit requests pass: there is no close gate yet.
 platform::CloseVerdict on_window_close_requested(platform::Shell& shell, std::string_view label);
 platform::CloseVerdict on_run_event(platform::Shell& shell, const platform::RunEvent& event);
 
-// Setup steps without their subsystems: vault state, HTTP client, brokers,
-// recovery store, menu and open queue. They only receive what the real steps
-// will be built from.
-void build_vault_and_brokers(StateRegistry& states, const std::optional<std::filesystem::path>& vault_dir,
-                             const std::string& user_agent);
-void register_recovery_store(StateRegistry& states, const std::optional<std::filesystem::path>& recovery_dir);
+// Setup steps without their subsystems: menu and open queue. They only
+// receive what the real steps will be built from.
 void queue_launch_files(const std::vector<std::string>& arguments,
                         const std::optional<std::filesystem::path>& working_directory);
 

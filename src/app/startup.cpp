@@ -13,11 +13,14 @@
 #include "app/dispatcher.h"
 #include "app/standins.h"
 #include "cloud/ai.h"
+#include "cloud/cloud_broker.h"
+#include "cloud/routes.h"
 #include "common/state_registry.h"
 #include "context/identity.h"
 #include "files/service.h"
 #include "host/close_gate.h"
 #include "host/open_queue.h"
+#include "recovery/store.h"
 #include "security/secret_staging.h"
 #include "vault/vault_state.h"
 
@@ -113,7 +116,7 @@ platform::ShellConfig shell_config(const context::ApplicationContext& ctx, std::
 Result<Unit, std::string> setup_app(platform::Shell& shell, StateRegistry& states,
                                     const std::vector<std::string>& arguments) {
   // 1. The compiled cloud route table must speak this host's contract.
-  if (!route_contract_matches(standins::compiled_route_contract()))
+  if (!route_contract_matches(cloud::route_table_contract()))
     return fail(std::string("Desktop Cloud routes do not match the host contract"));
   // 2-10. Vault folder, vault state, user agent, the shared HTTP client and
   // the two brokers. A data directory that cannot be resolved is not fatal.
@@ -127,11 +130,22 @@ Result<Unit, std::string> setup_app(platform::Shell& shell, StateRegistry& state
   states.emplace<security::SecretStaging>();
   // The one HTTP client of both brokers; nothing touches the network yet.
   auto http_client = cloud::build_broker_http_client(context::user_agent());
-  standins::build_vault_and_brokers(states, dirs.vault, context::user_agent());
+  // The cloud broker: its session hears of the jar item's cleared revocation
+  // from the vault, and every session change reaches the page as an event.
+  cloud::CloudBrokerConfig cloud_config;
+  cloud_config.origin = std::string(context::kWebOrigin);
+  cloud_config.prefix = std::string(context::kCloudApiPrefix);
+  cloud_config.user_agent = context::user_agent();
+  auto cloud_broker = std::make_shared<cloud::CloudBroker>(std::move(cloud_config), http_client, vault_state->core_handle());
+  vault_state->core().add_item_listener(cloud::cloud_jar_listener(cloud_broker));
+  platform::EventEmitter* events = &shell.events();
+  cloud_broker->add_session_listener(
+      [events](const cloud::CloudSessionState& session) { cloud::emit_cloud_session(*events, session); });
+  states.adopt(cloud_broker);
   states.emplace<cloud::AIBroker>(cloud::AIConfig{.base_url = std::string(context::kAiOrigin)}, http_client,
                                   cloud::vault_key_loader(vault_state));
   // 11. The recovery store touches the disk only on first use.
-  standins::register_recovery_store(states, dirs.recovery);
+  states.emplace<recovery::RecoveryStore>(dirs.recovery);
   // 12-16. Menu: built, installed, pending labels applied, items registered.
   // 17. Workspace files named on the command line, resolved against the
   // working directory when it can be read.

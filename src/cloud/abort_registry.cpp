@@ -3,6 +3,8 @@
 
 #include <thread>
 
+#include "common/runtime.h"
+
 namespace stowra::cloud {
 
 AbortRegistration::~AbortRegistration() {
@@ -40,6 +42,16 @@ void AbortRegistry::remove(const std::string& request_id) {
 
 BlockingRunner detached_thread_runner() {
   return [](std::function<void()> job) { std::thread(std::move(job)).detach(); };
+}
+
+BlockingRunner runtime_pool_runner(Runtime& runtime) {
+  Runtime* pool = &runtime;
+  return [pool](std::function<void()> job) {
+    pool->spawn_blocking([job = std::move(job)] {
+      job();
+      return Unit{};
+    });
+  };
 }
 
 }  // namespace stowra::cloud

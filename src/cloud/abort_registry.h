@@ -15,6 +15,10 @@
 #include <utility>
 #include <variant>
 
+namespace stowra {
+class Runtime;
+}
+
 namespace stowra::cloud {
 
 class AbortRegistry;
@@ -68,6 +72,9 @@ class AbortRegistry {
 // default starts a detached thread per job.
 using BlockingRunner = std::function<void(std::function<void()>)>;
 BlockingRunner detached_thread_runner();
+// Jobs go to the runtime's blocking pool; dropping the handle lets a job that
+// lost its race run to its end.
+BlockingRunner runtime_pool_runner(Runtime& runtime);
 
 // How a raced blocking job ended when it gave no value.
 enum class RaceEnd {

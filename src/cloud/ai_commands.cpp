@@ -9,18 +9,6 @@
 namespace stowra::cloud {
 namespace {
 
-// Jobs go to the runtime's blocking pool; dropping the handle lets a job that
-// lost its race run to its end.
-BlockingRunner pool_runner(Context& ctx) {
-  Runtime* runtime = &ctx.runtime();
-  return [runtime](std::function<void()> job) {
-    runtime->spawn_blocking([job = std::move(job)] {
-      job();
-      return Unit{};
-    });
-  };
-}
-
 const CommandEntry kAICommands[] = {
     {"ai_models", ai_models},
     {"ai_chat", ai_chat},
@@ -41,7 +29,7 @@ Reply ai_chat(Context& ctx, const Json& args) {
   auto& broker = ctx.state<AIBroker>();
   auto request = decode_input<AIChatRequest>(ctx, args);
   if (!request) return request.error();
-  const BlockingRunner runner = pool_runner(ctx);
+  const BlockingRunner runner = runtime_pool_runner(ctx.runtime());
   return Reply::from(ctx.runtime().block_in_place([&] { return broker.chat(*request, runner); }));
 }
 
@@ -58,7 +46,7 @@ Reply credential_check(Context& ctx, const Json& args) {
   auto& broker = ctx.state<AIBroker>();
   auto request = decode_input<CredentialCheckRequest>(ctx, args);
   if (!request) return request.error();
-  const BlockingRunner runner = pool_runner(ctx);
+  const BlockingRunner runner = runtime_pool_runner(ctx.runtime());
   auto checked = ctx.runtime().block_in_place([&] { return broker.check_key(*request, runner); });
   // Unlike the AI commands, an abort here is an error, not the cancelled shape.
   if (!checked) return Reply::error(checked.error());

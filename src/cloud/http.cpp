@@ -435,7 +435,14 @@ const std::string* BrokerHttpResponse::header(std::string_view lowercase_name) c
 
 Result<BrokerHttpResponse, TransportError> BrokerHttpClient::send(BrokerHttpRequest request,
                                                                   std::stop_token abort) const {
-  // The request's header values wipe themselves when `request` goes away.
+  // The request's header values wipe themselves when `request` goes away;
+  // the body can hold a password (a sign-in), so it is wiped here.
+  struct BodyWipe {
+    std::optional<std::string>& body;
+    ~BodyWipe() {
+      if (body) wipe(*body);
+    }
+  } body_wipe{request.body};
   if (!impl_) return fail(failure(TransportErrorKind::network));
   return impl_->send(request, abort);
 }

@@ -82,7 +82,7 @@ class BrokerHttpClient {
 
   // Runs one exchange on the calling thread and returns when it has ended.
   // `abort` turning true ends it with `aborted` within a few milliseconds.
-  // The request is consumed: its header values are wiped whatever the outcome.
+  // The request is consumed: its header values and body are wiped whatever the outcome.
   Result<BrokerHttpResponse, TransportError> send(BrokerHttpRequest request, std::stop_token abort) const;
 
  private:

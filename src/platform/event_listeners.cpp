@@ -43,7 +43,7 @@ std::vector<EventDelivery> EventListeners::deliveries(std::string_view target, s
     if (!to_view || !heard) continue;
     // The payload is already JSON, which is also a JavaScript expression; the
     // other members are written by the JSON writer so no text can break out.
-    std::string script = "window.__STOWRA_INTERNALS__&&window.__STOWRA_INTERNALS__.deliverEvent({\"event\":" +
+    std::string script = "window.__STOWRA_HOST__&&window.__STOWRA_HOST__.deliverEvent({\"event\":" +
                          nlohmann::json(l.event).dump() + ",\"id\":" + std::to_string(l.id) +
                          ",\"handler\":" + std::to_string(l.handler) + ",\"payload\":" +
                          std::string(payload_json.empty() ? "null" : payload_json) + "})";

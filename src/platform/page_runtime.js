@@ -1,13 +1,13 @@
 // Page runtime of the Stowra shell, injected into the top frame at document
 // start, before any page script runs. The page's desktop bridge uses it as
-// window.__STOWRA_INTERNALS__ (its side of the contract: web/platform/host_runtime.ts):
+// window.__STOWRA_HOST__ (its side of the contract: web/platform/host_runtime.ts):
 //   invoke(command, args)            POSTs to ipc://localhost/<command>. `args` is a
 //                                    JSON-able object (sent as application/json) or an
 //                                    ArrayBuffer / typed array (sent as raw bytes). Resolves
 //                                    to the parsed JSON reply, or an ArrayBuffer for a raw
-//                                    reply; a bridge-level refusal rejects with the
-//                                    refusal text itself.
-//   transformCallback(fn, once)      registers fn and returns its numeric id
+//                                    reply; a bridge-level refusal rejects with an Error
+//                                    whose message is the refusal text.
+//   registerCallback(fn, once)       registers fn and returns its numeric id
 //   unregisterCallback(id)           forgets a registered callback
 //   unregisterListener(event, id)    stops delivery to listener `id` at once, before
 //                                    "plugin:event|unlisten" reaches the shell
@@ -16,7 +16,7 @@
 // { event, id, payload }.
 (() => {
   'use strict'
-  if (Object.prototype.hasOwnProperty.call(window, '__STOWRA_INTERNALS__')) return
+  if (Object.prototype.hasOwnProperty.call(window, '__STOWRA_HOST__')) return
 
   // Kept from before any page script runs, so a page that replaces fetch or
   // JSON cannot change how commands travel.
@@ -27,7 +27,7 @@
   const removedListeners = new Set()
   let nextCallback = 1
 
-  function transformCallback(fn, once = false) {
+  function registerCallback(fn, once = false) {
     if (typeof fn !== 'function') throw new TypeError('callback must be a function')
     const id = nextCallback++
     callbacks.set(id, { fn, once: once === true })
@@ -56,7 +56,7 @@
       headers: { 'Content-Type': raw ? 'application/octet-stream' : 'application/json' },
       body: raw ? args : stringify(args),
     })
-    if (!response.ok) throw await response.text()
+    if (!response.ok) throw new Error(await response.text())
     const type = (response.headers.get('Content-Type') || '').split(';')[0].trim()
     if (type === 'application/json') return parseJson(await response.text())
     if (type === 'application/octet-stream') return response.arrayBuffer()
@@ -72,8 +72,8 @@
     runCallback(message.handler, { event: message.event, id: message.id, payload: message.payload })
   }
 
-  Object.defineProperty(window, '__STOWRA_INTERNALS__', {
-    value: Object.freeze({ invoke, transformCallback, unregisterCallback, unregisterListener, deliverEvent }),
+  Object.defineProperty(window, '__STOWRA_HOST__', {
+    value: Object.freeze({ invoke, registerCallback, unregisterCallback, unregisterListener, deliverEvent }),
     writable: false,
     configurable: false,
     enumerable: false,

@@ -145,7 +145,7 @@ TEST(EventService, ListenDeliversAndUnlistenStops) {
   ASSERT_EQ(delivered.size(), 1u);
   EXPECT_EQ(delivered[0].web_view, "main");
   EXPECT_EQ(delivered[0].script,
-            "window.__STOWRA_INTERNALS__&&window.__STOWRA_INTERNALS__.deliverEvent({\"event\":\"desktop:menu\","
+            "window.__STOWRA_HOST__&&window.__STOWRA_HOST__.deliverEvent({\"event\":\"desktop:menu\","
             "\"id\":1,\"handler\":7,\"payload\":{\"action\":\"save\"}})");
 
   auto unlisten = f.shell.call("plugin:event|unlisten", R"({"event":"desktop:menu","eventId":1})");
@@ -249,7 +249,7 @@ TEST(AssetServer, ServesExactPathsWithThePolicy) {
 
 TEST(PageRuntime, DefinesTheInternalsOnce) {
   auto script = page_runtime_script();
-  EXPECT_NE(script.find("__STOWRA_INTERNALS__"), std::string_view::npos);
+  EXPECT_NE(script.find("__STOWRA_HOST__"), std::string_view::npos);
   EXPECT_NE(script.find("deliverEvent"), std::string_view::npos);
   EXPECT_NE(script.find("ipc://localhost/"), std::string_view::npos);
 }

@@ -23,12 +23,12 @@ export const tests = [
         const result = await p.executeAsync(`
           const out = {}
           for (const name of ['window_create', 'plugin:window|close', 'Bridge_version']) {
-            try { await window.__STOWRA_INTERNALS__.invoke(name, {}); out[name] = 'resolved' }
+            try { await window.__STOWRA_HOST__.invoke(name, {}); out[name] = 'resolved' }
             catch (e) { out[name] = String(e) }
           }
           return out`)
         for (const [name, outcome] of Object.entries(result))
-          check(outcome === 'command not allowed', `${name}: ${outcome}`)
+          check(outcome === 'Error: command not allowed', `${name}: ${outcome}`)
       }),
   },
   {
@@ -36,8 +36,8 @@ export const tests = [
     run: (binary) =>
       withProgram(binary, async (p) => {
         const result = await p.executeAsync(`
-          const rt = window.__STOWRA_INTERNALS__
-          const handler = rt.transformCallback(() => {})
+          const rt = window.__STOWRA_HOST__
+          const handler = rt.registerCallback(() => {})
           const eventId = await rt.invoke('plugin:event|listen', { event: 'desktop:menu', target: { kind: 'Any' }, handler })
           const raw = await fetch('ipc://localhost/' + encodeURIComponent('plugin:event|unlisten'), {
             method: 'POST', headers: { 'Content-Type': 'application/json' },
@@ -56,9 +56,9 @@ export const tests = [
       withProgram(binary, async (p) => {
         // credential_remove runs as a task and announces the key status to every web view.
         const result = await p.executeAsync(`
-          const rt = window.__STOWRA_INTERNALS__
+          const rt = window.__STOWRA_HOST__
           const heard = []
-          const handler = rt.transformCallback((message) => heard.push(message))
+          const handler = rt.registerCallback((message) => heard.push(message))
           const eventId = await rt.invoke('plugin:event|listen',
             { event: 'desktop:credential-status', target: { kind: 'Any' }, handler })
           const remove = () => rt.invoke('credential_remove', { input: { provider: 'openrouter' } })

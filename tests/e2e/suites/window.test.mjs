@@ -47,7 +47,7 @@ export const tests = [
           10_000,
           'the page root stayed empty',
         )
-        const page = await p.execute('return [window.isSecureContext, typeof window.__STOWRA_INTERNALS__?.invoke]')
+        const page = await p.execute('return [window.isSecureContext, typeof window.__STOWRA_HOST__?.invoke]')
         check(page[0] === true, 'the page is not a secure context')
         check(page[1] === 'function', 'the page runtime is missing')
       }),

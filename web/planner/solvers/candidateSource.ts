@@ -1,15 +1,15 @@
-// The candidate positions of one orientation in one container, produced lazily and in list order for the
-// packer's walk. The floor grid is the product of the x and y values and grows as the square of the units,
-// so it is never built: each x row keeps only the y values that no placed unit certainly blocks, computed
-// when the walk first reaches the row. Everything here depends only on the container's placements and
-// the unit's geometry, so it is kept until the container changes.
+// The candidate positions of one orientation in one container, kept up to date as units are added and
+// walked in list order by the packer. The floor grid is the product of the x and y values and grows as the
+// square of the units, so it is never built: each x row keeps the ranges of y that no placed unit certainly
+// blocks, and a new unit only narrows the rows it reaches. The positions before the grid (tops, rings,
+// cradles) are kept sorted, with the repeat rule of the full list: the first generated position stays.
 
-import { FootprintGrid } from '../core/spatialGrid'
 import type { Orientation, RowLookup } from '../core/geometry'
 import { TOLERANCE as T } from '../core/limits'
 import type { CargoRow, Equipment, Placement, Vec3 } from '../core/model'
 import { cylinderAxisOf } from '../core/readings'
-import { axis_values, compare_positions, coordinate_key, for_each_extra_position, grid_axis_filter, inside_body, position_key } from './candidates'
+import { FootprintGrid } from '../core/spatialGrid'
+import { compare_positions, coordinate_key, cradle_axis, cradle_bed, cradle_pair_positions, inside_body, position_key, unit_positions } from './candidates'
 
 /** Room left around every certain-collision interval, far above the rounding error of the tests it stands for. */
 const EPS = 1e-6
@@ -17,6 +17,8 @@ const EPS = 1e-6
 const FLOOR_KEY_LIMIT = 1
 /** The smallest z of a position whose rounded z is above FLOOR_KEY_LIMIT, with room to spare. */
 export const ABOVE_FLOOR_MIN_Z = 0.0014
+/** Footprints in the floor index are widened a little so that touching units are found. */
+const QUERY_PAD = 0.01
 
 export interface CandidateSettings {
   body: Equipment
@@ -33,37 +35,40 @@ export interface PackCounters {
   tested: number
 }
 
-/** The x extent of a placement's rectangle, widened a little so that touching units are found. */
-const QUERY_PAD = 0.01
-
-/** One container's placements with a floor-plan index, rebuilt lazily after every change. */
+/** One container's placements with a floor-plan index and the candidates of the orientations in use. */
 export class ContainerPlacements {
   readonly list: Placement[] = []
   private index: FootprintGrid | undefined
   private readonly candidateCache = new Map<string, OrientationCandidates>()
 
+  constructor(
+    private readonly settings: CandidateSettings,
+    private readonly counters: PackCounters,
+  ) {}
+
   add(p: Placement): void {
     this.list.push(p)
     this.index = undefined
-    this.candidateCache.clear()
+    for (const c of this.candidateCache.values()) c.placed(p, this.list.length - 1)
   }
 
-  grid(): FootprintGrid {
-    if (!this.index) this.index = new FootprintGrid(this.list, QUERY_PAD)
-    return this.index
+  /** Forgets the kept candidates, when the orientations in use change. */
+  dropCandidates(): void {
+    this.candidateCache.clear()
   }
 
   /** The placements whose footprint may overlap the rectangle. */
   near(x0: number, y0: number, x1: number, y1: number): Placement[] {
     if (this.list.length === 0) return []
-    return this.grid().collect(x0, y0, x1, y1).map((i) => this.list[i]!)
+    if (!this.index) this.index = new FootprintGrid(this.list, QUERY_PAD)
+    return this.index.collect(x0, y0, x1, y1).map((i) => this.list[i]!)
   }
 
-  candidates(o: Orientation, row: CargoRow, settings: CandidateSettings, counters: PackCounters): OrientationCandidates {
+  candidates(o: Orientation, row: CargoRow): OrientationCandidates {
     const key = `${row.shape}|${row.cylinderKind ?? ''}|${row.floorOnly}|${o.length}|${o.width}|${o.height}|${o.cylinderAxis ?? ''}`
     let found = this.candidateCache.get(key)
     if (!found) {
-      found = new OrientationCandidates(o, row, this, settings, counters)
+      found = new OrientationCandidates(o, row, this, this.settings, this.counters)
       this.candidateCache.set(key, found)
     }
     return found
@@ -109,19 +114,96 @@ function certainBlock(x: number, o: Orientation, row: CargoRow, q: Placement, ro
   return xInside && zInside ? overlap : null
 }
 
+/** Index of the first value not below v. */
+function lowerBound(sorted: readonly number[], v: number): number {
+  let lo = 0
+  let hi = sorted.length
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1
+    if (sorted[mid]! < v) lo = mid + 1
+    else hi = mid
+  }
+  return lo
+}
+
+/**
+ * The grid values along one axis: exact repeats and values that leave the body dropped, then rounded repeats
+ * (the first stays), then values no position within the wall clearance can take (the bounds of
+ * `within_bounds`, written the same way), kept ascending.
+ */
+class AxisValues {
+  readonly sorted: number[] = []
+  private readonly exact = new Set<number>()
+  private readonly keys = new Set<number>()
+
+  constructor(
+    private readonly size: number,
+    private readonly extent: number,
+    private readonly wall: number,
+  ) {}
+
+  add(v: number): void {
+    if (this.exact.has(v)) return
+    this.exact.add(v)
+    if (!(v >= -T && v + this.size <= this.extent + T)) return
+    const key = coordinate_key(v)
+    if (this.keys.has(key)) return
+    this.keys.add(key)
+    const end = v + this.size
+    if (!(v >= this.wall - T && end <= this.extent - this.wall + T && v >= -T && end <= this.extent + T)) return
+    this.sorted.splice(lowerBound(this.sorted, v), 0, v)
+  }
+}
+
+/** A position before the grid. */
+export interface Extra extends Vec3 {
+  /** Its place in the generation order, which decides between repeats: the first generated stays. */
+  rank: number
+  /** It meets a placed unit even without a side gap, which no later unit changes. */
+  blocked?: boolean
+  /** No placed unit carries it; only a unit whose top reaches it can change that. */
+  unsupported?: boolean
+}
+
+/**
+ * Test results of one cargo row's candidates for one state of the container. Candidates that failed never
+ * change a walk's choice, so later walks pass over them: the leading failed positions of each extras list,
+ * and grid rows whose every free position failed.
+ */
+export class WalkMemo {
+  readonly results = new Map<number, boolean>()
+  /** Index of the first floor extra and the first above extra not known to fail. */
+  floorStart = 0
+  aboveStart = 0
+  readonly deadRows = new Set<number>()
+
+  constructor(readonly version: number) {}
+}
+
+/** Generation order: the cradles of bed pairs (i, j), then the positions each unit i offers. */
+function rankOf(kind: 0 | 1, i: number, j: number, sub: number): number {
+  return ((kind * 4096 + i) * 4096 + j) * 64 + sub
+}
+
 export class OrientationCandidates {
-  /** Grid x values in ascending order, each a possible corner within the body and the wall clearance. */
-  readonly xs: number[]
-  /** Grid y values in ascending order, likewise. */
-  readonly ys: number[]
+  private readonly xValues: AxisValues
+  private readonly yValues: AxisValues
+  /** Free y ranges by row x: closed ranges [a0, b0, a1, b1, ...] that no placed unit certainly blocks. */
+  private readonly free = new Map<number, number[]>()
   /** Positions before the grid whose rounded z is at most 1/1000 (all of them when not walking by level), sorted. */
-  readonly floorExtras: Vec3[]
-  private above: Vec3[] | undefined
-  private readonly survivors: (number[] | undefined)[]
+  readonly floorExtras: Extra[] = []
+  /** The other positions before the grid, sorted; only those up to a rounded z are built, when a walk needs them. */
+  private readonly above: Extra[] = []
+  private aboveBuiltKey = FLOOR_KEY_LIMIT
+  private readonly extrasByKey = new Map<string, Extra>()
   /** Rounded x,y keys of floor-level extras: the grid position with the same key is a repeat and dropped. */
-  private readonly excluded = new Set<string>()
-  /** Placement test results by row id and candidate id. */
-  readonly tests = new Map<string, Map<number, boolean>>()
+  readonly excluded = new Set<string>()
+  /** Grows with every unit added: candidate ids and test results belong to one version. */
+  version = 0
+  /** What the walks of one cargo row learnt about the present placements, by row id. */
+  private readonly memos = new Map<string, WalkMemo>()
+  private readonly cradleAxis: 'x' | 'y' | undefined
+  private readonly standsInBody: boolean
 
   constructor(
     private readonly o: Orientation,
@@ -131,51 +213,143 @@ export class OrientationCandidates {
     private readonly counters: PackCounters,
   ) {
     const { body, wall, door, straight } = settings
-    const { xs, ys } = axis_values(o, body, container.list, wall, door, straight)
-    this.xs = gridValues(grid_axis_filter(xs, o.length, body.length), o.length, body.length, wall)
-    this.ys = gridValues(grid_axis_filter(ys, o.width, body.width), o.width, body.width, wall)
-    // The grid lies at z = 0; it has no positions when the unit cannot stand in the body at all.
-    if (!inside_body(0, 0, 0, { ...o, length: 0, width: 0 }, body)) {
-      this.xs = []
-      this.ys = []
+    this.xValues = new AxisValues(o.length, body.length, wall)
+    this.yValues = new AxisValues(o.width, body.width, wall)
+    this.xValues.add(wall)
+    this.xValues.add(body.length - wall - o.length)
+    this.yValues.add(wall)
+    this.yValues.add(body.width - wall - o.width)
+    if (straight) {
+      this.yValues.add((body.width - body.doorWidth) / 2 + door)
+      this.yValues.add((body.width + body.doorWidth) / 2 - door - o.width)
     }
-    this.survivors = new Array(this.xs.length)
-    this.floorExtras = this.extras((kz) => !settings.byLevel || kz <= FLOOR_KEY_LIMIT)
-    for (const p of this.floorExtras) {
-      if (coordinate_key(p.z) === 0) this.excluded.add(`${coordinate_key(p.x)},${coordinate_key(p.y)}`)
-    }
+    this.cradleAxis = cradle_axis(o, row)
+    // The grid lies at z = 0; it has no positions when the unit is higher than the body.
+    this.standsInBody = inside_body(0, 0, 0, { ...o, length: 0, width: 0 }, body)
+    container.list.forEach((p, i) => this.placed(p, i))
   }
 
-  /** Positions above the floor phase, sorted; built on first use. */
-  aboveExtras(): Vec3[] {
-    if (!this.above) this.above = this.settings.byLevel ? this.extras((kz) => kz > FLOOR_KEY_LIMIT) : []
+  /** Grid x values in ascending order. */
+  get xs(): readonly number[] {
+    return this.standsInBody ? this.xValues.sorted : []
+  }
+
+  /** Grid y values in ascending order. */
+  get ys(): readonly number[] {
+    return this.standsInBody ? this.yValues.sorted : []
+  }
+
+  /** The walk memo of a cargo row for the present placements. */
+  memoFor(rowId: string): WalkMemo {
+    let memo = this.memos.get(rowId)
+    if (!memo || memo.version !== this.version) this.memos.set(rowId, (memo = new WalkMemo(this.version)))
+    return memo
+  }
+
+  /** The positions above the floor phase (walking by level), built at least up to the given level. */
+  aboveUpTo(level: number): Extra[] {
+    if (!this.settings.byLevel) return this.above
+    const key = level === Infinity ? Infinity : coordinate_key(level)
+    if (key > this.aboveBuiltKey) {
+      const from = this.aboveBuiltKey
+      this.aboveBuiltKey = key
+      const accept = (kz: number) => kz > from && kz <= key
+      this.container.list.forEach((p, i) => this.offerPositionsOf(p, i, accept))
+    }
     return this.above
   }
 
-  /** Extras of one partition by rounded z, without outside positions and repeats, in list order. */
-  private extras(accept: (kz: number) => boolean): Vec3[] {
-    const { body, rows, byLevel } = this.settings
-    const seen = new Set<string>()
-    const list: Vec3[] = []
-    for_each_extra_position(this.o, this.row, body, this.container.list, rows, (x, y, z) => {
-      if (!accept(coordinate_key(z)) || !inside_body(x, y, z, this.o, body)) return
-      const key = position_key(x, y, z)
-      if (seen.has(key)) return
-      seen.add(key)
-      list.push({ x, y, z })
-    })
-    this.counters.generated += list.length
-    return list
-      .map((p, i) => ({ p, i }))
-      .sort((a, b) => compare_positions(a.p, b.p, byLevel) || a.i - b.i)
-      .map(({ p }) => p)
+  /** Takes the container's new unit p, the index-th of its list, into account. */
+  placed(p: Placement, index: number): void {
+    const { o, row } = this
+    const { body, rows } = this.settings
+    const rowP = rows.get(p.cargoId)
+    const gap = body.gap
+    this.version += 1
+    this.xValues.add(p.x + p.length + gap)
+    this.xValues.add(p.x - o.length - gap)
+    this.yValues.add(p.y + p.width + gap)
+    this.yValues.add(p.y - o.width - gap)
+    if (rowP && this.free.size > 0) {
+      const xs = this.xValues.sorted
+      for (let r = lowerBound(xs, p.x - o.length - 1); r < xs.length && xs[r]! < p.x + p.length + 1; r++) {
+        const ranges = this.free.get(xs[r]!)
+        const block = ranges ? certainBlock(xs[r]!, o, row, p, rowP) : null
+        if (ranges && block && block[0] < block[1]) this.free.set(xs[r]!, subtract(ranges, block))
+      }
+    }
+    const top = p.z + p.height
+    for (const list of [this.floorExtras, this.above]) {
+      for (const e of list) {
+        if (e.unsupported && Math.abs(top - e.z) <= T + EPS && e.x < p.x + p.length && e.x + o.length > p.x && e.y < p.y + p.width && e.y + o.width > p.y) e.unsupported = false
+      }
+    }
+    const built = this.aboveBuiltKey
+    this.offerPositionsOf(p, index, this.settings.byLevel ? (kz) => kz <= built : () => true)
   }
 
-  /** Indices into `ys` of the grid positions of row r that are not surely blocked, ascending. */
-  rowSurvivors(r: number): number[] {
-    const cached = this.survivors[r]
-    if (cached) return cached
+  /** Offers the positions unit p (the index-th) adds to the list: cradles with earlier beds, then its own. */
+  private offerPositionsOf(p: Placement, index: number, accept: (kz: number) => boolean): void {
+    const { o, row } = this
+    const { body, rows } = this.settings
+    const rowP = rows.get(p.cargoId)
+    const axis = this.cradleAxis
+    if (axis && cradle_bed(o, axis, p, rowP)) {
+      const list = this.container.list
+      for (let k = 0; k < index; k++) {
+        const d = list[k]!
+        if (!cradle_bed(o, axis, d, rows.get(d.cargoId))) continue
+        let sub = 0
+        cradle_pair_positions(o, row, axis, d, p, (x, y, z) => {
+          const rank = rankOf(0, k, index, sub++)
+          if (accept(coordinate_key(z))) this.offer(x, y, z, rank)
+        })
+      }
+    }
+    if (rowP) {
+      let sub = 0
+      unit_positions(o, row, body, p, rowP, (x, y, z) => {
+        const rank = rankOf(1, index, 0, sub++)
+        if (accept(coordinate_key(z))) this.offer(x, y, z, rank)
+      })
+    }
+  }
+
+  private offer(x: number, y: number, z: number, rank: number): void {
+    const { body, byLevel } = this.settings
+    if (!inside_body(x, y, z, this.o, body)) return
+    const key = position_key(x, y, z)
+    const existing = this.extrasByKey.get(key)
+    if (existing) {
+      if (!(rank < existing.rank)) return
+      const list = this.listOf(existing)
+      list.splice(list.indexOf(existing), 1)
+    } else {
+      this.counters.generated += 1
+    }
+    const extra: Extra = { x, y, z, rank }
+    this.extrasByKey.set(key, extra)
+    const list = this.listOf(extra)
+    let lo = 0
+    let hi = list.length
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1
+      if (compare_positions(list[mid]!, extra, byLevel) < 0) lo = mid + 1
+      else hi = mid
+    }
+    list.splice(lo, 0, extra)
+    if (list === this.floorExtras && coordinate_key(z) === 0) this.excluded.add(`${coordinate_key(x)},${coordinate_key(y)}`)
+  }
+
+  private listOf(p: Vec3): Extra[] {
+    return this.settings.byLevel && coordinate_key(p.z) > FLOOR_KEY_LIMIT ? this.above : this.floorExtras
+  }
+
+  /** The free y ranges of grid row r. */
+  rowFree(r: number): number[] {
     const x = this.xs[r]!
+    const cached = this.free.get(x)
+    if (cached) return cached
     const { o, row } = this
     const { body, rows } = this.settings
     const intervals: [number, number][] = []
@@ -185,36 +359,37 @@ export class OrientationCandidates {
       if (block && block[0] < block[1]) intervals.push(block)
     }
     intervals.sort((a, b) => a[0] - b[0])
-    const result: number[] = []
-    let next = 0
+    const ranges: number[] = []
+    let start = -Infinity
     let reach = -Infinity
-    const kx = coordinate_key(x)
-    for (let j = 0; j < this.ys.length; j++) {
-      const y = this.ys[j]!
-      while (next < intervals.length && intervals[next]![0] < y) reach = Math.max(reach, intervals[next++]![1])
-      if (y < reach) continue
-      if (this.excluded.size > 0 && this.excluded.has(`${kx},${coordinate_key(y)}`)) continue
-      result.push(j)
+    for (const [lo, hi] of intervals) {
+      if (lo < reach) {
+        reach = Math.max(reach, hi)
+        continue
+      }
+      if (reach !== -Infinity) start = reach
+      ranges.push(start, lo)
+      reach = hi
     }
-    this.counters.generated += this.ys.length
-    this.survivors[r] = result
-    return result
+    ranges.push(reach === -Infinity ? start : reach, Infinity)
+    this.free.set(x, ranges)
+    return ranges
   }
 }
 
-/**
- * Rounded repeats dropped (the first stays), then the values that no position within the wall clearance
- * can take, then sorted. The bounds are those of `within_bounds`, written the same way.
- */
-function gridValues(values: readonly number[], size: number, extent: number, wall: number): number[] {
-  const seen = new Set<number>()
-  const kept: number[] = []
-  for (const v of values) {
-    const key = coordinate_key(v)
-    if (seen.has(key)) continue
-    seen.add(key)
-    const end = v + size
-    if (v >= wall - T && end <= extent - wall + T && v >= -T && end <= extent + T) kept.push(v)
+/** Closed ranges less the open interval (lo, hi). */
+function subtract(ranges: readonly number[], [lo, hi]: [number, number]): number[] {
+  const result: number[] = []
+  for (let i = 0; i < ranges.length; i += 2) {
+    const a = ranges[i]!
+    const b = ranges[i + 1]!
+    if (a <= Math.min(b, lo)) result.push(a, Math.min(b, lo))
+    if (Math.max(a, hi) <= b) result.push(Math.max(a, hi), b)
   }
-  return kept.sort((a, b) => a - b)
+  return result
+}
+
+/** Index of the first grid y value not below v. */
+export function firstYAtLeast(ys: readonly number[], v: number): number {
+  return lowerBound(ys, v)
 }

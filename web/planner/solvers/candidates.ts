@@ -82,6 +82,27 @@ function standingCylinder(row: CargoRow, axis: string | undefined): boolean {
   return row.shape === 'cylinder' && (axis ?? 'z') === 'z'
 }
 
+/** The positions a placed unit p offers: the four corners on its top, then the twelve around it. */
+export function unit_positions(o: Orientation, row: CargoRow, body: Equipment, p: Placement, rowP: CargoRow, visit: (x: number, y: number, z: number) => void): void {
+  const { length: l, width: w } = o
+  if (rowP.stackable && !row.floorOnly) {
+    const top = p.z + p.height
+    visit(p.x, p.y, top)
+    visit(p.x + p.length - l, p.y, top)
+    visit(p.x, p.y + p.width - w, top)
+    visit(p.x + p.length - l, p.y + p.width - w, top)
+  }
+  if (standingCylinder(row, o.cylinderAxis) && standingCylinder(rowP, cylinderAxisOf(p))) {
+    const cx = p.x + p.length / 2
+    const cy = p.y + p.width / 2
+    const distance = (p.length + l) / 2 + body.gap
+    for (let k = 0; k < RING_STEPS; k++) {
+      const angle = (k * 30 * Math.PI) / 180
+      visit(cx + distance * Math.cos(angle) - l / 2, cy + distance * Math.sin(angle) - w / 2, p.z)
+    }
+  }
+}
+
 /**
  * Visits the positions that come before the floor grid, in the order they are generated: the roll cradles,
  * then for each placed unit the four corners on its top and the twelve positions around it.
@@ -95,28 +116,9 @@ export function for_each_extra_position(
   visit: (x: number, y: number, z: number) => void,
 ): void {
   for (const c of roll_cradle_positions(o, row, placements, rows)) visit(c.x, c.y, c.z)
-  const { length: l, width: w } = o
-  const gap = body.gap
-  const standing = standingCylinder(row, o.cylinderAxis)
   for (const p of placements) {
     const rowP = rows.get(p.cargoId)
-    if (!rowP) continue
-    if (rowP.stackable && !row.floorOnly) {
-      const top = p.z + p.height
-      visit(p.x, p.y, top)
-      visit(p.x + p.length - l, p.y, top)
-      visit(p.x, p.y + p.width - w, top)
-      visit(p.x + p.length - l, p.y + p.width - w, top)
-    }
-    if (standing && standingCylinder(rowP, cylinderAxisOf(p))) {
-      const cx = p.x + p.length / 2
-      const cy = p.y + p.width / 2
-      const distance = (p.length + l) / 2 + gap
-      for (let k = 0; k < RING_STEPS; k++) {
-        const angle = (k * 30 * Math.PI) / 180
-        visit(cx + distance * Math.cos(angle) - l / 2, cy + distance * Math.sin(angle) - w / 2, p.z)
-      }
-    }
+    if (rowP) unit_positions(o, row, body, p, rowP, visit)
   }
 }
 
@@ -156,49 +158,61 @@ function lyingSpans(b: Pick<Placement, 'x' | 'y' | 'length' | 'width'>, axis: 'x
   return axis === 'x' ? { a: b.x, s: b.length, b: b.y, sb: b.width } : { a: b.y, s: b.width, b: b.x, sb: b.length }
 }
 
-/** Positions where a lying roll rests in the cradle of two lying rolls of its axis. */
-export function roll_cradle_positions(o: Orientation, row: CargoRow, placements: readonly Placement[], rows: RowLookup): Vec3[] {
+/** The roll axis of an orientation that can rest in a cradle, or undefined. */
+export function cradle_axis(o: Orientation, row: CargoRow): 'x' | 'y' | undefined {
   const axis = o.cylinderAxis
-  if (!isRoll(row) || row.floorOnly || (axis !== 'x' && axis !== 'y')) return []
+  return isRoll(row) && !row.floorOnly && (axis === 'x' || axis === 'y') ? axis : undefined
+}
+
+/** Whether placed unit p can be one side of a cradle for a roll of the orientation: a stackable roll on the same axis, at least as long. */
+export function cradle_bed(o: Orientation, axis: 'x' | 'y', p: Placement, rowP: CargoRow | undefined): boolean {
+  if (!rowP || !rowP.stackable || !isRoll(rowP) || cylinderAxisOf(p) !== axis) return false
+  return lyingSpans(p, axis).s >= (axis === 'x' ? o.length : o.width) - T
+}
+
+/** The cradle positions above the pair of beds d and e, in their order. */
+export function cradle_pair_positions(o: Orientation, row: CargoRow, axis: 'x' | 'y', d: Placement, e: Placement, visit: (x: number, y: number, z: number) => void): void {
   const s = axis === 'x' ? o.length : o.width
   const across = axis === 'x' ? o.width : o.length
   const r = row.length / 2
-  const beds = placements.filter((p) => {
-    const rowP = rows.get(p.cargoId)
-    if (!rowP || !rowP.stackable || !isRoll(rowP) || cylinderAxisOf(p) !== axis) return false
-    return lyingSpans(p, axis).s >= s - T
-  })
+  const ds = lyingSpans(d, axis)
+  const es = lyingSpans(e, axis)
+  const a0 = Math.max(ds.a, es.a)
+  const a1 = Math.min(ds.a + ds.s, es.a + es.s) - s
+  if (a0 > a1 + T) return
+  const dB = ds.b + ds.sb / 2
+  const dz = d.z + d.height / 2
+  const eB = es.b + es.sb / 2
+  const ez = e.z + e.height / 2
+  const distance = Math.hypot(eB - dB, ez - dz)
+  const rd = r + d.height / 2
+  const re = r + e.height / 2
+  if (distance < T || distance > rd + re + T || distance < Math.abs(rd - re) - T) return
+  const q = (rd * rd - re * re + distance * distance) / (2 * distance)
+  const k = Math.sqrt(Math.max(0, rd * rd - q * q))
+  const uB = (eB - dB) / distance
+  const uz = (ez - dz) / distance
+  for (const sigma of [-1, 1]) {
+    const pointB = dB + q * uB - sigma * k * uz
+    const pointZ = dz + q * uz + sigma * k * uB
+    if (!(pointZ > Math.max(dz, ez) + T)) continue
+    const cornerB = pointB - across / 2
+    const cornerZ = pointZ - o.height / 2
+    for (const start of [a0, a1]) {
+      if (axis === 'x') visit(start, cornerB, cornerZ)
+      else visit(cornerB, start, cornerZ)
+    }
+  }
+}
+
+/** Positions where a lying roll rests in the cradle of two lying rolls of its axis. */
+export function roll_cradle_positions(o: Orientation, row: CargoRow, placements: readonly Placement[], rows: RowLookup): Vec3[] {
+  const axis = cradle_axis(o, row)
+  if (!axis) return []
+  const beds = placements.filter((p) => cradle_bed(o, axis, p, rows.get(p.cargoId)))
   const result: Vec3[] = []
   for (let i = 0; i < beds.length; i++) {
-    for (let j = i + 1; j < beds.length; j++) {
-      const d = lyingSpans(beds[i]!, axis)
-      const e = lyingSpans(beds[j]!, axis)
-      const a0 = Math.max(d.a, e.a)
-      const a1 = Math.min(d.a + d.s, e.a + e.s) - s
-      if (a0 > a1 + T) continue
-      const dB = d.b + d.sb / 2
-      const dz = beds[i]!.z + beds[i]!.height / 2
-      const eB = e.b + e.sb / 2
-      const ez = beds[j]!.z + beds[j]!.height / 2
-      const distance = Math.hypot(eB - dB, ez - dz)
-      const rd = r + beds[i]!.height / 2
-      const re = r + beds[j]!.height / 2
-      if (distance < T || distance > rd + re + T || distance < Math.abs(rd - re) - T) continue
-      const q = (rd * rd - re * re + distance * distance) / (2 * distance)
-      const k = Math.sqrt(Math.max(0, rd * rd - q * q))
-      const uB = (eB - dB) / distance
-      const uz = (ez - dz) / distance
-      for (const sigma of [-1, 1]) {
-        const pointB = dB + q * uB - sigma * k * uz
-        const pointZ = dz + q * uz + sigma * k * uB
-        if (!(pointZ > Math.max(dz, ez) + T)) continue
-        const cornerB = pointB - across / 2
-        const cornerZ = pointZ - o.height / 2
-        for (const start of [a0, a1]) {
-          result.push(axis === 'x' ? { x: start, y: cornerB, z: cornerZ } : { x: cornerB, y: start, z: cornerZ })
-        }
-      }
-    }
+    for (let j = i + 1; j < beds.length; j++) cradle_pair_positions(o, row, axis, beds[i]!, beds[j]!, (x, y, z) => result.push({ x, y, z }))
   }
   return result
 }

@@ -6,15 +6,16 @@
 // else, rows of the floor grid stop once their scores cannot win, positions that surely collide are never
 // offered, and what a container's candidates and tests gave is kept until that container changes.
 
-import { collides, orientations_of, rowsById, type Orientation, type RowLookup } from '../core/geometry'
+import { collides, cradles, orientations_of, rowsById, supporters_of, type Orientation, type RowLookup } from '../core/geometry'
 import { TOLERANCE as T } from '../core/limits'
 import type { CargoRow, Equipment, Placement, Project, UnplacedUnit } from '../core/model'
-import { clearancesOf, handlingLiftOf, isRoll, loadingModeOf, plansFloorFirst } from '../core/readings'
+import { clearancesOf, effectiveUnloadOrder, handlingLiftOf, isRoll, loadingModeOf, plansFloorFirst } from '../core/readings'
 import { container_body, unit_mass, unit_volume } from '../core/records'
+import { blocksByOrder } from '../core/layout'
 import { build_loading_sequence } from '../core/sequence'
 import { door_lane_clear, fits_at, within_bounds } from '../core/verify'
-import { ABOVE_FLOOR_MIN_Z, ContainerPlacements, type CandidateSettings, type OrientationCandidates, type PackCounters } from './candidateSource'
-import { compare_positions } from './candidates'
+import { ABOVE_FLOOR_MIN_Z, ContainerPlacements, firstYAtLeast, type Extra, type OrientationCandidates, type WalkMemo, type PackCounters } from './candidateSource'
+import { compare_positions, coordinate_key } from './candidates'
 import { DOES_NOT_FIT_DIMENSIONS, NO_LOCATION_FOUND } from './messages'
 import { packing_row_order } from './rowOrder'
 
@@ -104,6 +105,7 @@ class Packer {
   private readonly straight: boolean
   private readonly clearances
   private readonly lift: number
+  private readonly cursor: GridCursor
 
   constructor(
     private readonly project: Project,
@@ -115,8 +117,11 @@ class Packer {
     this.straight = loadingModeOf(project) === 'straight'
     this.clearances = clearancesOf(project)
     this.lift = handlingLiftOf(project)
+    this.cursor = new GridCursor(counters)
     for (let i = 0; i < project.equipment.count; i++) {
-      this.bins.push({ index: i, body: container_body(project, i), placed: new ContainerPlacements(), mass: 0, volume: 0 })
+      const body = container_body(project, i)
+      const settings = { body, rows: this.rows, wall: this.clearances.wall, door: this.clearances.door, straight: this.straight, byLevel: this.byLevel }
+      this.bins.push({ index: i, body, placed: new ContainerPlacements(settings, counters), mass: 0, volume: 0 })
     }
   }
 
@@ -143,71 +148,102 @@ class Packer {
     return choice.best
   }
 
-  private settings(bin: Bin): CandidateSettings {
-    return { body: bin.body, rows: this.rows, wall: this.clearances.wall, door: this.clearances.door, straight: this.straight, byLevel: this.byLevel }
-  }
-
   private walk(bin: Bin, o: Orientation, row: CargoRow, instance: number, score: Score, choice: Choice): void {
-    const cands = bin.placed.candidates(o, row, this.settings(bin), this.counters)
-    let tests = cands.tests.get(row.id)
-    if (!tests) cands.tests.set(row.id, (tests = new Map()))
-    const results = tests
-    const levelOf = this.byLevel ? (z: number) => Math.max(0, z) : () => 0
+    const cands = bin.placed.candidates(o, row)
+    const memo = cands.memoFor(row.id)
+    const results = memo.results
+    const byLevel = this.byLevel
 
-    /** The walk's rule for one candidate; false when no later candidate of this list can be taken. */
-    const consider = (x: number, y: number, z: number, id: number): boolean => {
-      const level = levelOf(z)
-      if (level > choice.level + T) return false
-      const s = score(x, y, z)
-      if (level >= choice.level - T && s >= choice.score) return true
+    /**
+     * The walk's rule for one candidate: 'stop' when no later candidate of this list can be taken, 'failed'
+     * when it is known not to pass the placement rules, else 'seen'.
+     */
+    const consider = (x: number, y: number, z: number, id: number, extra: Extra | undefined): 'stop' | 'failed' | 'seen' => {
+      const level = byLevel ? Math.max(0, z) : 0
+      if (level > choice.level + T) return 'stop'
       let ok = results.get(id)
+      if (ok === false) return 'failed'
+      const s = score(x, y, z)
+      if (level >= choice.level - T && s >= choice.score) return 'seen'
       if (ok === undefined) {
-        this.counters.tested += 1
-        ok = this.passes(bin, o, row, instance, x, y, z)
+        ok = !extra?.blocked && !extra?.unsupported && this.passes(bin, o, row, instance, x, y, z, extra)
         results.set(id, ok)
+        if (!ok) return 'failed'
       }
-      if (ok) {
-        choice.best = { bin, o, x, y, z }
-        choice.level = level
-        choice.score = s
-      }
-      return true
+      choice.best = { bin, o, x, y, z }
+      choice.level = level
+      choice.score = s
+      return 'seen'
     }
 
-    const grid = new GridCursor(cands, score, choice)
+    const grid = this.cursor
+    grid.reset(cands, memo, score, choice)
     const extras = cands.floorExtras
-    let e = 0
+    let e = memo.floorStart
+    let leading = true
     for (;;) {
-      const g = grid.peek()
+      const hasGrid = grid.peek()
       const extra = extras[e]
-      if (!g && !extra) break
-      if (g && (!extra || compare_positions(g, extra, this.byLevel) < 0)) {
-        grid.advance()
-        if (!consider(g.x, g.y, 0, g.id)) return
+      if (!hasGrid && !extra) break
+      if (hasGrid && (!extra || compare_positions(grid, extra, byLevel) < 0)) {
+        const { x, y, id } = grid
+        const verdict = consider(x, y, 0, id, undefined)
+        grid.advance(verdict === 'failed')
+        if (verdict === 'stop') return
       } else {
         e += 1
-        if (!consider(extra!.x, extra!.y, extra!.z, -e)) return
+        const verdict = consider(extra!.x, extra!.y, extra!.z, -e, extra)
+        if (verdict === 'stop') return
+        if (leading && verdict === 'failed') memo.floorStart = e
+        else leading = false
       }
     }
-    if (!this.byLevel || ABOVE_FLOOR_MIN_Z > choice.level + T) return
-    const above = cands.aboveExtras()
-    for (let k = 0; k < above.length; k++) {
+    if (!byLevel || ABOVE_FLOOR_MIN_Z > choice.level + T) return
+    // Built as far as the best level allows; a best found on the way only lowers that bound, except within
+    // the tolerance, which the loop extends to.
+    leading = true
+    for (let k = memo.aboveStart; ; k++) {
+      const above = cands.aboveUpTo(choice.level + T)
+      if (k >= above.length) return
       const p = above[k]!
-      if (!consider(p.x, p.y, p.z, -(extras.length + k + 1))) return
+      const verdict = consider(p.x, p.y, p.z, -(extras.length + k + 1), p)
+      if (verdict === 'stop') return
+      if (leading && verdict === 'failed') memo.aboveStart = k + 1
+      else leading = false
     }
   }
 
-  /** The placement rules: inside the body, no collision, support, order and top loads, and the door lane. */
-  private passes(bin: Bin, o: Orientation, row: CargoRow, instance: number, x: number, y: number, z: number): boolean {
+  /**
+   * The placement rules: inside the body, no collision, support, order and top loads, and the door lane.
+   * What an extra position learns here that stays true while units are added is noted on it: a collision
+   * stays, and a missing carrier stays until a unit's top reaches the position.
+   */
+  private passes(bin: Bin, o: Orientation, row: CargoRow, instance: number, x: number, y: number, z: number, extra?: Extra): boolean {
+    this.counters.tested += 1
     const p = placementOf(row, instance, bin, o, x, y, z)
     const { body } = bin
     if (!within_bounds(p, body, this.project)) return false
-    // Cheap first: a unit that meets a neighbour even without the side gap meets it with any gap.
-    for (const q of bin.placed.near(x, y, x + o.length, y + o.width)) {
+    // Cheap first: a unit that meets a neighbour even without the side gap meets it with any gap, and a
+    // unit above the floor needs a carrier, which always overlaps its footprint.
+    const near = bin.placed.near(x, y, x + o.length, y + o.width)
+    for (const q of near) {
       const rowQ = this.rows.get(q.cargoId)
-      if (rowQ && collides(p, row, q, rowQ, 0)) return false
+      if (rowQ && collides(p, row, q, rowQ, 0)) {
+        if (extra) extra.blocked = true
+        return false
+      }
+    }
+    if (z >= T && supporters_of(p, row, near, this.rows).length === 0) {
+      if (extra && !cradles(row, p)) extra.unsupported = true
+      return false
     }
     const others = bin.placed.list
+    // Unload orders: a unit unloaded earlier may not stand deeper than a later one in its lane.
+    const order = effectiveUnloadOrder(row)
+    for (const q of others) {
+      const rowQ = this.rows.get(q.cargoId)
+      if (rowQ && blocksByOrder(p, order, q, effectiveUnloadOrder(rowQ))) return false
+    }
     if (!fits_at(p, row, body, others, this.rows, this.project)) return false
     if (this.straight && !door_lane_clear(p, row, body, others, this.rows, this.lift, this.clearances.door, this.clearances.ceiling)) return false
     return true
@@ -222,51 +258,100 @@ class Packer {
 }
 
 /**
- * The floor grid of one orientation in list order (x rows ascending, y ascending within a row), stopping a
- * row, or the whole grid, as soon as its scores can no longer beat the best at floor level.
+ * The floor grid of one orientation in list order (x rows ascending, y ascending within a row), offering only
+ * the free ranges of each row and stopping a row, or the whole grid, as soon as its scores can no longer beat
+ * the best at floor level. One cursor serves every walk of a packer; `reset` starts it on a list.
  */
 class GridCursor {
+  /** The position offered by `peek`. */
+  x = 0
+  y = 0
+  readonly z = 0
+  id = 0
   private r = 0
-  private j = 0
-  private current: { x: number; y: number; z: number; id: number } | undefined | null
+  /** Position in the row's free ranges (pairs) and the next y index within the present range. */
+  private range = 0
+  private j = -1
+  private state: 'fresh' | 'offered' | 'done' = 'done'
+  private cands!: OrientationCandidates
+  private memo!: WalkMemo
+  private score!: Score
+  private choice!: Choice
+  /** Whether every position of the present row offered so far failed its test. */
+  private rowFailed = true
 
-  constructor(
-    private readonly cands: OrientationCandidates,
-    private readonly score: Score,
-    private readonly choice: Choice,
-  ) {}
+  constructor(private readonly counters: PackCounters) {}
+
+  reset(cands: OrientationCandidates, memo: WalkMemo, score: Score, choice: Choice): void {
+    this.cands = cands
+    this.memo = memo
+    this.score = score
+    this.choice = choice
+    this.r = 0
+    this.range = 0
+    this.j = -1
+    this.rowFailed = true
+    this.state = 'fresh'
+  }
 
   /** Floor positions compete on score only while the best lies within the tolerance of the floor level. */
   private scoreRules(): boolean {
     return 0 >= this.choice.level - T
   }
 
-  peek(): { x: number; y: number; z: number; id: number } | null {
-    if (this.current !== undefined) return this.current
-    const { xs, ys } = this.cands
+  /** Whether a next position exists; it is then in x, y and id. */
+  peek(): boolean {
+    if (this.state !== 'fresh') return this.state === 'offered'
+    const { xs, ys, excluded } = this.cands
     while (this.r < xs.length && ys.length > 0) {
       const x = xs[this.r]!
       // Scores grow with x and, within a row, with y: when the row's smallest y cannot win, no later row can.
       if (this.scoreRules() && this.score(x, ys[0]!, 0) >= this.choice.score) break
-      const survivors = this.cands.rowSurvivors(this.r)
-      if (this.j < survivors.length) {
-        const index = survivors[this.j]!
-        const y = ys[index]!
-        if (!(this.scoreRules() && this.score(x, y, 0) >= this.choice.score)) {
-          this.current = { x, y, z: 0, id: this.r * ys.length + index }
-          return this.current
-        }
+      if (this.memo.deadRows.has(this.r)) {
+        this.r += 1
+        continue
       }
+      const free = this.cands.rowFree(this.r)
+      let broken = false
+      while (this.range < free.length) {
+        if (this.j < 0) this.j = firstYAtLeast(ys, free[this.range]!)
+        const end = free[this.range + 1]!
+        while (this.j < ys.length && ys[this.j]! <= end) {
+          const y = ys[this.j]!
+          if (this.scoreRules() && this.score(x, y, 0) >= this.choice.score) {
+            this.range = free.length
+            broken = true
+            break
+          }
+          if (excluded.size > 0 && excluded.has(`${coordinate_key(x)},${coordinate_key(y)}`)) {
+            this.j += 1
+            continue
+          }
+          this.x = x
+          this.y = y
+          this.id = this.r * ys.length + this.j
+          this.counters.generated += 1
+          this.state = 'offered'
+          return true
+        }
+        this.range += 2
+        this.j = -1
+      }
+      // A row walked to its end with every position failed has nothing for later walks of this state.
+      if (!broken && this.rowFailed) this.memo.deadRows.add(this.r)
       this.r += 1
-      this.j = 0
+      this.range = 0
+      this.j = -1
+      this.rowFailed = true
     }
     this.r = xs.length
-    this.current = null
-    return null
+    this.state = 'done'
+    return false
   }
 
-  advance(): void {
-    this.current = undefined
+  advance(failed: boolean): void {
+    if (!failed) this.rowFailed = false
+    this.state = 'fresh'
     this.j += 1
   }
 }
@@ -284,6 +369,7 @@ export function pack_variant(project: Project, variant: number, rowOrder?: reado
   }
   const unplaced: UnplacedUnit[] = []
   for (const row of packing_row_order(project, variant, rowOrder)) {
+    for (const bin of packer.bins) bin.placed.dropCandidates()
     for (let instance = 1; instance <= row.quantity; instance++) {
       if (pinned.has(`${row.id}:${instance}`)) continue
       const best = packer.choose(row, instance)
