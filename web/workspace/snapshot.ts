@@ -183,6 +183,11 @@ function withoutKey(snapshot: WorkspaceSnapshot): WorkspaceSnapshot {
   return { ...snapshot, personalAI: { ...snapshot.personalAI, settings: { ...snapshot.personalAI.settings, apiKey: '' } } }
 }
 
+/** The snapshot as it is handed to the host, which holds the key itself: the key emptied, then validated. */
+export function prepare_snapshot_for_host(snapshot: WorkspaceSnapshot): WorkspaceSnapshot {
+  return validate_snapshot(withoutKey(snapshot))
+}
+
 /** A validated copy without the AI key, in which no text quotes the key or anything of a key's form. */
 export function scrub_snapshot_secrets(snapshot: WorkspaceSnapshot): WorkspaceSnapshot {
   return validate_snapshot(redact_json(JSON.parse(compact_json(withoutKey(snapshot))), snapshot.personalAI.settings.apiKey))
