@@ -7,7 +7,7 @@ import { isPlainObject } from '../planner/core/textRules'
 import { base64_decode_strict, base64_encode } from './base64'
 import { compact_json, exceeds_utf8 } from './compactJson'
 import { fail, FILE_DAMAGED, FILE_TOO_LARGE, KEY_NEEDS_PASSWORD, PASSWORD_RULE, SNAPSHOT_TOO_LARGE, VERSION_UNSUPPORTED, WRONG_PASSWORD } from './messages'
-import { scrub_snapshot_secrets, validate_snapshot, type WorkspaceSnapshot } from './snapshot'
+import { scrub_validated_snapshot, validate_snapshot, type WorkspaceSnapshot } from './snapshot'
 
 export const ENVELOPE_FORMAT = 'vessora-workspace-file'
 export const MAX_ENVELOPE_BYTES = SharedLimits.workspaceFileBytes
@@ -192,11 +192,10 @@ export async function open_workspace_text(envelope: Extract<WorkspaceEnvelope, {
 
 /** The envelope text of a snapshot: plain without a password, protected with one. */
 export async function encode_workspace_file(snapshot: WorkspaceSnapshot, options: EncodeOptions = {}): Promise<string> {
-  let checked = validate_snapshot(snapshot)
+  const checked = validate_snapshot(snapshot)
   const includeSecrets = options.includeSecrets === true
   if (includeSecrets && (options.password === undefined || options.password === '')) fail(KEY_NEEDS_PASSWORD)
-  if (!includeSecrets) checked = scrub_snapshot_secrets(checked)
-  const text = compact_json(checked)
+  const text = includeSecrets ? compact_json(checked) : scrub_validated_snapshot(checked).text
   if (exceeds_utf8(text, MAX_SNAPSHOT_BYTES)) fail(SNAPSHOT_TOO_LARGE)
   let envelope: string
   if (options.password === undefined) {
@@ -229,7 +228,7 @@ export async function decode_workspace_file(text: string, password?: string): Pr
   const includesSecrets = envelope.includesSecrets
   // A plain file never carries a key, and a protected one carries it exactly when its head says so.
   if ((snapshot.personalAI.settings.apiKey !== '') !== includesSecrets) fail(FILE_DAMAGED)
-  return { snapshot: includesSecrets ? snapshot : scrub_snapshot_secrets(snapshot), encrypted: envelope.encryption !== null, includesSecrets }
+  return { snapshot: includesSecrets ? snapshot : scrub_validated_snapshot(snapshot).snapshot, encrypted: envelope.encryption !== null, includesSecrets }
 }
 
 /** Decodes a chosen file; one over the envelope limit is refused before it is read. */

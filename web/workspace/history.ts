@@ -104,12 +104,16 @@ export function check_history(value: unknown): value is LayoutHistory {
   return true
 }
 
-/** A copy of a checked history in which every entry's plan carries the fingerprint of its own project. */
+/**
+ * A copy of a checked history in which every entry's plan carries the fingerprint of its own project. Entries
+ * are never changed once made, so the copy shares the entries' projects and placements with the value read
+ * (a deep copy of a history near its limit would cost seconds); only the rewritten plans are new objects.
+ */
 export function load_history(value: unknown): LayoutHistory {
   if (!check_history(value)) fail(HISTORY_CORRUPTED)
-  const entries = value.entries.map((entry) => {
-    const copy = structuredClone(entry)
-    if (copy.plan !== undefined) copy.plan.fingerprint = plan_fingerprint(copy.project)
+  const entries = value.entries.map((entry): HistoryEntry => {
+    const copy: HistoryEntry = { ...entry }
+    if (entry.plan !== undefined) copy.plan = { ...entry.plan, fingerprint: plan_fingerprint(entry.project) }
     return copy
   })
   return withEntries(entries, value.anchorId)

@@ -16,3 +16,8 @@ export function redact_secrets(text: string, key?: string): string {
   if (key) result = result.split(key).join(REDACTED)
   return result.replace(PROVIDER_KEY_RUN, REDACTED).replace(TEST_TOKEN, REDACTED)
 }
+
+/** False only when `redact_secrets` would leave every text of `text` unchanged. */
+export function may_need_redaction(text: string, key?: string): boolean {
+  return text.includes(AI_KEY_PREFIX) || text.includes(PRODUCT_TEST_TOKEN_PREFIX) || (key !== undefined && key !== '' && text.includes(key))
+}

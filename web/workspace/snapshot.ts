@@ -21,6 +21,7 @@ import { dialogue_state_key } from './dialogueStateKey'
 import { load_history, type LayoutHistory } from './history'
 import { FILE_DAMAGED, VERSION_UNSUPPORTED, WorkspaceError } from './messages'
 import { normalise_ai_conversations, redact_json, type PersonalAIConversations } from './personalAiConversations'
+import { may_need_redaction } from './redaction'
 import { validate_ai_settings, type PersonalAISettings } from './personalAiSettings'
 import { PlanSchema, ProjectSchema, SNAPSHOT_FORMAT, WorkspaceSnapshotSchema } from './snapshotSchema'
 
@@ -178,9 +179,29 @@ export function build_snapshot(
   })
 }
 
+function withoutKey(snapshot: WorkspaceSnapshot): WorkspaceSnapshot {
+  return { ...snapshot, personalAI: { ...snapshot.personalAI, settings: { ...snapshot.personalAI.settings, apiKey: '' } } }
+}
+
+/** The snapshot as it is handed to the host, which holds the key itself: the key emptied, then validated. */
+export function prepare_snapshot_for_host(snapshot: WorkspaceSnapshot): WorkspaceSnapshot {
+  return validate_snapshot(withoutKey(snapshot))
+}
+
 /** A validated copy without the AI key, in which no text quotes the key or anything of a key's form. */
 export function scrub_snapshot_secrets(snapshot: WorkspaceSnapshot): WorkspaceSnapshot {
-  const oldKey = snapshot.personalAI.settings.apiKey
-  const copy: WorkspaceSnapshot = { ...snapshot, personalAI: { ...snapshot.personalAI, settings: { ...snapshot.personalAI.settings, apiKey: '' } } }
-  return validate_snapshot(redact_json(JSON.parse(compact_json(copy)), oldKey))
+  return validate_snapshot(redact_json(JSON.parse(compact_json(withoutKey(snapshot))), snapshot.personalAI.settings.apiKey))
+}
+
+/**
+ * The scrubbed form of a snapshot that has just passed `validate_snapshot`, with its compact text. When no
+ * text holds anything redaction would change, the copy without the key is that scrubbed form as it stands
+ * (an empty key is always valid), so it is not parsed and checked a second time.
+ */
+export function scrub_validated_snapshot(checked: WorkspaceSnapshot): { snapshot: WorkspaceSnapshot; text: string } {
+  const copy = withoutKey(checked)
+  const text = compact_json(copy)
+  if (!may_need_redaction(text, checked.personalAI.settings.apiKey)) return { snapshot: copy, text }
+  const scrubbed = scrub_snapshot_secrets(checked)
+  return { snapshot: scrubbed, text: compact_json(scrubbed) }
 }
