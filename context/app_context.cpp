@@ -57,25 +57,26 @@ std::string content_security_policy(std::span<const std::string_view> script_has
   return policy;
 }
 
-std::vector<Permission> app_acl_manifest() {
+std::vector<Permission> app_acl_manifest(CommandNames commands) {
   std::vector<Permission> manifest;
-  for (auto command : kAppCommands) {
+  for (auto command : commands) {
     manifest.push_back({"allow-" + hyphenated(command), std::string(command), true});
     manifest.push_back({"deny-" + hyphenated(command), std::string(command), false});
   }
   return manifest;
 }
 
-Capability main_window_capability() {
+Capability main_window_capability(CommandNames commands) {
   Capability c{"main-window", {"main"}, true, {}};
-  for (auto command : kAppCommands) c.permissions.push_back("allow-" + hyphenated(command));
+  for (auto command : commands) c.permissions.push_back("allow-" + hyphenated(command));
   c.permissions.emplace_back(kEventListenPermission);
   c.permissions.emplace_back(kEventUnlistenPermission);
   return c;
 }
 
-Result<std::vector<std::string>, std::string> resolve_granted_commands(const Capability& capability) {
-  const auto manifest = app_acl_manifest();
+Result<std::vector<std::string>, std::string> resolve_granted_commands(const Capability& capability,
+                                                                       CommandNames commands) {
+  const auto manifest = app_acl_manifest(commands);
   std::vector<std::string> granted;
   for (const auto& id : capability.permissions) {
     if (id == kEventListenPermission) {
@@ -104,15 +105,15 @@ BundleInfo bundle_info() {
           std::string(kPackageDescription)};
 }
 
-Result<ApplicationContext, std::string> build_context(const GeneratedAssets& assets) {
+Result<ApplicationContext, std::string> build_context(const GeneratedAssets& assets, CommandNames commands) {
   if (auto fault = check_asset_table(assets)) return fail("asset table: " + *fault);
   ApplicationContext ctx;
   ctx.bundle = bundle_info();
   ctx.window = main_window_config();
   if (find_asset(assets, "/" + ctx.window.entry_page) == nullptr) return fail(std::string("the window's entry page is not embedded"));
   ctx.content_security_policy = content_security_policy(assets.script_hashes);
-  ctx.capability = main_window_capability();
-  auto granted = resolve_granted_commands(ctx.capability);
+  ctx.capability = main_window_capability(commands);
+  auto granted = resolve_granted_commands(ctx.capability, commands);
   if (!granted) return fail("permissions: " + granted.error());
   ctx.granted_commands = std::move(*granted);
   ctx.assets = &assets;

@@ -59,19 +59,24 @@ struct ApplicationContext {
 // script-src after 'self'.
 std::string content_security_policy(std::span<const std::string_view> script_hashes);
 
+// The app commands, in command-table order: what the manifest and the
+// capability are generated from.
+using CommandNames = std::span<const std::string_view>;
+
 // The "__app-acl__" manifest: an allow and a deny permission per app command.
-std::vector<Permission> app_acl_manifest();
-// The "main-window" capability as generated.
-Capability main_window_capability();
+std::vector<Permission> app_acl_manifest(CommandNames commands);
+// The "main-window" capability: every allow permission and event listening.
+Capability main_window_capability(CommandNames commands);
 // Command names the capability grants, through the manifest and the event
 // service's own permissions; a permission that resolves to nothing is an error.
-Result<std::vector<std::string>, std::string> resolve_granted_commands(const Capability& capability);
+Result<std::vector<std::string>, std::string> resolve_granted_commands(const Capability& capability,
+                                                                       CommandNames commands);
 
 WindowConfig main_window_config();
 BundleInfo bundle_info();
 
-// Builds and checks the whole context over a generated asset table. The error
-// text says what part of the generated data is unsound.
-Result<ApplicationContext, std::string> build_context(const GeneratedAssets& assets);
+// Builds and checks the whole context over a generated asset table and the
+// command table's names. The error text says what part is unsound.
+Result<ApplicationContext, std::string> build_context(const GeneratedAssets& assets, CommandNames commands);
 
 }  // namespace stowra::context

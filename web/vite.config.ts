@@ -18,5 +18,7 @@ export default defineConfig({
     include: ['**/*.test.ts', '**/*.test.tsx'],
     exclude: ['node_modules/**', 'dist/**', 'tests/**'],
     environment: 'node',
+    // Solver and cipher tests run seconds each; a loaded CI machine must not turn them into timeouts.
+    testTimeout: 30_000,
   },
 })

@@ -7,6 +7,7 @@
 #include "cloud/cloud_commands.h"
 #include "files/commands.h"
 #include "host/commands.h"
+#include "recovery/commands.h"
 #include "security/commands.h"
 #include "vault/vault_commands.h"
 
@@ -52,6 +53,7 @@ const std::span<const CommandEntry> kModuleTables[] = {
     security::secret_commands(),
     cloud::ai_commands(),
     cloud::cloud_commands(),
+    recovery::recovery_commands(),
 };
 
 const std::string_view kUnsupported[] = {
@@ -63,10 +65,6 @@ const std::string_view kUnsupported[] = {
     "update_check",
     "update_cancel",
     "update_install",
-    "recovery_read",
-    "recovery_commit",
-    "recovery_clear",
-    "recovery_export_original",
 };
 
 std::size_t spec_index(const CommandSpec* spec) { return static_cast<std::size_t>(spec - kCommandSpecs.data()); }

@@ -15,8 +15,6 @@ platform::CloseVerdict on_run_event(platform::Shell&, const platform::RunEvent&)
   return platform::CloseVerdict::proceed;
 }
 
-void register_recovery_store(StateRegistry&, const std::optional<std::filesystem::path>&) {}
-
 void queue_launch_files(const std::vector<std::string>&, const std::optional<std::filesystem::path>&) {}
 
 }  // namespace stowra::app::standins

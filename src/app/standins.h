@@ -25,9 +25,8 @@ void on_second_launch(platform::Shell& shell, platform::SecondLaunch launch);
 platform::CloseVerdict on_window_close_requested(platform::Shell& shell, std::string_view label);
 platform::CloseVerdict on_run_event(platform::Shell& shell, const platform::RunEvent& event);
 
-// Setup steps without their subsystems: recovery store, menu and open queue.
-// They only receive what the real steps will be built from.
-void register_recovery_store(StateRegistry& states, const std::optional<std::filesystem::path>& recovery_dir);
+// Setup steps without their subsystems: menu and open queue. They only
+// receive what the real steps will be built from.
 void queue_launch_files(const std::vector<std::string>& arguments,
                         const std::optional<std::filesystem::path>& working_directory);
 

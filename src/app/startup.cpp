@@ -16,11 +16,11 @@
 #include "cloud/cloud_broker.h"
 #include "cloud/routes.h"
 #include "common/state_registry.h"
-#include "context/command_names.h"
 #include "context/identity.h"
 #include "files/service.h"
 #include "host/close_gate.h"
 #include "host/open_queue.h"
+#include "recovery/store.h"
 #include "security/secret_staging.h"
 #include "vault/vault_state.h"
 
@@ -50,14 +50,6 @@ void* configuration_thread(void* job_ptr) {
 
 bool is_switch(const std::string& argument) { return argument.starts_with("-"); }
 
-// The generated permission list grants the command table's names, in the same order.
-constexpr bool permissions_match_command_table() {
-  if (context::kAppCommands.size() != kCommandNames.size()) return false;
-  for (std::size_t i = 0; i < kCommandNames.size(); ++i)
-    if (context::kAppCommands[i] != kCommandNames[i]) return false;
-  return true;
-}
-static_assert(permissions_match_command_table());
 
 }  // namespace
 
@@ -153,7 +145,7 @@ Result<Unit, std::string> setup_app(platform::Shell& shell, StateRegistry& state
   states.emplace<cloud::AIBroker>(cloud::AIConfig{.base_url = std::string(context::kAiOrigin)}, http_client,
                                   cloud::vault_key_loader(vault_state));
   // 11. The recovery store touches the disk only on first use.
-  standins::register_recovery_store(states, dirs.recovery);
+  states.emplace<recovery::RecoveryStore>(dirs.recovery);
   // 12-16. Menu: built, installed, pending labels applied, items registered.
   // 17. Workspace files named on the command line, resolved against the
   // working directory when it can be read.

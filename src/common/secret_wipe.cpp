@@ -1,16 +1,15 @@
 // secret_wipe.cpp: volatile-safe wiping that the optimiser cannot drop.
 #include "common/secret_wipe.h"
 
-#include <cstring>
+#include <string.h>
 
 namespace stowra {
 
 void wipe_bytes(void* data, std::size_t size) {
   if (data == nullptr || size == 0) return;
-  volatile unsigned char* p = static_cast<volatile unsigned char*>(data);
-  for (std::size_t i = 0; i < size; ++i) p[i] = 0;
-  // A compiler barrier so the stores are not treated as dead.
-  asm volatile("" : : "r"(data) : "memory");
+  // explicit_bzero is a full-speed memset the compiler may not drop as a
+  // dead store, which matters for multi-megabyte plaintext buffers.
+  explicit_bzero(data, size);
 }
 
 void wipe(std::string& s) {

@@ -19,19 +19,21 @@
 
 namespace stowra::files {
 
-constexpr EnumText<OpenPurpose> kOpenPurposeTexts[] = {
+// The decoder finds the texts of an enumeration by argument-dependent lookup,
+// so those of OpenPurpose live in its namespace (with internal linkage).
+static constexpr EnumText<OpenPurpose> kOpenPurposeTexts[] = {
     {"workspace", OpenPurpose::workspace},
     {"cargo-table", OpenPurpose::cargo_table},
     {"project-json", OpenPurpose::project_json},
     {"pdf-import", OpenPurpose::pdf_import},
 };
-constexpr std::span<const EnumText<OpenPurpose>> enum_texts(OpenPurpose) { return kOpenPurposeTexts; }
+static constexpr std::span<const EnumText<OpenPurpose>> enum_texts(OpenPurpose) { return kOpenPurposeTexts; }
+
+namespace {
 
 enum class ContentKind { text, bytes };
 constexpr EnumText<ContentKind> kContentKindTexts[] = {{"text", ContentKind::text}, {"bytes", ContentKind::bytes}};
 constexpr std::span<const EnumText<ContentKind>> enum_texts(ContentKind) { return kContentKindTexts; }
-
-namespace {
 
 constexpr std::string_view kWorkspaceExtension = "stowra";
 constexpr std::string_view kWorkspaceMediaType = "application/json";

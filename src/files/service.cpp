@@ -2,6 +2,7 @@
 #include "files/service.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +28,17 @@ const std::array<PurposeRules, 4> kPurposes = {{
 
 constexpr std::size_t kReadChunk = 1 << 20;
 constexpr std::size_t kHeaderRoom = 4096;
+
+// A workspace file can be 75 MiB; touching that much fresh memory one 4 KiB
+// page at a time costs more than reading it. Huge pages cut the faults by
+// 512; the advice is only a hint and its failure changes nothing.
+void advise_huge_pages(char* data, std::size_t size) {
+  constexpr std::uintptr_t kHugePage = 2u << 20;
+  if (size < 4 * kHugePage) return;
+  auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
+  auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHugePage - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
 
 }  // namespace
 
@@ -54,6 +66,7 @@ Result<FileContent, FileErrorKind> read_file_bounded(const std::filesystem::path
   // Spare capacity lets a caller put a small header (a reply frame's) in
   // front of the content in place, instead of copying a 75 MiB buffer.
   content.bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(reported + 1, cap)) + kHeaderRoom);
+  advise_huge_pages(content.bytes.data(), content.bytes.capacity());
   content.bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(reported + 1, cap)));
   std::size_t used = 0;
   while (used < cap) {

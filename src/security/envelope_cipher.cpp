@@ -5,10 +5,12 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
 #include "common/entropy.h"
+#include "files/json_scan.h"
 #include "security/base64.h"
 #include "vault/ai_key.h"
 
@@ -103,15 +105,99 @@ bool gcm_encrypt(const Key& key, std::span<const std::uint8_t> iv, std::string_v
                              out.data() + plain.size()) == 1;
 }
 
-bool is_integer(const SecretJson& v, std::int64_t expected) {
-  if (v.is_number_unsigned()) return v.get<std::uint64_t>() == static_cast<std::uint64_t>(expected);
-  if (v.is_number_integer()) return v.get<std::int64_t>() == expected;
-  return false;  // 1.0 and 600000.0 are floats, not integers
+constexpr std::size_t kMaxNesting = 127;  // 128 levels or more are refused
+
+enum class Kind { text, number, boolean, null, object, array };
+
+struct Member {
+  std::string name;
+  Kind kind = Kind::null;
+  files::JsonText text;
+  files::JsonNumber number;
+  bool flag = false;
+};
+
+struct MemberList {
+  std::vector<Member> members;
+  std::size_t count = 0;
+  bool repeated = false;
+  const Member* find(std::string_view name) const {
+    for (const auto& member : members)
+      if (member.name == name) return &member;
+    return nullptr;
+  }
+  void add(Member member) {
+    ++count;
+    if (find(member.name) != nullptr) repeated = true;
+    members.push_back(std::move(member));
+  }
+};
+
+// Records the root's members and those of the root's "encryption" object;
+// anything nested deeper is only validated.
+struct EnvelopeMembers {
+  MemberList root, encryption;
+  bool root_is_object = false;
+  int depth = 0;
+  bool in_encryption = false;
+  std::string pending_key;
+
+  MemberList* current() { return depth == 1 ? &root : (depth == 2 && in_encryption ? &encryption : nullptr); }
+  void value(Kind kind, files::JsonText text = {}, files::JsonNumber number = {}, bool flag = false) {
+    if (MemberList* list = current()) list->add(Member{pending_key, kind, text, number, flag});
+  }
+  bool begin_object() {
+    if (depth == 0) root_is_object = true;
+    if (depth >= 1) value(Kind::object);
+    if (depth == 1) in_encryption = pending_key == "encryption";
+    ++depth;
+    return true;
+  }
+  bool end_object() {
+    --depth;
+    if (depth == 1) in_encryption = false;
+    return true;
+  }
+  bool begin_array() {
+    if (depth >= 1) value(Kind::array);
+    ++depth;
+    return true;
+  }
+  bool end_array() {
+    --depth;
+    return true;
+  }
+  bool key(files::JsonText k) {
+    if (depth <= 2) pending_key = k.escaped ? files::decode_json_text(k) : std::string(k.raw);
+    return true;
+  }
+  bool text(files::JsonText t) {
+    value(Kind::text, t);
+    return true;
+  }
+  bool number(files::JsonNumber n) {
+    value(Kind::number, {}, n);
+    return true;
+  }
+  bool boolean(bool b) {
+    value(Kind::boolean, {}, {}, b);
+    return true;
+  }
+  bool null() {
+    value(Kind::null);
+    return true;
+  }
+};
+
+std::string text_of(const Member& m) { return m.text.escaped ? files::decode_json_text(m.text) : std::string(m.text.raw); }
+
+bool is_text(const Member* m, std::string_view expected) {
+  return m != nullptr && m->kind == Kind::text && text_of(*m) == expected;
 }
 
-bool is_string(const SecretJson& obj, const char* name, std::string_view expected) {
-  auto it = obj.find(name);
-  return it != obj.end() && it->is_string() && it->get_ref<const SecretText&>() == expected;
+// An integer written without fraction or exponent: 1.0 and 600000.0 are refused.
+bool is_integer(const Member& m, std::string_view digits) {
+  return m.kind == Kind::number && m.number.integer && m.number.raw == digits;
 }
 
 bool password_length_ok(std::string_view password) {
@@ -146,31 +232,42 @@ Result<OpenedEnvelope, EnvelopeError> open_workspace_envelope(std::string_view e
   if (envelope.size() > kMaxEnvelopeBytes) return fail(E::too_large);
   if (envelope.starts_with("\xEF\xBB\xBF")) envelope.remove_prefix(3);
 
-  auto root = parse_secret_json(envelope);
-  if (!root || !root->is_object()) return fail(E::corrupt);
-  auto version = root->find("schemaVersion");
-  if (version == root->end()) return fail(E::corrupt);
-  if (!is_integer(*version, 1)) return fail(E::unsupported);
-  if (!is_string(*root, "format", kFormat)) return fail(E::corrupt);
-  auto secrets = root->find("includesSecrets");
-  auto enc = root->find("encryption");
-  auto ct = root->find("ciphertext");
-  if (secrets == root->end() || !secrets->is_boolean() || enc == root->end() || !enc->is_object() ||
-      ct == root->end() || !ct->is_string())
+  // The envelope is scanned, not parsed into a document: its ciphertext text
+  // is up to 75 MiB, and only views of the members are needed.
+  EnvelopeMembers m;
+  if (!files::scan_json(envelope, m, files::JsonScanOptions{.max_depth = kMaxNesting}) || !m.root_is_object)
     return fail(E::corrupt);
-  if (root->size() != 5) return fail(E::corrupt);
+  const Member* version = m.root.find("schemaVersion");
+  if (version == nullptr) return fail(E::corrupt);
+  if (!is_integer(*version, "1")) return fail(E::unsupported);
+  const Member* format = m.root.find("format");
+  const Member* secrets = m.root.find("includesSecrets");
+  const Member* enc = m.root.find("encryption");
+  const Member* ct = m.root.find("ciphertext");
+  if (!is_text(format, kFormat) || secrets == nullptr || secrets->kind != Kind::boolean || enc == nullptr ||
+      enc->kind != Kind::object || ct == nullptr || ct->kind != Kind::text)
+    return fail(E::corrupt);
+  if (m.root.count != 5 || m.root.repeated) return fail(E::corrupt);
 
-  auto iterations = enc->find("iterations");
-  auto salt_it = enc->find("salt");
-  auto iv_it = enc->find("iv");
-  if (enc->size() != 6 || !is_string(*enc, "algorithm", "AES-GCM") || !is_string(*enc, "kdf", "PBKDF2") ||
-      !is_string(*enc, "hash", "SHA-256") || iterations == enc->end() || !is_integer(*iterations, kKdfIterations) ||
-      salt_it == enc->end() || !salt_it->is_string() || iv_it == enc->end() || !iv_it->is_string())
+  const Member* iterations = m.encryption.find("iterations");
+  const Member* salt_it = m.encryption.find("salt");
+  const Member* iv_it = m.encryption.find("iv");
+  if (m.encryption.count != 6 || m.encryption.repeated || !is_text(m.encryption.find("algorithm"), "AES-GCM") ||
+      !is_text(m.encryption.find("kdf"), "PBKDF2") || !is_text(m.encryption.find("hash"), "SHA-256") ||
+      iterations == nullptr || !is_integer(*iterations, "600000") || salt_it == nullptr || salt_it->kind != Kind::text ||
+      iv_it == nullptr || iv_it->kind != Kind::text)
     return fail(E::corrupt);
 
-  const SecretText& ct_text = ct->get_ref<const SecretText&>();
-  const SecretText& salt_text = salt_it->get_ref<const SecretText&>();
-  const SecretText& iv_text = iv_it->get_ref<const SecretText&>();
+  const std::string salt_text = text_of(*salt_it);
+  const std::string iv_text = text_of(*iv_it);
+  // Base64 needs no escapes; an escaped ciphertext is decoded once, bounded.
+  std::string ct_decoded;
+  std::string_view ct_text = ct->text.raw;
+  if (ct->text.escaped) {
+    if (ct->text.raw.size() > kMaxEnvelopeBytes) return fail(E::corrupt);
+    ct_decoded = files::decode_json_text(ct->text);
+    ct_text = ct_decoded;
+  }
   if (ct_text.size() < kMinCiphertextChars || ct_text.size() > kMaxEnvelopeBytes || salt_text.size() != 24 ||
       iv_text.size() != 16)
     return fail(E::corrupt);
@@ -183,7 +280,7 @@ Result<OpenedEnvelope, EnvelopeError> open_workspace_envelope(std::string_view e
 
   if (!password_length_ok(password)) return fail(E::password_length);
 
-  const bool includes_secrets = secrets->get<bool>();
+  const bool includes_secrets = secrets->flag;
   KeyGuard key;
   if (!derive_key(password, *salt, key.key)) return fail(E::corrupt);
   std::string aad = additional_data(includes_secrets, salt_text, iv_text);
@@ -199,8 +296,11 @@ Result<OpenedEnvelope, EnvelopeError> open_workspace_envelope(std::string_view e
   if (!gcm_decrypt(key.key, *iv, aad, body, tag, reinterpret_cast<unsigned char*>(plain.data())))
     return fail(E::wrong_password);
   if (plain.size() > kMaxPlaintextBytes) return fail(E::too_large);
+  sealed->clear();
+  sealed->shrink_to_fit();
 
   auto snapshot = parse_secret_json(plain);
+  wipe(plain);
   if (!snapshot || !snapshot->is_object()) return fail(E::corrupt);
   SecretJson* settings = personal_ai_settings(*snapshot);
   if (settings == nullptr) return fail(E::corrupt);
@@ -230,6 +330,7 @@ Result<std::string, EnvelopeError> seal_workspace_envelope(SecretJson snapshot, 
   (*settings)["apiKey"] = SecretText(key.data(), key.size());
 
   SecretText plain = dump_secret_json(snapshot);
+  snapshot = nullptr;  // wiped now rather than at return: it is as large as the plaintext
   struct PlainGuard {
     SecretText& p;
     ~PlainGuard() { wipe(p); }
@@ -248,8 +349,11 @@ Result<std::string, EnvelopeError> seal_workspace_envelope(SecretJson snapshot, 
   std::string aad = additional_data(true, salt_text, iv_text);
   std::vector<std::uint8_t> sealed;
   if (!gcm_encrypt(derived.key, iv, aad, std::string_view(plain.data(), plain.size()), sealed)) return fail(E::corrupt);
+  wipe(plain);
 
-  std::string envelope = aad;
+  std::string envelope;
+  envelope.reserve(aad.size() + 20 + (sealed.size() + 2) / 3 * 4);
+  envelope = aad;
   envelope.pop_back();  // reopen the root object to append the ciphertext
   envelope += R"(,"ciphertext":")";
   envelope += base64_encode(sealed);

@@ -40,7 +40,7 @@ struct FieldValue {
   std::map<std::string, std::string> entries;
 };
 
-// One value per spec, in spec order; nullopt when the text breaks a rule.
+// One value per field, in field order; nullopt when the text breaks a rule.
 std::optional<std::vector<FieldValue>> read_stored_record(std::string_view text,
                                                           std::span<const FieldSpec> fields);
 

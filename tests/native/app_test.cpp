@@ -30,7 +30,7 @@ context::GeneratedAssets tiny_table(std::span<const std::uint32_t> slots) {
 constexpr std::uint32_t kSlots[] = {0};
 
 app::ContextBuilder tiny_context() {
-  return [] { return context::build_context(tiny_table(kSlots)); };
+  return [] { return context::build_context(tiny_table(kSlots), app::kCommandNames); };
 }
 
 }  // namespace
@@ -54,7 +54,7 @@ TEST(Startup, AssemblesTheShellInOrderAndRunsSetupAfterTheWindow) {
   EXPECT_EQ(shell.trace, expected);
   EXPECT_EQ(shell.config().window.url, "stowra://localhost/index.html");
   EXPECT_EQ(shell.config().application_id, "com.stowra.cargo.desktop");
-  EXPECT_EQ(shell.config().granted_commands.size(), 37u);
+  EXPECT_EQ(shell.config().granted_commands.size(), 37u + app::bench_command_names().size());
   EXPECT_FALSE(shell.config().automation_requested);
 }
 
@@ -105,7 +105,7 @@ TEST(Startup, PermissionListEqualsTheCommandTable) {
 TEST(ConfigurationThread, ACorruptedContextExitsWith101AndSaysSo) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   static constexpr std::uint32_t kWrongSlots[] = {context::kEmptySlot};
-  app::ContextBuilder corrupted = [] { return context::build_context(tiny_table(kWrongSlots)); };
+  app::ContextBuilder corrupted = [] { return context::build_context(tiny_table(kWrongSlots), app::kCommandNames); };
   EXPECT_EXIT(app::build_context_on_configuration_thread(corrupted), testing::ExitedWithCode(101),
               "generated context failed during creation");
 }
@@ -120,7 +120,7 @@ TEST(ConfigurationThread, BuildsOnAThreadWithAnEightMiBStack) {
     volatile char deep[6 * 1024 * 1024];
     deep[0] = 1;
     deep[sizeof deep - 1] = deep[0];
-    return context::build_context(tiny_table(kSlots));
+    return context::build_context(tiny_table(kSlots), app::kCommandNames);
   };
   auto ctx = app::build_context_on_configuration_thread(probe);
   EXPECT_NE(builder_thread, caller);

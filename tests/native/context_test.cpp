@@ -13,13 +13,15 @@
 #include "context/app_context.h"
 #include "context/asset_hash.h"
 #include "context/asset_table.h"
-#include "context/command_names.h"
 #include "context/identity.h"
 
 namespace fs = std::filesystem;
 using namespace stowra::context;
 
 namespace {
+
+// A command table of the context's own tests; start-up passes the real one.
+constexpr std::string_view kSampleCommands[] = {"bridge_version", "file_read", "recovery_export_original"};
 
 std::string read_file(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -115,30 +117,29 @@ TEST(ContentSecurityPolicy, EqualsTheGoldenText) {
 }
 
 TEST(ContentSecurityPolicy, BuiltContextCarriesEveryScriptHash) {
-  auto ctx = build_context(embedded_assets());
+  auto ctx = build_context(embedded_assets(), kSampleCommands);
   ASSERT_TRUE(ctx.has_value()) << ctx.error();
   EXPECT_EQ(ctx->content_security_policy, content_security_policy(embedded_assets().script_hashes));
 }
 
-TEST(Permissions, MainWindowGrantsExactlyTheCommandsAndEventListening) {
-  auto ctx = build_context(embedded_assets());
+TEST(Permissions, MainWindowGrantsExactlyTheTablesCommandsAndEventListening) {
+  auto ctx = build_context(embedded_assets(), kSampleCommands);
   ASSERT_TRUE(ctx.has_value()) << ctx.error();
   EXPECT_EQ(ctx->capability.identifier, "main-window");
   EXPECT_EQ(ctx->capability.windows, std::vector<std::string>{"main"});
   EXPECT_TRUE(ctx->capability.local_content_only);
-  std::set<std::string> expected(kAppCommands.begin(), kAppCommands.end());
+  std::set<std::string> expected(std::begin(kSampleCommands), std::end(kSampleCommands));
   expected.insert("plugin:event|listen");
   expected.insert("plugin:event|unlisten");
   std::set<std::string> granted(ctx->granted_commands.begin(), ctx->granted_commands.end());
-  EXPECT_EQ(granted.size(), 37u);
-  EXPECT_EQ(ctx->granted_commands.size(), 37u);
+  EXPECT_EQ(ctx->granted_commands.size(), granted.size());
   EXPECT_EQ(granted, expected);
   for (const auto& p : ctx->capability.permissions) EXPECT_FALSE(p.starts_with("deny-")) << p;
 }
 
 TEST(Permissions, ManifestHasAnAllowAndADenyPerCommand) {
-  auto manifest = app_acl_manifest();
-  EXPECT_EQ(manifest.size(), 70u);
+  auto manifest = app_acl_manifest(kSampleCommands);
+  EXPECT_EQ(manifest.size(), 6u);
   auto has = [&](const std::string& id, const std::string& command, bool allow) {
     return std::any_of(manifest.begin(), manifest.end(), [&](const Permission& p) {
       return p.identifier == id && p.command == command && p.allow == allow;
@@ -150,12 +151,12 @@ TEST(Permissions, ManifestHasAnAllowAndADenyPerCommand) {
 }
 
 TEST(Permissions, AnUnknownOrDenyPermissionFailsTheContext) {
-  Capability unknown = main_window_capability();
+  Capability unknown = main_window_capability(kSampleCommands);
   unknown.permissions.push_back("allow-window-create");
-  EXPECT_FALSE(resolve_granted_commands(unknown).has_value());
-  Capability deny = main_window_capability();
+  EXPECT_FALSE(resolve_granted_commands(unknown, kSampleCommands).has_value());
+  Capability deny = main_window_capability(kSampleCommands);
   deny.permissions.push_back("deny-file-read");
-  EXPECT_FALSE(resolve_granted_commands(deny).has_value());
+  EXPECT_FALSE(resolve_granted_commands(deny, kSampleCommands).has_value());
 }
 
 TEST(Identity, ValuesOfThisBuild) {
@@ -189,7 +190,7 @@ const Corruption kCorruptions[] = {
 
 TEST(ApplicationContext, RefusesADamagedTable) {
   const GeneratedAssets& original = embedded_assets();
-  ASSERT_TRUE(build_context(original).has_value());
+  ASSERT_TRUE(build_context(original, kSampleCommands).has_value());
   for (const auto& c : kCorruptions) {
     SCOPED_TRACE(c.name);
     std::vector<AssetEntry> entries(original.entries.begin(), original.entries.end());
@@ -200,6 +201,6 @@ TEST(ApplicationContext, RefusesADamagedTable) {
     c.apply(entries, slots, damaged);
     if (!entries.empty()) damaged.entries = entries;
     damaged.slots = slots;
-    EXPECT_FALSE(build_context(damaged).has_value());
+    EXPECT_FALSE(build_context(damaged, kSampleCommands).has_value());
   }
 }

@@ -3,6 +3,7 @@ import { StrictMode } from 'react'
 import { createRoot, type Root } from 'react-dom/client'
 import { App } from '../App'
 import { i18n } from '../planner/i18n'
+import { pageWorkspaceCodec } from '../workspace/codec'
 import { answerCloseRequestsWithDiscard, languageSteps, runBoot, type BootResult } from './boot'
 import { FatalErrorBoundary, FatalScreen } from './fatal_screen'
 import { getDesktopBridge, getNativePorts, installPlatform } from './install'
@@ -30,7 +31,7 @@ export function startPage(): Promise<BootResult> {
     installCloud: installDesktopCloudStandIn,
     installAiCredentialPort: installAiCredentialPortStandIn,
     createUpdatesController: createUpdatesControllerStandIn,
-    createWorkspaceCodec: () => null,
+    createWorkspaceCodec: () => pageWorkspaceCodec,
     saveManualPdf: saveManualPdfStandIn,
     ...languageSteps(i18n),
     renderPlanner(shell) {

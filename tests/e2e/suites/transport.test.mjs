@@ -50,4 +50,33 @@ export const tests = [
         check(result.body === 'null', `unlisten body ${result.body}`)
       }),
   },
+  {
+    name: 'an event emitted by a command task reaches the page listener until it unlistens',
+    run: (binary) =>
+      withProgram(binary, async (p) => {
+        // credential_remove runs as a task and announces the key status to every web view.
+        const result = await p.executeAsync(`
+          const rt = window.__STOWRA_HOST__
+          const heard = []
+          const handler = rt.registerCallback((message) => heard.push(message))
+          const eventId = await rt.invoke('plugin:event|listen',
+            { event: 'desktop:credential-status', target: { kind: 'Any' }, handler })
+          const remove = () => rt.invoke('credential_remove', { input: { provider: 'openrouter' } })
+          const settle = () => new Promise((r) => setTimeout(r, 300))
+          const first = await remove()
+          for (let i = 0; i < 50 && heard.length === 0; i++) await settle()
+          const afterFirst = heard.length
+          await rt.invoke('plugin:event|unlisten', { event: 'desktop:credential-status', eventId })
+          await remove()
+          await settle()
+          return { first, eventId, heard, afterFirst }`)
+        check(result.first?.ok === true, `credential_remove answered ${JSON.stringify(result.first)}`)
+        check(result.afterFirst === 1, `heard ${result.afterFirst} events before unlisten`)
+        const message = result.heard[0]
+        check(message.event === 'desktop:credential-status' && message.id === result.eventId,
+          `message ${JSON.stringify(message)}`)
+        check(message.payload?.provider === 'openrouter', `payload ${JSON.stringify(message.payload)}`)
+        check(result.heard.length === 1, 'an event arrived after unlisten')
+      }),
+  },
 ]

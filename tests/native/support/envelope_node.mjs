@@ -1,45 +1,87 @@
-// Seals and opens protected workspace files with Web Crypto, the way the page
-// does, so native tests can prove both sides read each other's files.
-//   node envelope_node.mjs seal <password-file> <snapshot-file> <out-file>
+// Seals and opens workspace files with the page's own envelope codec (web/workspace,
+// bundled for Node at start), so native tests prove both sides read each other's files.
+//   node envelope_node.mjs seal <password-file> <snapshot-file> <out-file> [true|false]
 //   node envelope_node.mjs open <password-file> <envelope-file> <out-file>
-// seal takes an optional fifth argument "true"/"false" that overrides the
-// includesSecrets flag, to build inconsistent files for refusal tests.
-import { readFileSync, writeFileSync } from 'node:fs'
-import { webcrypto as crypto } from 'node:crypto'
+//   node envelope_node.mjs encode <password-file|-> <snapshot-file> <out-file> [include-secrets]
+//   node envelope_node.mjs decode <password-file|-> <envelope-file> <out-file>
+// seal and open take the plaintext as it is: seal's optional fifth argument
+// overrides the includesSecrets flag, to build inconsistent files for refusal
+// tests. encode and decode are the page's full codec with its snapshot check;
+// "-" stands for no password, and decode writes {snapshot, encrypted, includesSecrets}.
+import { createHash } from 'node:crypto'
+import { mkdirSync, readdirSync, readFileSync, renameSync, statSync, writeFileSync, existsSync } from 'node:fs'
+import { createRequire } from 'node:module'
+import path from 'node:path'
+import { fileURLToPath, pathToFileURL } from 'node:url'
 
-const [mode, passwordFile, inFile, outFile, flagOverride] = process.argv.slice(2)
-const password = readFileSync(passwordFile, 'utf8')
-const input = readFileSync(inFile, 'utf8')
-const enc = new TextEncoder()
+const here = path.dirname(fileURLToPath(import.meta.url))
+const web = path.resolve(here, '../../../web')
 
-const b64 = (bytes) => Buffer.from(bytes).toString('base64')
-const unb64 = (text) => new Uint8Array(Buffer.from(text, 'base64'))
-const aadOf = (includesSecrets, salt, iv) =>
-  `{"format":"vessora-workspace-file","schemaVersion":1,"includesSecrets":${includesSecrets},` +
-  `"encryption":{"algorithm":"AES-GCM","kdf":"PBKDF2","hash":"SHA-256","iterations":600000,"salt":"${salt}","iv":"${iv}"}}`
-
-async function keyOf(salt) {
-  const base = await crypto.subtle.importKey('raw', enc.encode(password), 'PBKDF2', false, ['deriveKey'])
-  return crypto.subtle.deriveKey({ name: 'PBKDF2', hash: 'SHA-256', salt, iterations: 600000 }, base,
-    { name: 'AES-GCM', length: 256 }, false, ['encrypt', 'decrypt'])
+// The bundle is kept under node_modules/.cache, named by a digest of the page
+// sources, so that the many calls of one test run bundle only once.
+function sourceDigest() {
+  const hash = createHash('sha256')
+  const walk = (dir) => {
+    for (const name of readdirSync(dir).sort()) {
+      const file = path.join(dir, name)
+      if (statSync(file).isDirectory()) walk(file)
+      else if (/\.tsx?$/.test(name)) hash.update(file).update(readFileSync(file))
+    }
+  }
+  for (const dir of ['workspace', 'planner', 'platform']) walk(path.join(web, dir))
+  return hash.digest('hex').slice(0, 16)
 }
 
+// The codec never translates: the translation runtime gets no dictionaries,
+// whose loading relies on the page bundler.
+const noDictionaries = {
+  name: 'no-dictionaries',
+  resolveId(source, importer) {
+    if (source === './dictionaries' && importer && importer.endsWith(path.join('planner', 'i18n', 'index.ts'))) return '\0no-dictionaries'
+    return null
+  },
+  load(id) {
+    return id === '\0no-dictionaries' ? 'export const ENGLISH = {}; export const DICTIONARY_LOADERS = {}' : null
+  },
+}
+
+async function loadCodec() {
+  const cache = path.join(web, 'node_modules', '.cache', 'stowra-codec')
+  const file = path.join(cache, `codec-${sourceDigest()}.mjs`)
+  if (!existsSync(file)) {
+    const require = createRequire(path.join(web, 'package.json'))
+    const { build } = await import(pathToFileURL(require.resolve('rolldown')).href)
+    mkdirSync(cache, { recursive: true })
+    const partial = `${file}.${process.pid}.tmp.mjs`
+    await build({
+      input: path.join(web, 'workspace/index.ts'),
+      platform: 'node',
+      cwd: web,
+      plugins: [noDictionaries],
+      resolve: { modules: [path.join(web, 'node_modules')] },
+      logLevel: 'silent',
+      output: { file: partial, format: 'esm', codeSplitting: false },
+    })
+    renameSync(partial, file)
+  }
+  return import(pathToFileURL(file).href)
+}
+
+const [mode, passwordFile, inFile, outFile, extra] = process.argv.slice(2)
+const password = passwordFile === '-' ? undefined : readFileSync(passwordFile, 'utf8')
+const input = readFileSync(inFile, 'utf8')
+const codec = await loadCodec()
+
 if (mode === 'seal') {
-  const snapshot = JSON.parse(input)
-  const includesSecrets = flagOverride ? flagOverride === 'true' : (snapshot.personalAI.settings.apiKey ?? '') !== ''
-  const salt = crypto.getRandomValues(new Uint8Array(16))
-  const iv = crypto.getRandomValues(new Uint8Array(12))
-  const aad = aadOf(includesSecrets, b64(salt), b64(iv))
-  const sealed = await crypto.subtle.encrypt({ name: 'AES-GCM', iv, additionalData: enc.encode(aad), tagLength: 128 },
-    await keyOf(salt), enc.encode(flagOverride ? input : JSON.stringify(snapshot)))
-  writeFileSync(outFile, aad.slice(0, -1) + `,"ciphertext":"${b64(new Uint8Array(sealed))}"}`)
+  const includesSecrets = extra ? extra === 'true' : (JSON.parse(input).personalAI.settings.apiKey ?? '') !== ''
+  writeFileSync(outFile, await codec.seal_workspace_text(input, password, includesSecrets))
 } else if (mode === 'open') {
-  const env = JSON.parse(input)
-  const { salt, iv } = env.encryption
-  const aad = aadOf(env.includesSecrets, salt, iv)
-  const plain = await crypto.subtle.decrypt({ name: 'AES-GCM', iv: unb64(iv), additionalData: enc.encode(aad), tagLength: 128 },
-    await keyOf(unb64(salt)), unb64(env.ciphertext))
-  writeFileSync(outFile, new TextDecoder().decode(plain))
+  writeFileSync(outFile, await codec.open_workspace_text(codec.parse_workspace_envelope(input), password))
+} else if (mode === 'encode') {
+  const options = { password, includeSecrets: extra === 'include-secrets' }
+  writeFileSync(outFile, await codec.encode_workspace_file(JSON.parse(input), options))
+} else if (mode === 'decode') {
+  writeFileSync(outFile, JSON.stringify(await codec.decode_workspace_file(input, password)))
 } else {
   process.exit(2)
 }

@@ -35,7 +35,7 @@ describe('catalogue', () => {
 
   it('names existing sources for every further entry, shared by the four line entries', () => {
     for (const e of catalogue_entries().slice(5)) for (const id of e.sourceIds) expect(findSource(id)?.checkedOn).toBe('2026-10-31')
-    const shared = catalogue_entries().filter((e) => e.sourceIds.includes('line-specifications'))
+    const shared = catalogue_entries().filter((e) => e.sourceIds.includes('line-data-sheets'))
     expect(keys([...shared])).toEqual(['45hc', '20rf', '40hcrf', '45pwrf'])
   })
 

@@ -71,10 +71,10 @@ type FurtherEntry = [figures: BodyFigures, category: BodyCategory, status: Prese
 
 const FURTHER_ENTRIES: readonly FurtherEntry[] = [
   [['20hc', '20′ High Cube', 589.8, 235.2, 269.8, 234, 258.5, 28165, 1], 'sea', 'reference', 'carrier-20hc', CARRIER_FLEET_NOTE],
-  [['45hc', '45′ High Cube', 1355.6, 235.2, 270, 234, 258.5, 25780, 1], 'sea', 'reference', 'line-specifications', CARRIER_FLEET_NOTE],
-  [['20rf', '20′ рефконтейнер', 545.6, 229.4, 215.8, 229, 226.4, 27470, 1], 'sea', 'reference', 'line-specifications', REEFER_NOTE],
-  [['40hcrf', '40′ High Cube рефконтейнер', 1158.4, 229.4, 239.4, 228.4, 256.7, 29300, 1], 'sea', 'reference', 'line-specifications', REEFER_NOTE],
-  [['45pwrf', '45′ Pallet Wide рефконтейнер', 1328, 244, 248.2, 244, 256.7, 27820, 1], 'sea', 'reference', 'line-specifications', REEFER_NOTE],
+  [['45hc', '45′ High Cube', 1355.6, 235.2, 270, 234, 258.5, 25780, 1], 'sea', 'reference', 'line-data-sheets', CARRIER_FLEET_NOTE],
+  [['20rf', '20′ рефконтейнер', 545.6, 229.4, 215.8, 229, 226.4, 27470, 1], 'sea', 'reference', 'line-data-sheets', REEFER_NOTE],
+  [['40hcrf', '40′ High Cube рефконтейнер', 1158.4, 229.4, 239.4, 228.4, 256.7, 29300, 1], 'sea', 'reference', 'line-data-sheets', REEFER_NOTE],
+  [['45pwrf', '45′ Pallet Wide рефконтейнер', 1328, 244, 248.2, 244, 256.7, 27820, 1], 'sea', 'reference', 'line-data-sheets', REEFER_NOTE],
   [['mega', 'Мега-трейлер 13,62 м', 1362, 248, 294, 245, 290, 24000, 1], 'road', 'typical', 'trailer-mega', TRAILER_NOTE],
   [['curtain', 'Шторный полуприцеп 13,62 м', 1362, 248, 270, 245, 267, 24000, 1], 'road', 'typical', 'trailer-curtain', TRAILER_NOTE],
   [['rigid75', 'Грузовик 7,5 т', 570, 220, 230, 180, 210, 2300, 1], 'road', 'reference', 'fleet-rigid-7-5', EXAMPLE_VEHICLE_NOTE],
@@ -86,7 +86,7 @@ const CHECKED_ON = '2026-10-31'
 
 export const CATALOGUE_SOURCES: readonly CatalogueSource[] = deepFreeze([
   { id: 'carrier-20hc', title: 'Hapag-Lloyd · 20′ High Cube container', url: 'https://www.hapag-lloyd.com/', checkedOn: CHECKED_ON },
-  { id: 'line-specifications', title: 'Maersk · Container specifications', url: 'https://www.maersk.com/', checkedOn: CHECKED_ON },
+  { id: 'line-data-sheets', title: 'Maersk · Container dimensions', url: 'https://www.maersk.com/', checkedOn: CHECKED_ON },
   { id: 'trailer-mega', title: 'DB Schenker · Mega trailer', url: 'https://www.dbschenker.com/', checkedOn: CHECKED_ON },
   { id: 'trailer-curtain', title: 'DB Schenker · Curtainsider trailer', url: 'https://www.dbschenker.com/', checkedOn: CHECKED_ON },
   { id: 'fleet-rigid-7-5', title: 'DHL Freight · Vehicle fleet', url: 'https://www.dhl.com/', checkedOn: CHECKED_ON },

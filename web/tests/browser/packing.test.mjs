@@ -1,0 +1,115 @@
+// The packing worker as a real module worker in Debian's Chromium, against a Vite-built fixture page served
+// from loopback under the application's content security policy. Run: node --test tests/browser/packing.test.mjs (in web/).
+import assert from 'node:assert/strict'
+import { createReadStream } from 'node:fs'
+import { mkdtemp, rm, stat } from 'node:fs/promises'
+import { createServer } from 'node:http'
+import { tmpdir } from 'node:os'
+import { extname, join, normalize } from 'node:path'
+import { after, before, describe, it } from 'node:test'
+import { chromium } from 'playwright-core'
+import { build } from 'vite'
+
+const FIXTURE = join(import.meta.dirname, 'fixtures', 'packing')
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript' }
+// The application's policy where it matters here: no eval (zod runs jitless), workers from the page's origin.
+const POLICY = "default-src 'self'; script-src 'self'; worker-src 'self' blob:; connect-src 'self'"
+
+let outDir, server, origin, browser, context, page
+const pageErrors = []
+
+before(async () => {
+  outDir = await mkdtemp(join(tmpdir(), 'stowra-packing-fixture-'))
+  await build({
+    root: FIXTURE,
+    configFile: false,
+    base: './',
+    logLevel: 'error',
+    worker: { format: 'es' },
+    build: { outDir, emptyOutDir: true, modulePreload: { polyfill: false } },
+  })
+  server = createServer(async (request, response) => {
+    const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)).replace(/^(\.\.[/\\])+/, '')
+    const file = join(outDir, path === '/' ? 'index.html' : path)
+    try {
+      if (!file.startsWith(outDir) || !(await stat(file)).isFile()) throw new Error('not a file')
+      response.writeHead(200, { 'Content-Type': TYPES[extname(file)] ?? 'application/octet-stream', 'Content-Security-Policy': POLICY })
+      createReadStream(file).pipe(response)
+    } catch {
+      response.writeHead(404).end()
+    }
+  })
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve))
+  origin = `http://127.0.0.1:${server.address().port}`
+  browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
+  })
+  context = await browser.newContext({ locale: 'en-US' })
+  page = await context.newPage()
+  page.on('pageerror', (error) => pageErrors.push(error.message))
+  page.on('console', (message) => {
+    if (message.type() === 'error' && !message.text().startsWith('Failed to load resource')) pageErrors.push(message.text())
+  })
+  // The browser asks for a favicon by itself; every other missing file is a fault of the fixture.
+  page.on('response', (response) => {
+    if (response.status() >= 400 && !response.url().endsWith('/favicon.ico')) pageErrors.push(`${response.status()} ${response.url()}`)
+  })
+  await page.goto(`${origin}/index.html`)
+  await page.waitForFunction(() => window.__ready === true)
+})
+
+after(async () => {
+  await context?.close()
+  await browser?.close()
+  await new Promise((resolve) => (server ? server.close(resolve) : resolve()))
+  if (outDir) await rm(outDir, { recursive: true, force: true })
+})
+
+function box(id, overrides = {}) {
+  return { id, name: `Box ${id}`, length: 100, width: 50, height: 40, quantity: 4, weight: 10, shape: 'box', color: '#e7a35d', upright: true, stackable: true, floorOnly: false, note: '', ...overrides }
+}
+
+function job(cargo, overrides = {}) {
+  const equipment = { preset: 'custom', name: 'Body', length: 600, width: 240, height: 240, doorWidth: 240, doorHeight: 240, payload: 10000, count: 1, gap: 0 }
+  return { id: 'p1', name: 'Job', reference: '', origin: '', destination: '', updatedAt: '2026-01-01T00:00:00.000Z', cargo, equipment, strategy: 'compact', ...overrides }
+}
+
+const run = (message) => page.evaluate((m) => window.__runPacking(m), message)
+
+describe('packing worker in Chromium', () => {
+  it('answers a calculation with exactly one result', async () => {
+    const outcome = await run(job([box('a'), box('b', { length: 60, quantity: 3 })]))
+    assert.ok('replies' in outcome, JSON.stringify(outcome))
+    assert.equal(outcome.replies.length, 1)
+    const plan = outcome.replies[0].result
+    assert.equal(plan.placements.length, 7)
+    assert.deepEqual(plan.unplaced, [])
+    assert.equal(plan.floorFirst, true)
+    assert.deepEqual(pageErrors, [])
+  })
+
+  it('answers an invalid project with one error of several lines', async () => {
+    const outcome = await run(job([box('a', { name: ' ', quantity: 3000 })], { strategy: 'fast' }))
+    assert.ok('replies' in outcome, JSON.stringify(outcome))
+    assert.equal(outcome.replies.length, 1)
+    assert.deepEqual(outcome.replies[0].error.split('\n'), [
+      'A project can contain up to 2500 source units, including pallet contents.',
+    ])
+    const several = await run(job([box('a', { name: ' ', quantity: 0 })], { strategy: 'fast' }))
+    assert.deepEqual(several.replies, [{ error: ['Укажите название каждого груза', ' : quantity from 1 to 2500', 'Неизвестная стратегия'].join('\n') }])
+  })
+
+  it('reports the progress of a search before its one final reply', async () => {
+    const outcome = await run({ operation: 'optimize', project: job([box('a', { quantity: 6 }), box('b', { length: 60, quantity: 5 })]) })
+    assert.ok('replies' in outcome, JSON.stringify(outcome))
+    const final = outcome.replies.at(-1)
+    assert.ok('optimization' in final, JSON.stringify(final))
+    const progress = outcome.replies.slice(0, -1).map((r) => r.progress)
+    assert.ok(progress.length >= 1 && progress.length <= 18, `progress ${progress}`)
+    assert.deepEqual(progress, progress.map((_, i) => i + 1))
+    assert.equal(final.optimization.attempts, progress.length)
+    assert.deepEqual(pageErrors, [])
+  })
+})

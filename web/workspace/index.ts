@@ -1,0 +1,18 @@
+// The workspace layer: layout history and change reasons, the stored snapshot with its integrity checks,
+// the personal AI records it carries, the company profile check and the workspace file envelope codec.
+export * from './messages'
+export * from './changeReasons'
+export * from './history'
+export * from './dialogueStateKey'
+export * from './companyProfile'
+export * from './catalogIdentity'
+export * from './redaction'
+export * from './personalAiSettings'
+export * from './personalAiReply'
+export * from './personalAiConversations'
+export * from './snapshotSchema'
+export * from './snapshot'
+export * from './compactJson'
+export * from './base64'
+export * from './envelope'
+export * from './codec'
