@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "files/text_utf8.h"
+
 namespace stowra::files {
 namespace json_scan_detail {
 
@@ -153,24 +155,6 @@ bool scan_number(std::string_view s, std::size_t& pos, JsonNumber& out) {
 }  // namespace json_scan_detail
 
 namespace {
-
-void append_utf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 std::uint32_t hex4(std::string_view s, std::size_t at) {
   std::uint32_t value = 0;
