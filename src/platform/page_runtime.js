@@ -49,6 +49,29 @@
     return value instanceof ArrayBuffer || ArrayBuffer.isView(value)
   }
 
+  // A reply frame announces its length: receiving it straight into a buffer
+  // of that size skips the gathering and joining arrayBuffer() does, which is
+  // a large share of the time for frames of tens of MiB.
+  async function readFrame(response) {
+    const length = Number(response.headers.get('Content-Length'))
+    if (!Number.isSafeInteger(length) || length <= 0 || !response.body) return response.arrayBuffer()
+    const bytes = new Uint8Array(length)
+    const reader = response.body.getReader()
+    let filled = 0
+    for (;;) {
+      const { done, value } = await reader.read()
+      if (done) break
+      if (value.length > length - filled) {
+        await reader.cancel()
+        throw new Error('reply frame longer than announced')
+      }
+      bytes.set(value, filled)
+      filled += value.length
+    }
+    if (filled !== length) throw new Error('reply frame shorter than announced')
+    return bytes.buffer
+  }
+
   async function invoke(command, args = {}) {
     const raw = isBytes(args)
     const response = await post('ipc://localhost/' + encodeURIComponent(command), {
@@ -59,7 +82,7 @@
     if (!response.ok) throw new Error(await response.text())
     const type = (response.headers.get('Content-Type') || '').split(';')[0].trim()
     if (type === 'application/json') return parseJson(await response.text())
-    if (type === 'application/octet-stream') return response.arrayBuffer()
+    if (type === 'application/octet-stream') return readFrame(response)
     return response.text()
   }
 

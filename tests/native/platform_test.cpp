@@ -1,11 +1,12 @@
 // The toolkit-free part of the platform: the transport's checks and event
 // service as transcripts on the headless shell, the navigation rule, exact
-// asset serving and the listener registry.
+// asset serving, the listener registry and the collection of request bodies.
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "platform/asset_server.h"
+#include "platform/body_blocks.h"
 #include "platform/event_listeners.h"
 #include "platform/headless/headless_shell.h"
 #include "platform/navigation_policy.h"
@@ -252,4 +253,34 @@ TEST(PageRuntime, DefinesTheInternalsOnce) {
   EXPECT_NE(script.find("__STOWRA_HOST__"), std::string_view::npos);
   EXPECT_NE(script.find("deliverEvent"), std::string_view::npos);
   EXPECT_NE(script.find("ipc://localhost/"), std::string_view::npos);
+}
+
+// Bodies arrive in reads of whatever size the stream gives; the joined string
+// must be the same bytes whatever the read sizes and block boundaries.
+TEST(BodyBlocks, JoinsReadsOfAnySizeIntoTheSameBytes) {
+  constexpr std::size_t kBlock = BodyBlocks::kBlockBytes;
+  struct Case {
+    std::size_t size;
+    std::size_t max_read;
+  };
+  const Case cases[] = {{0, 65536},          {1, 65536},         {kBlock - 1, 65536}, {kBlock, kBlock},
+                        {kBlock + 1, 7919},  {3 * kBlock + 5, kBlock}, {2 * kBlock, 1 << 20}};
+  for (const Case& c : cases) {
+    std::string source(c.size, '\0');
+    for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<char>((i * 131 + i / 4099) & 0xff);
+    BodyBlocks blocks;
+    std::size_t offset = 0;
+    while (offset < source.size()) {
+      std::span<char> room = blocks.space();
+      ASSERT_FALSE(room.empty());
+      std::size_t n = std::min({room.size(), c.max_read, source.size() - offset});
+      std::copy_n(source.data() + offset, n, room.data());
+      blocks.commit(n);
+      offset += n;
+    }
+    EXPECT_EQ(blocks.size(), c.size);
+    std::string joined = std::move(blocks).join();
+    EXPECT_EQ(joined.size(), c.size) << c.size;
+    EXPECT_TRUE(joined == source) << "bytes differ for size " << c.size << " read " << c.max_read;
+  }
 }

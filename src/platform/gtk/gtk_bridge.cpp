@@ -3,14 +3,17 @@
 
 #include <atomic>
 
+#include "platform/body_blocks.h"
+
 namespace stowra::platform::gtk {
 namespace {
 
 // Every command reply is a CORS response to the page's origin; the page reads
-// Content-Type to tell JSON from a frame, so it must be exposed.
+// Content-Type to tell JSON from a frame and Content-Length to receive a
+// frame straight into a buffer of its size, so both must be exposed.
 HeaderList command_reply_headers(const std::string& page_origin) {
   return {{"Access-Control-Allow-Origin", page_origin},
-          {"Access-Control-Expose-Headers", "Content-Type"},
+          {"Access-Control-Expose-Headers", "Content-Type, Content-Length"},
           {"Access-Control-Allow-Methods", "POST"},
           {"Access-Control-Allow-Headers", "Content-Type"}};
 }
@@ -41,17 +44,17 @@ class GtkResponder final : public Responder {
 // Reads the whole request body. WebKit hands it over from memory, so reading
 // on the main thread does not wait on any device.
 std::string read_body(WebKitURISchemeRequest* request) {
-  std::string body;
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
-  if (stream == nullptr) return body;
-  char chunk[64 * 1024];
+  if (stream == nullptr) return {};
+  BodyBlocks blocks;
   for (;;) {
-    gssize n = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, nullptr);
+    std::span<char> room = blocks.space();
+    gssize n = g_input_stream_read(stream, room.data(), room.size(), nullptr, nullptr);
     if (n <= 0) break;
-    body.append(chunk, static_cast<std::size_t>(n));
+    blocks.commit(static_cast<std::size_t>(n));
   }
   g_object_unref(stream);
-  return body;
+  return std::move(blocks).join();
 }
 
 std::string header(SoupMessageHeaders* headers, const char* name) {

@@ -34,6 +34,7 @@ void finish_scheme_request(WebKitURISchemeRequest* request, int status, const st
   webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
   SoupMessageHeaders* http = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_replace(http, "Content-Type", content_type.c_str());
+  soup_message_headers_set_content_length(http, length);
   for (const auto& [name, value] : headers) soup_message_headers_replace(http, name.c_str(), value.c_str());
   webkit_uri_scheme_response_set_http_headers(response, http);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response);

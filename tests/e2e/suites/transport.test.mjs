@@ -1,5 +1,6 @@
 // The `ipc` transport in the real web view: the permission check, the event
-// service's own commands and the reply headers the page relies on.
+// service's own commands, the reply headers the page relies on and large
+// frames both ways.
 import { startProgram } from '../harness.mjs'
 
 function check(condition, message) {
@@ -77,6 +78,48 @@ export const tests = [
           `message ${JSON.stringify(message)}`)
         check(message.payload?.provider === 'openrouter', `payload ${JSON.stringify(message.payload)}`)
         check(result.heard.length === 1, 'an event arrived after unlisten')
+      }),
+  },
+  {
+    name: 'a frame of several MiB crosses the bridge byte for byte both ways',
+    run: (binary) =>
+      withProgram(binary, async (p) => {
+        // The recovery store keeps an envelope as it was sent and gives it
+        // back in a reply frame; 9 MiB spans several of the host's read
+        // blocks, and the varied bytes of the filler catch a shifted block.
+        const result = await p.executeAsync(`
+          const rt = window.__STOWRA_HOST__
+          const encoder = new TextEncoder()
+          const head = encoder.encode('{"format":"vessora-workspace-file","schemaVersion":1,"includesSecrets":false,"encryption":null,"data":{"filler":"')
+          const tail = encoder.encode('"}}')
+          const envelope = new Uint8Array(9 * 1024 * 1024 + 7)
+          envelope.set(head, 0)
+          for (let i = head.length; i < envelope.length - tail.length; i++) envelope[i] = 0x61 + ((i * 7 + (i >> 12)) % 26)
+          envelope.set(tail, envelope.length - tail.length)
+          const frameOf = (header, payload) => {
+            const h = encoder.encode(JSON.stringify(header))
+            const frame = new Uint8Array(4 + h.length + payload.length)
+            new DataView(frame.buffer).setUint32(0, h.length, true)
+            frame.set(h, 4)
+            frame.set(payload, 4 + h.length)
+            return frame
+          }
+          const committed = await rt.invoke('recovery_commit',
+            frameOf({ record: { fileName: 'Large.stowra', savedAt: '2026-01-01T00:00:00.000Z' } }, envelope))
+          const reply = await rt.invoke('recovery_read', {})
+          const bytes = new Uint8Array(reply)
+          const headerLength = new DataView(reply).getUint32(0, true)
+          const header = JSON.parse(new TextDecoder().decode(bytes.subarray(4, 4 + headerLength)))
+          const payload = bytes.subarray(4 + headerLength)
+          let firstDifference = payload.length === envelope.length ? -1 : Math.min(payload.length, envelope.length)
+          for (let i = 0; i < payload.length && firstDifference < 0; i++) if (payload[i] !== envelope[i]) firstDifference = i
+          return { committed, isBuffer: reply instanceof ArrayBuffer, status: header.status,
+                   length: payload.length, expected: envelope.length, firstDifference }`)
+        check(result.committed?.ok === true, `recovery_commit answered ${JSON.stringify(result.committed)}`)
+        check(result.isBuffer, 'a reply frame reaches the page as an ArrayBuffer')
+        check(result.status === 'ready', `recovery_read status ${result.status}`)
+        check(result.length === result.expected, `payload ${result.length} bytes, sent ${result.expected}`)
+        check(result.firstDifference === -1, `payload differs from byte ${result.firstDifference}`)
       }),
   },
 ]
