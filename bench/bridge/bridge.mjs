@@ -60,15 +60,42 @@ const versionScript = `
   return times
 `
 
+// Page side, for the log only: where a 75 MiB round trip spends its time.
+// Until the reply's headers arrive the request body crosses WebKit and the
+// host reads and echoes it; after that WebKit streams the reply to the page,
+// in which the host plays no part.
+const splitScript = `
+  const [size, runs] = args
+  const header = new TextEncoder().encode('{"bench":true}')
+  const frame = new Uint8Array(4 + header.length + size)
+  new DataView(frame.buffer).setUint32(0, header.length, true)
+  frame.set(header, 4)
+  const split = []
+  for (let r = 0; r < runs; r++) {
+    const t0 = performance.now()
+    const response = await fetch('ipc://localhost/bench_echo', {
+      method: 'POST', headers: { 'Content-Type': 'application/octet-stream' }, body: frame })
+    const t1 = performance.now()
+    const reader = response.body.getReader()
+    for (;;) if ((await reader.read()).done) break
+    split.push([t1 - t0, performance.now() - t1])
+  }
+  return split
+`
+
 const program = await startProgram(process.argv[2])
 try {
   await program.request('POST', program.sessionPath('/timeouts'), { script: 600_000 })
   const result = {}
+  const baseline = await program.executeAsync(`return await (window.__STOWRA_HOST__ ?? window.__STOWRA_INTERNALS__).invoke('bench_stats', {})`)
+  console.error(`peak memory before any frame: ${baseline.peakRssBytes}`)
   for (const [key, size] of SIZES) {
     const times = await program.executeAsync(roundTripScript, [size, RUNS])
     result[key] = round(median(times))
     console.error(`${key}: ${times.map(round).join(', ')}`)
   }
+  const split = await program.executeAsync(splitScript, [75 * 1024 * 1024, 3])
+  console.error(`75 MiB until reply headers: ${split.map((x) => round(x[0])).join(', ')}; reply body: ${split.map((x) => round(x[1])).join(', ')}`)
   const times = (await program.executeAsync(versionScript, [BLOCKING_CALLS, VERSION_CALLS])).sort((a, b) => a - b)
   const pct = (p) => times[Math.min(times.length - 1, Math.ceil((p / 100) * times.length) - 1)]
   result.bridgeVersionP50Ms = round(pct(50))
