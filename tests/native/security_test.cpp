@@ -169,6 +169,64 @@ TEST(EnvelopeCipher, NestingOf128LevelsIsRefused) {
   EXPECT_FALSE(parse_secret_json(nested(128)).has_value());
 }
 
+// The snapshot reader and writer must give exactly the text the general JSON
+// library gives for the same input, which is what the page codec and stored
+// files expect, and refuse what it refuses.
+TEST(SecretJsonText, ReadsAndWritesLikeTheJsonLibrary) {
+  const char* const kTexts[] = {
+      R"({"b":1,"a":[true,false,null],"c":{}, "d":[] , "e":{"z":"","y":[{}]}})",
+      "\xEF\xBB\xBF{\"bom\":1}",
+      R"(["\"\\\/\b\f\n\r\t","\u0000\u001f\u007f\u0080\u00e9\u20ac\ud83d\ude00","Склад ✓ \u0416"])",
+      "[\"\x7f raw DEL\", \"\xF0\x9F\x98\x80\"]",
+      R"([0,-0,1,-1,9223372036854775807,-9223372036854775808,18446744073709551615,18446744073709551616,-9223372036854775809])",
+      R"([0.0,-0.0,1.5,-2.25e3,1E+2,1e-2,0.1,1e308,1e-400,123456789012345678901234567890,3.141592653589793238462643])",
+      R"({"a":1,"a":2,"b":{"x":1},"b":[3]})",
+      R"({"Z":1,"a":2,"\u00e9":3,"_":4,"":5})",
+      R"([1e400])",
+      R"([-1e400])",
+      R"(["\ud800"])",
+      R"(["\udc00x"])",
+      "[\"\xED\xA0\x80\"]",
+      "[\"\xC0\xAF\"]",
+      "[\"a\x01\"]",
+      R"([1,])",
+      R"({"a":1}x)",
+      R"([01])",
+      R"([1.])",
+      R"([.5])",
+      R"([+1])",
+      "",
+      " \t\r\n[1] \n",
+  };
+  for (const char* text : kTexts) {
+    SCOPED_TRACE(text);
+    std::optional<std::string> expected;
+    try {
+      expected = nlohmann::json::parse(text).dump();
+    } catch (const nlohmann::json::exception&) {
+    }
+    auto parsed = parse_secret_json(text);
+    ASSERT_EQ(parsed.has_value(), expected.has_value());
+    if (!parsed) continue;
+    SecretText written = dump_secret_json(*parsed);
+    EXPECT_EQ(std::string(written.data(), written.size()), *expected);
+  }
+}
+
+TEST(SecretJsonText, WritesTextsBuiltInMemoryLikeTheJsonLibrary) {
+  std::string every_byte;
+  for (int c = 1; c < 0x80; ++c) every_byte += static_cast<char>(c);
+  nlohmann::json expected = {{"t", every_byte}, {"n", {1.0 / 3, -7, 12u, 1e-310}}};
+  SecretJson value;
+  value["t"] = SecretText(every_byte.data(), every_byte.size());
+  value["n"] = {1.0 / 3, -7, 12u, 1e-310};
+  SecretText written = dump_secret_json(value);
+  EXPECT_EQ(std::string(written.data(), written.size()), expected.dump());
+
+  value["t"] = SecretText("\xFF");
+  EXPECT_THROW(dump_secret_json(value), SecretJson::type_error);
+}
+
 TEST(EnvelopeCipher, KeyAndSettingsAreCheckedWhenSealing) {
   EXPECT_EQ(seal_workspace_envelope(sample_snapshot(), kPassword, "sk-or-v1-short").error(), E::invalid_key);
   EXPECT_EQ(seal_workspace_envelope(*parse_secret_json(R"({"personalAI":{}})"), kPassword, kKey).error(), E::corrupt);
