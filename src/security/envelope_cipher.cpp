@@ -83,8 +83,12 @@ bool gcm_decrypt(const Key& key, std::span<const std::uint8_t> iv, std::string_v
   return EVP_DecryptFinal_ex(ctx.get(), final_block, &len) == 1;
 }
 
-// Encrypts `text` in place and appends the 16-byte tag to it.
-bool gcm_encrypt_in_place(const Key& key, std::span<const std::uint8_t> iv, std::string_view aad, SecretText& text) {
+using Tag = std::array<std::uint8_t, kTagBytes>;
+
+// Encrypts `text` in place; the tag goes apart, as appending it could move
+// the whole text.
+bool gcm_encrypt_in_place(const Key& key, std::span<const std::uint8_t> iv, std::string_view aad, SecretText& text,
+                          Tag& tag) {
   CipherCtx ctx(EVP_CIPHER_CTX_new());
   if (!ctx) return false;
   int len = 0;
@@ -100,11 +104,20 @@ bool gcm_encrypt_in_place(const Key& key, std::span<const std::uint8_t> iv, std:
     std::size_t n = std::min(kChunk, size - off);
     if (EVP_EncryptUpdate(ctx.get(), data + off, &len, data + off, static_cast<int>(n)) != 1) return false;
   }
-  unsigned char tag[kTagBytes];
-  if (EVP_EncryptFinal_ex(ctx.get(), tag, &len) != 1) return false;
-  if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagBytes), tag) != 1) return false;
-  text.append(reinterpret_cast<const char*>(tag), kTagBytes);
-  return true;
+  unsigned char final_block[16];
+  if (EVP_EncryptFinal_ex(ctx.get(), final_block, &len) != 1) return false;
+  return EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagBytes), tag.data()) == 1;
+}
+
+// Base64 of `body` followed by `tag`, as one text, at `out`.
+void encode_sealed(std::span<const std::uint8_t> body, const Tag& tag, char* out) {
+  const std::size_t whole = body.size() / 3 * 3;
+  base64_encode_into(body.first(whole), out);
+  std::array<std::uint8_t, 2 + kTagBytes> rest{};
+  const std::size_t left = body.size() - whole;
+  std::copy(body.begin() + static_cast<std::ptrdiff_t>(whole), body.end(), rest.begin());
+  std::copy(tag.begin(), tag.end(), rest.begin() + static_cast<std::ptrdiff_t>(left));
+  base64_encode_into(std::span(rest).first(left + kTagBytes), out + whole / 3 * 4);
 }
 
 constexpr std::size_t kMaxNesting = 127;  // 128 levels or more are refused
@@ -352,18 +365,19 @@ Result<std::string, EnvelopeError> seal_workspace_envelope(SecretJson snapshot, 
   KeyGuard derived;
   if (!derive_key(password, salt, derived.key)) return fail(E::corrupt);
   std::string aad = additional_data(true, salt_text, iv_text);
-  // From here on `plain` holds the ciphertext and its tag.
-  if (!gcm_encrypt_in_place(derived.key, iv, aad, plain)) return fail(E::corrupt);
+  // From here on `plain` holds the ciphertext.
+  Tag tag{};
+  if (!gcm_encrypt_in_place(derived.key, iv, aad, plain, tag)) return fail(E::corrupt);
 
   // The additional data is the envelope up to its closing brace, which is
   // reopened to take the ciphertext member.
   constexpr std::string_view kMember = R"(,"ciphertext":")";
   const std::size_t head = aad.size() - 1;
-  const std::size_t text_size = base64_encoded_size(plain.size());
+  const std::size_t text_size = base64_encoded_size(plain.size() + kTagBytes);
   std::string envelope(head + kMember.size() + text_size + 2, '\0');
   char* out = std::copy_n(aad.data(), head, envelope.data());
   out = std::copy(kMember.begin(), kMember.end(), out);
-  base64_encode_into(std::span(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()), out);
+  encode_sealed(std::span(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()), tag, out);
   std::copy_n("\"}", 2, out + text_size);
   wipe(plain);
   if (envelope.size() > kMaxEnvelopeBytes) return fail(E::too_large);
