@@ -12,6 +12,7 @@
 #include "common/entropy.h"
 #include "files/json_scan.h"
 #include "security/base64.h"
+#include "security/pbkdf2.h"
 #include "vault/ai_key.h"
 
 namespace stowra::security {
@@ -38,9 +39,7 @@ struct CtxFree {
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
 
 bool derive_key(std::string_view password, std::span<const std::uint8_t> salt, Key& out) {
-  return PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
-                           static_cast<int>(salt.size()), static_cast<int>(kKdfIterations), EVP_sha256(),
-                           static_cast<int>(out.size()), out.data()) == 1;
+  return pbkdf2_hmac_sha256(password, salt, kKdfIterations, out);
 }
 
 std::string additional_data(bool includes_secrets, std::string_view salt, std::string_view iv) {
