@@ -43,6 +43,7 @@ std::optional<SecretJson> number_value(const files::JsonNumber& n) {
   if (r.ec == std::errc::result_out_of_range) {
     // Underflow rounds to the nearest representable value, as strtod does.
     static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
+    if (c_locale == locale_t{}) return std::nullopt;
     SecretText copy(first, last);
     v = strtod_l(copy.c_str(), nullptr, c_locale);
     wipe(copy);
