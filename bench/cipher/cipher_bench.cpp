@@ -1,5 +1,6 @@
-// cipher_bench: PBKDF2 at 600,000 iterations natively, and opening plus
-// sealing a 50 MiB snapshot; prints the native figures as JSON members.
+// cipher_bench: PBKDF2 at 600,000 iterations natively (the derivation the
+// cipher runs), and opening plus sealing a 50 MiB snapshot; prints the native
+// figures as JSON members.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -8,9 +9,8 @@
 #include <cstdio>
 #include <vector>
 
-#include <openssl/evp.h>
-
 #include "security/envelope_cipher.h"
+#include "security/pbkdf2.h"
 
 namespace {
 
@@ -34,11 +34,9 @@ double median_ms(int runs, F&& fn) {
 int main() {
   using namespace stowra::security;
   const char* password = "benchmark password";
-  std::array<unsigned char, 16> salt{};
-  std::array<unsigned char, 32> key{};
-  double pbkdf2 = median_ms(5, [&] {
-    PKCS5_PBKDF2_HMAC(password, 18, salt.data(), salt.size(), 600000, EVP_sha256(), key.size(), key.data());
-  });
+  std::array<std::uint8_t, 16> salt{};
+  std::array<std::uint8_t, 32> key{};
+  double pbkdf2 = median_ms(5, [&] { pbkdf2_hmac_sha256(password, salt, kKdfIterations, key); });
 
   // A snapshot whose compact text is close to the 50 MiB plaintext limit.
   SecretJson snapshot = *parse_secret_json(R"({"personalAI":{"settings":{"apiKey":""}},"workspace":{}})");

@@ -3,7 +3,6 @@
 
 #include <array>
 
-#include "files/text_utf8.h"
 
 namespace stowra::files {
 namespace json_scan_detail {
@@ -154,50 +153,10 @@ bool scan_number(std::string_view s, std::size_t& pos, JsonNumber& out) {
 
 }  // namespace json_scan_detail
 
-namespace {
-
-std::uint32_t hex4(std::string_view s, std::size_t at) {
-  std::uint32_t value = 0;
-  for (std::size_t i = 0; i < 4; ++i) {
-    char c = s[at + i];
-    value = value * 16 + static_cast<std::uint32_t>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
-  }
-  return value;
-}
-
-}  // namespace
-
 std::string decode_json_text(const JsonText& text) {
-  if (!text.escaped) return std::string(text.raw);
   std::string out;
-  std::string_view s = text.raw;
-  for (std::size_t i = 0; i < s.size();) {
-    if (s[i] != '\\') {
-      out += s[i++];
-      continue;
-    }
-    char e = s[i + 1];
-    i += 2;
-    switch (e) {
-      case 'b': out += '\b'; break;
-      case 'f': out += '\f'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
-      case 'u': {
-        std::uint32_t unit = hex4(s, i);
-        i += 4;
-        if (unit >= 0xD800 && unit <= 0xDBFF) {
-          std::uint32_t low = hex4(s, i + 2);
-          i += 6;
-          unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-        }
-        append_utf8(out, unit);
-        break;
-      }
-      default: out += e;  // quote, backslash, slash
-    }
-  }
+  out.reserve(text.raw.size());  // decoding never lengthens a text
+  append_decoded_json_text(text, out);
   return out;
 }
 

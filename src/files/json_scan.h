@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files/text_utf8.h"
+
 namespace stowra::files {
 
 // A text as it stands between its quotes; `escaped` when it holds a
@@ -30,6 +32,10 @@ struct JsonNumber {
 
 // The decoded value of a text the scanner accepted.
 std::string decode_json_text(const JsonText& text);
+// The same, appended to `out` of any string type, so that secrets can be
+// decoded straight into wiping storage.
+template <class String>
+void append_decoded_json_text(const JsonText& text, String& out);
 
 struct JsonScanOptions {
   std::size_t max_depth = SIZE_MAX;  // objects and arrays nested
@@ -64,7 +70,54 @@ inline bool scan_literal(std::string_view s, std::size_t& pos, std::string_view 
   return true;
 }
 
+// The value of four hex digits the scanner accepted.
+inline std::uint32_t hex4(std::string_view s, std::size_t at) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    char c = s[at + i];
+    value = value * 16 + static_cast<std::uint32_t>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+  }
+  return value;
+}
+
 }  // namespace json_scan_detail
+
+template <class String>
+void append_decoded_json_text(const JsonText& text, String& out) {
+  const std::string_view s = text.raw;
+  if (!text.escaped) {
+    out.append(s.data(), s.size());
+    return;
+  }
+  for (std::size_t i = 0; i < s.size();) {
+    std::size_t slash = s.find('\\', i);
+    if (slash == std::string_view::npos) slash = s.size();
+    out.append(s.data() + i, slash - i);  // the run up to the next escape
+    i = slash;
+    if (i >= s.size()) break;
+    char e = s[i + 1];
+    i += 2;
+    switch (e) {
+      case 'b': out += '\b'; break;
+      case 'f': out += '\f'; break;
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      case 't': out += '\t'; break;
+      case 'u': {
+        std::uint32_t unit = json_scan_detail::hex4(s, i);
+        i += 4;
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+          std::uint32_t low = json_scan_detail::hex4(s, i + 2);
+          i += 6;
+          unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+        }
+        append_utf8(out, unit);
+        break;
+      }
+      default: out += e;  // quote, backslash, slash
+    }
+  }
+}
 
 template <class Handler>
 bool scan_json(std::string_view s, Handler& handler, const JsonScanOptions& options) {

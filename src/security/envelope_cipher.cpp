@@ -12,6 +12,7 @@
 #include "common/entropy.h"
 #include "files/json_scan.h"
 #include "security/base64.h"
+#include "security/pbkdf2.h"
 #include "vault/ai_key.h"
 
 namespace stowra::security {
@@ -23,7 +24,7 @@ constexpr std::size_t kIvBytes = 12;
 constexpr std::size_t kTagBytes = 16;
 constexpr std::size_t kKeyBytes = 32;
 constexpr std::size_t kMinCiphertextChars = 24;
-constexpr std::size_t kChunk = 1 << 20;
+constexpr std::size_t kChunk = 64 << 10;  // small enough for the thrown-away output to stay in cache
 
 using Key = std::array<unsigned char, kKeyBytes>;
 
@@ -38,9 +39,7 @@ struct CtxFree {
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
 
 bool derive_key(std::string_view password, std::span<const std::uint8_t> salt, Key& out) {
-  return PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
-                           static_cast<int>(salt.size()), static_cast<int>(kKdfIterations), EVP_sha256(),
-                           static_cast<int>(out.size()), out.data()) == 1;
+  return pbkdf2_hmac_sha256(password, salt, kKdfIterations, out);
 }
 
 std::string additional_data(bool includes_secrets, std::string_view salt, std::string_view iv) {
@@ -55,7 +54,8 @@ std::string additional_data(bool includes_secrets, std::string_view salt, std::s
 }
 
 // Runs GCM decryption over `body`; with `out` null the output is thrown away
-// chunk by chunk (wiped), so the tag can be checked before any plaintext is kept.
+// chunk by chunk (wiped), so the tag can be checked before any plaintext is
+// kept. `out` may be `body` itself: decryption in place.
 bool gcm_decrypt(const Key& key, std::span<const std::uint8_t> iv, std::string_view aad,
                  std::span<const std::uint8_t> body, std::span<const std::uint8_t> tag, unsigned char* out) {
   CipherCtx ctx(EVP_CIPHER_CTX_new());
@@ -82,8 +82,12 @@ bool gcm_decrypt(const Key& key, std::span<const std::uint8_t> iv, std::string_v
   return EVP_DecryptFinal_ex(ctx.get(), final_block, &len) == 1;
 }
 
-bool gcm_encrypt(const Key& key, std::span<const std::uint8_t> iv, std::string_view aad, std::string_view plain,
-                 std::vector<std::uint8_t>& out) {
+using Tag = std::array<std::uint8_t, kTagBytes>;
+
+// Encrypts `text` in place; the tag goes apart, as appending it could move
+// the whole text.
+bool gcm_encrypt_in_place(const Key& key, std::span<const std::uint8_t> iv, std::string_view aad, SecretText& text,
+                          Tag& tag) {
   CipherCtx ctx(EVP_CIPHER_CTX_new());
   if (!ctx) return false;
   int len = 0;
@@ -93,16 +97,26 @@ bool gcm_encrypt(const Key& key, std::span<const std::uint8_t> iv, std::string_v
   if (EVP_EncryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(aad.data()),
                         static_cast<int>(aad.size())) != 1)
     return false;
-  out.resize(plain.size() + kTagBytes);
-  for (std::size_t off = 0; off < plain.size(); off += kChunk) {
-    std::size_t n = std::min(kChunk, plain.size() - off);
-    if (EVP_EncryptUpdate(ctx.get(), out.data() + off, &len, reinterpret_cast<const unsigned char*>(plain.data()) + off,
-                          static_cast<int>(n)) != 1)
-      return false;
+  const std::size_t size = text.size();
+  auto* data = reinterpret_cast<unsigned char*>(text.data());
+  for (std::size_t off = 0; off < size; off += kChunk) {
+    std::size_t n = std::min(kChunk, size - off);
+    if (EVP_EncryptUpdate(ctx.get(), data + off, &len, data + off, static_cast<int>(n)) != 1) return false;
   }
-  if (EVP_EncryptFinal_ex(ctx.get(), out.data() + plain.size(), &len) != 1) return false;
-  return EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagBytes),
-                             out.data() + plain.size()) == 1;
+  unsigned char final_block[16];
+  if (EVP_EncryptFinal_ex(ctx.get(), final_block, &len) != 1) return false;
+  return EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagBytes), tag.data()) == 1;
+}
+
+// Base64 of `body` followed by `tag`, as one text, at `out`.
+void encode_sealed(std::span<const std::uint8_t> body, const Tag& tag, char* out) {
+  const std::size_t whole = body.size() / 3 * 3;
+  base64_encode_into(body.first(whole), out);
+  std::array<std::uint8_t, 2 + kTagBytes> rest{};
+  const std::size_t left = body.size() - whole;
+  std::copy(body.begin() + static_cast<std::ptrdiff_t>(whole), body.end(), rest.begin());
+  std::copy(tag.begin(), tag.end(), rest.begin() + static_cast<std::ptrdiff_t>(left));
+  base64_encode_into(std::span(rest).first(left + kTagBytes), out + whole / 3 * 4);
 }
 
 constexpr std::size_t kMaxNesting = 127;  // 128 levels or more are refused
@@ -274,9 +288,20 @@ Result<OpenedEnvelope, EnvelopeError> open_workspace_envelope(std::string_view e
   auto salt = base64_decode_strict(salt_text);
   auto iv = base64_decode_strict(iv_text);
   if (!salt || salt->size() != kSaltBytes || !iv || iv->size() != kIvBytes) return fail(E::corrupt);
-  auto sealed = base64_decode_strict(ct_text);
-  if (!sealed || sealed->size() < kTagBytes || sealed->size() > kMaxPlaintextBytes + kTagBytes)
+  // The decoded length follows from the text alone, so it is bounded before
+  // the buffer exists. The buffer later holds the plaintext: it is decrypted
+  // in place once the tag has matched.
+  auto sealed_size = base64_decoded_size(ct_text);
+  if (!sealed_size || *sealed_size < kTagBytes || *sealed_size > kMaxPlaintextBytes + kTagBytes)
     return fail(E::corrupt);
+  SecretText plain(*sealed_size, '\0');
+  struct PlainGuard {
+    SecretText& p;
+    ~PlainGuard() { wipe(p); }
+  } plain_guard{plain};
+  auto* sealed = reinterpret_cast<std::uint8_t*>(plain.data());
+  if (!base64_decode_strict_into(ct_text, std::span(sealed, plain.size()))) return fail(E::corrupt);
+  ct_decoded = std::string();  // ciphertext, not secret: only released early
 
   if (!password_length_ok(password)) return fail(E::password_length);
 
@@ -284,20 +309,12 @@ Result<OpenedEnvelope, EnvelopeError> open_workspace_envelope(std::string_view e
   KeyGuard key;
   if (!derive_key(password, *salt, key.key)) return fail(E::corrupt);
   std::string aad = additional_data(includes_secrets, salt_text, iv_text);
-  std::span<const std::uint8_t> body(sealed->data(), sealed->size() - kTagBytes);
-  std::span<const std::uint8_t> tag(sealed->data() + body.size(), kTagBytes);
+  std::span<const std::uint8_t> body(sealed, plain.size() - kTagBytes);
+  std::span<const std::uint8_t> tag(sealed + body.size(), kTagBytes);
   if (!gcm_decrypt(key.key, *iv, aad, body, tag, nullptr)) return fail(E::wrong_password);
-
-  SecretText plain(body.size(), '\0');
-  struct PlainGuard {
-    SecretText& p;
-    ~PlainGuard() { wipe(p); }
-  } plain_guard{plain};
-  if (!gcm_decrypt(key.key, *iv, aad, body, tag, reinterpret_cast<unsigned char*>(plain.data())))
-    return fail(E::wrong_password);
+  if (!gcm_decrypt(key.key, *iv, aad, body, tag, sealed)) return fail(E::wrong_password);
+  plain.resize(body.size());  // drops the tag
   if (plain.size() > kMaxPlaintextBytes) return fail(E::too_large);
-  sealed->clear();
-  sealed->shrink_to_fit();
 
   auto snapshot = parse_secret_json(plain);
   wipe(plain);
@@ -347,17 +364,21 @@ Result<std::string, EnvelopeError> seal_workspace_envelope(SecretJson snapshot, 
   KeyGuard derived;
   if (!derive_key(password, salt, derived.key)) return fail(E::corrupt);
   std::string aad = additional_data(true, salt_text, iv_text);
-  std::vector<std::uint8_t> sealed;
-  if (!gcm_encrypt(derived.key, iv, aad, std::string_view(plain.data(), plain.size()), sealed)) return fail(E::corrupt);
-  wipe(plain);
+  // From here on `plain` holds the ciphertext.
+  Tag tag{};
+  if (!gcm_encrypt_in_place(derived.key, iv, aad, plain, tag)) return fail(E::corrupt);
 
-  std::string envelope;
-  envelope.reserve(aad.size() + 20 + (sealed.size() + 2) / 3 * 4);
-  envelope = aad;
-  envelope.pop_back();  // reopen the root object to append the ciphertext
-  envelope += R"(,"ciphertext":")";
-  envelope += base64_encode(sealed);
-  envelope += "\"}";
+  // The additional data is the envelope up to its closing brace, which is
+  // reopened to take the ciphertext member.
+  constexpr std::string_view kMember = R"(,"ciphertext":")";
+  const std::size_t head = aad.size() - 1;
+  const std::size_t text_size = base64_encoded_size(plain.size() + kTagBytes);
+  std::string envelope(head + kMember.size() + text_size + 2, '\0');
+  char* out = std::copy_n(aad.data(), head, envelope.data());
+  out = std::copy(kMember.begin(), kMember.end(), out);
+  encode_sealed(std::span(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()), tag, out);
+  std::copy_n("\"}", 2, out + text_size);
+  wipe(plain);
   if (envelope.size() > kMaxEnvelopeBytes) return fail(E::too_large);
   return envelope;
 }

@@ -1,15 +1,297 @@
-// secret_json.cpp: parsing with a depth bound and compact writing of SecretJson.
+// secret_json.cpp: reading SecretJson from the file module's validating
+// scanner and writing it compactly. Snapshots are up to 50 MiB: every text is
+// allocated once at its final size (no regrowth leaves copies behind to wipe)
+// and the written text is sized before it is written.
 #include "security/secret_json.h"
 
 #include <atomic>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <locale.h>
+
+#include "files/json_scan.h"
 
 namespace stowra::security {
 namespace {
 std::atomic<WipeObserver> g_observer{nullptr};
 
-constexpr int kMaxDepth = 128;
+// Objects and arrays nested 128 levels deep or more are refused.
+constexpr std::size_t kMaxNesting = 127;
 
-struct TooDeep {};
+using Object = SecretJson::object_t;
+using Array = SecretJson::array_t;
+
+// Numbers as the document type's own reader classifies them: integers
+// without sign as unsigned, with sign as signed, anything else (and integers
+// out of range) as doubles; a double out of range is refused.
+std::optional<SecretJson> number_value(const files::JsonNumber& n) {
+  const char* first = n.raw.data();
+  const char* last = first + n.raw.size();
+  if (n.integer) {
+    if (n.negative) {
+      std::int64_t v = 0;
+      if (auto r = std::from_chars(first, last, v); r.ec == std::errc() && r.ptr == last) return SecretJson(v);
+    } else {
+      std::uint64_t v = 0;
+      if (auto r = std::from_chars(first, last, v); r.ec == std::errc() && r.ptr == last) return SecretJson(v);
+    }
+  }
+  double v = 0;
+  auto r = std::from_chars(first, last, v);
+  if (r.ec == std::errc::result_out_of_range) {
+    // Underflow rounds to the nearest representable value, as strtod does.
+    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
+    if (c_locale == locale_t{}) return std::nullopt;
+    SecretText copy(first, last);
+    v = strtod_l(copy.c_str(), nullptr, c_locale);
+    wipe(copy);
+  } else if (r.ec != std::errc() || r.ptr != last) {
+    return std::nullopt;
+  }
+  if (!std::isfinite(v)) return std::nullopt;
+  return SecretJson(v);
+}
+
+// Builds the document from the scanner's events. Containers on the stack
+// stay put: a parent gains no member while its newest child is open.
+class Builder {
+ public:
+  ~Builder() { wipe(key_); }
+
+  SecretJson root;
+
+  bool begin_object() { return open(SecretJson::value_t::object); }
+  bool begin_array() { return open(SecretJson::value_t::array); }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+  bool key(files::JsonText k) {
+    key_.clear();
+    key_.reserve(k.raw.size());
+    files::append_decoded_json_text(k, key_);
+    return true;
+  }
+  bool text(files::JsonText t) {
+    SecretText value;
+    value.reserve(t.raw.size());
+    files::append_decoded_json_text(t, value);
+    place(SecretJson(std::move(value)));
+    wipe(value);  // a short text stays behind in the moved-from inline buffer
+    return true;
+  }
+  bool number(files::JsonNumber n) {
+    auto value = number_value(n);
+    if (!value) return false;
+    place(std::move(*value));
+    return true;
+  }
+  bool boolean(bool b) {
+    place(SecretJson(b));
+    return true;
+  }
+  bool null() {
+    place(SecretJson(nullptr));
+    return true;
+  }
+
+ private:
+  std::vector<SecretJson*> stack_;
+  SecretText key_;
+
+  bool open(SecretJson::value_t kind) {
+    stack_.push_back(place(SecretJson(kind)));
+    return true;
+  }
+  bool close() {
+    stack_.pop_back();
+    return true;
+  }
+  // A repeated member name keeps its last value.
+  SecretJson* place(SecretJson&& value) {
+    if (stack_.empty()) {
+      root = std::move(value);
+      return &root;
+    }
+    SecretJson& parent = *stack_.back();
+    if (parent.is_array()) {
+      auto& array = parent.get_ref<Array&>();
+      array.push_back(std::move(value));
+      return &array.back();
+    }
+    auto& object = parent.get_ref<Object&>();
+    auto found = object.find(key_);
+    if (found != object.end()) {
+      found->second = std::move(value);
+      return &found->second;
+    }
+    return &object.emplace(key_, std::move(value)).first->second;
+  }
+};
+
+// Bytes a character takes in written text: the short escapes, the six-byte
+// \u00XX form for other control characters, and 1 for everything else
+// (multi-byte UTF-8 sequences are copied through).
+constexpr std::array<std::uint8_t, 128> make_escaped_sizes() {
+  std::array<std::uint8_t, 128> sizes{};
+  for (int c = 0; c < 128; ++c) sizes[c] = c < 0x20 ? 6 : 1;
+  for (char c : {'\b', '\t', '\n', '\f', '\r', '"', '\\'}) sizes[static_cast<unsigned char>(c)] = 2;
+  return sizes;
+}
+constexpr auto kEscapedSizes = make_escaped_sizes();
+
+[[noreturn]] void invalid_utf8() {
+  throw nlohmann::detail::type_error::create(316, "invalid UTF-8 byte in a text", static_cast<const SecretJson*>(nullptr));
+}
+
+// Writes the compact form the document type's own writer produces (ASCII
+// not forced, invalid UTF-8 refused), sizing it first.
+class Writer {
+ public:
+  static std::size_t size_of(const SecretJson& v) {
+    switch (v.type()) {
+      case SecretJson::value_t::object: {
+        const auto& object = v.get_ref<const Object&>();
+        std::size_t n = 2 + (object.empty() ? 0 : object.size() - 1);  // braces and commas
+        for (const auto& [name, member] : object) n += text_size(name) + 1 + size_of(member);
+        return n;
+      }
+      case SecretJson::value_t::array: {
+        const auto& array = v.get_ref<const Array&>();
+        std::size_t n = 2 + (array.empty() ? 0 : array.size() - 1);
+        for (const auto& element : array) n += size_of(element);
+        return n;
+      }
+      case SecretJson::value_t::string: return text_size(v.get_ref<const SecretText&>());
+      case SecretJson::value_t::number_float: {
+        std::array<char, 64> buffer;
+        return float_text(v.get<double>(), buffer).size();
+      }
+      case SecretJson::value_t::number_integer:
+      case SecretJson::value_t::number_unsigned: {
+        std::array<char, 24> buffer;
+        return integer_text(v, buffer).size();
+      }
+      case SecretJson::value_t::boolean: return v.get<bool>() ? 4 : 5;
+      case SecretJson::value_t::null: return 4;
+      default: return v.dump().size();
+    }
+  }
+
+  explicit Writer(SecretText& out) : out_(out) {}
+
+  void write(const SecretJson& v) {
+    switch (v.type()) {
+      case SecretJson::value_t::object: {
+        out_ += '{';
+        bool first = true;
+        for (const auto& [name, member] : v.get_ref<const Object&>()) {
+          if (!first) out_ += ',';
+          first = false;
+          write_text(name);
+          out_ += ':';
+          write(member);
+        }
+        out_ += '}';
+        return;
+      }
+      case SecretJson::value_t::array: {
+        out_ += '[';
+        bool first = true;
+        for (const auto& element : v.get_ref<const Array&>()) {
+          if (!first) out_ += ',';
+          first = false;
+          write(element);
+        }
+        out_ += ']';
+        return;
+      }
+      case SecretJson::value_t::string: write_text(v.get_ref<const SecretText&>()); return;
+      case SecretJson::value_t::number_float: {
+        std::array<char, 64> buffer;
+        out_ += float_text(v.get<double>(), buffer);
+        return;
+      }
+      case SecretJson::value_t::number_integer:
+      case SecretJson::value_t::number_unsigned: {
+        std::array<char, 24> buffer;
+        out_ += integer_text(v, buffer);
+        return;
+      }
+      case SecretJson::value_t::boolean: out_ += v.get<bool>() ? "true" : "false"; return;
+      case SecretJson::value_t::null: out_ += "null"; return;
+      default: {
+        SecretText other = v.dump();
+        out_ += other;
+        wipe(other);
+      }
+    }
+  }
+
+ private:
+  SecretText& out_;
+
+  static std::string_view float_text(double x, std::array<char, 64>& buffer) {
+    if (!std::isfinite(x)) return "null";
+    char* end = nlohmann::detail::to_chars(buffer.data(), buffer.data() + buffer.size(), x);
+    return {buffer.data(), static_cast<std::size_t>(end - buffer.data())};
+  }
+
+  static std::string_view integer_text(const SecretJson& v, std::array<char, 24>& buffer) {
+    auto r = v.is_number_unsigned() ? std::to_chars(buffer.data(), buffer.data() + buffer.size(), v.get<std::uint64_t>())
+                                    : std::to_chars(buffer.data(), buffer.data() + buffer.size(), v.get<std::int64_t>());
+    return {buffer.data(), static_cast<std::size_t>(r.ptr - buffer.data())};
+  }
+
+  // Quoted and escaped size; checks the UTF-8 on the way.
+  static std::size_t text_size(const SecretText& s) {
+    const std::string_view text(s.data(), s.size());
+    std::size_t n = 2;
+    for (std::size_t i = 0; i < text.size();) {
+      auto byte = static_cast<unsigned char>(text[i]);
+      if (byte < 0x80) {
+        n += kEscapedSizes[byte];
+        ++i;
+        continue;
+      }
+      std::size_t length = files::json_scan_detail::utf8_sequence_length(text, i);
+      if (length == 0) invalid_utf8();
+      n += length;
+      i += length;
+    }
+    return n;
+  }
+
+  void write_text(const SecretText& s) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out_ += '"';
+    const char* data = s.data();
+    std::size_t run = 0;  // start of the characters not yet written
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      auto byte = static_cast<unsigned char>(data[i]);
+      if (byte >= 0x80 || kEscapedSizes[byte] == 1) continue;
+      out_.append(data + run, i - run);
+      run = i + 1;
+      out_ += '\\';
+      switch (byte) {
+        case '\b': out_ += 'b'; break;
+        case '\t': out_ += 't'; break;
+        case '\n': out_ += 'n'; break;
+        case '\f': out_ += 'f'; break;
+        case '\r': out_ += 'r'; break;
+        case '"': out_ += '"'; break;
+        case '\\': out_ += '\\'; break;
+        default:
+          out_ += "u00";
+          out_ += kHex[byte >> 4];
+          out_ += kHex[byte & 15];
+      }
+    }
+    out_.append(data + run, s.size() - run);
+    out_ += '"';
+  }
+};
+
 }  // namespace
 
 void set_wipe_observer(WipeObserver observer) { g_observer.store(observer); }
@@ -19,28 +301,17 @@ void notify_wiped(const void* data, std::size_t bytes) {
 }
 
 std::optional<SecretJson> parse_secret_json(std::string_view text) {
-  // The callback sees the nesting depth before a container opens (0 for the
-  // outermost), so a container at depth 127 would be level 128.
-  auto bound = [](int depth, SecretJson::parse_event_t event, SecretJson&) {
-    if ((event == SecretJson::parse_event_t::object_start || event == SecretJson::parse_event_t::array_start) &&
-        depth >= kMaxDepth - 1)
-      throw TooDeep{};
-    return true;
-  };
-  try {
-    SecretJson value = SecretJson::parse(text.begin(), text.end(), bound, /*allow_exceptions=*/true);
-    return value;
-  } catch (const TooDeep&) {
-    return std::nullopt;
-  } catch (const SecretJson::exception&) {
-    return std::nullopt;
-  }
+  Builder builder;
+  files::JsonScanOptions options{.max_depth = kMaxNesting, .allow_byte_order_mark = true};
+  if (!files::scan_json(text, builder, options)) return std::nullopt;
+  return std::move(builder.root);
 }
 
 SecretText dump_secret_json(const SecretJson& value) {
-  // error_handler strict: invalid UTF-8 in a text cannot have come from the
-  // parser, which already refused it.
-  return value.dump(-1, ' ', false, nlohmann::detail::error_handler_t::strict);
+  SecretText out;
+  out.reserve(Writer::size_of(value));
+  Writer(out).write(value);
+  return out;
 }
 
 }  // namespace stowra::security

@@ -47,11 +47,14 @@ using SecretText = std::basic_string<char, std::char_traits<char>, WipingAllocat
 using SecretJson = nlohmann::basic_json<std::map, std::vector, SecretText, bool, std::int64_t, std::uint64_t, double,
                                         WipingAllocator>;
 
-// Parses one JSON text (only whitespace may follow). Refuses nesting of 128
-// levels or more, counting the outermost value as level 1.
+// Parses one JSON text (only whitespace may follow; a leading byte-order mark
+// is skipped). Refuses nesting of 128 levels or more, counting the outermost
+// value as level 1, and doubles out of range. A repeated member name keeps
+// its last value.
 std::optional<SecretJson> parse_secret_json(std::string_view text);
 
-// Compact text with members in ascending byte order of their names.
+// Compact text with members in ascending byte order of their names, exactly
+// as nlohmann's compact dump writes it; throws type_error for invalid UTF-8.
 SecretText dump_secret_json(const SecretJson& value);
 
 inline void wipe(SecretText& s) {

@@ -8,8 +8,11 @@
 #include <fstream>
 #include <sstream>
 
+#include <openssl/evp.h>
+
 #include "security/base64.h"
 #include "security/envelope_cipher.h"
+#include "security/pbkdf2.h"
 
 namespace stowra::security {
 namespace {
@@ -67,6 +70,50 @@ TEST(Base64, DecodesOnlyCanonicalText) {
   }
 }
 
+std::string hex_of(std::span<const std::uint8_t> bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (auto b : bytes) {
+    out += kDigits[b >> 4];
+    out += kDigits[b & 15];
+  }
+  return out;
+}
+
+std::span<const std::uint8_t> bytes_of(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+TEST(Pbkdf2, MatchesPublishedVectorsAndTheGeneralHmacDerivation) {
+  // RFC 7914, section 11.
+  std::vector<std::uint8_t> out(64);
+  ASSERT_TRUE(pbkdf2_hmac_sha256("passwd", bytes_of("salt"), 1, out));
+  EXPECT_EQ(hex_of(out), "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
+                         "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783");
+  ASSERT_TRUE(pbkdf2_hmac_sha256("Password", bytes_of("NaCl"), 80000, out));
+  EXPECT_EQ(hex_of(out), "4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56"
+                         "a1d425a1225833549adb841b51c9b3176a272bdebba1d078478f62b397f33c8d");
+
+  // Passwords around the 64-byte HMAC block (longer ones are hashed first),
+  // and output lengths that end inside a block.
+  struct Case { std::string password; unsigned iterations; std::size_t length; };
+  const Case kCases[] = {
+      {"", 2, 32}, {std::string(64, 'a'), 3, 20}, {std::string(65, 'b'), 3, 33}, {std::string(200, 'c'), 1000, 64},
+      {"\xD0\xB6 correct horse", 2, 32},
+  };
+  const std::uint8_t salt[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.password.size());
+    std::vector<std::uint8_t> ours(c.length), general(c.length);
+    ASSERT_TRUE(pbkdf2_hmac_sha256(c.password, salt, c.iterations, ours));
+    ASSERT_EQ(PKCS5_PBKDF2_HMAC(c.password.data(), static_cast<int>(c.password.size()), salt, sizeof salt,
+                                static_cast<int>(c.iterations), EVP_sha256(), static_cast<int>(c.length), general.data()),
+              1);
+    EXPECT_EQ(hex_of(ours), hex_of(general));
+  }
+  EXPECT_FALSE(pbkdf2_hmac_sha256("passwd", bytes_of("salt"), 0, out));
+}
+
 TEST(EnvelopeCipher, PasswordLengthCountsUtf16Units) {
   EXPECT_EQ(utf16_length("abc"), 3u);
   EXPECT_EQ(utf16_length("\xD0\xB6"), 1u);              // Cyrillic letter: one unit
@@ -98,6 +145,25 @@ TEST(EnvelopeCipher, SealThenOpenCarriesTheKeyAndEmptiesIt) {
   EXPECT_EQ(std::string(text.data(), text.size()),
             R"({"alpha":[1,2],"format":"vessora-workspace","personalAI":{"conversations":[],)"
             R"("settings":{"apiKey":"","model":"m"}},"schemaVersion":1,"zeta":1.5})");
+}
+
+TEST(EnvelopeCipher, EveryCiphertextLengthRoundTrips) {
+  // Three plaintext lengths in a row cover each way the ciphertext and its
+  // tag end inside a base64 group.
+  for (std::size_t extra = 0; extra < 3; ++extra) {
+    SCOPED_TRACE(extra);
+    SecretJson snapshot = sample_snapshot();
+    snapshot["pad"] = SecretText(extra, 'p');
+    const std::size_t plain_size = dump_secret_json(snapshot).size() + std::string_view(kKey).size();
+    auto sealed = seal_workspace_envelope(std::move(snapshot), kPassword, kKey);
+    ASSERT_TRUE(sealed.has_value());
+    auto decoded = base64_decode_strict(field(*sealed, "ciphertext"));
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(decoded->size(), plain_size + 16);
+    auto opened = open_workspace_envelope(*sealed, kPassword);
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_EQ(opened->snapshot["pad"].get_ref<const SecretText&>().size(), extra);
+  }
 }
 
 TEST(EnvelopeCipher, StructuralDamageIsRefusedBeforeThePassword) {
@@ -167,6 +233,64 @@ TEST(EnvelopeCipher, NestingOf128LevelsIsRefused) {
   auto nested = [](int levels) { return std::string(levels, '[') + std::string(levels, ']'); };
   EXPECT_TRUE(parse_secret_json(nested(127)).has_value());
   EXPECT_FALSE(parse_secret_json(nested(128)).has_value());
+}
+
+// The snapshot reader and writer must give exactly the text the general JSON
+// library gives for the same input, which is what the page codec and stored
+// files expect, and refuse what it refuses.
+TEST(SecretJsonText, ReadsAndWritesLikeTheJsonLibrary) {
+  const char* const kTexts[] = {
+      R"({"b":1,"a":[true,false,null],"c":{}, "d":[] , "e":{"z":"","y":[{}]}})",
+      "\xEF\xBB\xBF{\"bom\":1}",
+      R"(["\"\\\/\b\f\n\r\t","\u0000\u001f\u007f\u0080\u00e9\u20ac\ud83d\ude00","Склад ✓ \u0416"])",
+      "[\"\x7f raw DEL\", \"\xF0\x9F\x98\x80\"]",
+      R"([0,-0,1,-1,9223372036854775807,-9223372036854775808,18446744073709551615,18446744073709551616,-9223372036854775809])",
+      R"([0.0,-0.0,1.5,-2.25e3,1E+2,1e-2,0.1,1e308,1e-400,123456789012345678901234567890,3.141592653589793238462643])",
+      R"({"a":1,"a":2,"b":{"x":1},"b":[3]})",
+      R"({"Z":1,"a":2,"\u00e9":3,"_":4,"":5})",
+      R"([1e400])",
+      R"([-1e400])",
+      R"(["\ud800"])",
+      R"(["\udc00x"])",
+      "[\"\xED\xA0\x80\"]",
+      "[\"\xC0\xAF\"]",
+      "[\"a\x01\"]",
+      R"([1,])",
+      R"({"a":1}x)",
+      R"([01])",
+      R"([1.])",
+      R"([.5])",
+      R"([+1])",
+      "",
+      " \t\r\n[1] \n",
+  };
+  for (const char* text : kTexts) {
+    SCOPED_TRACE(text);
+    std::optional<std::string> expected;
+    try {
+      expected = nlohmann::json::parse(text).dump();
+    } catch (const nlohmann::json::exception&) {
+    }
+    auto parsed = parse_secret_json(text);
+    ASSERT_EQ(parsed.has_value(), expected.has_value());
+    if (!parsed) continue;
+    SecretText written = dump_secret_json(*parsed);
+    EXPECT_EQ(std::string(written.data(), written.size()), *expected);
+  }
+}
+
+TEST(SecretJsonText, WritesTextsBuiltInMemoryLikeTheJsonLibrary) {
+  std::string every_byte;
+  for (int c = 1; c < 0x80; ++c) every_byte += static_cast<char>(c);
+  nlohmann::json expected = {{"t", every_byte}, {"n", {1.0 / 3, -7, 12u, 1e-310}}};
+  SecretJson value;
+  value["t"] = SecretText(every_byte.data(), every_byte.size());
+  value["n"] = {1.0 / 3, -7, 12u, 1e-310};
+  SecretText written = dump_secret_json(value);
+  EXPECT_EQ(std::string(written.data(), written.size()), expected.dump());
+
+  value["t"] = SecretText("\xFF");
+  EXPECT_THROW(dump_secret_json(value), SecretJson::type_error);
 }
 
 TEST(EnvelopeCipher, KeyAndSettingsAreCheckedWhenSealing) {
