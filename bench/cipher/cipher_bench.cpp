@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "security/envelope_cipher.h"
@@ -53,5 +54,24 @@ int main() {
   getrusage(RUSAGE_SELF, &usage);
   std::printf("\"pbkdf2NativeMs\":%.1f,\"openSeal50MiBMs\":%.1f,\"peakRssBytes\":%ld", pbkdf2, open_seal,
               usage.ru_maxrss * 1024L);
+  std::fflush(stdout);
+
+  // For the log only, after the figures above are taken: a snapshot of the
+  // same size made of many small placement records, as real workspaces are.
+  // It shows what the document tree costs beside the text.
+  std::string text = R"({"personalAI":{"settings":{"apiKey":""}},"workspace":{"placements":[)";
+  const std::string record = R"({"id":"u-0000000","row":"r-0012","x":1234.5,"y":0,"z":45.25,"orientation":"xyz:+++"})";
+  while (text.size() + record.size() + 8 < kMaxPlaintextBytes - 1024) text += record + ",";
+  text.back() = ']';
+  text += "}}";
+  SecretJson records = *parse_secret_json(text);
+  double records_ms = median_ms(3, [&] {
+    auto sealed = seal_workspace_envelope(records, password, key_text);
+    auto opened = open_workspace_envelope(*sealed, password);
+    if (!opened) std::abort();
+  });
+  getrusage(RUSAGE_SELF, &usage);
+  std::fprintf(stderr, "small records, %zu bytes of text: open plus seal %.1f ms, peak memory %ld bytes\n",
+               text.size(), records_ms, usage.ru_maxrss * 1024L);
   return 0;
 }
