@@ -17,15 +17,19 @@ const median = (xs) => {
 }
 const round = (x) => Math.round(x * 1000) / 1000
 
-// Page side: one round trip of a frame with a small header and `size` payload
-// bytes through the echo command; checks the reply byte for byte at its ends.
-const roundTripScript = `
-  const [size, runs] = args
-  const host = window.__STOWRA_HOST__ ?? window.__STOWRA_INTERNALS__
+// Page side: `frame`, a frame with a small header and `size` payload bytes.
+const frameScript = `
   const header = new TextEncoder().encode('{"bench":true}')
   const frame = new Uint8Array(4 + header.length + size)
   new DataView(frame.buffer).setUint32(0, header.length, true)
-  frame.set(header, 4)
+  frame.set(header, 4)`
+
+// Page side: one round trip of that frame through the echo command; checks
+// the reply byte for byte at its ends.
+const roundTripScript = `
+  const [size, runs] = args
+  const host = window.__STOWRA_HOST__ ?? window.__STOWRA_INTERNALS__
+  ${frameScript}
   for (let i = 4 + header.length; i < frame.length; i += 4099) frame[i] = i & 0xff
   frame[frame.length - 1] = 0x5a
   const times = []
@@ -66,10 +70,7 @@ const versionScript = `
 // in which the host plays no part.
 const splitScript = `
   const [size, runs] = args
-  const header = new TextEncoder().encode('{"bench":true}')
-  const frame = new Uint8Array(4 + header.length + size)
-  new DataView(frame.buffer).setUint32(0, header.length, true)
-  frame.set(header, 4)
+  ${frameScript}
   const split = []
   for (let r = 0; r < runs; r++) {
     const t0 = performance.now()

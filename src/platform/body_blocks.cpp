@@ -8,6 +8,20 @@
 #include <new>
 
 namespace stowra::platform {
+namespace {
+
+// Asks the kernel to back the whole 2 MiB pages inside [data, data + size)
+// with huge pages: fresh large buffers then take a few dozen page faults
+// instead of tens of thousands. Only a hint; memory stays valid either way.
+void advise_huge_pages(void* data, std::size_t size) {
+  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+  const auto start = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t begin = (start + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t end = (start + size) & ~(kHugePage - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+}  // namespace
 
 void BodyBlocks::Unmap::operator()(char* block) const { munmap(block, kBlockBytes); }
 
@@ -37,14 +51,6 @@ std::string BodyBlocks::join() && {
   }
   blocks_.clear();
   return body;
-}
-
-void advise_huge_pages(void* data, std::size_t size) {
-  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-  const auto start = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t begin = (start + kHugePage - 1) & ~(kHugePage - 1);
-  const std::uintptr_t end = (start + size) & ~(kHugePage - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 }  // namespace stowra::platform

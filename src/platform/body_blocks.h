@@ -36,9 +36,4 @@ class BodyBlocks {
   std::size_t total_ = 0;
 };
 
-// Asks the kernel to back the whole 2 MiB pages inside [data, data + size)
-// with huge pages: fresh large buffers then take a few dozen page faults
-// instead of tens of thousands. Only a hint; memory stays valid either way.
-void advise_huge_pages(void* data, std::size_t size);
-
 }  // namespace stowra::platform
