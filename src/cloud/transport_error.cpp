@@ -2,6 +2,8 @@
 // CommandError, for both brokers.
 #include "cloud/http.h"
 
+#include "common/kind_table.h"
+
 namespace stowra::cloud {
 namespace {
 
@@ -19,12 +21,7 @@ constexpr Translation kTranslations[] = {
     {TransportErrorKind::internal, ErrorCode::internal},
 };
 static_assert(std::size(kTranslations) == kTransportErrorKindCount);
-constexpr bool rows_in_kind_order() {
-  for (std::size_t i = 0; i < std::size(kTranslations); ++i)
-    if (static_cast<std::size_t>(kTranslations[i].kind) != i) return false;
-  return true;
-}
-static_assert(rows_in_kind_order());
+static_assert(rows_in_kind_order(kTranslations));
 
 }  // namespace
 

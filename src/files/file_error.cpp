@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <iterator>
 
+#include "common/kind_table.h"
+
 namespace stowra::files {
 namespace {
 
@@ -28,12 +30,7 @@ constexpr Translation kTranslations[] = {
     {FileErrorKind::other, ErrorCode::write_failed, false},
 };
 static_assert(std::size(kTranslations) == kFileErrorKindCount);
-constexpr bool rows_in_kind_order() {
-  for (std::size_t i = 0; i < std::size(kTranslations); ++i)
-    if (static_cast<std::size_t>(kTranslations[i].kind) != i) return false;
-  return true;
-}
-static_assert(rows_in_kind_order());
+static_assert(rows_in_kind_order(kTranslations));
 
 }  // namespace
 

@@ -2,7 +2,8 @@
 #include "recovery/recovery_error.h"
 
 #include <cstddef>
-#include <iterator>
+
+#include "common/kind_table.h"
 
 namespace stowra::recovery {
 namespace {
@@ -18,12 +19,7 @@ constexpr Translation kTranslations[] = {
     {RecoveryErrorKind::conflict, ErrorCode::recovery_conflict},
     {RecoveryErrorKind::file, ErrorCode::write_failed},
 };
-constexpr bool rows_in_kind_order() {
-  for (std::size_t i = 0; i < std::size(kTranslations); ++i)
-    if (static_cast<std::size_t>(kTranslations[i].kind) != i) return false;
-  return true;
-}
-static_assert(rows_in_kind_order());
+static_assert(rows_in_kind_order(kTranslations));
 
 }  // namespace
 

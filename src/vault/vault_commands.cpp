@@ -3,6 +3,7 @@
 // check and a broken step fail these commands.
 #include "vault/vault_commands.h"
 
+#include "common/kind_table.h"
 #include "common/record.h"
 #include "vault/credential_status.h"
 #include "vault/vault_state.h"
@@ -40,12 +41,7 @@ constexpr Translation kTranslations[] = {
     {VaultErrorKind::internal, ErrorCode::internal, true},
 };
 static_assert(std::size(kTranslations) == kVaultErrorKindCount);
-constexpr bool rows_in_kind_order() {
-  for (std::size_t i = 0; i < std::size(kTranslations); ++i)
-    if (static_cast<std::size_t>(kTranslations[i].kind) != i) return false;
-  return true;
-}
-static_assert(rows_in_kind_order());
+static_assert(rows_in_kind_order(kTranslations));
 
 // Success replies of credential_set and credential_remove: the two events,
 // then the outcome whose value is the same status.
