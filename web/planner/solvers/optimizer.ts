@@ -5,10 +5,9 @@
 import { plan_fingerprint } from '../core/fingerprint'
 import { rowsById, supporters_of } from '../core/geometry'
 import type { Placement, Plan, Project } from '../core/model'
-import { unit_volume } from '../core/records'
 import { verify_plan } from '../core/verify'
 import { plan_quality, type PlanQuality } from './planQuality'
-import { solve_plan, solve_variant } from './solvePlan'
+import { placedVolume, solve_plan, solve_variant } from './solvePlan'
 
 export const CURRENT_LAYOUT = 'Текущая раскладка'
 export const LOWER_CENTER_OF_GRAVITY = 'Ниже центр тяжести'
@@ -109,16 +108,6 @@ function bestBy<T extends { quality: PlanQuality }>(pool: readonly T[], goal: Go
   let best = pool[0]!
   for (const entry of pool.slice(1)) if (compare_keys(goal_key(entry.quality, goal), goal_key(best.quality, goal)) < 0) best = entry
   return best
-}
-
-function placedVolume(project: Project, placements: readonly Placement[]): number {
-  const rows = rowsById(project.cargo)
-  let volume = 0
-  for (const p of placements) {
-    const row = rows.get(p.cargoId)
-    if (row) volume += unit_volume(row)
-  }
-  return volume
 }
 
 /** What a trial is held against: the baseline plan, its quality and the signatures already in the pool. */

@@ -38,7 +38,8 @@ function acceptedGrid(project: Project, started: number): Plan | undefined {
   return { ...grid, duration: performance.now() - started }
 }
 
-function placedVolume(project: Project, placements: readonly Placement[]): number {
+/** The volume of the units placed, for telling apart plans that place as many units. */
+export function placedVolume(project: Project, placements: readonly Placement[]): number {
   const rows = rowsById(project.cargo)
   let volume = 0
   for (const p of placements) {
