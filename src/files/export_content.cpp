@@ -13,19 +13,6 @@ namespace {
 constexpr std::size_t kPdfTrailerWindow = 1024;
 constexpr std::size_t kMaxJsonDepth = 128;
 
-// Accepts every value: the scanner itself checks the syntax and the depth.
-struct AnyJson {
-  bool begin_object() { return true; }
-  bool end_object() { return true; }
-  bool begin_array() { return true; }
-  bool end_array() { return true; }
-  bool key(const JsonText&) { return true; }
-  bool text(const JsonText&) { return true; }
-  bool number(const JsonNumber&) { return true; }
-  bool boolean(bool) { return true; }
-  bool null() { return true; }
-};
-
 const std::array<ExportType, 4> kExportTypes = {{
     {"application/pdf", false, "PDF", "pdf", looks_like_pdf},
     {"text/csv", true, "CSV", "csv", is_csv_text},
@@ -54,7 +41,7 @@ bool is_csv_text(std::string_view bytes) {
 bool is_single_json_value(std::string_view bytes) {
   // An exported JSON file must be plain JSON text from its first byte: no
   // byte order mark.
-  AnyJson any;
+  AcceptAnyJson any;
   return scan_json(bytes, any, JsonScanOptions{kMaxJsonDepth, false});
 }
 

@@ -51,6 +51,20 @@ struct JsonScanOptions {
 template <class Handler>
 bool scan_json(std::string_view input, Handler& handler, const JsonScanOptions& options = {});
 
+// A handler that accepts every value: scanning with it checks only the
+// syntax and the depth. Derive from it to look at some events only.
+struct AcceptAnyJson {
+  bool begin_object() { return true; }
+  bool end_object() { return true; }
+  bool begin_array() { return true; }
+  bool end_array() { return true; }
+  bool key(const JsonText&) { return true; }
+  bool text(const JsonText&) { return true; }
+  bool number(const JsonNumber&) { return true; }
+  bool boolean(bool) { return true; }
+  bool null() { return true; }
+};
+
 namespace json_scan_detail {
 
 // The length of the valid UTF-8 sequence at `at`, or 0.

@@ -10,20 +10,8 @@
 namespace stowra::files {
 namespace {
 
-struct AcceptAll {
-  bool begin_object() { return true; }
-  bool end_object() { return true; }
-  bool begin_array() { return true; }
-  bool end_array() { return true; }
-  bool key(const JsonText&) { return true; }
-  bool text(const JsonText&) { return true; }
-  bool number(const JsonNumber&) { return true; }
-  bool boolean(bool) { return true; }
-  bool null() { return true; }
-};
-
 bool scans(std::string_view input, JsonScanOptions options = {SIZE_MAX, true}) {
-  AcceptAll all;
+  AcceptAnyJson all;
   return scan_json(input, all, options);
 }
 
@@ -86,7 +74,7 @@ TEST(ScanJson, AgreesWithAReferenceParserOnMutatedInput) {
 
 TEST(DecodeJsonText, DecodesEscapes) {
   std::string seen;
-  struct Grab : AcceptAll {
+  struct Grab : AcceptAnyJson {
     std::string* out;
     bool text(const JsonText& t) {
       *out = decode_json_text(t);
