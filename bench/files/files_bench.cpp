@@ -19,6 +19,7 @@
 #include "files/service.h"
 #include "files/sha256.h"
 #include "platform/headless/scripted_dialogs.h"
+#include "support/bridge_doubles.h"
 
 namespace {
 
@@ -26,19 +27,8 @@ using namespace stowra;
 
 constexpr std::size_t kFileBytes = files::kWorkspaceFileLimit;  // 75 MiB
 
-class NoEvents final : public platform::EventEmitter {
- public:
-  void emit(std::string_view, std::string_view, std::string) override {}
-};
-
-class PromiseResponder final : public platform::Responder {
- public:
-  explicit PromiseResponder(std::promise<platform::BridgeReply>& p) : promise_(p) {}
-  void respond(platform::BridgeReply reply) override { promise_.set_value(std::move(reply)); }
-
- private:
-  std::promise<platform::BridgeReply>& promise_;
-};
+using bridge_doubles::NoEvents;
+using bridge_doubles::PromiseResponder;
 
 // A plain workspace envelope of exactly kFileBytes with many small records, as
 // a large workspace has; `variant` changes the content.

@@ -18,6 +18,7 @@
 #include "common/runtime.h"
 #include "common/state_registry.h"
 #include "recovery/store.h"
+#include "support/bridge_doubles.h"
 
 namespace {
 
@@ -27,19 +28,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRuns = 5;
 constexpr std::size_t kMiB = 1024 * 1024;
 
-class NoEvents final : public platform::EventEmitter {
- public:
-  void emit(std::string_view, std::string_view, std::string) override {}
-};
-
-class PromiseResponder final : public platform::Responder {
- public:
-  explicit PromiseResponder(std::promise<platform::BridgeReply>& promise) : promise_(promise) {}
-  void respond(platform::BridgeReply reply) override { promise_.set_value(std::move(reply)); }
-
- private:
-  std::promise<platform::BridgeReply>& promise_;
-};
+using bridge_doubles::NoEvents;
+using bridge_doubles::PromiseResponder;
 
 // A plain workspace envelope of exactly `bytes` bytes.
 std::string envelope_of(std::size_t bytes) {

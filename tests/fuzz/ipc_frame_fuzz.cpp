@@ -8,6 +8,7 @@
 
 #include "common/command.h"
 #include "ipc_frame/ipc_frame.h"
+#include "support/bridge_doubles.h"
 
 namespace {
 
@@ -30,11 +31,7 @@ struct SaveHead {
   }
 };
 
-class NoEvents final : public platform::EventEmitter {
- public:
-  void emit(std::string_view, std::string_view, std::string) override {}
-};
-
+using bridge_doubles::NoEvents;
 void check(bool condition) {
   if (!condition) std::abort();
 }

@@ -14,6 +14,7 @@
 #include "common/json.h"
 #include "common/record.h"
 #include "common/reply.h"
+#include "support/bridge_doubles.h"
 
 namespace stowra {
 namespace {
@@ -364,11 +365,7 @@ TEST(RecordDecoder, MapOfTexts) {
   EXPECT_EQ(bad.error().message, "invalid type for field `(entry)`: expected a string, found an integer");
 }
 
-class NoEvents final : public platform::EventEmitter {
- public:
-  void emit(std::string_view, std::string_view, std::string) override {}
-};
-
+using bridge_doubles::NoEvents;
 struct ArgsCase {
   const char* name;
   Context::BodyKind kind;

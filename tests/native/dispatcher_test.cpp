@@ -13,6 +13,7 @@
 #include "app/command_table.h"
 #include "app/dispatcher.h"
 #include "common/record.h"
+#include "support/bridge_doubles.h"
 
 namespace stowra::app {
 namespace {
@@ -55,11 +56,7 @@ class RecordingResponder final : public platform::Responder {
   bool answered_ = false;
 };
 
-class NoEvents final : public platform::EventEmitter {
- public:
-  void emit(std::string_view, std::string_view, std::string) override {}
-};
-
+using bridge_doubles::NoEvents;
 platform::BridgeCall json_call(std::string name, std::string body = "{}") {
   return platform::BridgeCall{std::move(name), "application/json", std::move(body), "main"};
 }

@@ -9,23 +9,13 @@
 #include "common/reply.h"
 #include "common/runtime.h"
 #include "common/state_registry.h"
+#include "support/bridge_doubles.h"
 
 namespace stowra::files::testing {
 namespace {
 
-class NoEvents final : public platform::EventEmitter {
- public:
-  void emit(std::string_view, std::string_view, std::string) override {}
-};
-
-class PromiseResponder final : public platform::Responder {
- public:
-  explicit PromiseResponder(std::promise<platform::BridgeReply>& promise) : promise_(promise) {}
-  void respond(platform::BridgeReply reply) override { promise_.set_value(std::move(reply)); }
-
- private:
-  std::promise<platform::BridgeReply>& promise_;
-};
+using bridge_doubles::NoEvents;
+using bridge_doubles::PromiseResponder;
 
 }  // namespace
 

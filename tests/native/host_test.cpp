@@ -15,15 +15,12 @@
 #include "host/open_queue.h"
 #include "vault/vault_core.h"
 #include "vault/vault_state.h"
+#include "support/bridge_doubles.h"
 
 namespace stowra::host {
 namespace {
 
-class NoEvents final : public platform::EventEmitter {
- public:
-  void emit(std::string_view, std::string_view, std::string) override {}
-};
-
+using bridge_doubles::NoEvents;
 // A vault on the memory back end, as when no Secret Service answers.
 void register_memory_vault(StateRegistry& states) {
   vault::VaultConfig config;

@@ -6,6 +6,7 @@
 
 #include "common/command.h"
 #include "ipc_frame/ipc_frame.h"
+#include "support/bridge_doubles.h"
 
 namespace stowra::ipc_frame {
 namespace {
@@ -33,11 +34,7 @@ std::string header_of_size(std::size_t size) {
   return R"({"name":")" + std::string(size - shell.size(), 'x') + R"(","revision":1})";
 }
 
-class NoEvents final : public platform::EventEmitter {
- public:
-  void emit(std::string_view, std::string_view, std::string) override {}
-};
-
+using bridge_doubles::NoEvents;
 struct Case {
   const char* name;
   std::string body;

@@ -14,6 +14,7 @@
 #include "platform/headless/scripted_dialogs.h"
 #include "recovery/store.h"
 #include "recovery_fixture.h"
+#include "support/bridge_doubles.h"
 
 namespace stowra::recovery {
 namespace {
@@ -24,19 +25,8 @@ using testing::plain_envelope;
 using testing::put_damaged_slot;
 using testing::put_slot;
 
-class NoEvents final : public platform::EventEmitter {
- public:
-  void emit(std::string_view, std::string_view, std::string) override {}
-};
-
-class PromiseResponder final : public platform::Responder {
- public:
-  explicit PromiseResponder(std::promise<platform::BridgeReply>& promise) : promise_(promise) {}
-  void respond(platform::BridgeReply reply) override { promise_.set_value(std::move(reply)); }
-
- private:
-  std::promise<platform::BridgeReply>& promise_;
-};
+using bridge_doubles::NoEvents;
+using bridge_doubles::PromiseResponder;
 
 std::string frame_of(std::string_view header, std::string_view payload) {
   std::string frame(4, '\0');

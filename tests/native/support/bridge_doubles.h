@@ -1,0 +1,29 @@
+// bridge_doubles.h: the two bridge ends that in-process callers of the
+// dispatcher stand in for, when what the page would hear is not the point.
+#pragma once
+
+#include <future>
+#include <string>
+#include <string_view>
+
+#include "platform/bridge.h"
+
+namespace stowra::bridge_doubles {
+
+// Drops every event.
+class NoEvents final : public platform::EventEmitter {
+ public:
+  void emit(std::string_view, std::string_view, std::string) override {}
+};
+
+// Hands the one reply to a promise the caller waits on.
+class PromiseResponder final : public platform::Responder {
+ public:
+  explicit PromiseResponder(std::promise<platform::BridgeReply>& promise) : promise_(promise) {}
+  void respond(platform::BridgeReply reply) override { promise_.set_value(std::move(reply)); }
+
+ private:
+  std::promise<platform::BridgeReply>& promise_;
+};
+
+}  // namespace stowra::bridge_doubles
