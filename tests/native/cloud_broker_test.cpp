@@ -30,7 +30,6 @@ using testing::http_response;
 
 constexpr const char* kService = "com.stowra.cargo.desktop.cloudtest";
 constexpr const char* kUser = "123e4567-e89b-42d3-a456-426614174000";
-constexpr const char* kOther = "223e4567-e89b-42d3-a456-426614174000";
 constexpr const char* kOrg = "323e4567-e89b-42d3-a456-426614174000";
 const char* const kIds[] = {"00000000-0000-4000-8000-000000000001", "00000000-0000-4000-8000-000000000002",
                             "00000000-0000-4000-8000-000000000003", "00000000-0000-4000-8000-000000000004"};
