@@ -1,15 +1,13 @@
 // MetricInput and the translation runtime in Debian's Chromium, against a Vite-built
 // fixture page served from loopback. Run: node --test tests/browser/i18n.test.mjs (in web/).
 import assert from 'node:assert/strict'
-import { createReadStream } from 'node:fs'
-import { mkdtemp, rm, stat } from 'node:fs/promises'
-import { createServer } from 'node:http'
+import { mkdtemp, rm } from 'node:fs/promises'
 import { tmpdir } from 'node:os'
-import { extname, join, normalize } from 'node:path'
+import { join } from 'node:path'
 import { after, before, describe, it } from 'node:test'
 import react from '@vitejs/plugin-react'
-import { chromium } from 'playwright-core'
 import { build } from 'vite'
+import { launchChromium, serveFolder } from './loopback.mjs'
 
 const FIXTURE = join(import.meta.dirname, 'fixtures', 'i18n')
 // The page's own rule of thumb: no eval, scripts only from the page's origin.
@@ -28,24 +26,8 @@ before(async () => {
     plugins: [react()],
     build: { outDir, emptyOutDir: true, modulePreload: { polyfill: false } },
   })
-  server = createServer(async (request, response) => {
-    const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)).replace(/^(\.\.[/\\])+/, '')
-    const file = join(outDir, path === '/' ? 'index.html' : path)
-    try {
-      if (!file.startsWith(outDir) || !(await stat(file)).isFile()) throw new Error('not a file')
-      response.writeHead(200, { 'Content-Type': TYPES[extname(file)] ?? 'application/octet-stream', 'Content-Security-Policy': POLICY })
-      createReadStream(file).pipe(response)
-    } catch {
-      response.writeHead(404).end()
-    }
-  })
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve))
-  origin = `http://127.0.0.1:${server.address().port}`
-  browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
-  })
+  ;({ server, origin } = await serveFolder(outDir, { policy: POLICY, types: TYPES }))
+  browser = await launchChromium()
 })
 
 after(async () => {

@@ -34,27 +34,16 @@
 // temporary folder first; set no environment, it reads none.
 import assert from 'node:assert/strict'
 import { spawnSync } from 'node:child_process'
-import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs'
-import { createServer } from 'node:http'
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
-import { extname, join, normalize, resolve, sep } from 'node:path'
+import { join, resolve } from 'node:path'
 import { fileURLToPath } from 'node:url'
-import { chromium } from 'playwright-core'
+import { launchChromium, serveFolder } from './loopback.mjs'
 
 const here = fileURLToPath(new URL('.', import.meta.url))
 const webDir = resolve(here, '..', '..')
 const filter = process.argv[2] ?? ''
 
-const CHROMIUM = '/usr/bin/chromium'
-const CHROMIUM_FLAGS = [
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-quic',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-]
 // Close to the application's own policy: above all, no eval.
 const PAGE_POLICY =
   "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; font-src 'self'; worker-src 'self' blob:; connect-src 'self'"
@@ -80,24 +69,6 @@ function buildPage(outDir) {
     stdio: 'inherit',
   })
   if (result.status !== 0) throw new Error('the page did not build')
-}
-
-function serve(root) {
-  const server = createServer((request, response) => {
-    const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname)
-    const file = normalize(join(root, path === '/' ? 'index.html' : path))
-    if (!file.startsWith(root + sep) || !statSync(file, { throwIfNoEntry: false })?.isFile()) {
-      response.writeHead(404).end()
-      return
-    }
-    response.writeHead(200, {
-      'Content-Type': CONTENT_TYPES[extname(file)] ?? 'application/octet-stream',
-      'Content-Security-Policy': PAGE_POLICY,
-      'Cache-Control': 'no-store',
-    })
-    response.end(readFileSync(file))
-  })
-  return new Promise((ready) => server.listen(0, '127.0.0.1', () => ready(server)))
 }
 
 async function loadTests() {
@@ -172,9 +143,9 @@ async function runPageTests() {
   let failed = 0
   try {
     buildPage(dist)
-    server = await serve(dist)
-    const baseUrl = `http://127.0.0.1:${server.address().port}`
-    browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_FLAGS })
+    let baseUrl
+    ;({ server, origin: baseUrl } = await serveFolder(dist, { policy: PAGE_POLICY, types: CONTENT_TYPES }))
+    browser = await launchChromium()
     for (const test of tests) {
       const started = Date.now()
       try {
