@@ -242,6 +242,22 @@ export async function startProgram(binary, options = {}) {
   }
   return program
 }
+// Runs `body` with a started program and stops the program afterwards,
+// whatever the body did.
+export async function withProgram(binary, body, options = {}) {
+  const program = await startProgram(binary, options)
+  try {
+    await body(program)
+  } finally {
+    await program.stop()
+  }
+}
+
+// A failed expectation fails the test with `message`.
+export function check(condition, message) {
+  if (!condition) throw new Error(message)
+}
+
 export async function stopAll() {
   for (const program of [...running]) await program.stop()
 }

@@ -6,22 +6,9 @@ import { execFile } from 'node:child_process'
 import { existsSync, mkdirSync, readFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { promisify } from 'node:util'
-import { sleep, startProgram } from '../harness.mjs'
+import { check, sleep, withProgram } from '../harness.mjs'
 
 const run = promisify(execFile)
-
-function check(condition, message) {
-  if (!condition) throw new Error(message)
-}
-
-async function withProgram(binary, body) {
-  const program = await startProgram(binary)
-  try {
-    await body(program)
-  } finally {
-    await program.stop()
-  }
-}
 
 const ENVELOPE = JSON.stringify({
   format: 'vessora-workspace-file',

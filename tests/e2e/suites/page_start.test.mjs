@@ -2,11 +2,7 @@
 // planner's root; a host of a foreign contract leaves the fatal screen.
 import { existsSync } from 'node:fs'
 import { dirname, join } from 'node:path'
-import { startProgram } from '../harness.mjs'
-
-function check(condition, message) {
-  if (!condition) throw new Error(message)
-}
+import { check, startProgram } from '../harness.mjs'
 
 // What the page shows once its start has settled: the planner, the fatal
 // screen, or nothing yet.

@@ -1,20 +1,7 @@
 // The `ipc` transport in the real web view: the permission check, the event
 // service's own commands, the reply headers the page relies on and large
 // frames both ways.
-import { startProgram } from '../harness.mjs'
-
-function check(condition, message) {
-  if (!condition) throw new Error(message)
-}
-
-async function withProgram(binary, body) {
-  const program = await startProgram(binary)
-  try {
-    await body(program)
-  } finally {
-    await program.stop()
-  }
-}
+import { check, withProgram } from '../harness.mjs'
 
 export const tests = [
   {

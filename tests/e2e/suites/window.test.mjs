@@ -1,20 +1,7 @@
 // The window "main" and the embedded page: size, entry page, the content
 // security policy in force, exact-path asset serving and the navigation rule.
 import { createServer } from 'node:http'
-import { startProgram } from '../harness.mjs'
-
-async function withProgram(binary, body) {
-  const program = await startProgram(binary)
-  try {
-    await body(program)
-  } finally {
-    await program.stop()
-  }
-}
-
-function check(condition, message) {
-  if (!condition) throw new Error(message)
-}
+import { check, withProgram } from '../harness.mjs'
 
 // A loopback http server that counts the requests reaching it.
 async function loopbackServer() {
