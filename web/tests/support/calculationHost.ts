@@ -1,0 +1,124 @@
+// A small in-memory CalculationHost and a scripted Worker for the calculation tests.
+
+import { at, body, planOf, project, row } from '../../planner/core/fixtures'
+import type { Plan, Project, Workspace } from '../../planner/core/model'
+import { verify_plan } from '../../planner/core/verify'
+import type { CalculationHost, PackingWorker, RunState, UndoEntry } from '../../planner/app/state/calculation/host'
+
+export class FakeWorker implements PackingWorker {
+  posted: unknown[] = []
+  terminated = false
+  onmessage: ((event: MessageEvent) => void) | null = null
+  onerror: ((event: ErrorEvent) => void) | null = null
+  postMessage(message: unknown): void {
+    this.posted.push(structuredClone(message))
+  }
+  terminate(): void {
+    this.terminated = true
+  }
+  reply(data: unknown): void {
+    this.onmessage?.({ data } as MessageEvent)
+  }
+  fail(): void {
+    this.onerror?.({} as ErrorEvent)
+  }
+}
+
+export class FakeHost implements CalculationHost {
+  ws: Workspace
+  epoch = 0
+  editable = true
+  version = 0
+  commits: { project: Project; plan: Plan | undefined; reason: string }[] = []
+  undo: UndoEntry[] = []
+  notices: string[] = []
+  runs: RunState[] = []
+  selected: string | null = null
+  container = 0
+  workers: FakeWorker[] = []
+
+  constructor(start: Project, plan?: Plan) {
+    this.ws = { version: 1, projects: [start], activeId: start.id, catalog: [], plans: plan ? { [start.id]: plan } : {}, histories: {} }
+    this.bumpVersion(start.id)
+  }
+
+  readonly createWorker = (): FakeWorker => {
+    const worker = new FakeWorker()
+    this.workers.push(worker)
+    return worker
+  }
+
+  get lastWorker(): FakeWorker {
+    return this.workers[this.workers.length - 1]!
+  }
+
+  private bumpVersion(id: string): void {
+    this.version += 1
+    this.ws = { ...this.ws, histories: { ...this.ws.histories, [id]: { currentId: `v${this.version}` } } }
+  }
+
+  /** Replaces the stored plan by a copy: same placements, new object, new history version. */
+  storePlan(plan: Plan | undefined): void {
+    const plans = { ...this.ws.plans }
+    if (plan) plans[this.ws.activeId] = structuredClone(plan)
+    else delete plans[this.ws.activeId]
+    this.ws = { ...this.ws, plans }
+    this.bumpVersion(this.ws.activeId)
+  }
+
+  replaceProject(next: Project): void {
+    this.ws = { ...this.ws, projects: this.ws.projects.map((p) => (p.id === next.id ? next : p)) }
+  }
+
+  workspace = () => this.ws
+  activeProject = () => this.ws.projects.find((p) => p.id === this.ws.activeId) ?? this.ws.projects[0]
+  workspaceEpoch = () => this.epoch
+  can_edit = () => this.editable
+  async commit_change(next: Project, plan: Plan | undefined, reason: string): Promise<boolean> {
+    if (!this.editable) return false
+    if (plan !== undefined && !verify_plan(next, plan)) return false
+    this.commits.push({ project: next, plan, reason })
+    this.replaceProject(next)
+    const plans = { ...this.ws.plans }
+    if (plan) plans[next.id] = plan
+    else delete plans[next.id]
+    this.ws = { ...this.ws, plans }
+    this.bumpVersion(next.id)
+    return true
+  }
+  async edit_project(patch: Partial<Project>): Promise<boolean> {
+    const before = this.activeProject()!
+    const merged = { ...before, ...patch }
+    for (const key of Object.keys(patch) as (keyof Project)[]) if (patch[key] === undefined) delete merged[key]
+    const ok = await this.commit_change(merged, undefined, 'edit')
+    if (ok) this.undo.push({ project: before })
+    return ok
+  }
+  push_undo = (entry: UndoEntry) => void this.undo.push(entry)
+  notify = (text: string) => void this.notices.push(text)
+  publish_run_state = (state: RunState) => void this.runs.push(state)
+  stop_playback = () => {}
+  show_all_steps = () => {}
+  select_unit = (unitId: string | null) => void (this.selected = unitId)
+  selected_unit = () => this.selected
+  shown_container = () => this.container
+  show_container = (index: number) => void (this.container = index)
+  editorOpened: boolean[] = []
+  open_editor = (build: boolean) => void this.editorOpened.push(build)
+  fleetDialog = false
+  open_fleet_dialog = () => void (this.fleetDialog = true)
+  close_fleet_dialog = () => void (this.fleetDialog = false)
+  usage_event = () => {}
+}
+
+/** Two boxes side by side on the floor and a third on top of the first. */
+export function stackedJob(): { job: Project; plan: Plan } {
+  const a = row('a', { quantity: 2 })
+  const b = row('b', { length: 50, width: 50, height: 30, weight: 5 })
+  const job = project([a, b], { equipment: body() })
+  const plan = planOf(job, [at(a, 1, 0, 0, 0, 1), at(a, 2, 100, 0, 0, 2), at(b, 1, 0, 0, 40, 3)])
+  return { job, plan }
+}
+
+/** Lets the promise chains started by a worker reply settle. */
+export const settle = () => new Promise((resolve) => setTimeout(resolve, 0))
