@@ -131,7 +131,9 @@ export class CalculationRuns {
     const worker = this.startWorker((reply) => {
       if ('error' in reply) return host.notify(reply.error)
       if (!('result' in reply)) return failed()
-      void this.acceptCalculation(reply.result, project.id, version)
+      // The reply was read in this task; the checks and the commit run in the next one, so that a large plan
+      // never holds the page for both.
+      setTimeout(() => void this.acceptCalculation(reply.result, project.id, version), 0)
     }, failed)
     if (!worker) {
       this.clearBusy()

@@ -1,0 +1,78 @@
+// Calculation runs with the real packing worker in Debian's Chromium, against a Vite-built fixture page
+// served from loopback under the application's policy: a 500-unit calculation is committed, a second run is
+// cancelled half way through by the calculate button, and the main thread never blocks for more than 200 ms.
+// Run: node --test tests/browser/calculation.test.mjs (in web/).
+import assert from 'node:assert/strict'
+import { mkdtemp, rm } from 'node:fs/promises'
+import { tmpdir } from 'node:os'
+import { join } from 'node:path'
+import { after, before, describe, it } from 'node:test'
+import { build } from 'vite'
+import { launchChromium, serveFolder } from './loopback.mjs'
+
+const FIXTURE = join(import.meta.dirname, 'fixtures', 'calculation')
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript' }
+const POLICY = "default-src 'self'; script-src 'self'; worker-src 'self' blob:; connect-src 'self'"
+const RUN_LIMIT_MS = 120_000
+const MAX_BLOCK_MS = 200
+
+let outDir, server, origin, browser, context, page
+const pageErrors = []
+
+before(async () => {
+  outDir = await mkdtemp(join(tmpdir(), 'stowra-calculation-fixture-'))
+  await build({
+    root: FIXTURE,
+    configFile: false,
+    base: './',
+    logLevel: 'error',
+    worker: { format: 'es' },
+    build: { outDir, emptyOutDir: true, modulePreload: { polyfill: false } },
+  })
+  ;({ server, origin } = await serveFolder(outDir, { policy: POLICY, types: TYPES }))
+  browser = await launchChromium()
+  context = await browser.newContext({ locale: 'en-US' })
+  page = await context.newPage()
+  page.on('pageerror', (error) => pageErrors.push(error.message))
+  page.on('console', (message) => {
+    if (message.type() === 'error' && !message.text().startsWith('Failed to load resource')) pageErrors.push(message.text())
+  })
+  await page.goto(`${origin}/index.html`)
+  await page.waitForFunction(() => window.__ready === true)
+})
+
+after(async () => {
+  await context?.close()
+  await browser?.close()
+  await new Promise((resolve) => (server ? server.close(resolve) : resolve()))
+  if (outDir) await rm(outDir, { recursive: true, force: true })
+})
+
+const commits = () => page.evaluate(() => window.__calc.commits())
+
+describe('calculation runs in Chromium', () => {
+  it('calculates 500 units, cancels a second run half way, and keeps the page responsive', { timeout: 3 * RUN_LIMIT_MS }, async () => {
+    await page.getByRole('button', { name: 'Calculate loading' }).click()
+    await page.getByRole('button', { name: 'Cancel' }).waitFor()
+    await page.waitForFunction(() => window.__calc.commits() === 1, null, { timeout: RUN_LIMIT_MS })
+    const [duration] = await page.evaluate(() => window.__calc.runTimes())
+    const [notice] = await page.evaluate(() => window.__calc.notices())
+    assert.match(notice, /^(All 500 places placed|Placed \d+ of 500\. Check remaining places\.)$/)
+
+    await page.getByRole('button', { name: 'Recalculate' }).click()
+    await page.waitForTimeout(duration / 2)
+    assert.ok(await page.evaluate(() => window.__calc.cancelIfBusy()), `the second run ended within half of ${duration} ms`)
+    await page.getByRole('button', { name: 'Recalculate' }).waitFor()
+    assert.equal((await page.evaluate(() => window.__calc.state())).busy, false)
+    // The cancelled worker is gone: nothing arrives after the time the run would have needed.
+    await page.waitForTimeout(duration)
+    assert.equal(await commits(), 1)
+    assert.deepEqual(await page.evaluate(() => window.__calc.notices()), [notice])
+
+    // Tasks of the page's own start-up are not part of the runs.
+    const { longTasks, firstClick } = await page.evaluate(() => ({ longTasks: window.__calc.longTasks(), firstClick: window.__calc.firstClick() }))
+    const during = longTasks.filter((t) => t.start + t.duration >= firstClick).map((t) => Math.round(t.duration))
+    assert.ok(Math.max(0, ...during) <= MAX_BLOCK_MS, `main thread blocked for ${JSON.stringify(during)} ms`)
+    assert.deepEqual(pageErrors, [])
+  })
+})
