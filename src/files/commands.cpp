@@ -257,7 +257,9 @@ Reply save_to_new_file(FileService& service, const NewTarget& target, std::strin
                                            HandleClass::workspace);
   if (!written) return Reply::error(written.error());
   if (!*written) return Reply::cancelled();
-  return Reply::ok(saved_value((*written)->descriptor, (*written)->replaced));
+  Json value = saved_value((*written)->descriptor, (*written)->replaced);
+  add_handle_error(value, **written);
+  return Reply::ok(std::move(value));
 }
 
 Reply save_workspace(FileService& service, const SaveTarget& target, const ContentHead& content,
@@ -295,8 +297,9 @@ Reply export_file(FileService& service, const ExportHead& head, std::string_view
   if (!written) return Reply::error(written.error());
   if (!*written) return Reply::cancelled();
   Json value = Json::object();
-  value["descriptor"] = descriptor_json(**written);
+  value["descriptor"] = descriptor_json((*written)->descriptor);
   value["delivery"] = "durable";
+  add_handle_error(value, **written);
   return Reply::ok(std::move(value));
 }
 

@@ -34,10 +34,19 @@ class DialogTurn {
 struct DialogWrite {
   FileDescriptor descriptor;
   bool replaced;  // something existed at the final path before the write
+  // Why the written file got no handle (its descriptor's ref is then empty).
+  // The file is on disk all the same, so this is no failure of the write.
+  std::optional<CommandError> handle_error;
 };
 
+// Adds "handleError" to a success value when the written file has no handle.
+// Absent otherwise, so that the usual reply keeps its exact shape.
+void add_handle_error(Json& value, const DialogWrite& written);
+
 // Shows the save dialog, appends `extension` when the choice lacks it, writes
-// durably and registers the file. nullopt: dismissed.
+// durably and registers the file. nullopt: dismissed. A name that was free
+// when the dialog returned is never written over if a file appears there
+// before the write ends (file_changed).
 Result<std::optional<DialogWrite>, CommandError> write_through_save_dialog(FileService& service,
                                                                            const platform::SaveRequest& request,
                                                                            std::string_view extension,

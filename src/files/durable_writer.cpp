@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <fstream>
 #include <string>
@@ -23,6 +24,8 @@ constexpr std::string_view kTempPrefix = ".qvx-";
 constexpr std::string_view kTempSuffix = ".tmp";
 
 FileErrorKind last_error() { return file_error_kind_of(errno); }
+
+std::atomic<BeforeRenameHook> before_rename_hook{nullptr};
 
 int fsync_retrying(int fd) {
   int rc;
@@ -107,7 +110,7 @@ struct TempFile {
 Result<TempFile, FileErrorKind> create_temp_file(const std::filesystem::path& dir) {
   for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
     std::array<std::uint8_t, 8> random{};
-    fill_random(random);
+    if (!fill_random(random)) return fail(FileErrorKind::other);
     std::filesystem::path candidate = dir / (std::string(kTempPrefix) + hex_lower(random) + std::string(kTempSuffix));
     // Private while the content is written: others get access only once the
     // final mode is set, after the flush.
@@ -135,6 +138,7 @@ std::optional<FileErrorKind> write_all(int fd, std::string_view bytes) {
 Result<FileStamp, FileErrorKind> fill_and_replace(TempFile& temp, const std::filesystem::path& target,
                                                   std::string_view bytes, std::optional<mode_t> target_mode,
                                                   const std::optional<FileStamp>& expected, bool& renamed) {
+  const bool target_is_new = !target_mode;
   if (auto failure = write_all(temp.fd.get(), bytes)) return fail(*failure);
   if (fsync_retrying(temp.fd.get()) != 0) return fail(last_error());
   mode_t mode = target_mode ? *target_mode : (0666 & ~current_umask());
@@ -144,7 +148,12 @@ Result<FileStamp, FileErrorKind> fill_and_replace(TempFile& temp, const std::fil
   if (expected) {
     if (auto failure = verify_unchanged_status(target, *expected)) return fail(*failure);
   }
-  if (::rename(temp.path.c_str(), target.c_str()) != 0) {
+  if (auto hook = before_rename_hook.load(std::memory_order_acquire)) hook(target);
+  // A new name must still be free: a file another program put there since the
+  // status query is theirs, not ours to replace.
+  int moved = target_is_new ? rename_no_replace(temp.path, target) : ::rename(temp.path.c_str(), target.c_str());
+  if (moved != 0) {
+    if (target_is_new && errno == EEXIST) return fail(FileErrorKind::changed);
     FileErrorKind kind = last_error();
     return fail(kind == FileErrorKind::other ? FileErrorKind::replace_failed : kind);
   }
@@ -169,8 +178,37 @@ FileStamp settle_written_file(const struct stat* after_rename, const struct stat
   return stamp;
 }
 
+int link_then_unlink(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::link(from.c_str(), to.c_str()) != 0) return -1;
+  (void)::unlink(from.c_str());  // the content is in place; a leftover name is only litter
+  return 0;
+}
+
+namespace {
+
+bool unsupported(int error) { return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP; }
+
+}  // namespace
+
+int rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (!unsupported(errno)) return -1;
+  if (link_then_unlink(from, to) == 0) return 0;
+  if (!unsupported(errno) && errno != EPERM) return -1;
+  // A file system with neither (some network and FUSE mounts): a last look
+  // leaves only a tiny window, which is better than refusing every new file.
+  struct stat status {};
+  if (::lstat(to.c_str(), &status) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return ::rename(from.c_str(), to.c_str());
+}
+
+void set_before_rename_hook(BeforeRenameHook hook) { before_rename_hook.store(hook, std::memory_order_release); }
+
 Result<FileStamp, FileErrorKind> write_durably(const std::filesystem::path& target, std::string_view bytes,
-                                               const std::optional<FileStamp>& expected) {
+                                               const std::optional<FileStamp>& expected, ExistingTarget existing) {
   const std::filesystem::path parent = target.parent_path();
   const std::filesystem::path name = target.filename();
   if (parent.empty() || name.empty() || name == "." || name == "..") return fail(FileErrorKind::not_found);
@@ -182,6 +220,7 @@ Result<FileStamp, FileErrorKind> write_durably(const std::filesystem::path& targ
     if (expected) return fail(FileErrorKind::changed);  // the file vanished
   } else {
     if (!S_ISREG(status.st_mode)) return fail(FileErrorKind::not_regular);
+    if (existing == ExistingTarget::refuse) return fail(FileErrorKind::changed);
     if ((status.st_mode & 0222) == 0) return fail(FileErrorKind::read_only);
     target_mode = status.st_mode & 07777;
   }

@@ -2,6 +2,7 @@
 // any moment leaves either the old content or the new one, never a mixture.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -21,11 +22,29 @@ namespace stowra::files {
 // (identity, size, time and content digest), checked before anything is
 // written and again just before the rename; otherwise `changed`.
 //
+// A target that is absent when the writer looks is never replaced: when
+// another program creates it before the rename, the answer is `changed` and
+// its file stays. With ExistingTarget::refuse a target that is already there
+// is `changed` too (the caller checked it was free).
+//
 // Returns the state of the written file. Once the rename succeeded the new
 // content is in place, so the result is a success even if the final status
 // query fails (the identity then comes from the temporary file).
+enum class ExistingTarget : std::uint8_t { may_replace, refuse };
 Result<FileStamp, FileErrorKind> write_durably(const std::filesystem::path& target, std::string_view bytes,
-                                               const std::optional<FileStamp>& expected);
+                                               const std::optional<FileStamp>& expected,
+                                               ExistingTarget existing = ExistingTarget::may_replace);
+
+// Moves `from` to `to` only when nothing is at `to`: renameat2 with
+// RENAME_NOREPLACE, or a hard link and an unlink where the file system has no
+// such rename. -1 with errno (EEXIST when `to` exists) on failure.
+int rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to);
+int link_then_unlink(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Called with the target just before the temporary file is moved into place;
+// tests put another program's action into that window. Null: nothing.
+using BeforeRenameHook = void (*)(const std::filesystem::path& target);
+void set_before_rename_hook(BeforeRenameHook hook);
 
 // Flushes the directory `dir` to the device; failures are ignored because the
 // callers have nothing better to do than carry on.

@@ -55,7 +55,7 @@ class EnvelopeScanner {
   bool encryption_present = false;
   bool data_present = false;
   std::optional<std::size_t> ciphertext_length;
-  bool plain_api_key = false;  // a non-empty AI key inside data
+  bool plain_api_key = false;  // an AI key inside data that is not the empty text
 
   bool null() { return value({Value::Type::null}); }
   bool boolean(bool flag) { return value({Value::Type::boolean, flag}); }
@@ -63,11 +63,7 @@ class EnvelopeScanner {
     auto small = unsigned32_of(n);
     return small ? value({Value::Type::unsigned32, false, *small}) : value({Value::Type::other});
   }
-  bool text(const JsonText& t) {
-    if (places_.size() == 4 && places_.back() == Place::settings && key_ == "apiKey" && !t.empty())
-      plain_api_key = true;
-    return value({Value::Type::text, false, 0, &t});
-  }
+  bool text(const JsonText& t) { return value({Value::Type::text, false, 0, &t}); }
   bool begin_object() {
     if (places_.empty()) {
       places_.push_back(Place::envelope);
@@ -125,6 +121,11 @@ class EnvelopeScanner {
   // six members of the envelope itself are typed; everything deeper passes.
   bool value(const Value& v) {
     if (places_.empty()) return false;  // the envelope must be an object
+    // Only an absent key or the empty text is no secret: an object, array or
+    // number in its place could still carry the key into a plain file.
+    if (places_.size() == 4 && places_.back() == Place::settings && key_ == "apiKey" &&
+        !(v.type == Value::Type::text && v.text->empty()))
+      plain_api_key = true;
     if (places_.size() != 1) return true;
     switch (member_) {
       case Member::format:

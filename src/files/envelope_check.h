@@ -17,8 +17,8 @@ struct EnvelopeShape {
 // Checks the outer shape without decrypting or validating the snapshot:
 // too_large above 75 MiB, bad_record for anything that is neither a plain
 // envelope without secrets nor a password-protected one. A plain envelope
-// whose snapshot carries a non-empty AI key (data.personalAI.settings.apiKey)
-// is refused too, so the key is never stored in the clear.
+// whose snapshot has data.personalAI.settings.apiKey as anything but the empty
+// text is refused too, so the key is never stored in the clear.
 Result<EnvelopeShape, FileErrorKind> check_workspace_envelope(std::string_view bytes);
 
 }  // namespace stowra::files

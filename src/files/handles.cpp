@@ -6,7 +6,9 @@
 namespace stowra::files {
 
 Result<std::string, FileErrorKind> HandleRegistry::register_handle(HandleEntry entry) {
-  std::string ref = random_id_hex();
+  auto drawn = random_id_hex();
+  if (!drawn) return fail(FileErrorKind::other);
+  std::string ref = std::move(*drawn);
   std::lock_guard guard(lock_);
   while (handles_.size() > kMaxHandles - 1 && !order_.empty()) {
     std::string oldest = std::move(order_.front());

@@ -14,6 +14,8 @@ namespace {
 constexpr std::size_t kSuggestionChars = 400;
 constexpr std::size_t kNameChars = 120;
 constexpr std::size_t kLabelChars = 80;
+// Linux and the common file systems cap one name component at 255 bytes.
+constexpr std::size_t kNameBytes = 255;
 
 bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
 
@@ -74,6 +76,19 @@ bool is_reserved_device_name(std::u32string_view name) {
          upper[3] <= '9';
 }
 
+std::size_t utf8_length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
+// Drops whole characters from the end until the UTF-8 form fits `budget` bytes.
+std::u32string_view fit_utf8_bytes(std::u32string_view text, std::size_t budget) {
+  std::size_t bytes = 0;
+  for (char32_t c : text) bytes += utf8_length(c);
+  while (bytes > budget && !text.empty()) {
+    bytes -= utf8_length(text.back());
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
 }  // namespace
 
 std::string sanitize_file_name(std::string_view suggested, std::string_view extension,
@@ -102,7 +117,12 @@ std::string sanitize_file_name(std::string_view suggested, std::string_view exte
       name += c;
     }
   }
-  std::u32string_view cleaned = trim(name, [](char32_t c) { return c == U'.' || c == U' '; });
+  auto dots_and_spaces = [](char32_t c) { return c == U'.' || c == U' '; };
+  std::u32string_view cleaned = trim(name, dots_and_spaces);
+  // 120 characters of CJK or emoji exceed what the file system takes; the
+  // name is shortened further, with room for the full stop and the extension.
+  const std::size_t suffix_bytes = extension.size() + 1;
+  cleaned = trim(fit_utf8_bytes(cleaned, kNameBytes > suffix_bytes ? kNameBytes - suffix_bytes : 0), dots_and_spaces);
 
   bool only_underscores = cleaned.find_first_not_of(U'_') == std::u32string_view::npos;
   std::string result = only_underscores || is_reserved_device_name(cleaned) ? std::string(default_name)

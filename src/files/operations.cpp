@@ -82,14 +82,22 @@ Result<std::optional<DialogWrite>, CommandError> write_through_save_dialog(FileS
   }
   struct stat status {};
   bool replaced = ::stat(target->c_str(), &status) == 0;
-  auto written = write_durably(*target, bytes, std::nullopt);
+  auto written = write_durably(*target, bytes, std::nullopt,
+                               replaced ? ExistingTarget::may_replace : ExistingTarget::refuse);
   if (!written) return fail(file_error_code(written.error()));
+  // The file is written whatever happens now; a missing handle only means the
+  // page cannot name it later, so it is reported beside the descriptor.
   auto ref = service.registry().register_handle(HandleEntry{*target, *written, handle_limit, handle_class});
-  if (!ref) return fail(file_error_code(ref.error()));  // the file stays written
-  return std::optional<DialogWrite>(DialogWrite{describe_file(*ref, *target, *written), replaced});
+  DialogWrite result{describe_file(ref ? *ref : std::string(), *target, *written), replaced, std::nullopt};
+  if (!ref) result.handle_error = file_error_code(ref.error());
+  return std::optional<DialogWrite>(std::move(result));
 }
 
-Result<std::optional<FileDescriptor>, CommandError> save_through_dialog(FileService& service,
+void add_handle_error(Json& value, const DialogWrite& written) {
+  if (written.handle_error) value["handleError"] = command_error_json(*written.handle_error);
+}
+
+Result<std::optional<DialogWrite>, CommandError> save_through_dialog(FileService& service,
                                                                         std::string_view filter_label,
                                                                         std::string_view extension,
                                                                         std::string_view suggested_name,
@@ -97,10 +105,7 @@ Result<std::optional<FileDescriptor>, CommandError> save_through_dialog(FileServ
   if (bytes.size() > kExportLimit) return fail(too_large_error(kExportLimit));
   platform::SaveRequest request{{std::string(filter_label), {std::string(extension)}},
                                 sanitize_file_name(suggested_name, extension, "Stowra")};
-  auto written = write_through_save_dialog(service, request, extension, bytes, 0, HandleClass::exported);
-  if (!written) return fail(written.error());
-  if (!*written) return std::optional<FileDescriptor>();
-  return std::optional<FileDescriptor>((*written)->descriptor);
+  return write_through_save_dialog(service, request, extension, bytes, 0, HandleClass::exported);
 }
 
 }  // namespace stowra::files

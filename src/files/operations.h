@@ -18,6 +18,7 @@
 #include "common/record.h"
 #include "common/result.h"
 #include "files/descriptor.h"
+#include "files/dialog_write.h"
 #include "files/handles.h"
 #include "files/service.h"
 
@@ -53,7 +54,7 @@ Result<FileDescriptor, CommandError> open_path_handle(FileService& service, cons
 // writes `bytes` there durably and registers the file as an export (a handle
 // that can be shown but neither read nor saved over). nullopt: the user
 // dismissed the dialog.
-Result<std::optional<FileDescriptor>, CommandError> save_through_dialog(FileService& service,
+Result<std::optional<DialogWrite>, CommandError> save_through_dialog(FileService& service,
                                                                         std::string_view filter_label,
                                                                         std::string_view extension,
                                                                         std::string_view suggested_name,

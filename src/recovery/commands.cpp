@@ -151,8 +151,9 @@ Reply export_original(RecoveryStore& store, files::FileService& service, std::st
   if (!saved) return Reply::error(saved.error());
   if (!*saved) return Reply::cancelled();
   Json value = Json::object();
-  value["descriptor"] = files::descriptor_json(**saved);
+  value["descriptor"] = files::descriptor_json((*saved)->descriptor);
   value["delivery"] = "durable";
+  files::add_handle_error(value, **saved);
   return Reply::ok(std::move(value));
 }
 

@@ -159,7 +159,9 @@ Reply secret_stage(Context& ctx, const Json& args) {
     if (opened->key && *remember != RememberKey::discard) {
       if (!vault::is_ai_key_form(opened->key->view())) return fail(CommandError{ErrorCode::credential_invalid});
       auto label = vault::ai_key_label(opened->key->view());
-      stage_id = staging.stage(SecretString(std::string(opened->key->view())), *remember);
+      auto staged = staging.stage(SecretString(std::string(opened->key->view())), *remember);
+      if (!staged) return fail(CommandError{ErrorCode::internal});  // the entropy source failed
+      stage_id = std::move(*staged);
       expires_at = vault::time_text(std::chrono::system_clock::now() + kStageLifetime);
       key_label = label ? Json(*label) : Json(nullptr);
     }

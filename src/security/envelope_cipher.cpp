@@ -355,8 +355,7 @@ Result<std::string, EnvelopeError> seal_workspace_envelope(SecretJson snapshot, 
 
   std::array<std::uint8_t, kSaltBytes> salt{};
   std::array<std::uint8_t, kIvBytes> iv{};
-  fill_random(salt);
-  fill_random(iv);
+  if (!fill_random(salt) || !fill_random(iv)) return fail(E::corrupt);
   if (plain.size() > kMaxPlaintextBytes) return fail(E::too_large);
 
   std::string salt_text = base64_encode(salt);

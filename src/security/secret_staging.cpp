@@ -22,12 +22,13 @@ void SecretStaging::purge_expired_stages() {
   });
 }
 
-std::string SecretStaging::stage(SecretString secret, RememberKey remember) {
+std::optional<std::string> SecretStaging::stage(SecretString secret, RememberKey remember) {
   std::lock_guard guard(lock_);
   purge_expired_stages();
   while (entries_.size() >= kMaxStages) entries_.erase(entries_.begin());
-  std::string id = random_uuid();
-  entries_.push_back(Entry{id, std::move(secret), clock_(), remember});
+  auto id = random_uuid();
+  if (!id) return std::nullopt;
+  entries_.push_back(Entry{*id, std::move(secret), clock_(), remember});
   return id;
 }
 

@@ -35,8 +35,9 @@ class SecretStaging {
   explicit SecretStaging(MonotonicClock clock = monotonic_now) : clock_(std::move(clock)) {}
 
   // Purges expired entries, evicts the oldest until one is left, then appends
-  // the key under a fresh stage id, which it returns.
-  std::string stage(SecretString secret, RememberKey remember);
+  // the key under a fresh stage id, which it returns. None when the entropy
+  // source failed: nothing is appended then (the purge and eviction stand).
+  std::optional<std::string> stage(SecretString secret, RememberKey remember);
   // Removes and returns the entry; nullopt when unknown, used, evicted or expired.
   std::optional<StagedKey> take(std::string_view stage_id);
   // Removes (and wipes) every entry with this id; an unknown id is fine.

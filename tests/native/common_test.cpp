@@ -1,6 +1,7 @@
 // Tests of the small shared helpers: hex text, random identifiers, wiping.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <regex>
 
 #include "common/entropy.h"
@@ -22,9 +23,20 @@ TEST(Hex, EncodesHighNibbleFirstAndDecodesOnlyLowercase) {
 }
 
 TEST(Entropy, IdsAndUuidsHaveTheirCanonicalShape) {
-  EXPECT_TRUE(is_hex_lower(random_id_hex(), 32));
+  EXPECT_TRUE(is_hex_lower(random_id_hex().value(), 32));
   EXPECT_NE(random_id_hex(), random_id_hex());
-  EXPECT_TRUE(std::regex_match(random_uuid(), std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+  EXPECT_TRUE(std::regex_match(random_uuid().value(), std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+}
+
+TEST(Entropy, AFailingSourceGivesNoIdAndTheSystemSourceReturns) {
+  {
+    ScopedEntropySource failing([](std::span<std::uint8_t>) { return false; });
+    std::array<std::uint8_t, 4> bytes{};
+    EXPECT_FALSE(fill_random(bytes));
+    EXPECT_FALSE(random_id_hex());
+    EXPECT_FALSE(random_uuid());
+  }
+  EXPECT_TRUE(random_id_hex());
 }
 
 TEST(SecretWipe, SecretStringEmptiesOnMove) {

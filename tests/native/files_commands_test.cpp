@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "files/commands.h"
+#include "files/durable_writer.h"
+#include "files/handles.h"
 #include "files/service.h"
 #include "files/sha256.h"
 #include "files_command_harness.h"
@@ -477,6 +479,51 @@ TEST_F(FileCommands, SaveAsRefusals) {
   }
   EXPECT_EQ(read_file(dir / "taken.stowra"), "keep");
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"taken.stowra"});
+}
+
+// Another program creates the chosen name while the new content is written.
+class RivalCreatesTarget {
+ public:
+  RivalCreatesTarget() {
+    set_before_rename_hook([](const std::filesystem::path& target) { write_file(target, "theirs"); });
+  }
+  ~RivalCreatesTarget() { set_before_rename_hook(nullptr); }
+};
+
+TEST_F(FileCommands, SaveAsNeverOverwritesAFileCreatedBeforeTheRename) {
+  harness.dialogs.answer_save(dir / "race.stowra");
+  {
+    RivalCreatesTarget rival;
+    EXPECT_EQ(harness.call_frame("file_save", new_head("race", kWorkspaceFilter), kEnvelope).text,
+              R"({"ok":false,"error":{"code":"file_changed"}})");
+  }
+  EXPECT_EQ(read_file(dir / "race.stowra"), "theirs");
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"race.stowra"});  // no temporary file left
+}
+
+TEST_F(FileCommands, AWrittenFileWithoutAHandleIsReportedAsWritten) {
+  // Every handle is being written, so the new file cannot be registered.
+  for (int i = 0; i < 32; ++i) {
+    auto ref = harness.service().registry().register_handle(
+        HandleEntry{dir / ("busy" + std::to_string(i)), {}, 0, HandleClass::workspace});
+    ASSERT_TRUE(ref);
+    ASSERT_TRUE(harness.service().registry().claim_for_write(*ref, HandleClass::workspace));
+  }
+  harness.dialogs.answer_save(dir / "kept.stowra");
+  auto saved = harness.call_frame("file_save", new_head("kept", kWorkspaceFilter), kEnvelope);
+  ASSERT_EQ(saved.json["ok"], true) << saved.text;
+  EXPECT_EQ(saved.json["value"]["descriptor"]["ref"], "");
+  EXPECT_EQ(saved.json["value"]["descriptor"]["digest"], digest_of(kEnvelope));
+  EXPECT_EQ(saved.json["value"]["replaced"], false);
+  EXPECT_EQ(saved.json["value"]["handleError"], Json::parse(R"({"code":"file_locked"})"));
+  EXPECT_EQ(read_file(dir / "kept.stowra"), kEnvelope);
+
+  harness.dialogs.answer_save(dir / "table.csv");
+  auto exported = harness.call_frame("file_export", export_head("table", "bytes", "text/csv"), "a;b\n");
+  ASSERT_EQ(exported.json["ok"], true) << exported.text;
+  EXPECT_EQ(exported.json["value"]["descriptor"]["displayName"], "table.csv");
+  EXPECT_EQ(exported.json["value"]["handleError"], Json::parse(R"({"code":"file_locked"})"));
+  EXPECT_EQ(read_file(dir / "table.csv"), "a;b\n");
 }
 
 TEST_F(FileCommands, ExportChecksTheContentAndWritesAnUnreadableHandle) {

@@ -66,6 +66,10 @@ TEST(CheckWorkspaceEnvelope, RefusesEverythingElseAsABadRecord) {
       {"plain carrying the AI key escaped",
        plain(R"({"personalAI":{"settings":{"api\u004bey":"sk-or-v1-abc"}}})")},
       {"plain carrying the AI key twice", plain(R"({"personalAI":{"settings":{"apiKey":"","apiKey":"k"}}})")},
+      {"plain with the AI key as an object", plain(R"({"personalAI":{"settings":{"apiKey":{"k":"sk-or-v1-abc"}}}})")},
+      {"plain with the AI key as an array", plain(R"({"personalAI":{"settings":{"apiKey":["sk-or-v1-abc"]}}})")},
+      {"plain with the AI key as a number", plain(R"({"personalAI":{"settings":{"apiKey":12345}}})")},
+      {"plain with the AI key null", plain(R"({"personalAI":{"settings":{"apiKey":null}}})")},
       {"plain without data", R"({"format":"vessora-workspace-file","schemaVersion":1,"includesSecrets":false})"},
       {"plain with data null", plain("null")},
       {"plain with a ciphertext", plain("{}").substr(0, plain("{}").size() - 1) + R"(,"ciphertext":")" +

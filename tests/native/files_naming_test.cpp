@@ -7,6 +7,12 @@
 namespace stowra::files {
 namespace {
 
+std::string repeat(std::string_view piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
 TEST(SanitizeFileName, CleansTheSuggestion) {
   struct Case {
     const char* name;
@@ -39,12 +45,25 @@ TEST(SanitizeFileName, CleansTheSuggestion) {
       {"a long name keeps 120 characters", std::string(500, 'a'), "pdf", std::string(120, 'a') + ".pdf"},
       {"120 characters, counted as characters", std::string(200, 'x').replace(0, 2, "\u00e9"), "pdf",
        "\u00e9" + std::string(119, 'x') + ".pdf"},
+      // A name component holds at most 255 bytes, extension included.
+      {"exactly 255 bytes stay", repeat("漢", 83) + "ab", "pdf", repeat("漢", 83) + "ab.pdf"},
+      {"256 bytes lose their last character", repeat("漢", 83) + "abc", "pdf", repeat("漢", 83) + "ab.pdf"},
+      {"the cut never splits a character", "a" + repeat("漢", 84), "pdf", "a" + repeat("漢", 83) + ".pdf"},
+      {"a space left at the cut is trimmed", repeat("😀", 62) + " x", "stowra", repeat("😀", 62) + ".stowra"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(sanitize_file_name(c.suggested, c.extension, "Stowra"), c.want);
   }
   EXPECT_EQ(sanitize_file_name("", "stowra", "workspace"), "workspace.stowra");
+}
+
+TEST(SanitizeFileName, AFullLengthCjkNameCanBeCreated) {
+  testing::TempDir dir;
+  std::string name = sanitize_file_name(repeat("漢", 120), "stowra", "workspace");
+  EXPECT_LE(name.size(), 255u);
+  testing::write_file(dir / name, "{}");
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{name});
 }
 
 TEST(EnsureExtension, AppendsTheExtensionUnlessThatNamesAnExistingFile) {

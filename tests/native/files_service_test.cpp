@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/entropy.h"
 #include "files/descriptor.h"
 #include "files/file_error.h"
 #include "files/file_kind.h"
@@ -216,6 +217,15 @@ TEST(HandleRegistry, RefsAreRandomHexAndResolveOnlyInTheirClass) {
     EXPECT_EQ(refused.error(), FileErrorKind::unknown_ref);
   }
   EXPECT_FALSE(registry.resolve_handle(std::string(32, '0'), HandleClass::read_only));
+}
+
+TEST(HandleRegistry, AFailingEntropySourceRegistersNothing) {
+  HandleRegistry registry;
+  ScopedEntropySource failing([](std::span<std::uint8_t>) { return false; });
+  auto refused = registry.register_handle(entry_for("a.stowra"));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), FileErrorKind::other);
+  EXPECT_EQ(registry.handle_count(), 0u);
 }
 
 TEST(HandleRegistry, The33rdHandleForgetsTheOldestIdleOne) {

@@ -216,6 +216,36 @@ TEST(WriteDurably, AFailedWriteLeavesNoTemporaryFileAndTheTargetIntact) {
   EXPECT_EQ(read_file(dir / "plan.stowra"), "old content");
 }
 
+TEST(WriteDurably, ANewNameTakenBeforeTheRenameIsNeverReplaced) {
+  TempDir dir;
+  set_before_rename_hook([](const std::filesystem::path& target) { write_file(target, "theirs"); });
+  auto written = write_durably(dir / "new.stowra", "ours", std::nullopt);
+  set_before_rename_hook(nullptr);
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(), FileErrorKind::changed);
+  EXPECT_EQ(read_file(dir / "new.stowra"), "theirs");
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"new.stowra"});
+
+  // A name the caller found free but that is taken when the writer looks.
+  auto refused = write_durably(dir / "new.stowra", "ours", std::nullopt, ExistingTarget::refuse);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), FileErrorKind::changed);
+  EXPECT_EQ(read_file(dir / "new.stowra"), "theirs");
+}
+
+TEST(WriteDurably, TheLinkFallbackMovesOnlyOntoAFreeName) {
+  TempDir dir;
+  write_file(dir / "a.tmp", "a");
+  write_file(dir / "taken", "keep");
+  errno = 0;
+  EXPECT_EQ(link_then_unlink(dir / "a.tmp", dir / "taken"), -1);
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(read_file(dir / "taken"), "keep");
+  EXPECT_EQ(link_then_unlink(dir / "a.tmp", dir / "free"), 0);
+  EXPECT_EQ(read_file(dir / "free"), "a");
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"free", "taken"}));
+}
+
 TEST(WriteDurably, ADirectoryWithoutWritePermissionIsPermissionDenied) {
   TempDir dir;
   ::chmod(dir.path().c_str(), 0755);

@@ -10,6 +10,7 @@
 
 #include <openssl/evp.h>
 
+#include "common/entropy.h"
 #include "security/base64.h"
 #include "security/envelope_cipher.h"
 #include "security/pbkdf2.h"
@@ -112,6 +113,11 @@ TEST(Pbkdf2, MatchesPublishedVectorsAndTheGeneralHmacDerivation) {
     EXPECT_EQ(hex_of(ours), hex_of(general));
   }
   EXPECT_FALSE(pbkdf2_hmac_sha256("passwd", bytes_of("salt"), 0, out));
+}
+
+TEST(EnvelopeCipher, AFailingEntropySourceIsAnErrorNotAStop) {
+  ScopedEntropySource failing([](std::span<std::uint8_t>) { return false; });
+  EXPECT_EQ(seal_workspace_envelope(sample_snapshot(), kPassword, kKey).error(), E::corrupt);
 }
 
 TEST(EnvelopeCipher, PasswordLengthCountsUtf16Units) {

@@ -139,6 +139,14 @@ describe('refused contents', () => {
 
   it.each([
     { why: 'a plain file with a key', text: () => `{"format":"vessora-workspace-file","schemaVersion":1,"includesSecrets":false,"encryption":null,"data":${JSON.stringify(withKey(sampleSnapshot()))}}` },
+    ...[{ k: KEY }, [KEY], 12345].map((apiKey) => ({
+      why: `a plain file with the key as ${JSON.stringify(apiKey)}`,
+      text: () => {
+        const snapshot = sampleSnapshot()
+        const data = { ...snapshot, personalAI: { ...snapshot.personalAI, settings: { ...snapshot.personalAI.settings, apiKey } } }
+        return `{"format":"vessora-workspace-file","schemaVersion":1,"includesSecrets":false,"encryption":null,"data":${JSON.stringify(data)}}`
+      },
+    })),
     { why: 'a plain file claiming secrets', text: () => `{"format":"vessora-workspace-file","schemaVersion":1,"includesSecrets":true,"encryption":null,"data":${snapshotText}}` },
     { why: 'a plain file with a comment', text: () => `{"format":"vessora-workspace-file","schemaVersion":1,"includesSecrets":false,"encryption":null,"data":${snapshotText},"comment":1}` },
     { why: 'a syntax error', text: () => '{"format":' },

@@ -11,7 +11,7 @@ import type { CargoRow, Equipment, Placement, Plan, Project, Vec3 } from './mode
 import { effectiveRotation } from './readings'
 import { container_body, new_id } from './records'
 import { IRU_2014_PROFILE, SECURING_LIMITS, SecuringCasesSchema, type SecuringCase } from './securingRecord'
-import { isCanonicalUuid } from './textRules'
+import { compare_code_units, isCanonicalUuid } from './textRules'
 import { validate_project } from './validate'
 import { verify_plan } from './verify'
 
@@ -111,11 +111,7 @@ function placementFacts(p: Placement) {
   }
 }
 
-/** Plain code-unit order, never the locale's. */
-function compareText(a: string, b: string): number {
-  return a < b ? -1 : a > b ? 1 : 0
-}
-
+const compareText = compare_code_units
 const byUnitId = (a: Placement, b: Placement) => compareText(a.unitId, b.unitId)
 
 function bodiesOf(project: Project): Equipment[] {

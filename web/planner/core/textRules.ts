@@ -53,3 +53,11 @@ export function isIntegerIn(value: unknown, min: number, max: number): value is 
 export function isNumberIn(value: unknown, min: number, max: number): value is number {
   return isFiniteNumber(value) && value >= min && value <= max
 }
+
+/**
+ * Texts in UTF-16 code-unit order: the one collation of the planner. Unlike the locale's order it is the same
+ * in every engine and language, so sorted results (and the plans built from them) never depend on where they run.
+ */
+export function compare_code_units(a: string, b: string): number {
+  return a < b ? -1 : a > b ? 1 : 0
+}

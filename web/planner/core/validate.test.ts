@@ -71,6 +71,7 @@ describe('validate_project', () => {
     { rule: 16, name: 'the CTU profile on a truck', make: () => ({ ...valid(), equipment: { ...valid().equipment, preset: 'truck' } }), want: [M.CTU_PROFILE_SEA_ONLY] },
     { rule: 16, name: 'a zero floor pressure limit', make: () => ({ ...valid(), equipment: { ...valid().equipment, floorPressureLimit: 0 } }), want: [M.FLOOR_PRESSURE_POSITIVE] },
     { rule: 16, name: 'a zero door height in a container entry', make: () => { const p = valid(); p.containers![1] = { ...p.containers![1]!, doorHeight: 0 }; return p }, want: [M.VEHICLE_FIGURES_POSITIVE] },
+    { rule: 16, name: 'a container entry counting three', make: () => { const p = valid(); p.containers![1] = { ...p.containers![1]!, count: 3 }; return p }, want: [M.TRANSPORT_QUANTITY_RANGE] },
     { rule: 16, name: 'eleven containers', make: () => ({ ...valid(), containers: undefined, equipment: { ...valid().equipment, count: 11 } }), want: [M.TRANSPORT_QUANTITY_RANGE] },
     { rule: 16, name: 'a gap of 51 cm', make: () => ({ ...valid(), equipment: { ...valid().equipment, gap: 51 } }), want: [M.GAP_RANGE] },
     { rule: 17, name: 'two rows of one id, reported once', make: () => { const p = valid(); p.cargo.push(row('a'), row('a')); return p }, want: [M.INVALID_PALLET_CONTENTS, M.CARGO_IDS_UNIQUE] },

@@ -67,7 +67,9 @@ function bodyMessages(body: Loose, equipment: Loose, add: (m: string) => void): 
     const v = body[key]
     if (!isFiniteNumber(v) || v <= 0 || v > MAX_BODY_FIGURE) add(M.VEHICLE_FIGURES_POSITIVE)
   }
-  if (!isIntegerIn(equipment.count, 1, 10)) add(M.TRANSPORT_QUANTITY_RANGE)
+  // `equipment.count` is the number of containers; each entry of `containers` is one of them.
+  const countOk = body === equipment ? isIntegerIn(equipment.count, 1, 10) : body.count === 1
+  if (!countOk) add(M.TRANSPORT_QUANTITY_RANGE)
   if (!isNumberIn(equipment.gap, 0, MAX_GAP) || !isNumberIn(body.gap, 0, MAX_GAP)) add(M.GAP_RANGE)
 }
 

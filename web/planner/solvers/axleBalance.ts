@@ -10,6 +10,7 @@ import type { Placement, Plan, Project } from '../core/model'
 import { clearancesOf } from '../core/readings'
 import { container_body, unit_mass } from '../core/records'
 import { build_straight_sequence } from '../core/sequence'
+import { compare_code_units } from '../core/textRules'
 import { validate_project } from '../core/validate'
 import { verify_plan } from '../core/verify'
 import { plan_quality, type PlanQuality } from './planQuality'
@@ -140,7 +141,7 @@ export function support_clusters(placements: readonly Placement[], rows: RowLook
     if (group) group.push(p)
     else groups.set(r, [p])
   })
-  return [...groups.values()].sort((a, b) => a[0]!.unitId.localeCompare(b[0]!.unitId))
+  return [...groups.values()].sort((a, b) => compare_code_units(a[0]!.unitId, b[0]!.unitId))
 }
 
 function extent(units: readonly Placement[]): [number, number] {

@@ -5,6 +5,7 @@
 import { plan_fingerprint } from '../core/fingerprint'
 import { rowsById, supporters_of } from '../core/geometry'
 import type { Placement, Plan, Project } from '../core/model'
+import { compare_code_units } from '../core/textRules'
 import { verify_plan } from '../core/verify'
 import { plan_quality, type PlanQuality } from './planQuality'
 import { placedVolume, solve_plan, solve_variant } from './solvePlan'
@@ -73,7 +74,7 @@ export function shuffle_in_place<T>(items: T[], draw: () => number): T[] {
 
 /** The positions of a plan as text; steps do not count, so two plans with the same positions are the same plan. */
 export function plan_signature(plan: Plan): string {
-  const sorted = [...plan.placements].sort((a, b) => a.unitId.localeCompare(b.unitId))
+  const sorted = [...plan.placements].sort((a, b) => compare_code_units(a.unitId, b.unitId))
   return JSON.stringify(
     sorted.map((p) => [p.unitId, p.container, p.x, p.y, p.z, p.length, p.width, p.height, p.cylinderAxis ?? null, p.orientationCode ?? null]),
   )
