@@ -7,8 +7,9 @@ import type { DesktopShell } from './platform/desktop_shell'
 export function App({ shell, store, reload }: { shell: DesktopShell; store: PlannerStore; reload: () => void }) {
   return (
     <PlannerProvider store={store}>
-      <main data-testid="app-root" className="planner-root" data-version={shell.app.version}>
+      <main data-testid="app-root" className="planner-root">
         <PlannerRoot platform={shell.runtime.platform} reload={reload} />
+        <p className="app-version">Stowra {shell.app.version}</p>
       </main>
     </PlannerProvider>
   )
