@@ -76,6 +76,17 @@ describe('the change pipeline', () => {
     expect(restarted.getActiveProject().name).toBe('After the edit')
   })
 
+  it('keeps a pasted lone surrogate as U+FFFD, and the next commits go on', async () => {
+    const fake = new FakeRecoveryStore()
+    const store = await startedStore(fake)
+    const cargo = store.getActiveProject().cargo.map((r) => ({ ...r, name: 'Box \uD800 end' }))
+    expect(await store.edit_project({ cargo })).toBe(true)
+    expect(store.getActiveProject().cargo[0]!.name).toBe('Box \uFFFD end')
+    expect(fake.copy!.envelope).toContain('Box \uFFFD end')
+    expect(await edit(store, 'Still saving')).toBe(true)
+    expect(fake.copy!.revision).toBe(3)
+  })
+
   it('refuses an edit that arrives while a persist runs, with the wait notice', async () => {
     const store = await startedStore()
     const first = store.edit_project({ name: 'First' })

@@ -40,6 +40,7 @@ import { EXPERIENCE_STORAGE_KEY, resolve_experience, type Experience, type Exper
 import { initial_workspace } from './initialWorkspace'
 import { observable } from './observable'
 import { prune_catalog_identity, prune_catalog_references, prune_identifier_bindings } from './pruning'
+import { well_formed } from './wellFormed'
 import { after_redo, after_undo, EMPTY_UNDO, push_undo, undo_entry, type UndoEntry, type UndoStack } from './undoStack'
 
 export const LAYOUT_REJECTED = msg('Изменение отклонено проверкой раскладки. Текущий план сохранён.')
@@ -339,7 +340,7 @@ export function createPlannerStore(deps: PlannerDeps) {
     }
     const active = activeOf(mirror)
     const entry = undo_entry(active, mirror.plans[active.id])
-    const project: Project = { ...active, ...patch, id: active.id, updatedAt: format_rfc3339_utc(deps.now()) }
+    const project: Project = { ...active, ...well_formed(patch), id: active.id, updatedAt: format_rfc3339_utc(deps.now()) }
     const request: CommitRequest = { project, reason: history_change_reason(active, project) }
     if (catalog) request.catalog = catalog
     if (!(await commit_change(request))) return false
