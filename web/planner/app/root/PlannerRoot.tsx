@@ -3,7 +3,7 @@
 import { useEffect, useId, useState, type KeyboardEvent } from 'react'
 import { t } from '../../i18n'
 import { msg } from '../../i18n/messages'
-import { new_cargo_row, new_project } from '../../core'
+import { training_project } from '../../core'
 import { RecoveryArea } from '../recovery/RecoveryArea'
 import { SaveState } from '../recovery/SaveState'
 import { usePlanner, usePlannerStore, useWorkspaceController } from '../state/usePlanner'
@@ -57,10 +57,7 @@ function ProjectFields() {
 
 function StartPanel() {
   const store = usePlannerStore()
-  const start = () => {
-    const project = new_project(Date.now(), t)
-    void store.start_first_project({ ...project, cargo: [new_cargo_row(0)] })
-  }
+  const start = () => void store.start_first_project(training_project(Date.now(), t))
   return (
     <button type="button" className="button primary" onClick={start}>
       {t(CREATE_PROJECT)}
