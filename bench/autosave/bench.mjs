@@ -3,7 +3,8 @@
 import { mkdtemp, rm } from 'node:fs/promises'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
-import { build } from 'vite'
+// vite lives in the page's modules, which a file outside web/ does not resolve by name.
+import { build } from '../../web/node_modules/vite/dist/node/index.js'
 import { launchChromium, serveFolder } from '../../web/tests/browser/loopback.mjs'
 
 const here = import.meta.dirname
@@ -19,11 +20,9 @@ let browser
 let server
 try {
   await build({ root: here, logLevel: 'error', build: { outDir, emptyOutDir: true, modulePreload: { polyfill: false } }, configFile: false })
-  ;({ server } = await serveFolder(outDir, { policy: "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; connect-src 'self'", types: { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' } }).then((s) => {
-    server = s.server
-    return s
-  }))
-  const origin = `http://127.0.0.1:${server.address().port}`
+  const served = await serveFolder(outDir, { policy: "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; connect-src 'self'", types: { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' } })
+  server = served.server
+  const origin = served.origin
   browser = await launchChromium()
   const context = await browser.newContext()
   await context.addInitScript({ path: join(here, '../../web/tests/browser/scripted_host.js') })

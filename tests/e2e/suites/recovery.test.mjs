@@ -43,7 +43,22 @@ async function waitForField(program, label, accept = (v) => v !== null) {
 }
 
 async function waitForCopyHolding(program, text) {
-  return program.waitFor(() => program.executeAsync(READ_COPY), (c) => c.status === 'ready' && c.envelope.includes(text), 10_000, `the copy never held ${text}`)
+  return program.waitFor(() => program.executeAsync(READ_COPY), (c) => c.status === 'ready' && c.envelope.includes(text), 3_000, `the copy never held ${text}`)
+}
+
+// Types and waits for the copy to hold the text. A change that arrives while the previous one is still
+// being committed is refused with the wait notice, as it is for a user; the field is then typed again.
+async function typeUntilStored(program, label, typed, stored) {
+  for (let attempt = 0; attempt < 5; attempt++) {
+    await waitForField(program, label)
+    check(await program.execute(TYPE_INTO, [label, typed]), `could not type into "${label}"`)
+    try {
+      return await waitForCopyHolding(program, stored)
+    } catch {
+      await sleep(500)
+    }
+  }
+  throw new Error(`the copy never held ${stored}`)
 }
 
 export const tests = [
@@ -55,12 +70,8 @@ export const tests = [
         const first = await startProgram(binary, { home, keepHome: true })
         try {
           await first.waitFor(() => first.execute(CLICK_BUTTON, ['Create project']), (done) => done === true, 20_000, 'no "Create project" button')
-          await waitForField(first, 'Project name')
-          check(await first.execute(TYPE_INTO, ['Project name', 'Survives the crash']), 'could not type the name')
-          await waitForCopyHolding(first, 'Survives the crash')
-          await waitForField(first, 'Cargo name')
-          check(await first.execute(TYPE_INTO, ['Cargo name', 'Pasted {LONE} box']), 'could not type the cargo name')
-          const copy = await waitForCopyHolding(first, 'Pasted \uFFFD box')
+          await typeUntilStored(first, 'Project name', 'Survives the crash', 'Survives the crash')
+          const copy = await typeUntilStored(first, 'Cargo name', 'Pasted {LONE} box', 'Pasted \uFFFD box')
           check(copy.revision === 3, `revision ${copy.revision} after the first project and two edits`)
           await first.crash()
         } finally {
@@ -72,8 +83,7 @@ export const tests = [
           check(name === 'Survives the crash', `the name after the restart is ${JSON.stringify(name)}`)
           const cargo = await waitForField(second, 'Cargo name')
           check(cargo === 'Pasted \uFFFD box', `the cargo name after the restart is ${JSON.stringify(cargo)}`)
-          check(await second.execute(TYPE_INTO, ['Project name', 'Saved after the restart']), 'could not type the name')
-          const copy = await waitForCopyHolding(second, 'Saved after the restart')
+          const copy = await typeUntilStored(second, 'Project name', 'Saved after the restart', 'Saved after the restart')
           check(copy.revision === 4, `revision ${copy.revision} after the restart's edit`)
         } finally {
           await second.stop()
