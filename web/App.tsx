@@ -1,10 +1,16 @@
-// The planner's root component; stands in until the planner page lands.
+// The planner's root component: the store's page until the full planner page is composed.
+import { PlannerRoot } from './planner/app/root/PlannerRoot'
+import { PlannerProvider } from './planner/app/state/usePlanner'
+import type { PlannerStore } from './planner/app/state/store'
 import type { DesktopShell } from './platform/desktop_shell'
 
-export function App({ shell }: { shell: DesktopShell }) {
+export function App({ shell, store, reload }: { shell: DesktopShell; store: PlannerStore; reload: () => void }) {
   return (
-    <main data-testid="app-root">
-      Stowra {shell.app.version}
-    </main>
+    <PlannerProvider store={store}>
+      <main data-testid="app-root" className="planner-root">
+        <PlannerRoot platform={shell.runtime.platform} reload={reload} />
+        <p className="app-version">Stowra {shell.app.version}</p>
+      </main>
+    </PlannerProvider>
   )
 }

@@ -2,7 +2,7 @@
 // a private D-Bus session with a fresh HOME, and drives it over the W3C
 // WebDriver protocol. Every wait is bounded; stop() always cleans up.
 import { spawn } from 'node:child_process'
-import { mkdtempSync, mkdirSync, readFileSync, rmSync } from 'node:fs'
+import { mkdtempSync, mkdirSync, readdirSync, readFileSync, rmSync } from 'node:fs'
 import { createServer } from 'node:net'
 import { tmpdir } from 'node:os'
 import { dirname, join } from 'node:path'
@@ -49,8 +49,10 @@ export class WebDriverError extends Error {}
 
 // Starts the program (through startProgram below). options.keyring: also start gnome-keyring with an
 // unlocked login collection inside the private D-Bus session.
+// options.home: start on an existing HOME (and so on its data directory) instead of a fresh one;
+// options.keepHome: leave the HOME in place when the program stops, for a later start on it.
 async function launch(binary, options = {}) {
-  const home = mkdtempSync(join(tmpdir(), 'stowra-home-'))
+  const home = options.home ?? mkdtempSync(join(tmpdir(), 'stowra-home-'))
   const env = programEnv(home)
   mkdirSync(env.XDG_RUNTIME_DIR, { recursive: true, mode: 0o700 })
   const port = await freePort()
@@ -71,7 +73,7 @@ async function launch(binary, options = {}) {
   let log = ''
   driver.stdout.on('data', (d) => (log += d))
   driver.stderr.on('data', (d) => (log += d))
-  const program = new Program({ driver, port, home, binary, log: () => log, args: options.args ?? [] })
+  const program = new Program({ driver, port, home, binary, log: () => log, args: options.args ?? [], keepHome: options.keepHome ?? false })
   try {
     await program.waitForDriver()
     await program.createSession()
@@ -84,7 +86,8 @@ async function launch(binary, options = {}) {
 }
 
 class Program {
-  constructor({ driver, port, home, binary, log, args }) {
+  constructor({ driver, port, home, binary, log, args, keepHome }) {
+    this.keepHome = keepHome
     this.driver = driver
     this.base = `http://127.0.0.1:${port}`
     this.home = home
@@ -225,7 +228,34 @@ class Program {
         }
       }
     }
-    rmSync(this.home, { recursive: true, force: true })
+    if (!this.keepHome) rmSync(this.home, { recursive: true, force: true })
+  }
+
+  // The ids of this program's own processes: the binary started with the automation switch and
+  // this program's HOME in its environment.
+  programPids() {
+    const pids = []
+    for (const entry of readdirSync('/proc')) {
+      if (!/^\d+$/.test(entry)) continue
+      try {
+        const cmdline = readFileSync(`/proc/${entry}/cmdline`, 'utf8').split('\0')
+        if (cmdline[0] !== this.binary || !cmdline.includes('--automation')) continue
+        const environ = readFileSync(`/proc/${entry}/environ`, 'utf8').split('\0')
+        if (environ.includes(`HOME=${this.home}`)) pids.push(Number(entry))
+      } catch {
+        // gone, or not ours to read
+      }
+    }
+    return pids
+  }
+
+  // Ends the program as a crash would: SIGKILL, no shutdown of any kind.
+  async crash() {
+    const pids = this.programPids()
+    if (pids.length === 0) throw new Error('the program is not running')
+    for (const pid of pids) process.kill(pid, 'SIGKILL')
+    const deadline = Date.now() + 5000
+    while (this.programPids().length > 0 && Date.now() < deadline) await sleep(50)
   }
 }
 

@@ -2,12 +2,16 @@
 import { StrictMode } from 'react'
 import { createRoot, type Root } from 'react-dom/client'
 import { App } from '../App'
-import { i18n } from '../planner/i18n'
+import { i18n, t } from '../planner/i18n'
+import { createPlannerStore, type PlannerStore } from '../planner/app/state/store'
+import { recoveryPortOf } from '../workspace/recoveryPort'
 import { pageWorkspaceCodec } from '../workspace/codec'
 import { answerCloseRequestsWithDiscard, languageSteps, runBoot, type BootResult } from './boot'
 import { FatalErrorBoundary, FatalScreen } from './fatal_screen'
 import { getDesktopBridge, getNativePorts, installPlatform } from './install'
+import type { NativePorts } from './desktop_bridge'
 import {
+  calculationsStandIn,
   createUpdatesControllerStandIn,
   installAiCredentialPortStandIn,
   installDesktopCloudStandIn,
@@ -23,6 +27,37 @@ function pageRoot(): Root {
   return root
 }
 
+function localStorageOrNull(): Storage | null {
+  try {
+    return window.localStorage
+  } catch {
+    return null
+  }
+}
+
+const reload = () => window.location.reload()
+
+// The store of this page, built on the host's recovery ports and the page's clock, timers and randomness.
+function plannerStore(ports: NativePorts): PlannerStore {
+  return createPlannerStore({
+    port: recoveryPortOf(ports),
+    codec: pageWorkspaceCodec,
+    now: () => Date.now(),
+    timers: { setTimeout: (callback, ms) => window.setTimeout(callback, ms), clearTimeout: (handle) => window.clearTimeout(handle as number) },
+    randomUUID: () => crypto.randomUUID(),
+    language: {
+      current: () => i18n.current_language(),
+      load: (language) => i18n.load_dictionary(language),
+      set: (language) => i18n.set_language(language),
+    },
+    translate: (text) => t(text),
+    storage: localStorageOrNull(),
+    confirm: (text) => window.confirm(t(text)),
+    reload,
+    calculations: calculationsStandIn,
+  })
+}
+
 export function startPage(): Promise<BootResult> {
   return runBoot({
     installPlatform,
@@ -36,10 +71,14 @@ export function startPage(): Promise<BootResult> {
     ...languageSteps(i18n),
     renderPlanner(shell) {
       const bridge = getDesktopBridge()
+      const ports = getNativePorts()
+      if (!ports) throw new Error('Desktop host ports were not installed.')
+      const store = plannerStore(ports)
+      void store.start()
       pageRoot().render(
         <StrictMode>
           <FatalErrorBoundary onFatal={() => bridge && answerCloseRequestsWithDiscard(bridge)}>
-            <App shell={shell} />
+            <App shell={shell} store={store} reload={reload} />
           </FatalErrorBoundary>
         </StrictMode>,
       )

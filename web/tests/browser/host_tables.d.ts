@@ -4,4 +4,5 @@ export const platformCapabilities: Record<string, unknown> & { kind: string; upd
 export const cloudSession: Record<string, unknown>
 export const vaultStatus: Record<string, unknown>
 export const credentialStatus: Record<string, unknown>
+export const emptyRecovery: ScriptedAnswer
 export function healthyHost(overrides?: Record<string, ScriptedAnswer | ScriptedAnswer[]>): ScriptedHostConfig

@@ -31,6 +31,9 @@ export const credentialStatus = {
   vault: vaultStatus,
 }
 
+// A recovery store that holds nothing yet: the first start of the program.
+export const emptyRecovery = { frame: { header: { status: 'missing', record: null, previous: null, original: false }, payload: '' } }
+
 // The commands the page calls on its way to the first render.
 export function healthyHost(overrides = {}) {
   return {
@@ -42,6 +45,7 @@ export function healthyHost(overrides = {}) {
       host_respond_close: { reply: { ok: true, value: null } },
       host_menu_state: { reply: { ok: true, value: null } },
       host_menu_labels: { reply: { ok: true, value: null } },
+      recovery_read: emptyRecovery,
       ...overrides,
     },
   }

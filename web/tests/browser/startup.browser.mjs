@@ -38,6 +38,7 @@ export default [
         'platform_capabilities',
         'cloud_session',
         'credential_status',
+        'recovery_read',
       ])
       assert.equal(await page.locator('.fatal').count(), 0)
     },

@@ -1,0 +1,127 @@
+// The recovery copy on the real program: an edit survives a crash, a store held by another process is
+// reported as such, and a pasted lone surrogate neither breaks the autosave nor survives as one.
+import { spawn } from 'node:child_process'
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs'
+import { tmpdir } from 'node:os'
+import { join } from 'node:path'
+import { check, sleep, startProgram } from '../harness.mjs'
+
+// Page side: the input labelled `label`, typed into and left, as a user does.
+const TYPE_INTO = `
+  // "{LONE}" becomes half of a surrogate pair here: WebDriver's JSON could not carry one.
+  const [label, typed] = arguments
+  const text = typed.replace('{LONE}', String.fromCharCode(0xd800))
+  const field = [...document.querySelectorAll('label')].find((l) => l.textContent === label)?.control
+  if (!field) return false
+  field.focus()
+  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, text)
+  field.dispatchEvent(new Event('input', { bubbles: true }))
+  field.blur()
+  return true`
+
+const FIELD_VALUE = `
+  const field = [...document.querySelectorAll('label')].find((l) => l.textContent === arguments[0])?.control
+  return field ? field.value : null`
+
+const CLICK_BUTTON = `
+  const button = [...document.querySelectorAll('button')].find((b) => b.textContent === arguments[0])
+  if (!button) return false
+  button.click()
+  return true`
+
+// Page side: the recovery copy as the store holds it now (its record and envelope text).
+const READ_COPY = `
+  const reply = new Uint8Array(await window.__STOWRA_HOST__.invoke('recovery_read', {}))
+  const length = new DataView(reply.buffer).getUint32(0, true)
+  const header = JSON.parse(new TextDecoder().decode(reply.subarray(4, 4 + length)))
+  return { status: header.status, revision: header.record?.revision ?? null, envelope: new TextDecoder().decode(reply.subarray(4 + length)) }`
+
+async function waitForField(program, label, accept = (v) => v !== null) {
+  return program.waitFor(() => program.execute(FIELD_VALUE, [label]), accept, 20_000, `no field "${label}"`).catch(async (error) => {
+    throw new Error(`${error.message}; the page shows: ${await program.execute("return document.body.innerText")}`)
+  })
+}
+
+async function waitForCopyHolding(program, text) {
+  return program.waitFor(() => program.executeAsync(READ_COPY), (c) => c.status === 'ready' && c.envelope.includes(text), 3_000, `the copy never held ${text}`)
+}
+
+// Types and waits for the copy to hold the text. A change that arrives while the previous one is still
+// being committed is refused with the wait notice, as it is for a user; the field is then typed again.
+async function typeUntilStored(program, label, typed, stored) {
+  for (let attempt = 0; attempt < 5; attempt++) {
+    await waitForField(program, label)
+    check(await program.execute(TYPE_INTO, [label, typed]), `could not type into "${label}"`)
+    try {
+      return await waitForCopyHolding(program, stored)
+    } catch {
+      await sleep(500)
+    }
+  }
+  throw new Error(`the copy never held ${stored}`)
+}
+
+export const tests = [
+  {
+    name: 'an edit committed before a SIGKILL is back after the next start, and a lone surrogate is kept as U+FFFD',
+    run: async (binary) => {
+      const home = mkdtempSync(join(tmpdir(), 'stowra-home-'))
+      try {
+        const first = await startProgram(binary, { home, keepHome: true })
+        try {
+          await first.waitFor(() => first.execute(CLICK_BUTTON, ['Create project']), (done) => done === true, 20_000, 'no "Create project" button')
+          await typeUntilStored(first, 'Project name', 'Survives the crash', 'Survives the crash')
+          const copy = await typeUntilStored(first, 'Cargo name', 'Pasted {LONE} box', 'Pasted \uFFFD box')
+          check(copy.revision === 3, `revision ${copy.revision} after the first project and two edits`)
+          await first.crash()
+        } finally {
+          await first.stop()
+        }
+        const second = await startProgram(binary, { home, keepHome: true })
+        try {
+          const name = await waitForField(second, 'Project name', (v) => typeof v === 'string' && v.length > 0)
+          check(name === 'Survives the crash', `the name after the restart is ${JSON.stringify(name)}`)
+          const cargo = await waitForField(second, 'Cargo name')
+          check(cargo === 'Pasted \uFFFD box', `the cargo name after the restart is ${JSON.stringify(cargo)}`)
+          const copy = await typeUntilStored(second, 'Project name', 'Saved after the restart', 'Saved after the restart')
+          check(copy.revision === 4, `revision ${copy.revision} after the restart's edit`)
+        } finally {
+          await second.stop()
+        }
+      } finally {
+        rmSync(home, { recursive: true, force: true })
+      }
+    },
+  },
+  {
+    name: 'a recovery store held by another process gives the "held by another process" notice',
+    run: async (binary) => {
+      const home = mkdtempSync(join(tmpdir(), 'stowra-home-'))
+      const recovery = join(home, '.local', 'share', 'com.stowra.cargo.desktop', 'recovery')
+      mkdirSync(recovery, { recursive: true, mode: 0o700 })
+      // Another process holding the store's lock for the whole test.
+      const holder = spawn('flock', ['--exclusive', '--nonblock', join(recovery, 'recovery.lock'), 'sleep', '120'], { stdio: 'ignore' })
+      try {
+        await sleep(300)
+        check(holder.exitCode === null, 'the lock holder did not start')
+        const program = await startProgram(binary, { home, keepHome: true })
+        try {
+          const notice = await program.waitFor(
+            () => program.execute(`const n = document.querySelector('.recovery-notice'); return n ? n.textContent : null`),
+            (text) => typeof text === 'string',
+            20_000,
+            'no recovery notice',
+          )
+          check(notice.includes('in use by another Stowra process'), `the notice reads ${notice}`)
+          check(!notice.includes('password'), 'a held store must not ask for a password')
+          check((await program.execute(`return document.querySelectorAll('input[type=password]').length`)) === 0, 'a password field is shown')
+        } finally {
+          await program.stop()
+        }
+      } finally {
+        holder.kill('SIGKILL')
+        rmSync(home, { recursive: true, force: true })
+      }
+    },
+  },
+]

@@ -1,0 +1,548 @@
+// The planner's one store: the workspace of the window and its synchronous mirror, the change pipeline that
+// verifies, records and durably commits every project change before the page adopts it, the undo stack, the
+// workspace epoch that makes stale asynchronous results drop, and the automatic calculation. Components read
+// it through selectors and change it only through the operations below.
+import {
+  DEFAULT_PREFERENCES,
+  format_rfc3339_utc,
+  plan_fingerprint,
+  refresh_securing_epoch,
+  refresh_stored_plan,
+  SAVED_LAYOUT_DAMAGED,
+  shownContainer,
+  verify_plan,
+  type LanguageCode,
+  type Plan,
+  type Preferences,
+  type Project,
+  type Translate,
+  type Workspace,
+} from '../../core'
+import { msg } from '../../i18n/messages'
+import {
+  append_history,
+  default_ai_settings,
+  empty_ai_conversations,
+  history_change_reason,
+  REASON_REDO,
+  REASON_UNDO,
+  type LayoutHistory,
+  type PersonalAIConversations,
+  type PersonalAISettings,
+  type WorkspaceSnapshot,
+} from '../../../workspace'
+import type { WorkspaceCodec } from '../../../workspace/codec'
+import { createWorkspaceController, WAIT_FOR_SAVING, WORKSPACE_CHANGED, type ControllerState } from '../../../workspace/recoveryController'
+import type { RecoveryPort } from '../../../workspace/recoveryPort'
+import { WorkspaceRecoveryConflict } from '../../../workspace/recoveryProtocol'
+import { IDLE_CALCULATION, type CalculationHost, type CalculationsFactory, type CalculationState, type CommitRequest, type PlannerCalculations } from './calculations'
+import { EXPERIENCE_STORAGE_KEY, resolve_experience, type Experience, type ExperienceDecision } from './experience'
+import { initial_workspace } from './initialWorkspace'
+import { observable } from './observable'
+import { prune_catalog_identity, prune_catalog_references, prune_identifier_bindings } from './pruning'
+import { well_formed } from './wellFormed'
+import { after_redo, after_undo, EMPTY_UNDO, push_undo, undo_entry, type UndoEntry, type UndoStack } from './undoStack'
+
+export const LAYOUT_REJECTED = msg('Изменение отклонено проверкой раскладки. Текущий план сохранён.')
+export const ORIGINAL_STORAGE_DAMAGED = msg('Исходное хранилище повреждено. Сохраните JSON-копию перед восстановлением.')
+export const CHANGED_IN_ANOTHER_TAB = msg('Изменение не применено: данные изменились в другой вкладке. Сохраните JSON-копию и перезагрузите страницу.')
+export const HISTORY_NOT_SAVED = msg('Изменение не применено: не удалось сохранить историю. Скачайте JSON-копию истории и освободите место в браузере.')
+
+export const NOTICE_MS = 4200
+export const AUTO_CALCULATION_DELAY_MS = 350
+
+export interface Notice {
+  id: number
+  text: string
+  params?: Record<string, string | number>
+}
+
+/** A source text and, for a failed commit, the failure's own message shown after it. */
+export interface StorageError {
+  text: string
+  detail?: string
+}
+
+export interface ViewState {
+  selection: string | null
+  playing: boolean
+  allSteps: boolean
+  search: string
+  shapeFilter: string
+  guide: boolean
+}
+
+const INITIAL_VIEW: ViewState = Object.freeze({ selection: null, playing: false, allSteps: true, search: '', shapeFilter: 'all', guide: false })
+
+export interface PlannerState {
+  workspace: Workspace
+  workspaceEpoch: number
+  savingInProgress: boolean
+  updateApplying: boolean
+  initialStorageError: string | null
+  storageError: StorageError | null
+  encrypted: boolean
+  lastSavedAt: number | null
+  undo: UndoStack
+  preferences: Preferences
+  ai: { settings: PersonalAISettings; conversations: PersonalAIConversations }
+  autoCalcDecision: { epoch: number; full: boolean } | null
+  experience: ExperienceDecision
+  notice: Notice | null
+  calculation: CalculationState
+  view: ViewState
+  /** The controller's state, mirrored so views select from one store. */
+  recovery: ControllerState
+}
+
+export interface Timers {
+  setTimeout(callback: () => void, ms: number): unknown
+  clearTimeout(handle: unknown): void
+}
+
+export interface LanguagePort {
+  current(): LanguageCode
+  /** Loads the dictionary of a language without switching to it. */
+  load(language: LanguageCode): Promise<void>
+  set(language: LanguageCode): Promise<void>
+}
+
+export interface PlannerDeps {
+  port: RecoveryPort
+  codec: Pick<WorkspaceCodec, 'encode' | 'decode' | 'probe'>
+  now(): number
+  timers: Timers
+  randomUUID(): string
+  language: LanguagePort
+  translate: Translate
+  /** The experience mirror; null where local storage is unavailable. */
+  storage: Pick<Storage, 'getItem' | 'setItem'> | null
+  confirm(text: string): boolean
+  reload(): void
+  calculations: CalculationsFactory
+}
+
+function activeOf(workspace: Workspace): Project {
+  return workspace.projects.find((p) => p.id === workspace.activeId) ?? workspace.projects[0]!
+}
+
+function defaultPreferences(language: LanguageCode): Preferences {
+  return { ...structuredClone(DEFAULT_PREFERENCES), language }
+}
+
+function preferencesFrom(stored: Preferences, language: LanguageCode, containerCount: number): Preferences {
+  const d = DEFAULT_PREFERENCES
+  const next: Preferences = {
+    language,
+    view: stored.view ?? d.view,
+    mode: stored.mode ?? d.mode,
+    labels: stored.labels ?? false,
+    measure: stored.measure ?? false,
+    editorOpen: stored.editorOpen ?? false,
+    editorBuild: stored.editorBuild ?? false,
+    editor: { ...d.editor, ...stored.editor },
+    page: stored.page ?? 'planner',
+    tab: stored.tab ?? 'cargo',
+    bin: shownContainer(stored, containerCount),
+  }
+  if (stored.plannerExperience !== undefined) next.plannerExperience = stored.plannerExperience
+  return next
+}
+
+function readMirror(storage: PlannerDeps['storage']): unknown {
+  try {
+    return storage?.getItem(EXPERIENCE_STORAGE_KEY) ?? null
+  } catch {
+    return null
+  }
+}
+
+export type PlannerStore = ReturnType<typeof createPlannerStore>
+
+export function createPlannerStore(deps: PlannerDeps) {
+  const { timers } = deps
+  const initial = initial_workspace(deps.now(), deps.translate)
+  const preferences = defaultPreferences(deps.language.current())
+  const cell = observable<PlannerState>({
+    workspace: initial,
+    workspaceEpoch: 0,
+    savingInProgress: false,
+    updateApplying: false,
+    initialStorageError: null,
+    storageError: null,
+    encrypted: false,
+    lastSavedAt: null,
+    undo: EMPTY_UNDO,
+    preferences,
+    ai: { settings: default_ai_settings(), conversations: empty_ai_conversations() },
+    autoCalcDecision: null,
+    experience: resolve_experience('pending', undefined, readMirror(deps.storage)),
+    notice: null,
+    calculation: IDLE_CALCULATION,
+    view: INITIAL_VIEW,
+    recovery: null as unknown as ControllerState,
+  })
+  // The mirror: what every operation reads, replaced in the same step as the rendered state.
+  let mirror = initial
+  const state = () => cell.get()
+  const update = (patch: Partial<PlannerState>) => cell.set({ ...cell.get(), ...patch })
+
+  let noticeId = 0
+  let noticeTimer: unknown = null
+  function notify(text: string, params?: Record<string, string | number>): void {
+    noticeId += 1
+    const id = noticeId
+    if (noticeTimer !== null) timers.clearTimeout(noticeTimer)
+    update({ notice: params ? { id, text, params } : { id, text } })
+    noticeTimer = timers.setTimeout(() => {
+      noticeTimer = null
+      if (state().notice?.id === id) update({ notice: null })
+    }, NOTICE_MS)
+  }
+
+  const controller = createWorkspaceController({
+    port: deps.port,
+    codec: deps.codec,
+    now: deps.now,
+    randomUUID: deps.randomUUID,
+    timers,
+    app: {
+      getWorkspace: () => mirror,
+      getPreferences: () => state().preferences,
+      getAiSettings: () => state().ai.settings,
+      getConversations: () => state().ai.conversations,
+      onRestore: (snapshot, encrypted, source) => restore_workspace(snapshot, encrypted, source),
+      onValidateStorage: () => {},
+      onProtectionChange: (encrypted) => update({ encrypted, storageError: null }),
+      onNotice: (text) => notify(text),
+      confirm: deps.confirm,
+      reload: deps.reload,
+      get initialStorageError() {
+        return state().initialStorageError
+      },
+    },
+  })
+  update({ recovery: controller.getState() })
+
+  const can_edit = () => !state().updateApplying && !state().savingInProgress && controller.canEdit()
+
+  function adopt(workspace: Workspace, patch: Partial<PlannerState> = {}): void {
+    mirror = workspace
+    update({ workspace, ...patch })
+    controller.noteChange()
+  }
+
+  function resetView(): void {
+    update({ view: { ...state().view, selection: null, playing: false, allSteps: true } })
+  }
+
+  // The runs module, created last so that it sees a complete host.
+  const host: CalculationHost = {
+    getWorkspace: () => mirror,
+    getActiveProject: () => activeOf(mirror),
+    getEpoch: () => state().workspaceEpoch,
+    getExperience: () => state().experience.experience,
+    can_edit,
+    commit_change: (request) => commit_change(request),
+    push_undo: (entry) => update({ undo: push_undo(state().undo, entry) }),
+    notify,
+    getCalculation: () => state().calculation,
+    setCalculation: (patch) => update({ calculation: { ...state().calculation, ...patch } }),
+    resetView,
+    subscribe: cell.subscribe,
+  }
+  const calculations: PlannerCalculations = deps.calculations(host)
+
+  function stopRuns(): void {
+    calculations.stop_all()
+    update({ calculation: { ...IDLE_CALCULATION, fleetSearchOpen: false } })
+  }
+
+  // The pipeline -----------------------------------------------------------------
+
+  async function persist_workspace(workspace: Workspace): Promise<boolean> {
+    if (!can_edit()) {
+      notify(WAIT_FOR_SAVING)
+      return false
+    }
+    update({ savingInProgress: true })
+    const epoch = state().workspaceEpoch
+    try {
+      const pruned = prune_catalog_identity(workspace)
+      if (state().initialStorageError) throw new Error(ORIGINAL_STORAGE_DAMAGED)
+      await controller.commitWorkspace(pruned)
+      if (state().workspaceEpoch !== epoch) throw new Error(WORKSPACE_CHANGED)
+      adopt(pruned, { storageError: null, lastSavedAt: deps.now() })
+      return true
+    } catch (error) {
+      const storageError: StorageError =
+        error instanceof WorkspaceRecoveryConflict
+          ? { text: CHANGED_IN_ANOTHER_TAB }
+          : { text: HISTORY_NOT_SAVED, detail: error instanceof Error ? error.message : String(error) }
+      update({ storageError })
+      return false
+    } finally {
+      update({ savingInProgress: false })
+    }
+  }
+
+  async function commit_change(request: CommitRequest): Promise<boolean> {
+    // Refused, not queued; the user is told so the change is not silently lost.
+    if (!can_edit()) {
+      notify(WAIT_FOR_SAVING)
+      return false
+    }
+    let project = prune_catalog_references(request.project)
+    const workspace = mirror
+    const stored = workspace.projects.find((p) => p.id === project.id)
+    if (!stored) return false
+    const storedPlan = workspace.plans[stored.id]
+    let plan: Plan | undefined = request.plan
+    if (plan !== undefined && !verify_plan(project, plan)) {
+      notify(LAYOUT_REJECTED)
+      return false
+    }
+    if (plan !== undefined && plan.fingerprint !== plan_fingerprint(project)) {
+      try {
+        plan = refresh_stored_plan(project, plan)
+      } catch {
+        notify(SAVED_LAYOUT_DAMAGED)
+        return false
+      }
+    }
+    project = prune_identifier_bindings(stored, project)
+    project = refresh_securing_epoch(stored, storedPlan, project, plan)
+    const plans = { ...workspace.plans }
+    if (plan !== undefined) plans[project.id] = plan
+    else delete plans[project.id]
+    const histories = { ...workspace.histories }
+    histories[project.id] = append_history(
+      workspace.histories?.[project.id] as LayoutHistory | undefined,
+      { project: stored, plan: storedPlan },
+      { project, plan },
+      request.reason,
+      request.restoredFrom,
+      deps.now(),
+    )
+    let next: Workspace = { ...workspace, projects: workspace.projects.map((p) => (p.id === project.id ? project : p)), plans, histories }
+    if (request.catalog) {
+      next = { ...next, catalog: request.catalog.catalog }
+      if (request.catalog.catalogIdentity !== undefined) next.catalogIdentity = request.catalog.catalogIdentity
+      else delete next.catalogIdentity
+    }
+    return persist_workspace(next)
+  }
+
+  async function edit_project(patch: Partial<Project>, catalog?: CommitRequest['catalog']): Promise<boolean> {
+    if (!can_edit()) {
+      notify(WAIT_FOR_SAVING)
+      return false
+    }
+    const active = activeOf(mirror)
+    const entry = undo_entry(active, mirror.plans[active.id])
+    const project: Project = { ...active, ...well_formed(patch), id: active.id, updatedAt: format_rfc3339_utc(deps.now()) }
+    const request: CommitRequest = { project, reason: history_change_reason(active, project) }
+    if (catalog) request.catalog = catalog
+    if (!(await commit_change(request))) return false
+    update({ undo: push_undo(state().undo, entry) })
+    stopRuns()
+    resetView()
+    return true
+  }
+
+  function currentEntryFor(projectId: string): UndoEntry | null {
+    const project = mirror.projects.find((p) => p.id === projectId)
+    return project ? undo_entry(project, mirror.plans[projectId]) : null
+  }
+
+  async function undo(): Promise<void> {
+    const entry = state().undo.past.at(-1)
+    if (!entry) return
+    const current = currentEntryFor(entry.project.id)
+    if (!current) return
+    const request: CommitRequest = { project: entry.project, reason: REASON_UNDO }
+    if (entry.plan) request.plan = entry.plan
+    if (!(await commit_change(request))) return
+    update({ undo: after_undo(state().undo, current) })
+    calculations.clear_results()
+  }
+
+  async function redo(): Promise<void> {
+    const entry = state().undo.future[0]
+    if (!entry) return
+    const current = currentEntryFor(entry.project.id)
+    if (!current) return
+    const request: CommitRequest = { project: entry.project, reason: REASON_REDO }
+    if (entry.plan) request.plan = entry.plan
+    if (!(await commit_change(request))) return
+    update({ undo: after_redo(state().undo, current) })
+    calculations.clear_results()
+  }
+
+  async function restore_workspace(snapshot: WorkspaceSnapshot, encrypted: boolean, source: 'recovery' | 'file'): Promise<void> {
+    if (state().updateApplying) throw new Error(WAIT_FOR_SAVING)
+    const language = source === 'recovery' ? deps.language.current() : snapshot.preferences.language
+    await deps.language.load(language)
+    if (state().updateApplying) throw new Error(WAIT_FOR_SAVING)
+    const epoch = state().workspaceEpoch + 1
+    update({ encrypted, initialStorageError: null, workspaceEpoch: epoch })
+    stopRuns()
+    const workspace = snapshot.workspace
+    const active = activeOf(workspace)
+    const prefs = preferencesFrom(snapshot.preferences, language, active.equipment.count)
+    const full = resolve_experience('existing', prefs.plannerExperience, null).experience === 'full'
+    mirror = workspace
+    update({
+      workspace,
+      ai: { settings: snapshot.personalAI.settings, conversations: snapshot.personalAI.conversations },
+      preferences: prefs,
+      autoCalcDecision: { epoch, full },
+      view: INITIAL_VIEW,
+      undo: EMPTY_UNDO,
+      storageError: null,
+    })
+    controller.noteChange()
+    await deps.language.set(language)
+  }
+
+  function afterProjectChange(patch: Partial<Preferences> = {}): void {
+    stopRuns()
+    update({ view: INITIAL_VIEW, undo: EMPTY_UNDO, preferences: { ...state().preferences, page: 'planner', bin: 0, ...patch } })
+  }
+
+  async function switch_project(id: string): Promise<void> {
+    if (await persist_workspace({ ...mirror, activeId: id })) afterProjectChange({ tab: 'cargo' })
+  }
+
+  async function add_project(project: Project, plan?: Plan, history?: LayoutHistory): Promise<boolean> {
+    if (!can_edit()) {
+      notify(WAIT_FOR_SAVING)
+      return false
+    }
+    stopRuns()
+    update({ view: { ...state().view, playing: false, shapeFilter: 'all' } })
+    const base: Workspace = state().recovery.bootstrap === 'absent' ? { ...mirror, projects: [], plans: {} } : mirror
+    if (state().recovery.bootstrap === 'absent') delete base.histories
+    const next: Workspace = { ...base, projects: [...base.projects, project], activeId: project.id }
+    if (plan) next.plans = { ...base.plans, [project.id]: plan }
+    if (history) next.histories = { ...base.histories, [project.id]: history }
+    if (!(await persist_workspace(next))) return false
+    afterProjectChange({ tab: 'cargo' })
+    return true
+  }
+
+  async function start_first_project(project: Project): Promise<boolean> {
+    if (state().recovery.bootstrap !== 'absent' || !can_edit()) return false
+    stopRuns()
+    const { histories: _none, ...rest } = mirror
+    if (!(await persist_workspace({ ...rest, projects: [project], activeId: project.id, plans: {} }))) return false
+    afterProjectChange({ tab: 'cargo' })
+    update({ view: { ...INITIAL_VIEW, guide: true } })
+    return true
+  }
+
+  function setPreferences(patch: Partial<Preferences>): void {
+    update({ preferences: { ...state().preferences, ...patch } })
+    refreshExperience()
+    controller.noteChange()
+  }
+
+  function setAiSettings(settings: PersonalAISettings): void {
+    update({ ai: { ...state().ai, settings } })
+    controller.noteChange()
+  }
+
+  function setConversations(conversations: PersonalAIConversations): void {
+    update({ ai: { ...state().ai, conversations } })
+    controller.noteChange()
+  }
+
+  // Experience and automatic calculation ----------------------------------------------
+
+  function refreshExperience(): void {
+    const s = state()
+    const decision = resolve_experience(s.recovery.bootstrap, s.preferences.plannerExperience, readMirror(deps.storage))
+    const old = s.experience
+    if (old.experience !== decision.experience || old.firstRun !== decision.firstRun || old.settled !== decision.settled) update({ experience: decision })
+    if (s.recovery.bootstrap === 'existing' && readMirror(deps.storage) !== decision.experience) {
+      try {
+        deps.storage?.setItem(EXPERIENCE_STORAGE_KEY, decision.experience)
+      } catch {
+        // A mirror that cannot be written only costs the first frame's guess.
+      }
+    }
+  }
+
+  let wasReady: boolean | null = null
+  let lastBootstrap = controller.getState().bootstrap
+  let autoTimer: unknown = null
+
+  function onControllerChange(): void {
+    const recovery = controller.getState()
+    update({ recovery })
+    if (recovery.bootstrap !== lastBootstrap) {
+      lastBootstrap = recovery.bootstrap
+      if (recovery.bootstrap === 'absent' && state().preferences.plannerExperience === undefined) {
+        update({ preferences: { ...state().preferences, plannerExperience: 'simple' } })
+      }
+      refreshExperience()
+    }
+    const ready = controller.ready()
+    if (ready === wasReady) return
+    if (autoTimer !== null) timers.clearTimeout(autoTimer)
+    autoTimer = null
+    if (wasReady !== null) calculations.stop_all()
+    wasReady = ready
+    if (ready) scheduleAutoCalculation()
+  }
+
+  function scheduleAutoCalculation(): void {
+    const s = state()
+    const epoch = s.workspaceEpoch
+    let decision = s.autoCalcDecision
+    if (decision?.epoch !== epoch) {
+      decision = { epoch, full: s.experience.experience === 'full' }
+      update({ autoCalcDecision: decision })
+    }
+    const project = activeOf(mirror)
+    if (!decision.full || project.cargo.length === 0 || mirror.plans[project.id] !== undefined) return
+    autoTimer = timers.setTimeout(() => {
+      autoTimer = null
+      const now = state()
+      const current = activeOf(mirror)
+      const unchanged =
+        now.workspaceEpoch === epoch && now.experience.experience === 'full' && current === project && mirror.plans[current.id] === undefined && !now.calculation.fleetSearchOpen
+      if (unchanged) void calculations.calculate_plan()
+    }, AUTO_CALCULATION_DELAY_MS)
+  }
+
+  controller.subscribe(onControllerChange)
+
+  return {
+    getState: state,
+    subscribe: cell.subscribe,
+    getWorkspace: () => mirror,
+    getActiveProject: () => activeOf(mirror),
+    controller,
+    calculations,
+    can_edit,
+    persist_workspace,
+    commit_change,
+    edit_project,
+    undo,
+    redo,
+    restore_workspace,
+    switch_project,
+    add_project,
+    start_first_project,
+    setPreferences,
+    setAiSettings,
+    setConversations,
+    notify,
+    setUpdateApplying: (applying: boolean) => update({ updateApplying: applying }),
+    dismissNotice: () => update({ notice: null }),
+    experience: (): Experience => state().experience.experience,
+    /** Reads the recovery copy and restores it; the page calls this once. */
+    start: () => controller.bootstrap(),
+  }
+}

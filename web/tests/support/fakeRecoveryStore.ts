@@ -1,0 +1,73 @@
+// A recovery store double that follows the native revision rules: a commit lands only over the newest
+// revision (else recovery_conflict with currentRevision), revisions grow by one, and a read gives the
+// newest record with its envelope. It can lose a reply after applying or before applying a commit, and
+// hold back a read, to drive the protocol's reconciliation.
+import type { RecoveryCommitRecord, RecoveryRead } from '../../platform/desktop_bridge'
+import type { CommandOutcome } from '../../platform/host_types'
+import type { RecoveryPort } from '../../workspace/recoveryPort'
+
+export interface StoredCopy extends RecoveryCommitRecord {
+  revision: number
+}
+
+export class FakeRecoveryStore implements RecoveryPort {
+  copy: StoredCopy | null = null
+  commits: { record: RecoveryCommitRecord; expectedRevision: number | null }[] = []
+  /** The next commit is applied but its reply never arrives. */
+  loseReplyAfterApply = false
+  /** The next commit is not applied and its reply never arrives. */
+  loseReplyBeforeApply = false
+  /** Reads wait until released. */
+  holdReads = false
+  readStatus: 'ready' | 'missing' | 'corrupt' | 'locked' | 'unavailable' | null = null
+  original: { bytes: number } | null = null
+  readError: unknown = undefined
+  exported: string[] = []
+  private held: (() => void)[] = []
+
+  releaseReads(): void {
+    this.holdReads = false
+    for (const release of this.held.splice(0)) release()
+  }
+
+  async read(): Promise<RecoveryRead> {
+    if (this.holdReads) await new Promise<void>((resolve) => this.held.push(resolve))
+    const status = this.readStatus ?? (this.copy ? 'ready' : 'missing')
+    const record = status === 'ready' && this.copy ? { ...this.copy } : null
+    const result: RecoveryRead['result'] = { status, record }
+    if (this.readError !== undefined) result.error = this.readError
+    return { result, original: this.original }
+  }
+
+  async commit(record: RecoveryCommitRecord, expectedRevision: number | null): Promise<CommandOutcome<{ revision: number }>> {
+    this.commits.push({ record, expectedRevision })
+    if (this.loseReplyBeforeApply) {
+      this.loseReplyBeforeApply = false
+      throw new Error('connection lost')
+    }
+    const current = this.copy?.revision ?? null
+    if (expectedRevision !== current) return { ok: false, error: { code: 'recovery_conflict', detail: { currentRevision: current } } }
+    this.copy = { ...record, revision: (current ?? 0) + 1 }
+    if (this.loseReplyAfterApply) {
+      this.loseReplyAfterApply = false
+      throw new Error('connection lost')
+    }
+    return { ok: true, value: { revision: this.copy.revision } }
+  }
+
+  async exportOriginal(suggestedName: string): Promise<CommandOutcome> {
+    this.exported.push(suggestedName)
+    return { ok: true, value: { delivery: 'durable' } }
+  }
+
+  async exportText(suggestedName: string): Promise<CommandOutcome> {
+    this.exported.push(suggestedName)
+    return { ok: true, value: { delivery: 'durable' } }
+  }
+
+  /** Another writer commits its own copy. */
+  foreignCommit(): void {
+    const revision = (this.copy?.revision ?? 0) + 1
+    this.copy = { fileName: 'other.stowra', savedDigest: null, savedAt: '2026-01-01T00:00:00.000Z', envelope: this.copy?.envelope ?? '{}', revision }
+  }
+}
