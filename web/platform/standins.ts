@@ -1,11 +1,10 @@
 // Least stand-ins for the ports whose modules have not landed yet: the cloud
 // port, the AI credential port, the updates controller, the manual export,
-// the reading of operation outcomes and the planner's calculation runs. Each does only what start-up relies on
+// the reading of operation outcomes. Each does only what start-up relies on
 // (the host call whose failure must stop the start) and is replaced by the
 // owning module's real one.
 import type { DesktopBridge } from './desktop_bridge'
 import type { CommandOutcome, PlatformCapabilities } from './host_types'
-import type { CalculationsFactory } from '../planner/app/state/calculations'
 
 export interface CloudPort {
   start(): void
@@ -55,11 +54,3 @@ export function toOperationOutcomeStandIn(outcome: CommandOutcome, delivery: 'du
   if ('cancelled' in outcome && outcome.cancelled) return { status: 'cancelled' }
   return { status: 'error', code: 'error' in outcome ? outcome.error.code : 'internal' }
 }
-
-// Stand-in for the calculation runs: the store asks for the automatic
-// calculation and for every run to stop; until the runs land there is none.
-export const calculationsStandIn: CalculationsFactory = () => ({
-  calculate_plan() {},
-  stop_all() {},
-  clear_results() {},
-})

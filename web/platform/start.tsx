@@ -2,6 +2,7 @@
 import { StrictMode } from 'react'
 import { createRoot, type Root } from 'react-dom/client'
 import { App } from '../App'
+import { create_calculation } from '../planner/app/state/calculation'
 import { i18n, t } from '../planner/i18n'
 import { createPlannerStore, type PlannerStore } from '../planner/app/state/store'
 import { recoveryPortOf } from '../workspace/recoveryPort'
@@ -11,7 +12,6 @@ import { FatalErrorBoundary, FatalScreen } from './fatal_screen'
 import { getDesktopBridge, getNativePorts, installPlatform } from './install'
 import type { NativePorts } from './desktop_bridge'
 import {
-  calculationsStandIn,
   createUpdatesControllerStandIn,
   installAiCredentialPortStandIn,
   installDesktopCloudStandIn,
@@ -54,7 +54,7 @@ function plannerStore(ports: NativePorts): PlannerStore {
     storage: localStorageOrNull(),
     confirm: (text) => window.confirm(t(text)),
     reload,
-    calculations: calculationsStandIn,
+    calculations: (host) => create_calculation(host),
   })
 }
 

@@ -1,6 +1,6 @@
 // The planner store and its React access.
 export * from './store'
-export * from './calculations'
+export * from './calculation'
 export * from './experience'
 export * from './undoStack'
 export * from './pruning'

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { calculationsStandIn } from '../../../platform/standins'
+import { create_calculation } from './calculation'
 import { FakeRecoveryStore } from '../../../tests/support/fakeRecoveryStore'
 import { pageWorkspaceCodec } from '../../../workspace/codec'
 import { decode_workspace_file } from '../../../workspace/envelope'
@@ -8,7 +8,7 @@ import { RECONCILE_LIMIT_MS } from '../../../workspace/recoveryProtocol'
 import { sampleSnapshot } from '../../../workspace/fixtures'
 import { row } from '../../core/fixtures'
 import { new_project, type Project } from '../../core'
-import type { CalculationsFactory } from './calculations'
+import type { CalculationsFactory } from './store'
 import { CHANGED_IN_ANOTHER_TAB, createPlannerStore, type PlannerStore } from './store'
 
 const realImmediate = globalThis.setImmediate
@@ -17,7 +17,15 @@ async function settle(rounds = 30): Promise<void> {
   for (let i = 0; i < rounds; i++) await new Promise((resolve) => realImmediate(resolve))
 }
 
-function makeStore(fake: FakeRecoveryStore, calculations: CalculationsFactory = calculationsStandIn): PlannerStore {
+// The real runs module with a worker that is never expected to start in these tests.
+const noRuns: CalculationsFactory = (host) =>
+  create_calculation(host, {
+    createWorker: () => {
+      throw new Error('no worker in store tests')
+    },
+  })
+
+function makeStore(fake: FakeRecoveryStore, calculations: CalculationsFactory = noRuns): PlannerStore {
   return createPlannerStore({
     port: fake,
     codec: pageWorkspaceCodec,
@@ -85,6 +93,16 @@ describe('the change pipeline', () => {
     expect(fake.copy!.envelope).toContain('Box \uFFFD end')
     expect(await edit(store, 'Still saving')).toBe(true)
     expect(fake.copy!.revision).toBe(3)
+  })
+
+  it('removes a member that an edit sets to undefined instead of storing it', async () => {
+    const store = await startedStore()
+    expect(await store.edit_project({ planningNotes: ['Fragile'] })).toBe(true)
+    await settle(3)
+    expect(store.getActiveProject()).toHaveProperty('planningNotes', ['Fragile'])
+    expect(await store.edit_project({ planningNotes: undefined })).toBe(true)
+    await settle(3)
+    expect(Object.keys(store.getActiveProject())).not.toContain('planningNotes')
   })
 
   it('refuses an edit that arrives while a persist runs, with the wait notice', async () => {
@@ -235,7 +253,7 @@ describe('the start-up read', () => {
     const snapshot = sampleSnapshot()
     snapshot.workspace.plans = {}
     fake.copy = { revision: 1, fileName: 'w.stowra', savedDigest: null, savedAt: '2026-03-01T09:00:00.000Z', envelope: await pageWorkspaceCodec.encode(snapshot) }
-    const store = makeStore(fake, () => ({ calculate_plan: calculate, stop_all() {}, clear_results() {} }))
+    const store = makeStore(fake, (host) => ({ ...noRuns(host), calculate_plan: calculate }))
     await store.start()
     await vi.advanceTimersByTimeAsync(349)
     expect(calculate).not.toHaveBeenCalled()

@@ -35,7 +35,7 @@ import type { WorkspaceCodec } from '../../../workspace/codec'
 import { createWorkspaceController, WAIT_FOR_SAVING, WORKSPACE_CHANGED, type ControllerState } from '../../../workspace/recoveryController'
 import type { RecoveryPort } from '../../../workspace/recoveryPort'
 import { WorkspaceRecoveryConflict } from '../../../workspace/recoveryProtocol'
-import { IDLE_CALCULATION, type CalculationHost, type CalculationsFactory, type CalculationState, type CommitRequest, type PlannerCalculations } from './calculations'
+import { IDLE_RUN_STATE, type Calculation, type CalculationHost, type RunState } from './calculation'
 import { EXPERIENCE_STORAGE_KEY, resolve_experience, type Experience, type ExperienceDecision } from './experience'
 import { initial_workspace } from './initialWorkspace'
 import { observable } from './observable'
@@ -58,6 +58,17 @@ export interface Notice {
 }
 
 /** A source text and, for a failed commit, the failure's own message shown after it. */
+export interface CommitRequest {
+  project: Project
+  plan?: Plan
+  reason: string
+  restoredFrom?: string
+  catalog?: { catalog: Workspace['catalog']; catalogIdentity?: Workspace['catalogIdentity'] }
+}
+
+/** Builds the calculation runs over the store's host; created once, after the store is complete. */
+export type CalculationsFactory = (host: CalculationHost) => Calculation
+
 export interface StorageError {
   text: string
   detail?: string
@@ -70,9 +81,19 @@ export interface ViewState {
   search: string
   shapeFilter: string
   guide: boolean
+  /** The fleet search dialog is open: the automatic calculation waits. */
+  fleetDialogOpen: boolean
 }
 
-const INITIAL_VIEW: ViewState = Object.freeze({ selection: null, playing: false, allSteps: true, search: '', shapeFilter: 'all', guide: false })
+const INITIAL_VIEW: ViewState = Object.freeze({
+  selection: null,
+  playing: false,
+  allSteps: true,
+  search: '',
+  shapeFilter: 'all',
+  guide: false,
+  fleetDialogOpen: false,
+})
 
 export interface PlannerState {
   workspace: Workspace
@@ -89,7 +110,7 @@ export interface PlannerState {
   autoCalcDecision: { epoch: number; full: boolean } | null
   experience: ExperienceDecision
   notice: Notice | null
-  calculation: CalculationState
+  runs: RunState
   view: ViewState
   /** The controller's state, mirrored so views select from one store. */
   recovery: ControllerState
@@ -120,6 +141,15 @@ export interface PlannerDeps {
   confirm(text: string): boolean
   reload(): void
   calculations: CalculationsFactory
+  /** Anonymous usage milestones; nothing leaves the machine unless the page's measurement hook sends it. */
+  usageEvent?(name: string): void
+}
+
+// A patch member set to undefined removes that member from the project (a body that no longer has
+// per-container entries, say); the stored record never holds an undefined member.
+function without_undefined<T extends object>(record: T): T {
+  const entries = Object.entries(record).filter(([, value]) => value !== undefined)
+  return entries.length === Object.keys(record).length ? record : (Object.fromEntries(entries) as T)
 }
 
 function activeOf(workspace: Workspace): Project {
@@ -178,7 +208,7 @@ export function createPlannerStore(deps: PlannerDeps) {
     autoCalcDecision: null,
     experience: resolve_experience('pending', undefined, readMirror(deps.storage)),
     notice: null,
-    calculation: IDLE_CALCULATION,
+    runs: IDLE_RUN_STATE,
     view: INITIAL_VIEW,
     recovery: null as unknown as ControllerState,
   })
@@ -230,32 +260,44 @@ export function createPlannerStore(deps: PlannerDeps) {
     mirror = workspace
     update({ workspace, ...patch })
     controller.noteChange()
+    // A fleet result shown for a workspace that is no longer there must close.
+    calculations.check_fleet_dialog()
   }
 
   function resetView(): void {
     update({ view: { ...state().view, selection: null, playing: false, allSteps: true } })
   }
 
+  function setView(patch: Partial<ViewState>): void {
+    update({ view: { ...state().view, ...patch } })
+  }
+
   // The runs module, created last so that it sees a complete host.
   const host: CalculationHost = {
-    getWorkspace: () => mirror,
-    getActiveProject: () => activeOf(mirror),
-    getEpoch: () => state().workspaceEpoch,
-    getExperience: () => state().experience.experience,
+    workspace: () => mirror,
+    activeProject: () => activeOf(mirror),
+    workspaceEpoch: () => state().workspaceEpoch,
     can_edit,
-    commit_change: (request) => commit_change(request),
+    commit_change: (project, plan, reason) => commit_change(plan === undefined ? { project, reason } : { project, plan, reason }),
+    edit_project: (patch) => edit_project(patch),
     push_undo: (entry) => update({ undo: push_undo(state().undo, entry) }),
-    notify,
-    getCalculation: () => state().calculation,
-    setCalculation: (patch) => update({ calculation: { ...state().calculation, ...patch } }),
-    resetView,
-    subscribe: cell.subscribe,
+    notify: (text) => notify(text),
+    publish_run_state: (runs) => update({ runs }),
+    stop_playback: () => setView({ playing: false }),
+    show_all_steps: () => setView({ allSteps: true }),
+    select_unit: (unitId) => setView({ selection: unitId }),
+    selected_unit: () => state().view.selection,
+    shown_container: () => state().preferences.bin ?? 0,
+    show_container: (index) => update({ preferences: { ...state().preferences, bin: index } }),
+    open_editor: (build) => update({ preferences: { ...state().preferences, editorOpen: true, editorBuild: build, mode: '3d' } }),
+    open_fleet_dialog: () => setView({ fleetDialogOpen: true }),
+    close_fleet_dialog: () => setView({ fleetDialogOpen: false }),
+    usage_event: (name) => deps.usageEvent?.(name),
   }
-  const calculations: PlannerCalculations = deps.calculations(host)
+  const calculations: Calculation = deps.calculations(host)
 
   function stopRuns(): void {
-    calculations.stop_all()
-    update({ calculation: { ...IDLE_CALCULATION, fleetSearchOpen: false } })
+    calculations.stop_runs()
   }
 
   // The pipeline -----------------------------------------------------------------
@@ -340,7 +382,7 @@ export function createPlannerStore(deps: PlannerDeps) {
     }
     const active = activeOf(mirror)
     const entry = undo_entry(active, mirror.plans[active.id])
-    const project: Project = { ...active, ...well_formed(patch), id: active.id, updatedAt: format_rfc3339_utc(deps.now()) }
+    const project: Project = without_undefined({ ...active, ...well_formed(patch), id: active.id, updatedAt: format_rfc3339_utc(deps.now()) })
     const request: CommitRequest = { project, reason: history_change_reason(active, project) }
     if (catalog) request.catalog = catalog
     if (!(await commit_change(request))) return false
@@ -491,7 +533,7 @@ export function createPlannerStore(deps: PlannerDeps) {
     if (ready === wasReady) return
     if (autoTimer !== null) timers.clearTimeout(autoTimer)
     autoTimer = null
-    if (wasReady !== null) calculations.stop_all()
+    if (wasReady !== null) stopRuns()
     wasReady = ready
     if (ready) scheduleAutoCalculation()
   }
@@ -511,8 +553,8 @@ export function createPlannerStore(deps: PlannerDeps) {
       const now = state()
       const current = activeOf(mirror)
       const unchanged =
-        now.workspaceEpoch === epoch && now.experience.experience === 'full' && current === project && mirror.plans[current.id] === undefined && !now.calculation.fleetSearchOpen
-      if (unchanged) void calculations.calculate_plan()
+        now.workspaceEpoch === epoch && now.experience.experience === 'full' && current === project && mirror.plans[current.id] === undefined && !now.view.fleetDialogOpen
+      if (unchanged) void calculations.calculate_plan(current)
     }, AUTO_CALCULATION_DELAY_MS)
   }
 

@@ -5,11 +5,9 @@ import type { Plan, Project, Workspace } from '../../../core/model'
 import type { OptimizationReply } from '../../../solvers/optimizer'
 import type { AxleOptimization } from '../../../solvers/axleBalance'
 
-/** A deep copy of a project and the plan that belonged to it (absent when it had none). */
-export interface UndoEntry {
-  project: Project
-  plan?: Plan
-}
+import type { UndoEntry } from '../undoStack'
+
+export type { UndoEntry }
 
 /** The present of the active project that a search result or an editor session was computed for. */
 export interface SearchSnapshot {
