@@ -15,6 +15,11 @@ async function loadExcel(): Promise<ExcelModule> {
   return module.default ?? module
 }
 
+/** Starts fetching the spreadsheet library, so that a workbook picked soon after reads without the wait. */
+export function preload_xlsx_reader(): void {
+  void loadExcel().catch(() => undefined)
+}
+
 export async function read_xlsx_rows(bytes: Uint8Array): Promise<string[][]> {
   await guard_workbook(bytes)
   const { Workbook } = await loadExcel()
