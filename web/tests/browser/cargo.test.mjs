@@ -94,11 +94,11 @@ describe('cargo tab', () => {
 
   it('copies a row with the copy suffix and moves it down with the list priority', async () => {
     const { page, context } = await open('?rows=3')
-    await page.getByRole('button', { name: 'Actions Row 1' }).click()
+    await page.getByRole('button', { name: 'Actions Row 1', exact: true }).click()
     await page.getByRole('button', { name: 'Create position copy' }).click()
     await page.getByRole('dialog', { name: 'Add cargo' }).getByRole('button', { name: 'Add cargo' }).click()
     assert.equal((await cargo(page))[3].name, 'Row 1 (копия)')
-    await page.getByRole('button', { name: 'Actions Row 1' }).click()
+    await page.getByRole('button', { name: 'Actions Row 1', exact: true }).click()
     await page.getByRole('button', { name: 'Move down' }).click()
     const edit = (await page.evaluate(() => window.__cargo.edits)).at(-1)
     assert.deepEqual([edit.cargo.map((r) => r.name).slice(0, 2), edit.orderMode], [['Row 2', 'Row 1'], 'list'])
@@ -165,7 +165,7 @@ describe('import dialog', () => {
     const { page, context } = await open('?rows=0')
     await page.getByRole('button', { name: 'Import', exact: true }).click()
     const dialog = page.getByRole('dialog', { name: 'Import cargo' })
-    const text = csv([';60;40;40;1', 'Big;60;40;40;3000', 'Neg;-1;40;40;1', 'Zero;60;40;40;0'])
+    const text = csv([';60;40;40;1', 'Neg;-1;40;40;1', 'Zero;60;40;40;0', 'Wide;60;-4;40;1', 'Tall;60;40;-4;1'])
     const transfer = await page.evaluateHandle((body) => {
       const data = new DataTransfer()
       data.items.add(new File([body], 'bad.csv', { type: 'text/csv' }))
@@ -174,7 +174,11 @@ describe('import dialog', () => {
     await dialog.getByRole('button', { name: /Drag the table here/ }).dispatchEvent('drop', { dataTransfer: transfer })
     const alert = dialog.getByRole('alert')
     await alert.waitFor()
-    assert.equal((await alert.innerText()).split('\n').length, 3)
+    assert.deepEqual((await alert.innerText()).split('\n'), [
+      'Specify the name of each cargo item',
+      'Neg: dimensions must be greater than zero',
+      'Zero: quantity from 1 to 2500',
+    ])
     await context.close()
   })
 })
