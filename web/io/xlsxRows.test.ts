@@ -11,7 +11,7 @@ async function workbook(fill: (sheet: ExcelJS.Worksheet) => void, sheets = 1): P
 
 function tableFile(name: string, data: Uint8Array | string): TableFile {
   const blob = new Blob([data as BlobPart])
-  return { name, size: blob.size, arrayBuffer: () => blob.arrayBuffer(), text: () => blob.text() }
+  return { name, size: blob.size, slice: (start, end) => blob.slice(start, end), arrayBuffer: () => blob.arrayBuffer(), text: () => blob.text() }
 }
 
 describe('read_xlsx_rows', () => {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { deflated, stored, zeroBomb, zipArchive } from '../tests/support/zip_fixture'
-import { guard_workbook, inflated_size, MAX_UNPACKED_BYTES } from './zipGuard'
+import { guard_workbook, inflated_size, MAX_UNPACKED_BYTES, precheck_zip_file } from './zipGuard'
 
 const DAMAGED = 'Файл Excel повреждён или не поддерживается'
 const TOO_LARGE = 'Файл Excel распаковывается больше чем в 100 МБ; такую таблицу нельзя прочитать'
@@ -41,6 +41,15 @@ describe('guard_workbook', () => {
     const started = performance.now()
     await expect(guard_workbook(bomb)).rejects.toThrow(TOO_LARGE)
     expect(performance.now() - started).toBeLessThan(50)
+  })
+
+  it('refuses a declared bomb from the directory alone, before the file is read whole', async () => {
+    const bomb = new Blob([zipArchive([{ name: 'xl/worksheets/sheet1.xml', packed: zeroBomb(64), method: 8, declaredSize: 2 ** 31 }]) as BlobPart])
+    let wholeReads = 0
+    const file = { size: bomb.size, slice: (start?: number, end?: number) => ((start ?? 0) === 0 && end === undefined && wholeReads++, bomb.slice(start, end)) }
+    await expect(precheck_zip_file(file)).rejects.toThrow(TOO_LARGE)
+    expect(wholeReads).toBe(0)
+    await expect(precheck_zip_file(new Blob([zipArchive([deflated('a.xml', text('<a/>'))]) as BlobPart]))).resolves.toBeUndefined()
   })
 
   it('refuses entries that together unpack past the bound', async () => {

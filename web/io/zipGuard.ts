@@ -14,7 +14,7 @@ const RATIO_FLOOR_BYTES = 1_000_000
 /** A workbook holds tens of entries; thousands only serve to multiply the work. */
 const MAX_ENTRIES = 5_000
 /** Packed bytes fed to the inflater at a time; deflate turns one byte into at most 1,032. */
-const INFLATE_SLICE_BYTES = 4_096
+const INFLATE_SLICE_BYTES = 1_024
 
 const END_OF_DIRECTORY = 0x06054b50
 const DIRECTORY_ENTRY = 0x02014b50
@@ -84,13 +84,36 @@ export function read_zip_directory(bytes: Uint8Array): ZipEntry[] {
 }
 
 /** Refuses by the directory alone: too much unpacked in total, or an entry packed implausibly tightly. */
-export function check_zip_directory(entries: readonly ZipEntry[]): void {
+export function check_zip_directory(entries: readonly Pick<ZipEntry, 'compressedSize' | 'uncompressedSize'>[]): void {
   const total = entries.reduce((sum, entry) => sum + entry.uncompressedSize, 0)
   if (total > MAX_UNPACKED_BYTES) throw new PlannerError(XLSX_UNPACKS_TOO_LARGE)
   for (const entry of entries) {
     const tight = entry.uncompressedSize > RATIO_FLOOR_BYTES && entry.uncompressedSize > entry.compressedSize * MAX_COMPRESSION_RATIO
     if (tight) throw new PlannerError(XLSX_SUSPICIOUS_COMPRESSION)
   }
+}
+
+/**
+ * The directory check on a file before it is read whole: only the archive's end record and its
+ * central directory are read, so a bomb that declares its size is refused without reading 10 MB.
+ */
+export async function precheck_zip_file(file: Pick<Blob, 'size' | 'slice'>): Promise<void> {
+  const tailStart = Math.max(0, file.size - END_RECORD_BYTES - MAX_COMMENT_BYTES)
+  const tail = new Uint8Array(await file.slice(tailStart).arrayBuffer())
+  if (tail.byteLength < END_RECORD_BYTES) throw damaged()
+  const view = new DataView(tail.buffer)
+  const end = findEndRecord(view)
+  const directorySize = view.getUint32(end + 12, true)
+  const directoryOffset = view.getUint32(end + 16, true)
+  if (directoryOffset + directorySize > tailStart + end) throw damaged()
+  const directory = new DataView(await file.slice(directoryOffset, directoryOffset + directorySize).arrayBuffer())
+  const sizes: { compressedSize: number; uncompressedSize: number }[] = []
+  for (let at = 0; at + 46 <= directory.byteLength && sizes.length < MAX_ENTRIES; ) {
+    if (directory.getUint32(at, true) !== DIRECTORY_ENTRY) throw damaged()
+    sizes.push({ compressedSize: directory.getUint32(at + 20, true), uncompressedSize: directory.getUint32(at + 24, true) })
+    at += 46 + directory.getUint16(at + 28, true) + directory.getUint16(at + 30, true) + directory.getUint16(at + 32, true)
+  }
+  check_zip_directory(sizes)
 }
 
 /** Packed bytes in small slices, so the inflater never holds more than one slice's output. */
