@@ -1,0 +1,197 @@
+// The cargo tab, its dialogs and the catalogue page in Debian's Chromium, against a Vite-built
+// fixture page served from loopback. Run: node --test tests/browser/cargo.test.mjs (in web/).
+// Screenshots of the screens go to a temporary folder named in the output.
+import assert from 'node:assert/strict'
+import { mkdtemp, rm } from 'node:fs/promises'
+import { tmpdir } from 'node:os'
+import { join } from 'node:path'
+import { after, before, describe, it } from 'node:test'
+import react from '@vitejs/plugin-react'
+import { build } from 'vite'
+import { launchChromium, serveFolder } from './loopback.mjs'
+
+const FIXTURE = join(import.meta.dirname, 'fixtures', 'cargo')
+const POLICY = "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; worker-src 'self' blob:; connect-src 'self'"
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' }
+
+let outDir, server, origin, browser, shots
+
+before(async () => {
+  outDir = await mkdtemp(join(tmpdir(), 'stowra-cargo-fixture-'))
+  shots = await mkdtemp(join(tmpdir(), 'stowra-cargo-shots-'))
+  console.log(`screenshots: ${shots}`)
+  await build({
+    root: FIXTURE,
+    configFile: false,
+    base: './',
+    logLevel: 'error',
+    plugins: [react()],
+    build: { outDir, emptyOutDir: true, modulePreload: { polyfill: false } },
+  })
+  ;({ server, origin } = await serveFolder(outDir, { policy: POLICY, types: TYPES }))
+  browser = await launchChromium()
+})
+
+after(async () => {
+  await browser?.close()
+  await new Promise((resolve) => (server ? server.close(resolve) : resolve()))
+  if (outDir) await rm(outDir, { recursive: true, force: true })
+})
+
+async function open(query = '') {
+  const context = await browser.newContext({ locale: 'en-US', viewport: { width: 1280, height: 860 } })
+  const page = await context.newPage()
+  const errors = []
+  page.on('pageerror', (error) => errors.push(error.message))
+  await page.goto(`${origin}/index.html${query}`)
+  await page.waitForFunction(() => window.__ready === true)
+  return { page, context, errors }
+}
+
+const notices = (page) => page.evaluate(() => window.__cargo.notices)
+const cargo = (page) => page.evaluate(() => window.__cargo.project().cargo)
+const csv = (rows) => ['name;length_cm;width_cm;height_cm;quantity', ...rows].join('\r\n')
+
+describe('cargo tab', () => {
+  it('switches a box to a bucket: width follows the diameter, rotation locked', async () => {
+    const { page, context, errors } = await open('?rows=2')
+    await page.screenshot({ path: join(shots, 'cargo-tab.png') })
+    await page.getByRole('button', { name: 'Add', exact: true }).click()
+    const dialog = page.getByRole('dialog', { name: 'Add cargo' })
+    await dialog.getByLabel('Cargo Name').fill('Oil drum')
+    await dialog.getByLabel('Length, cm').fill('58')
+    await dialog.getByRole('radio', { name: 'Bucket' }).click()
+    assert.equal(await dialog.getByLabel('Width, cm').count(), 0)
+    assert.equal(await dialog.getByLabel('Cargo rotation').isDisabled(), true)
+    await page.screenshot({ path: join(shots, 'cargo-form.png') })
+    await dialog.getByRole('button', { name: 'Add cargo' }).click()
+    const rows = await cargo(page)
+    assert.deepEqual(
+      { ...rows[2], id: undefined, color: undefined },
+      { ...rows[2], id: undefined, color: undefined, name: 'Oil drum', shape: 'cylinder', cylinderKind: 'bucket', length: 58, width: 58, rotation: 'horizontal', upright: true, weight: null },
+    )
+    assert.deepEqual(await notices(page), ['Груз добавлен'])
+    assert.deepEqual(errors, [])
+    await context.close()
+  })
+
+  it('refuses quantities of 2,501 and 0 with the check message', async () => {
+    const { page, context } = await open('?rows=1')
+    await page.getByRole('button', { name: 'Edit Row 1' }).click()
+    const dialog = page.getByRole('dialog', { name: 'Edit cargo' })
+    for (const quantity of ['2501', '0']) {
+      await dialog.getByLabel('Quantity, places').fill(quantity)
+      await dialog.getByRole('button', { name: 'Save changes' }).click()
+      await dialog.getByRole('alert').getByText('Check name, dimensions, quantity, and weight.').waitFor()
+    }
+    assert.equal((await page.evaluate(() => window.__cargo.edits)).length, 0)
+    await dialog.getByLabel('Quantity, places').fill('3')
+    await dialog.getByRole('button', { name: 'Save changes' }).click()
+    await dialog.waitFor({ state: 'detached' })
+    assert.equal((await cargo(page))[0].quantity, 3)
+    await context.close()
+  })
+
+  it('copies a row with the copy suffix and moves it down with the list priority', async () => {
+    const { page, context } = await open('?rows=3')
+    await page.getByRole('button', { name: 'Actions Row 1', exact: true }).click()
+    await page.getByRole('button', { name: 'Create position copy' }).click()
+    await page.getByRole('dialog', { name: 'Add cargo' }).getByRole('button', { name: 'Add cargo' }).click()
+    assert.equal((await cargo(page))[3].name, 'Row 1 (копия)')
+    await page.getByRole('button', { name: 'Actions Row 1', exact: true }).click()
+    await page.getByRole('button', { name: 'Move down' }).click()
+    const edit = (await page.evaluate(() => window.__cargo.edits)).at(-1)
+    assert.deepEqual([edit.cargo.map((r) => r.name).slice(0, 2), edit.orderMode], [['Row 2', 'Row 1'], 'list'])
+    await page.getByText('Item moved to # 2. Recalculate loading.').waitFor()
+    await context.close()
+  })
+})
+
+describe('order dialog', () => {
+  it('shows the integer-position message for 0 and keeps Save disabled at the current position', async () => {
+    const { page, context } = await open('?rows=5')
+    await page.getByRole('button', { name: 'Move Row 2 from position 2' }).click()
+    const dialog = page.getByRole('dialog', { name: 'Cargo order' })
+    const field = dialog.getByLabel('New item')
+    const save = dialog.getByRole('button', { name: 'Save order' })
+    assert.equal(await save.isDisabled(), true)
+    await field.fill('0')
+    await dialog.getByRole('button', { name: 'Move', exact: true }).click()
+    await dialog.getByText('Specify an integer position from 1 to 5.').waitFor()
+    assert.equal(await field.evaluate((el) => el === document.activeElement), true)
+    await field.fill('2')
+    assert.equal(await save.isDisabled(), true)
+    await page.screenshot({ path: join(shots, 'order-dialog.png') })
+    await context.close()
+  })
+
+  it('moves the third of five rows to the end with Page Down', async () => {
+    const { page, context } = await open('?rows=5')
+    await page.getByRole('button', { name: 'Move Row 3 from position 3' }).click()
+    const dialog = page.getByRole('dialog', { name: 'Cargo order' })
+    await dialog.getByRole('button', { name: 'Row 3' }).focus()
+    await page.keyboard.press('PageDown')
+    await dialog.getByText('Item 5 from 5').waitFor()
+    await dialog.getByRole('button', { name: 'Save order' }).click()
+    await dialog.waitFor({ state: 'detached' })
+    const edit = (await page.evaluate(() => window.__cargo.edits)).at(-1)
+    assert.deepEqual([edit.cargo.map((r) => r.name), edit.orderMode], [['Row 1', 'Row 2', 'Row 4', 'Row 5', 'Row 3'], 'list'])
+    await context.close()
+  })
+})
+
+describe('import dialog', () => {
+  it('refuses appending 300 rows to 300 with the row limit, and replaces them', async () => {
+    const { page, context, errors } = await open('?rows=300')
+    await page.getByRole('button', { name: 'Import', exact: true }).click()
+    const dialog = page.getByRole('dialog', { name: 'Import cargo' })
+    const lines = Array.from({ length: 300 }, (_, i) => `Crate ${i + 1};60;40;40;1`)
+    await dialog.getByTestId('cargo-import-file').setInputFiles({ name: 'cargo.csv', mimeType: 'text/csv', buffer: Buffer.from(csv(lines)) })
+    await dialog.getByText('More 294 positions').waitFor()
+    await page.screenshot({ path: join(shots, 'import-dialog.png') })
+    await dialog.getByRole('button', { name: 'Import 300 items' }).click()
+    await dialog.getByRole('alert').getByText('A project can contain up to 500 cargo items.').waitFor()
+    await dialog.getByLabel('Replace current cargo list').check()
+    await dialog.getByRole('button', { name: 'Import 300 items' }).click()
+    await dialog.waitFor({ state: 'detached' })
+    const rows = await cargo(page)
+    assert.deepEqual([rows.length, rows[0].name], [300, 'Crate 1'])
+    assert.deepEqual((await notices(page)).at(-1), 'Груз импортирован. Рассчитайте загрузку.')
+    assert.deepEqual(errors, [])
+    await context.close()
+  })
+
+  it('takes a dropped file and shows the first three validation messages', async () => {
+    const { page, context } = await open('?rows=0')
+    await page.getByRole('button', { name: 'Import', exact: true }).click()
+    const dialog = page.getByRole('dialog', { name: 'Import cargo' })
+    const text = csv([';60;40;40;1', 'Neg;-1;40;40;1', 'Zero;60;40;40;0', 'Wide;60;-4;40;1', 'Tall;60;40;-4;1'])
+    const transfer = await page.evaluateHandle((body) => {
+      const data = new DataTransfer()
+      data.items.add(new File([body], 'bad.csv', { type: 'text/csv' }))
+      return data
+    }, text)
+    await dialog.getByRole('button', { name: /Drag the table here/ }).dispatchEvent('drop', { dataTransfer: transfer })
+    const alert = dialog.getByRole('alert')
+    await alert.waitFor()
+    assert.deepEqual((await alert.innerText()).split('\n'), [
+      'Specify the name of each cargo item',
+      'Neg: dimensions must be greater than zero',
+      'Zero: quantity from 1 to 2500',
+    ])
+    await context.close()
+  })
+})
+
+describe('catalogue page', () => {
+  it('saves the project rows once and adds a template to the project', async () => {
+    const { page, context } = await open('?rows=2')
+    await page.getByRole('button', { name: 'Save current project cargo' }).click()
+    await page.getByRole('button', { name: 'Save project cargo' }).click()
+    await page.getByText('All these cargo items are already in the catalog').waitFor()
+    await page.getByRole('button', { name: 'To the project' }).first().click()
+    assert.equal((await cargo(page)).length, 3)
+    await page.screenshot({ path: join(shots, 'catalog.png') })
+    await context.close()
+  })
+})
