@@ -3,7 +3,7 @@ import type { AxleKind, AxleModel, TractorModel } from '../../core/axleModel'
 import type { Equipment } from '../../core/model'
 import { t } from '../../i18n'
 import { FIELD_RANGES, axles_switched_on, change_axle_kind, toggle_tractor } from './equipmentDraft'
-import { MeasureField, Toggle } from './fields'
+import { MeasureField, ModelSection, Toggle } from './fields'
 
 type ModelKey = Exclude<keyof AxleModel, 'kind' | 'tractor'>
 type Range = { min: number; max: number }
@@ -55,8 +55,7 @@ export function AxleSettings({ body, onChange }: { body: Equipment; onChange: (m
   const model = body.axles
   const unknown = t('Неизвестно')
   return (
-    <details className="transport-section" open={model !== undefined}>
-      <summary className="transport-section__title">{t('Модель осей и порожнего транспорта')}</summary>
+    <ModelSection title={t('Модель осей и порожнего транспорта')} hasModel={model !== undefined}>
       <Toggle label={t('Рассчитывать осевые нагрузки')} checked={model !== undefined} onChange={(on) => onChange(on ? axles_switched_on(body) : undefined)} />
       {model && (
         <>
@@ -119,6 +118,6 @@ export function AxleSettings({ body, onChange }: { body: Equipment; onChange: (m
           </p>
         </>
       )}
-    </details>
+    </ModelSection>
   )
 }

@@ -5,7 +5,7 @@ import type { BalanceLimits, BalanceProfileKind, ContainerBalanceProfile } from 
 import type { Equipment } from '../../core/model'
 import { t } from '../../i18n'
 import { FIELD_RANGES, PERCENT_RANGES, balance_switched_on, switch_balance_profile } from './equipmentDraft'
-import { MeasureField, PlainField, Toggle } from './fields'
+import { MeasureField, ModelSection, PlainField, Toggle } from './fields'
 
 const LIMIT_ROWS: readonly { key: keyof BalanceLimits; label: string }[] = [
   { key: 'longitudinalOffsetPercent', label: BALANCE_TEXTS.rows.longitudinal },
@@ -18,8 +18,7 @@ export function BalanceSettings({ body, onChange }: { body: Equipment; onChange:
   const profile = body.containerBalance
   const sea = is_sea_container(body)
   return (
-    <details className="transport-section" open={profile !== undefined}>
-      <summary className="transport-section__title">{t('Профиль балансировки контейнера')}</summary>
+    <ModelSection title={t('Профиль балансировки контейнера')} hasModel={profile !== undefined}>
       <Toggle label={t('Проверять балансировку по профилю')} checked={profile !== undefined} onChange={(on) => onChange(on ? balance_switched_on(body) : undefined)} />
       {profile && (
         <>
@@ -101,6 +100,6 @@ export function BalanceSettings({ body, onChange }: { body: Equipment; onChange:
           </div>
         </>
       )}
-    </details>
+    </ModelSection>
   )
 }

@@ -1,5 +1,5 @@
 // The labelled number fields of the transport form: a measurement in the project's units, or a plain figure.
-import { useId } from 'react'
+import { useId, useState, type ReactNode } from 'react'
 import type { Quantity } from '../../core/units'
 import { MetricInput } from '../MetricInput'
 import { use_measurements } from '../measurements'
@@ -78,5 +78,24 @@ export function Toggle({ label, checked, onChange, disabled }: { label: string; 
       <input type="checkbox" checked={checked} disabled={disabled} onChange={(e) => onChange(e.currentTarget.checked)} />
       <span>{label}</span>
     </label>
+  )
+}
+
+/**
+ * A disclosure section that starts open when its model is set and opens when one appears,
+ * but never closes by itself: switching a model off must not pull the section away from the pointer.
+ */
+export function ModelSection({ title, hasModel, children }: { title: string; hasModel: boolean; children: ReactNode }) {
+  const [open, setOpen] = useState(hasModel)
+  const [had, setHad] = useState(hasModel)
+  if (had !== hasModel) {
+    setHad(hasModel)
+    if (hasModel) setOpen(true)
+  }
+  return (
+    <details className="transport-section" open={open} onToggle={(e) => setOpen(e.currentTarget.open)}>
+      <summary className="transport-section__title">{title}</summary>
+      {children}
+    </details>
   )
 }
