@@ -142,4 +142,16 @@ describe('transport tab in Chromium', () => {
     assert.equal('axles' in save.equipment, false)
     await context.close()
   })
+
+  it('a preset for container 2 alone makes the fleet mixed, and the simple presentation shows the fleet instead of quick presets', async () => {
+    const { page, context } = await openTab('?experience=simple')
+    await field(page, 'Quantity').fill('2')
+    await page.getByRole('combobox', { name: 'Edit container' }).selectOption('1')
+    await page.getByRole('region', { name: 'Transport catalog' }).getByRole('button', { name: /40′ High Cube/ }).first().click()
+    await page.getByRole('group', { name: 'Fleet' }).waitFor()
+    assert.equal(await page.getByRole('group', { name: 'Quick choice' }).count(), 0)
+    assert.match(await page.getByRole('group', { name: 'Fleet' }).getByRole('button').nth(1).textContent(), /№ 2 · 40′ High Cube/)
+    if (SHOTS) await page.screenshot({ path: join(SHOTS, 'transport-mixed.png'), fullPage: true })
+    await context.close()
+  })
 })
