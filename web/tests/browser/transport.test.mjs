@@ -67,6 +67,11 @@ describe('transport tab in Chromium', () => {
     assert.equal(save.equipment.length, 1250)
     assert.equal('axles' in save.equipment, false)
     assert.deepEqual(save.containers, [{ ...save.equipment, count: 1 }])
+    // A required figure left empty is not saved with its old value; the field is shown instead.
+    await field(page, 'Payload capacity').fill('')
+    await page.getByRole('button', { name: 'Apply parameters' }).click()
+    await page.waitForFunction(() => document.activeElement?.id === document.querySelector('input[data-quantity="mass"]')?.id)
+    assert.equal((await saves(page)).length, 1)
     assert.deepEqual(errors, [])
     await context.close()
   })

@@ -113,9 +113,11 @@ function EquipmentForm({ project, experience, onSaveEquipment, onOpenExternal, o
     setTarget(resized.target)
   }
 
-  const save = async (recalculate: boolean, checkFields: boolean) => {
+  // Both buttons check the fields first: a required field left empty keeps its last value in
+  // the draft, and saving that would store a figure the form no longer shows.
+  const save = async (recalculate: boolean) => {
     const form = formRef.current
-    if (checkFields && form) {
+    if (form) {
       const invalid = form.querySelector<HTMLInputElement>('input:invalid, select:invalid')
       if (invalid) {
         // A field hidden in the collapsed details cannot show its message: open them first.
@@ -143,7 +145,7 @@ function EquipmentForm({ project, experience, onSaveEquipment, onOpenExternal, o
 
   const submit = (event: FormEvent) => {
     event.preventDefault()
-    void save(true, true)
+    void save(true)
   }
 
   const containerLabel = (b: Equipment, i: number) => `№ ${i + 1} · ${display_name(b, t)}`
@@ -291,7 +293,7 @@ function EquipmentForm({ project, experience, onSaveEquipment, onOpenExternal, o
         {fields}
         {errorLine}
         <div className="transport-actions">
-          <button type="button" className="transport-button" disabled={busy} onClick={() => void save(false, false)}>
+          <button type="button" className="transport-button" disabled={busy} onClick={() => void save(false)}>
             {t('Применить параметры')}
           </button>
           <button type="submit" className="transport-button transport-button--primary" disabled={busy}>
