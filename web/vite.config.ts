@@ -1,7 +1,7 @@
 /// <reference types="vitest/config" />
 import { defineConfig } from 'vite'
 import react from '@vitejs/plugin-react'
-import { bundledFonts } from './tooling/fonts'
+import { bundledFonts } from './tooling/fonts.mjs'
 
 // The built page is embedded into the executable; relative asset paths keep it
 // independent of the custom scheme's origin.

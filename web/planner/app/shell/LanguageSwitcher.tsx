@@ -17,7 +17,7 @@ export function LanguageSwitcher({ current, languages, onChange }: LanguageSwitc
     <div className="language">
       <label className="language__label">
         <span className="language__caption" aria-hidden="true">
-          {t('Язык / ')}
+          {t('Язык /')}{' '}
           {'语言'}
         </span>
         <select

@@ -25,7 +25,7 @@ export interface TopBarProps {
 export function TopBar(props: TopBarProps) {
   const state = props.saveState
   // When saved, the tooltip adds "Saved" and the time after a blank.
-  const savedAt = props.lastSavedTime ? t(SAVED_AT_PREFIX) + props.lastSavedTime : ''
+  const savedAt = props.lastSavedTime ? ` ${t(SAVED_AT_PREFIX)} ${props.lastSavedTime}` : ''
   const tooltip = !state ? '' : state.tooltip === SAVED_TOOLTIP ? `${t(state.tooltip)} ${t(SAVED_AT, { p0: savedAt })}` : t(state.tooltip)
   return (
     <header className="topbar">

@@ -33,7 +33,7 @@ export const NOT_SAVED = msg('Не сохранено')
 export const UPDATING_COPY = msg('Обновляется автоматическая копия…')
 export const SAVED_TOOLTIP = msg('Автоматическая копия на этом устройстве. Сохраните рабочее пространство в файл, чтобы перенести его.')
 export const SAVED_AT = msg('Сохранено{p0}')
-export const SAVED_AT_PREFIX = msg(' в ')
+export const SAVED_AT_PREFIX = msg('в')
 
 export function save_state(input: SaveStateInput): SaveState {
   if (input.storageError || input.recoveryStatus === 'error') return { failed: true, label: NOT_SAVED, tooltip: NOT_SAVED }
