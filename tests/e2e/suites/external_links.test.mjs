@@ -11,13 +11,16 @@ function registerRecordingHandler(home) {
   const apps = join(home, '.local', 'share', 'applications')
   mkdirSync(apps, { recursive: true })
   mkdirSync(join(home, '.config'), { recursive: true })
+  // A script file, because the Exec line of a .desktop entry knows only double quotes.
+  const script = join(home, 'record-url.sh')
+  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${record}'\n`, { mode: 0o755 })
   writeFileSync(
     join(apps, 'stowra-test-recorder.desktop'),
     [
       '[Desktop Entry]',
       'Type=Application',
       'Name=Recorder',
-      `Exec=/bin/sh -c 'printf "%s\\\\n" "$1" >> "${record}"' recorder %u`,
+      `Exec=/bin/sh ${script} %u`,
       'MimeType=x-scheme-handler/https;',
       'NoDisplay=true',
       '',
@@ -37,9 +40,9 @@ export const tests = [
       withProgram(binary, async (p) => {
         const opened = registerRecordingHandler(p.home)
         const refused = await open(p, 'https://user@stowra.app/manuals/en.html')
-        check(JSON.stringify(refused) === '{"ok":false,"error":{"code":"route_not_allowed"}}', `refused reply ${JSON.stringify(refused)}`)
+        check(refused?.ok === false && refused.error?.code === 'route_not_allowed', `refused reply ${JSON.stringify(refused)}`)
         const allowed = await open(p, 'https://STOWRA.app/manuals/guide en.html')
-        check(JSON.stringify(allowed) === '{"ok":true,"value":null}', `allowed reply ${JSON.stringify(allowed)}`)
+        check(allowed?.ok === true && allowed.value === null, `allowed reply ${JSON.stringify(allowed)}`)
         for (let i = 0; i < 50 && opened().length === 0; i++) await sleep(100)
         await sleep(300)
         const urls = opened()
