@@ -1,5 +1,6 @@
 // Page entry: zod's jitless mode first, then the boot chain.
 import './platform/zod_setup'
+import './platform/ui/tokens.css'
 import { startPage } from './platform/start'
 
 void startPage()

@@ -1,11 +1,12 @@
 /// <reference types="vitest/config" />
 import { defineConfig } from 'vite'
 import react from '@vitejs/plugin-react'
+import { bundledFonts } from './tooling/fonts.mjs'
 
 // The built page is embedded into the executable; relative asset paths keep it
 // independent of the custom scheme's origin.
 export default defineConfig({
-  plugins: [react()],
+  plugins: [react(), bundledFonts(import.meta.dirname)],
   base: './',
   build: {
     outDir: 'dist',

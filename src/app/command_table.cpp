@@ -60,7 +60,6 @@ const std::string_view kUnsupported[] = {
     "host_respond_close",
     "host_menu_labels",
     "host_menu_state",
-    "host_open_external",
     "update_status",
     "update_check",
     "update_cancel",

@@ -19,6 +19,7 @@
 #include "context/identity.h"
 #include "files/service.h"
 #include "host/close_gate.h"
+#include "host/external_links.h"
 #include "host/open_queue.h"
 #include "recovery/store.h"
 #include "security/secret_staging.h"
@@ -144,6 +145,10 @@ Result<Unit, std::string> setup_app(platform::Shell& shell, StateRegistry& state
   states.adopt(cloud_broker);
   states.emplace<cloud::AIBroker>(cloud::AIConfig{.base_url = std::string(context::kAiOrigin)}, http_client,
                                   cloud::vault_key_loader(vault_state));
+  // Links to the outside go through the system URL opener, to the build's hosts only.
+  states.emplace<host::ExternalLinks>(
+      shell.url_opener(),
+      std::vector<std::string>(context::kExternalLinkHosts.begin(), context::kExternalLinkHosts.end()));
   // 11. The recovery store touches the disk only on first use.
   states.emplace<recovery::RecoveryStore>(dirs.recovery);
   // 12-16. Menu: built, installed, pending labels applied, items registered.

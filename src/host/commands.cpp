@@ -2,6 +2,7 @@
 #include "host/commands.h"
 
 #include "host/close_gate.h"
+#include "host/external_links.h"
 #include "host/open_queue.h"
 #include "vault/vault_core.h"
 #include "vault/vault_state.h"
@@ -61,6 +62,7 @@ namespace {
 const CommandEntry kHostCommands[] = {
     {"bridge_version", bridge_version},
     {"platform_capabilities", platform_capabilities},
+    {"host_open_external", host_open_external},
 };
 }  // namespace
 

@@ -22,7 +22,8 @@ std::string vault_word_on_blocking_pool(Context& ctx, const std::function<std::s
 Reply bridge_version(Context& ctx, const Json& args);
 Reply platform_capabilities(Context& ctx, const Json& args);
 
-// bridge_version runs inline in the dispatcher; platform_capabilities as a task.
+// bridge_version runs inline in the dispatcher, host_open_external (external_links.h)
+// inside the dispatcher call, platform_capabilities as a task.
 std::span<const CommandEntry> host_commands();
 
 }  // namespace stowra::host

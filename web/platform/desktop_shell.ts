@@ -4,7 +4,8 @@ import type { DesktopBridge, Unsubscribe } from './desktop_bridge'
 import { desktopEvents } from './desktop_events'
 import { isExternalUrlAllowed } from './external_links'
 import type { BridgeVersion, CommandOutcome, PlatformCapabilities } from './host_types'
-import { toOperationOutcomeStandIn, type AiCredentialPort, type CloudPort, type OperationOutcome, type UpdatesController } from './standins'
+import { toOperationOutcome, type OperationOutcome } from './desktop_ui/outcomes'
+import type { AiCredentialPort, CloudPort, UpdatesController } from './standins'
 
 export type ReleaseChannel = 'stable' | 'preview'
 export type SigningWord = 'adhoc' | 'unsigned' | 'unknown'
@@ -59,7 +60,7 @@ export function createDesktopShell(parts: DesktopShellParts): DesktopShell {
   const openExternal = async (link: string): Promise<OperationOutcome> => {
     if (!isExternalUrlAllowed(link)) return { status: 'error', code: 'route_not_allowed' }
     try {
-      return toOperationOutcomeStandIn(await bridge.invoke<CommandOutcome>('host_open_external', { url: link }))
+      return toOperationOutcome(await bridge.invoke<CommandOutcome>('host_open_external', { url: link }))
     } catch {
       return { status: 'error', code: 'unsupported' }
     }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { isExternalUrlAllowed } from './external_links'
+import { isExternalUrlAllowed, manualUrl } from './external_links'
 
 describe('isExternalUrlAllowed', () => {
   it.each([
@@ -21,6 +21,11 @@ describe('isExternalUrlAllowed', () => {
     { url: '/help', allowed: false, why: 'a relative link' },
     { url: 'not a url', allowed: false, why: 'unparsable' },
     { url: '', allowed: false, why: 'empty' },
+    { url: 'https://evil.example\\@stowra.app/', allowed: false, why: 'a backslash ends the host before the "@"' },
+    { url: 'https://stowra.app\\@evil.example/', allowed: true, why: 'after an allowed host a backslash starts the path' },
+    { url: '  https://stowra.app/a b\t\n', allowed: true, why: 'surrounding blanks and line breaks are dropped by the parser' },
+    { url: 'https://[::1]/', allowed: false, why: 'an IPv6 address' },
+    { url: 'https://stowra.app:99999/', allowed: false, why: 'a port out of range' },
   ])('$url: $why', ({ url, allowed }) => {
     expect(isExternalUrlAllowed(url)).toBe(allowed)
   })
@@ -34,5 +39,13 @@ describe('isExternalUrlAllowed', () => {
   it('refuses anything that is not a text', () => {
     expect(isExternalUrlAllowed(undefined)).toBe(false)
     expect(isExternalUrlAllowed(new URL('https://stowra.app/'))).toBe(false)
+  })
+})
+
+describe('manualUrl', () => {
+  it('puts the manual under the product origin and its name in one path segment', () => {
+    expect(manualUrl('guide-de')).toBe('https://stowra.app/manuals/guide-de.html')
+    expect(isExternalUrlAllowed(manualUrl('guide-zh-CN'))).toBe(true)
+    expect(manualUrl('../x')).toBe('https://stowra.app/manuals/..%2Fx.html')
   })
 })

@@ -1,5 +1,5 @@
 // Which texts the page may hand to the system browser as external links.
-import { AI_SERVICE_HOST, PRODUCT_WEB_HOST } from './identity'
+import { AI_SERVICE_HOST, PRODUCT_WEB_HOST, PRODUCT_WEB_ORIGIN } from './identity'
 
 export const externalLinkHosts: readonly string[] = [PRODUCT_WEB_HOST, `www.${PRODUCT_WEB_HOST}`, AI_SERVICE_HOST]
 
@@ -16,4 +16,9 @@ export function isExternalUrlAllowed(text: unknown): boolean {
   if (url.protocol !== 'https:') return false
   if (url.username !== '' || url.password !== '') return false
   return externalLinkHosts.includes(url.hostname)
+}
+
+/** The online address of a user manual, e.g. "guide-en" → "https://stowra.app/manuals/guide-en.html". */
+export function manualUrl(name: string): string {
+  return `${PRODUCT_WEB_ORIGIN}/manuals/${encodeURIComponent(name)}.html`
 }

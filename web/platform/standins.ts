@@ -1,10 +1,9 @@
 // Least stand-ins for the ports whose modules have not landed yet: the cloud
-// port, the AI credential port, the updates controller, the manual export,
-// the reading of operation outcomes. Each does only what start-up relies on
-// (the host call whose failure must stop the start) and is replaced by the
-// owning module's real one.
+// port, the AI credential port, the updates controller and the manual export.
+// Each does only what start-up relies on (the host call whose failure must stop
+// the start) and is replaced by the owning module's real one.
 import type { DesktopBridge } from './desktop_bridge'
-import type { CommandOutcome, PlatformCapabilities } from './host_types'
+import type { PlatformCapabilities } from './host_types'
 
 export interface CloudPort {
   start(): void
@@ -19,10 +18,8 @@ export interface UpdatesController {
   status: { state: string; version: string | null; error: unknown }
 }
 
-export type OperationOutcome =
-  | { status: 'ok'; delivery: 'durable' | 'download' }
-  | { status: 'cancelled' }
-  | { status: 'error'; code: string }
+export type { OperationOutcome } from './desktop_ui/outcomes'
+import type { OperationOutcome } from './desktop_ui/outcomes'
 
 // Stand-in for install_desktop_cloud: reads the session so that a failing
 // host stops the start, and offers a store that does nothing yet.
@@ -46,11 +43,4 @@ export function createUpdatesControllerStandIn(_bridge: DesktopBridge, _capabili
 // Stand-in for the manual export until the bundled manuals land.
 export async function saveManualPdfStandIn(): Promise<OperationOutcome> {
   return { status: 'error', code: 'unsupported' }
-}
-
-// Stand-in for toOperationOutcome of the desktop UI context.
-export function toOperationOutcomeStandIn(outcome: CommandOutcome, delivery: 'durable' | 'download' = 'durable'): OperationOutcome {
-  if (outcome.ok) return { status: 'ok', delivery }
-  if ('cancelled' in outcome && outcome.cancelled) return { status: 'cancelled' }
-  return { status: 'error', code: 'error' in outcome ? outcome.error.code : 'internal' }
 }

@@ -48,7 +48,7 @@ async function openTab(query = '') {
   return { page, context, errors }
 }
 
-const saves = (page) => page.evaluate(() => window.__saves)
+const saves = (page) => page.evaluate(() => window.__transportSaves)
 const field = (page, name) => page.getByLabel(name, { exact: true })
 
 describe('transport tab in Chromium', () => {
