@@ -295,6 +295,7 @@ export function PlanCard(props: PlanCardProps) {
               </button>
             </div>
           </div>
+          {!is3d && experience === 'full' && <PlacedUnitSelector cargo={project.cargo} placements={drawn} selected={selection.unitId} onSelect={selectUnit} />}
           <p className="plan-card__hint">
             {firstPerson
               ? t('WASD — движение · Q/E — высота · правая кнопка — обзор')
