@@ -189,6 +189,18 @@ class GtkShell final : public ShellBuilder, public Shell {
 
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
+  // The first-person view locks the pointer; only the main view may, and every other request
+  // (camera, notifications, media keys…) is refused here rather than left to a prompt.
+  static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer self_ptr) {
+    auto* self = static_cast<GtkShell*>(self_ptr);
+    if (view == self->web_view_ && WEBKIT_IS_POINTER_LOCK_PERMISSION_REQUEST(request)) {
+      webkit_permission_request_allow(request);
+    } else {
+      webkit_permission_request_deny(request);
+    }
+    return TRUE;
+  }
+
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self_ptr) {
     // A new document has its own page runtime; listeners of the old one are gone.
     if (event == WEBKIT_LOAD_COMMITTED) static_cast<GtkShell*>(self_ptr)->listeners_->forget_web_view(kMainWindow);
@@ -275,6 +287,10 @@ class GtkShell final : public ShellBuilder, public Shell {
     g_object_unref(content);
     WebKitSettings* settings = webkit_web_view_get_settings(web_view_);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    // The 3D plan draws with WebGL and its stage may go full screen.
+    webkit_settings_set_enable_webgl(settings, TRUE);
+    webkit_settings_set_enable_fullscreen(settings, TRUE);
+    g_signal_connect(web_view_, "permission-request", G_CALLBACK(on_permission_request), this);
     g_signal_connect(web_view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(web_view_, "create", G_CALLBACK(on_create), this);
     g_signal_connect(web_view_, "load-changed", G_CALLBACK(on_load_changed), this);
