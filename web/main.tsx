@@ -1,5 +1,5 @@
 // Page entry: zod's jitless mode first, then the boot chain.
-import './platform/zod_setup'
+import './planner/core/zodSetup'
 import { startPage } from './platform/start'
 
 void startPage()

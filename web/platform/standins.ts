@@ -4,7 +4,7 @@
 // (the host call whose failure must stop the start) and is replaced by the
 // owning module's real one.
 import type { DesktopBridge } from './desktop_bridge'
-import type { CommandOutcome, PlatformCapabilities } from './host_types'
+import type { CommandOutcome, CredentialStatus, ErrorCode, PlatformCapabilities } from './host_types'
 
 export interface CloudPort {
   start(): void
@@ -12,7 +12,7 @@ export interface CloudPort {
 
 export interface AiCredentialPort {
   provider: string
-  status: unknown
+  status: CredentialStatus
 }
 
 export interface UpdatesController {
@@ -22,7 +22,7 @@ export interface UpdatesController {
 export type OperationOutcome =
   | { status: 'ok'; delivery: 'durable' | 'download' }
   | { status: 'cancelled' }
-  | { status: 'error'; code: string }
+  | { status: 'error'; code: ErrorCode }
 
 // Stand-in for install_desktop_cloud: reads the session so that a failing
 // host stops the start, and offers a store that does nothing yet.
