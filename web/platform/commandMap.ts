@@ -19,7 +19,9 @@ import {
   updateStatusSchema,
   vaultStatusSchema,
   writtenFileSchema,
+  type CommandError,
   type CommandOutcome,
+  type ErrorCode,
   type FileDescriptor,
 } from './host_types'
 
@@ -363,3 +365,33 @@ export type CommandArgs<C extends CommandName> = SpecOf<C>['input'] extends null
 
 /** The success value of an outcome-answering command. */
 export type CommandValue<C extends CommandName> = CommandReply<C> extends CommandOutcome<infer T> ? T : never
+
+export type Unsubscribe = () => Promise<void>
+
+export interface DesktopBridge {
+  invoke<C extends HostCommandName>(command: C, ...input: CommandArgs<C>): Promise<CommandReply<C>>
+  listen<T = unknown>(event: string, handler: (payload: T) => void): Promise<Unsubscribe>
+}
+
+/**
+ * A call the page refused itself: a request record that does not match its
+ * schema ("invalid_request", nothing was sent) or a host reply that does not
+ * match its schema ("internal"). The message names the command and the places
+ * that did not match, never the values, which may be secrets.
+ */
+export class DesktopCommandError extends Error {
+  override name = 'DesktopCommandError'
+  readonly code: ErrorCode
+  readonly error: CommandError
+
+  constructor(
+    readonly command: CommandName,
+    code: ErrorCode,
+    message: string,
+  ) {
+    super(message)
+    this.code = code
+    this.error = { code, message }
+  }
+}
+

@@ -6,55 +6,30 @@
 import type { z } from '../planner/core/zodSetup'
 import {
   commandMap,
+  DesktopCommandError,
   readRecoveryFrame,
   type CommandArgs,
   type CommandName,
   type CommandReply,
   type CommandSpec,
+  type DesktopBridge,
   type HostCommandName,
   type RecoveryCommitRecord,
   type RecoveryRead,
+  type Unsubscribe,
 } from './commandMap'
 import { desktopEvents } from './desktop_events'
-import type { BridgeVersion, CommandError, ErrorCode } from './host_types'
+import type { BridgeVersion } from './host_types'
 import { ipcFrameCodec } from './ipc_frame'
 import { findHostRuntime, type HostArgs, type HostEventMessage, type HostRuntime } from './host_runtime'
 import { SharedLimits } from './shared_limits'
 
+export { DesktopCommandError, type DesktopBridge, type Unsubscribe } from './commandMap'
 export type { FileContent, RecoveryCommitRecord, RecoveryRead, RecoveryReadResult } from './commandMap'
 
 export interface FrameCodec {
   encodeFrame(header: unknown, payload: Uint8Array): Uint8Array
   decodeFrame(body: Uint8Array | ArrayBuffer): { header: unknown; payload: Uint8Array }
-}
-
-export type Unsubscribe = () => Promise<void>
-
-export interface DesktopBridge {
-  invoke<C extends HostCommandName>(command: C, ...input: CommandArgs<C>): Promise<CommandReply<C>>
-  listen<T = unknown>(event: string, handler: (payload: T) => void): Promise<Unsubscribe>
-}
-
-/**
- * A call the page refused itself: a request record that does not match its
- * schema ("invalid_request", nothing was sent) or a host reply that does not
- * match its schema ("internal"). The message names the command and the places
- * that did not match, never the values, which may be secrets.
- */
-export class DesktopCommandError extends Error {
-  override name = 'DesktopCommandError'
-  readonly code: ErrorCode
-  readonly error: CommandError
-
-  constructor(
-    readonly command: CommandName,
-    code: ErrorCode,
-    message: string,
-  ) {
-    super(message)
-    this.code = code
-    this.error = { code, message }
-  }
 }
 
 export interface NativePorts {

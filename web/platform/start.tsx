@@ -3,6 +3,7 @@ import { StrictMode } from 'react'
 import { createRoot, type Root } from 'react-dom/client'
 import { App } from '../App'
 import { i18n } from '../planner/i18n'
+import { browserLanguageHost } from './browserLanguageHost'
 import { pageWorkspaceCodec } from '../workspace/codec'
 import { answerCloseRequestsWithDiscard, languageSteps, runBoot, type BootResult } from './boot'
 import { FatalErrorBoundary, FatalScreen } from './fatal_screen'
@@ -24,6 +25,7 @@ function pageRoot(): Root {
 }
 
 export function startPage(): Promise<BootResult> {
+  i18n.attachHost(browserLanguageHost())
   return runBoot({
     installPlatform,
     getNativePorts,
