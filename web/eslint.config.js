@@ -27,11 +27,11 @@ export default tseslint.config(
       'boundaries/include': ['**/*.ts', '**/*.tsx', '**/*.js', '**/*.mjs'],
       'boundaries/elements': [
         // Files first: a test, a constant table or a contract module is one even inside a folder of another layer.
-        { type: 'test', mode: 'file', pattern: ['**/*.test.ts', '**/*.test.tsx'] },
+        { type: 'test', mode: 'full', pattern: 'tests/**' },
+        { type: 'test', mode: 'file', pattern: ['*.test.ts', '*.test.tsx'] },
         { type: 'constants', mode: 'file', pattern: ['platform/identity.ts', 'platform/shared_limits.ts'] },
         { type: 'contract', mode: 'file', pattern: ['platform/host_types.ts', 'platform/commandMap.ts', 'platform/desktop_events.ts'] },
         { type: 'glue', mode: 'file', pattern: ['App.tsx', 'main.tsx'] },
-        { type: 'test', pattern: ['tests', 'planner/testing', 'workspace/testing'] },
         { type: 'i18n', pattern: 'planner/i18n' },
         { type: 'core', pattern: 'planner/core' },
         { type: 'solvers', pattern: 'planner/solvers' },
