@@ -1,5 +1,5 @@
 // Page entry: zod's jitless mode first, then the boot chain.
-import './platform/zod_setup'
+import './planner/core/zodSetup'
 import './platform/ui/tokens.css'
 import { startPage } from './platform/start'
 

@@ -3,7 +3,7 @@
 // Overshoot is the run's duration past its budget (0 when it stopped early on its attempt limit).
 
 import { find_preset } from '../../web/planner/core/catalogue'
-import { project } from '../../web/planner/core/fixtures'
+import { project } from '../../web/tests/planner/fixtures'
 import type { Project } from '../../web/planner/core/model'
 import { balance_axles } from '../../web/planner/solvers/axleBalance'
 import { optimize_plan } from '../../web/planner/solvers/optimizer'

@@ -2,7 +2,7 @@
 // again and again (each commit keeps a full copy of the project and its plan in the layout history) until
 // the snapshot would pass 50 MiB; that count is commitsUntilLimit. The snapshot just under the limit is
 // then built, validated, digested and encoded as the autosave does it; snapshot50MiBMs is the median.
-import { body, row } from '../../web/planner/core/fixtures'
+import { body, row } from '../../web/tests/planner/fixtures'
 import { plan_fingerprint, verify_plan, type CargoRow, type Placement, type Plan, type Project } from '../../web/planner/core'
 import {
   append_history,

@@ -1,7 +1,7 @@
 // The jobs the solver and optimiser benchmarks share, built the same way on every run.
 
 import { find_preset } from '../../web/planner/core/catalogue'
-import { project, row } from '../../web/planner/core/fixtures'
+import { project, row } from '../../web/tests/planner/fixtures'
 import type { CargoRow, Project } from '../../web/planner/core/model'
 
 /** `count` bodies of the catalogue preset `preset`. */

@@ -3,7 +3,7 @@
 // 40-foot container. Prints medians of five runs after a warm-up, the peak resident memory and, for (a),
 // the candidates the packer generated and tested per variant.
 
-import { project, row } from '../../web/planner/core/fixtures'
+import { project, row } from '../../web/tests/planner/fixtures'
 import type { Project } from '../../web/planner/core/model'
 import { verify_plan } from '../../web/planner/core/verify'
 import { pack_variant, type PackCounters } from '../../web/planner/solvers/packVariant'

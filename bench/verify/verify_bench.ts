@@ -1,7 +1,7 @@
 // Times verify_plan on a 500-placement layout with unload orders and top loads and on a 2,500-placement
 // large layout, and validate_project on a 500-row project. Prints one JSON line of medians.
 
-import { at, body, planOf, project, row } from '../../web/planner/core/fixtures'
+import { at, body, planOf, project, row } from '../../web/tests/planner/fixtures'
 import type { CargoRow, Placement, Plan, Project } from '../../web/planner/core/model'
 import { validate_project } from '../../web/planner/core/validate'
 import { verify_plan } from '../../web/planner/core/verify'

@@ -3,7 +3,7 @@
 // so the two tables cannot drift; the shell's table stays the authority. The
 // page uses it to refuse a request before it crosses the bridge.
 import { z } from 'zod'
-import '../platform/zod_setup'
+import '../planner/core/zodSetup'
 import routeDocument from '../../src/cloud/desktop-cloud-routes.json'
 
 export type CloudSessionMode = 'none' | 'optional' | 'required'

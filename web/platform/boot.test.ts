@@ -1,5 +1,6 @@
 import { beforeAll, describe, expect, it } from 'vitest'
 import { TranslationRuntime } from '../planner/i18n'
+import { pageWorkspaceCodec } from '../workspace/codec'
 import { languageSteps, runBoot, type BootSteps } from './boot'
 import { createDesktopBridge, createNativePorts } from './desktop_bridge'
 import { createPlatformInstaller } from './install'
@@ -27,7 +28,7 @@ function bootOn(overrides: Record<string, ScriptedAnswer> = {}, steps: Partial<B
     installCloud: installDesktopCloudStandIn,
     installAiCredentialPort: installAiCredentialPortStandIn,
     createUpdatesController: createUpdatesControllerStandIn,
-    createWorkspaceCodec: () => null,
+    createWorkspaceCodec: () => pageWorkspaceCodec,
     saveManualPdf: saveManualPdfStandIn,
     initLanguage: async () => {},
     useEnglishForSession: async () => {},

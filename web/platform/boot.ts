@@ -4,6 +4,7 @@
 import type { DesktopBridge, NativePorts } from './desktop_bridge'
 import { desktopEvents } from './desktop_events'
 import { createDesktopShell, releaseChannel, signingWord, type DesktopShell } from './desktop_shell'
+import type { WorkspaceCodec } from '../workspace/codec'
 import type { PlatformCapabilities } from './host_types'
 import type { AiCredentialPort, CloudPort, OperationOutcome, UpdatesController } from './standins'
 
@@ -33,7 +34,7 @@ export interface BootSteps {
   installCloud(bridge: DesktopBridge): Promise<CloudPort>
   installAiCredentialPort(bridge: DesktopBridge, provider: string): Promise<AiCredentialPort>
   createUpdatesController(bridge: DesktopBridge, capabilities: PlatformCapabilities): UpdatesController
-  createWorkspaceCodec(bridge: DesktopBridge): unknown
+  createWorkspaceCodec(bridge: DesktopBridge): WorkspaceCodec
   saveManualPdf(language: string): Promise<OperationOutcome>
   // Loads the language of the address, else the stored choice, else English.
   initLanguage(): Promise<void>

@@ -24,8 +24,8 @@ describe('DesktopBridge.invoke', () => {
   })
 
   it('passes a bridge-level refusal through unchanged', async () => {
-    const host = hostWithCommands({ commands: { host_respond_close: { refuse: 'missing field `decision`' } } })
-    await expect(createDesktopBridge(host).invoke('host_respond_close', { requestId: 'x' })).rejects.toThrow('missing field `decision`')
+    const host = hostWithCommands({ commands: { host_respond_close: { refuse: 'unknown request' } } })
+    await expect(createDesktopBridge(host).invoke('host_respond_close', { requestId: 'x', decision: 'save' })).rejects.toThrow('unknown request')
   })
 
   it('refuses to start without a host runtime', () => {
@@ -112,19 +112,20 @@ describe('native ports: the file-opened buffer', () => {
 })
 
 describe('framed commands', () => {
-  const descriptor = { ref: 'h1', displayName: 'plan.stowra', size: 3, digest: 'd' }
+  const descriptor = { ref: 'h1', displayName: 'plan.stowra', size: 3, digest: 'd', modifiedAt: null, kind: 'stowra' as const }
+  const read = { ref: 'h1', maxBytes: 100 }
   const bytesOf = (text: string) => Array.from(new TextEncoder().encode(text))
 
   it('sends file_read as JSON and hands back the text of a UTF-8 file', async () => {
     const host = createScriptedHost({
       commands: { file_read: { frame: { header: { ok: true, value: { descriptor, encoding: 'utf-8' } }, payload: 'Груз ✓' } } },
     })
-    const read = { ref: 'h1', maxBytes: 100, expectedDigest: 'd' }
-    await expect(createDesktopBridge(host).invoke('file_read', read)).resolves.toEqual({
+    const guarded = { ...read, expectedDigest: 'd' }
+    await expect(createDesktopBridge(host).invoke('file_read', guarded)).resolves.toEqual({
       ok: true,
       value: { descriptor, encoding: 'utf-8', text: 'Груз ✓' },
     })
-    expect(host.calls).toEqual([{ command: 'file_read', args: { input: read } }])
+    expect(host.calls).toEqual([{ command: 'file_read', args: { input: guarded } }])
   })
 
   it('rejects a UTF-8 file whose bytes are not UTF-8, and returns a private copy of other files', async () => {
@@ -133,13 +134,14 @@ describe('framed commands', () => {
       commands: {
         file_read: [
           { frame: { header: { ok: true, value: { descriptor, encoding: 'utf-8' } }, payload: broken } },
-          { frame: { header: { ok: true, value: { descriptor, encoding: 'binary' } }, payload: broken } },
+          { frame: { header: { ok: true, value: { descriptor, encoding: 'bytes' } }, payload: broken } },
         ],
       },
     })
     const bridge = createDesktopBridge(host)
-    await expect(bridge.invoke('file_read', { ref: 'h1' })).rejects.toThrow()
-    const outcome = await bridge.invoke<{ value: { bytes: Uint8Array } }>('file_read', { ref: 'h1' })
+    await expect(bridge.invoke('file_read', read)).rejects.toThrow()
+    const outcome = await bridge.invoke('file_read', read)
+    if (!outcome.ok || outcome.value.encoding !== 'bytes') throw new Error('expected the bytes of the file')
     expect(Array.from(outcome.value.bytes)).toEqual(broken)
     expect(outcome.value.bytes.byteOffset).toBe(0)
     expect(outcome.value.bytes.buffer.byteLength).toBe(3)
@@ -148,26 +150,26 @@ describe('framed commands', () => {
   it('hands back a failed file_read header as it is', async () => {
     const failure = { ok: false, error: { code: 'file_changed' } }
     const host = createScriptedHost({ commands: { file_read: { frame: { header: failure } } } })
-    await expect(createDesktopBridge(host).invoke('file_read', { ref: 'h1' })).resolves.toEqual(failure)
+    await expect(createDesktopBridge(host).invoke('file_read', read)).resolves.toEqual(failure)
   })
 
   it('rejects a reply that is not a frame', async () => {
     const host = createScriptedHost({ commands: { file_read: { reply: { ok: true, value: null } } } })
-    await expect(createDesktopBridge(host).invoke('file_read', { ref: 'h1' })).rejects.toThrow('Malformed desktop response.')
+    await expect(createDesktopBridge(host).invoke('file_read', read)).rejects.toThrow('Malformed desktop response.')
   })
 
   it('sends file_save and file_export as frames carrying only kind and media type in the header', async () => {
     const host = createScriptedHost({
-      commands: { file_save: { reply: { ok: true, value: null } }, file_export: { reply: { ok: false, cancelled: true } } },
+      commands: { file_save: { reply: { ok: false, cancelled: true } }, file_export: { reply: { ok: false, cancelled: true } } },
     })
     const bridge = createDesktopBridge(host)
-    await bridge.invoke('file_save', { target: { ref: 'h1' }, content: { kind: 'text', mediaType: 'application/json', text: 'é' } })
+    await bridge.invoke('file_save', { target: { kind: 'existing', ref: 'h1' }, content: { kind: 'text', mediaType: 'application/json', text: 'é' } })
     await bridge.invoke('file_export', {
       suggestedName: 'plan.pdf',
       content: { kind: 'bytes', mediaType: 'application/pdf', bytes: new Uint8Array([37, 80, 68, 70]) },
     })
     expect(host.calls).toEqual([
-      { command: 'file_save', frame: { header: { target: { ref: 'h1' }, content: { kind: 'text', mediaType: 'application/json' } }, payload: [0xc3, 0xa9] } },
+      { command: 'file_save', frame: { header: { target: { kind: 'existing', ref: 'h1' }, content: { kind: 'text', mediaType: 'application/json' } }, payload: [0xc3, 0xa9] } },
       { command: 'file_export', frame: { header: { suggestedName: 'plan.pdf', content: { kind: 'bytes', mediaType: 'application/pdf' } }, payload: [37, 80, 68, 70] } },
     ])
   })

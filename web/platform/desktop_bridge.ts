@@ -1,63 +1,109 @@
 // The page's one way to the desktop host: command calls, host events, and the
-// native ports built on them. IPC frames stay inside this module; callers pass
-// and receive plain records with text or byte contents.
+// native ports built on them. Each call is checked against the command map: a
+// request record that does not match its schema is not sent, and a reply that
+// does not match its schema is refused. IPC frames stay inside this module;
+// callers pass and receive plain records with text or byte contents.
+import type { z } from '../planner/core/zodSetup'
+import {
+  commandMap,
+  DesktopCommandError,
+  readRecoveryFrame,
+  type CommandArgs,
+  type CommandName,
+  type CommandReply,
+  type CommandSpec,
+  type DesktopBridge,
+  type HostCommandName,
+  type RecoveryCommitRecord,
+  type RecoveryRead,
+  type Unsubscribe,
+} from './commandMap'
 import { desktopEvents } from './desktop_events'
-import type { BridgeVersion, CommandOutcome } from './host_types'
+import type { BridgeVersion } from './host_types'
 import { ipcFrameCodec } from './ipc_frame'
 import { findHostRuntime, type HostArgs, type HostEventMessage, type HostRuntime } from './host_runtime'
 import { SharedLimits } from './shared_limits'
+
+export { DesktopCommandError, type DesktopBridge, type Unsubscribe } from './commandMap'
+export type { FileContent, RecoveryCommitRecord, RecoveryRead, RecoveryReadResult } from './commandMap'
 
 export interface FrameCodec {
   encodeFrame(header: unknown, payload: Uint8Array): Uint8Array
   decodeFrame(body: Uint8Array | ArrayBuffer): { header: unknown; payload: Uint8Array }
 }
 
-export type Unsubscribe = () => Promise<void>
-
-export interface DesktopBridge {
-  invoke<T = unknown>(command: string, record?: unknown): Promise<T>
-  listen<T = unknown>(event: string, handler: (payload: T) => void): Promise<Unsubscribe>
-}
-
-export type FileContent =
-  | { kind: 'text'; mediaType: string; text: string }
-  | { kind: string; mediaType: string; bytes: Uint8Array }
-
-export interface RecoveryReadResult {
-  status: string
-  record: (Record<string, unknown> & { envelope: string }) | null
-  [member: string]: unknown
-}
-
-export interface RecoveryRead {
-  result: RecoveryReadResult
-  original: { bytes: number } | null
-}
-
-export interface RecoveryCommitRecord {
-  fileName: string
-  savedDigest: string | null
-  savedAt: string
-  envelope: string
-}
-
 export interface NativePorts {
   bridge: DesktopBridge
   version: BridgeVersion
   readRecovery(): Promise<RecoveryRead>
-  commitRecovery(record: RecoveryCommitRecord, expectedRevision: number | null): Promise<CommandOutcome<{ revision: number }>>
-  exportRecoveryOriginal(suggestedName: string): Promise<CommandOutcome>
+  commitRecovery(record: RecoveryCommitRecord, expectedRevision: number | null): Promise<CommandReply<'recovery_commit'>>
+  exportRecoveryOriginal(suggestedName: string): Promise<CommandReply<'recovery_export_original'>>
   subscribeFileOpened(handler: (payload: unknown) => void): () => void
 }
 
-const utf8 = new TextEncoder()
+type AnySpec = CommandSpec<unknown, unknown, unknown>
 
-function strictUtf8(bytes: Uint8Array): string {
-  return new TextDecoder('utf-8', { fatal: true }).decode(bytes)
+function mismatchPlaces(error: z.ZodError): string {
+  const places = error.issues.map((issue) => (issue.path.length === 0 ? '(root)' : issue.path.map(String).join('.')))
+  return [...new Set(places)].slice(0, 5).join(', ')
 }
 
-export function invokeHost(runtime: HostRuntime, command: string, args: HostArgs): Promise<unknown> {
-  return runtime.invoke(command, args)
+function checkedInput(command: CommandName, spec: AnySpec, input: unknown): unknown {
+  if (!spec.input) return undefined
+  const parsed = spec.input.safeParse(input)
+  if (parsed.success) return parsed.data
+  throw new DesktopCommandError(command, 'invalid_request', `Desktop request ${command} does not match its record at ${mismatchPlaces(parsed.error)}.`)
+}
+
+function checkedReply(command: CommandName, spec: AnySpec, reply: unknown): unknown {
+  const parsed = spec.reply.safeParse(reply)
+  if (parsed.success) return parsed.data
+  throw new DesktopCommandError(command, 'internal', `Desktop reply to ${command} does not match its record at ${mismatchPlaces(parsed.error)}.`)
+}
+
+function replyBytes(reply: unknown): Uint8Array | ArrayBuffer {
+  if (reply instanceof Uint8Array || reply instanceof ArrayBuffer) return reply
+  throw new Error('Malformed desktop response.')
+}
+
+function hostArgs(spec: AnySpec, input: unknown, frames: FrameCodec): HostArgs {
+  switch (spec.request.form) {
+    case 'frame': {
+      const { header, payload } = spec.request.frame(input)
+      return frames.encodeFrame(header, payload)
+    }
+    case 'plain':
+      return input as Record<string, unknown>
+    case 'input':
+      return input === undefined ? {} : { input }
+  }
+}
+
+/**
+ * One checked call: the record is checked and encoded as the map says, the
+ * reply (or the reply frame's header) is checked, then read into what callers
+ * receive. A decoder other than the map's may read the checked header, for the
+ * ports that need more of a framed reply than invoke hands out.
+ */
+async function callHost<H, R>(
+  runtime: HostRuntime,
+  frames: FrameCodec,
+  command: CommandName,
+  input: unknown,
+  read?: (header: H, payload: Uint8Array) => R,
+): Promise<R> {
+  const spec = commandMap[command] as unknown as AnySpec
+  const args = hostArgs(spec, checkedInput(command, spec, input), frames)
+  const reply = await runtime.invoke(command, args)
+  if (spec.decode.form === 'json') return checkedReply(command, spec, reply) as R
+  const { header, payload } = frames.decodeFrame(replyBytes(reply))
+  const checked = checkedReply(command, spec, header) as H
+  return read ? read(checked, payload) : (spec.decode.read(checked, payload) as R)
+}
+
+/** A checked call straight on a host runtime, for code that has no bridge object. */
+export function invokeHost<C extends HostCommandName>(runtime: HostRuntime, command: C, ...input: CommandArgs<C>): Promise<CommandReply<C>> {
+  return callHost(runtime, ipcFrameCodec, command, input[0])
 }
 
 export interface ListenOptions {
@@ -72,7 +118,7 @@ function listenTarget(option: ListenOptions['target']): { kind: string; label?: 
 
 export async function unlistenHostEvent(runtime: HostRuntime, event: string, eventId: number): Promise<void> {
   runtime.unregisterListener(event, eventId)
-  await runtime.invoke('plugin:event|unlisten', { event, eventId })
+  await callHost(runtime, ipcFrameCodec, 'plugin:event|unlisten', { event, eventId })
 }
 
 export async function listenHostEvent(
@@ -84,7 +130,11 @@ export async function listenHostEvent(
   const handlerId = runtime.registerCallback(handler)
   let eventId: number
   try {
-    eventId = (await runtime.invoke('plugin:event|listen', { event, target: listenTarget(options.target), handler: handlerId })) as number
+    eventId = await callHost<number, number>(runtime, ipcFrameCodec, 'plugin:event|listen', {
+      event,
+      target: listenTarget(options.target),
+      handler: handlerId,
+    })
   } catch (error) {
     runtime.unregisterCallback(handlerId)
     throw error
@@ -98,49 +148,9 @@ export async function listenHostEvent(
   }
 }
 
-function contentPayload(content: FileContent): Uint8Array {
-  return content.kind === 'text' && 'text' in content ? utf8.encode(content.text) : (content as { bytes: Uint8Array }).bytes
-}
-
-function contentHead(content: FileContent): { kind: string; mediaType: string } {
-  return { kind: content.kind, mediaType: content.mediaType }
-}
-
-function asRecord(value: unknown): Record<string, unknown> {
-  return value && typeof value === 'object' ? (value as Record<string, unknown>) : {}
-}
-
-function replyBytes(reply: unknown): Uint8Array | ArrayBuffer {
-  if (reply instanceof Uint8Array || reply instanceof ArrayBuffer) return reply
-  throw new Error('Malformed desktop response.')
-}
-
-// The reply to file_read is a frame whose header is the outcome; the file's
-// bytes follow it. The payload is a view of the received buffer, so bytes that
-// the caller keeps are copied.
-function readFileReply(frames: FrameCodec, reply: unknown): CommandOutcome {
-  const { header, payload } = frames.decodeFrame(replyBytes(reply))
-  const outcome = header as CommandOutcome<{ descriptor: unknown; encoding: string }>
-  if (!outcome || outcome.ok !== true) return outcome
-  const { descriptor, encoding } = asRecord(outcome.value) as { descriptor: unknown; encoding: string }
-  const value =
-    encoding === 'utf-8' ? { descriptor, encoding, text: strictUtf8(payload) } : { descriptor, encoding, bytes: payload.slice() }
-  return { ok: true, value }
-}
-
-function readRecoveryReply(frames: FrameCodec, reply: unknown): RecoveryRead {
-  const { header, payload } = frames.decodeFrame(replyBytes(reply))
-  const { original, originalBytes, record, ...rest } = asRecord(header)
-  const result: RecoveryReadResult = {
-    ...(rest as { status: string }),
-    record: record === null || record === undefined ? null : { ...asRecord(record), envelope: strictUtf8(payload) },
-  }
-  return { result, original: original && typeof originalBytes === 'number' ? { bytes: originalBytes } : null }
-}
-
-// The recovery calls need the raw reply, which invoke does not hand out; the
-// ports of a bridge reach them through this map.
-const framedCallsOf = new WeakMap<DesktopBridge, Pick<NativePorts, 'readRecovery' | 'commitRecovery'>>()
+// The recovery read of the ports needs the original's members, which invoke
+// does not hand out; the ports of a bridge reach it through this map.
+const readRecoveryOf = new WeakMap<DesktopBridge, () => Promise<RecoveryRead>>()
 
 export function createDesktopBridge(
   runtime: HostRuntime | null = findHostRuntime(),
@@ -149,52 +159,17 @@ export function createDesktopBridge(
   if (!runtime) throw new Error('Desktop host runtime is not available.')
   const host = runtime
 
-  const readRecovery = async (): Promise<RecoveryRead> => readRecoveryReply(frames, await invokeHost(host, 'recovery_read', {}))
-
-  const commitRecovery = async (record: RecoveryCommitRecord, expectedRevision: number | null) => {
-    const { envelope, ...head } = record
-    return (await invokeHost(
-      host,
-      'recovery_commit',
-      frames.encodeFrame({ record: head, expectedRevision }, utf8.encode(envelope)),
-    )) as CommandOutcome<{ revision: number }>
-  }
-
-  const invoke = async (command: string, record?: unknown): Promise<unknown> => {
-    const input = asRecord(record)
-    switch (command) {
-      case 'file_read':
-        return readFileReply(frames, await invokeHost(host, command, { input: record }))
-      case 'file_save': {
-        const content = input.content as FileContent
-        const head = { target: input.target, content: contentHead(content) }
-        return invokeHost(host, command, frames.encodeFrame(head, contentPayload(content)))
-      }
-      case 'file_export': {
-        const content = input.content as FileContent
-        const head = { suggestedName: input.suggestedName, content: contentHead(content) }
-        return invokeHost(host, command, frames.encodeFrame(head, contentPayload(content)))
-      }
-      case 'recovery_read':
-        return (await readRecovery()).result
-      case 'recovery_commit':
-        return commitRecovery(input.record as RecoveryCommitRecord, (input.expectedRevision ?? null) as number | null)
-      default:
-        return invokeHost(host, command, record === undefined ? {} : { input: record })
-    }
-  }
-
   const bridge: DesktopBridge = {
-    invoke: invoke as DesktopBridge['invoke'],
+    invoke: (command, ...input) => callHost(host, frames, command, input[0]),
     listen: (event, handler) => listenHostEvent(host, event, (message) => handler(message.payload as never)),
   }
-  framedCallsOf.set(bridge, { readRecovery, commitRecovery })
+  readRecoveryOf.set(bridge, () => callHost(host, frames, 'recovery_read', undefined, readRecoveryFrame))
   return bridge
 }
 
 export async function createNativePorts(bridge: DesktopBridge, version: BridgeVersion): Promise<NativePorts> {
-  const framed = framedCallsOf.get(bridge)
-  if (!framed) throw new TypeError('Native ports need a bridge made by createDesktopBridge.')
+  const readRecovery = readRecoveryOf.get(bridge)
+  if (!readRecovery) throw new TypeError('Native ports need a bridge made by createDesktopBridge.')
   const buffered: unknown[] = []
   const subscribers = new Set<(payload: unknown) => void>()
 
@@ -211,8 +186,8 @@ export async function createNativePorts(bridge: DesktopBridge, version: BridgeVe
   return {
     bridge,
     version,
-    readRecovery: framed.readRecovery,
-    commitRecovery: framed.commitRecovery,
+    readRecovery,
+    commitRecovery: (record, expectedRevision) => bridge.invoke('recovery_commit', { record, expectedRevision }),
     exportRecoveryOriginal: (suggestedName) => bridge.invoke('recovery_export_original', { suggestedName }),
     subscribeFileOpened(handler) {
       subscribers.add(handler)

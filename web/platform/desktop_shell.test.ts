@@ -2,8 +2,7 @@ import { beforeAll, describe, expect, it } from 'vitest'
 import { createDesktopBridge } from './desktop_bridge'
 import { createDesktopShell, releaseChannel, signingWord } from './desktop_shell'
 import type { ScriptedAnswer, ScriptedHost } from '../tests/browser/scripted_host'
-import { bridgeVersion, platformCapabilities } from '../tests/browser/host_tables.js'
-import type { PlatformCapabilities } from './host_types'
+import { bridgeVersion, credentialStatus, platformCapabilities } from '../tests/browser/host_tables.js'
 
 beforeAll(async () => {
   await import('../tests/browser/scripted_host.js')
@@ -16,8 +15,8 @@ function shellOn(commands: Record<string, ScriptedAnswer> = {}) {
   const shell = createDesktopShell({
     bridge: createDesktopBridge(host),
     version: bridgeVersion,
-    capabilities: platformCapabilities as unknown as PlatformCapabilities,
-    ai: { provider: 'openrouter', status: null },
+    capabilities: platformCapabilities,
+    ai: { provider: 'openrouter', status: credentialStatus },
     updates: { status: { state: 'disabled', version: null, error: null } },
     saveManualPdf: async () => ({ status: 'cancelled' }),
     channel: 'stable',
@@ -87,12 +86,13 @@ describe('menu', () => {
   })
 
   it('ignores failures of the menu state and label commands', async () => {
+    const menuState = { new: true, open: true, save: true, saveAs: true, exportPdf: false, undo: false, redo: false, settings: true, help: true, about: true, signIn: false, signOut: false }
     const { host, shell } = shellOn({ host_menu_state: { refuse: 'bad' } })
-    shell.publishMenuState({ save: true })
+    shell.publishMenuState(menuState)
     shell.publishMenuLabels({ file: 'File' })
     await settle()
     expect(host.calls).toEqual([
-      { command: 'host_menu_state', args: { input: { save: true } } },
+      { command: 'host_menu_state', args: { input: menuState } },
       { command: 'host_menu_labels', args: { input: { file: 'File' } } },
     ])
   })

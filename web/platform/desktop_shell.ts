@@ -3,7 +3,9 @@
 import type { DesktopBridge, Unsubscribe } from './desktop_bridge'
 import { desktopEvents } from './desktop_events'
 import { isExternalUrlAllowed } from './external_links'
-import type { BridgeVersion, CommandOutcome, PlatformCapabilities } from './host_types'
+import { pageWorkspaceCodec, type WorkspaceCodec } from '../workspace/codec'
+import type { MenuState } from './commandMap'
+import type { BridgeVersion, PlatformCapabilities } from './host_types'
 import { toOperationOutcome, type OperationOutcome } from './desktop_ui/outcomes'
 import type { AiCredentialPort, CloudPort, UpdatesController } from './standins'
 
@@ -20,9 +22,9 @@ export interface DesktopShell {
   capabilities: PlatformCapabilities
   app: { version: string; channel: ReleaseChannel; signing: SigningWord }
   onMenuCommand(handler: (action: string) => void): () => void
-  publishMenuState(states: Record<string, boolean>): void
+  publishMenuState(states: MenuState): void
   publishMenuLabels(labels: Record<string, string>): void
-  codec: unknown
+  codec: WorkspaceCodec
   actions: DesktopShellActions
   cloud?: CloudPort
   ai: AiCredentialPort
@@ -36,7 +38,8 @@ export interface DesktopShellParts {
   cloud?: CloudPort | null
   ai: AiCredentialPort
   updates: UpdatesController
-  codec?: unknown
+  // The page's own codec until the vault-aware desktop codec is given.
+  codec?: WorkspaceCodec
   saveManualPdf: (language: string) => Promise<OperationOutcome>
   channel: ReleaseChannel
   signing?: SigningWord
@@ -60,7 +63,7 @@ export function createDesktopShell(parts: DesktopShellParts): DesktopShell {
   const openExternal = async (link: string): Promise<OperationOutcome> => {
     if (!isExternalUrlAllowed(link)) return { status: 'error', code: 'route_not_allowed' }
     try {
-      return toOperationOutcome(await bridge.invoke<CommandOutcome>('host_open_external', { url: link }))
+      return toOperationOutcome(await bridge.invoke('host_open_external', { url: link }))
     } catch {
       return { status: 'error', code: 'unsupported' }
     }
@@ -96,7 +99,7 @@ export function createDesktopShell(parts: DesktopShellParts): DesktopShell {
     onMenuCommand,
     publishMenuState: (states) => void bridge.invoke('host_menu_state', states).catch(() => {}),
     publishMenuLabels: (labels) => void bridge.invoke('host_menu_labels', labels).catch(() => {}),
-    codec: parts.codec ?? null,
+    codec: parts.codec ?? pageWorkspaceCodec,
     actions: { saveManualPdf: parts.saveManualPdf, openExternal },
     ...(parts.cloud ? { cloud: parts.cloud } : {}),
     ai: parts.ai,

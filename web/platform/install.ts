@@ -37,16 +37,16 @@ export function createPlatformInstaller(loadBridgeModule: () => Promise<BridgeMo
   async function install(): Promise<PlatformCapabilities> {
     const module = await loadBridgeModule()
     bridge = module.createDesktopBridge()
-    const version = await bridge.invoke<BridgeVersion>('bridge_version')
-    if (!isContractCompatible(version?.contract)) {
+    const version = await bridge.invoke('bridge_version')
+    if (!isContractCompatible(version.contract)) {
       throw new PlatformInstallError(
         'incompatible_bridge',
-        `Desktop host contract ${String(version?.contract)} is not compatible with this app.`,
+        `Desktop host contract ${version.contract} is not compatible with this app.`,
       )
     }
     const nativePorts = await module.createNativePorts(bridge, version)
-    const hostCapabilities = await bridge.invoke<PlatformCapabilities>('platform_capabilities')
-    if (hostCapabilities?.kind !== 'desktop') {
+    const hostCapabilities = await bridge.invoke('platform_capabilities')
+    if (hostCapabilities.kind !== 'desktop') {
       throw new PlatformInstallError('unsupported', 'Desktop host did not report a desktop runtime.')
     }
     ports = nativePorts

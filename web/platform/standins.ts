@@ -3,7 +3,7 @@
 // Each does only what start-up relies on (the host call whose failure must stop
 // the start) and is replaced by the owning module's real one.
 import type { DesktopBridge } from './desktop_bridge'
-import type { PlatformCapabilities } from './host_types'
+import type { CommandOutcome, CredentialStatus, ErrorCode, PlatformCapabilities } from './host_types'
 
 export interface CloudPort {
   start(): void
@@ -11,7 +11,7 @@ export interface CloudPort {
 
 export interface AiCredentialPort {
   provider: string
-  status: unknown
+  status: CredentialStatus
 }
 
 export interface UpdatesController {

@@ -5,7 +5,8 @@ import { App } from '../App'
 import { create_calculation } from '../planner/app/state/calculation'
 import { i18n, t } from '../planner/i18n'
 import { createPlannerStore, type PlannerStore } from '../planner/app/state/store'
-import { recoveryPortOf } from '../workspace/recoveryPort'
+import { recoveryPortOf } from './recoveryPortOf'
+import { browserLanguageHost } from './browserLanguageHost'
 import { pageWorkspaceCodec } from '../workspace/codec'
 import { answerCloseRequestsWithDiscard, languageSteps, runBoot, type BootResult } from './boot'
 import { FatalErrorBoundary, FatalScreen } from './fatal_screen'
@@ -59,6 +60,7 @@ function plannerStore(ports: NativePorts): PlannerStore {
 }
 
 export function startPage(): Promise<BootResult> {
+  i18n.attachHost(browserLanguageHost())
   return runBoot({
     installPlatform,
     getNativePorts,

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { project, row } from '../planner/core/fixtures'
+import { project, row } from '../tests/planner/fixtures'
 import type { Project } from '../planner/core'
 import { history_change_reason, improvement_reason, restored_version_reason } from './changeReasons'
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { row } from '../planner/core/fixtures'
+import { row } from '../tests/planner/fixtures'
 import { base64_decode_strict, base64_encode } from './base64'
 import {
   decode_workspace_blob,
@@ -14,7 +14,7 @@ import {
   seal_workspace_text,
   type EncryptionRecord,
 } from './envelope'
-import { sampleSnapshot } from './fixtures'
+import { sampleSnapshot } from '../tests/workspace/fixtures'
 import { FILE_DAMAGED, FILE_TOO_LARGE, KEY_NEEDS_PASSWORD, PASSWORD_RULE, SNAPSHOT_TOO_LARGE, VERSION_UNSUPPORTED, WRONG_PASSWORD } from './messages'
 import { validate_snapshot, type WorkspaceSnapshot } from './snapshot'
 

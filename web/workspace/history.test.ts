@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import { plan_fingerprint, type Plan, type Project } from '../planner/core'
 import { REASON_STATE_BEFORE } from './changeReasons'
-import { projectWithPlan } from './fixtures'
+import { projectWithPlan } from '../tests/workspace/fixtures'
 import { append_history, can_restore, check_history, history_state_key, load_history, restore_version, set_history_anchor, type LayoutHistory } from './history'
 import { HISTORY_CORRUPTED } from './messages'
 

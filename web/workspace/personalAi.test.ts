@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { dialogue_state_key } from './dialogueStateKey'
-import { projectWithPlan } from './fixtures'
+import { projectWithPlan } from '../tests/workspace/fixtures'
 import { AI_CONVERSATIONS_DAMAGED, AI_PROPOSAL_NEEDS_ACTIONS, AI_RELOCATE_WITH_GOAL, AI_REPLY_CONTRADICTORY, AI_RESTORE_ALONE, AI_SETTINGS_DAMAGED } from './messages'
 import { export_ai_conversations, normalise_ai_conversations } from './personalAiConversations'
 import { personal_ai_reply_problem, PersonalAIReplySchema, type PersonalAIReply } from './personalAiReply'

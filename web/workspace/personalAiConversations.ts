@@ -1,6 +1,7 @@
 // The personal AI conversation store as it is saved with the workspace: one conversation per project, with
 // its turns and at most one open proposal draft. A violated rule makes the whole store damaged.
-import { plan_fingerprint, plan_quality, validate_project, verify_plan, type Plan, type PlanQuality, type Project } from '../planner/core'
+import { plan_fingerprint, validate_project, verify_plan, type Plan, type Project } from '../planner/core'
+import { plan_quality, type PlanQuality } from '../planner/solvers'
 import { isPlainObject, isRecordId } from '../planner/core/textRules'
 import { z } from '../planner/core/zodSetup'
 import { AI_CONVERSATIONS_DAMAGED, AI_REQUEST_INTERRUPTED, fail } from './messages'

@@ -1,7 +1,7 @@
 // The one place where the recovery copy meets the host: reading, committing and exporting the original
-// go through the desktop ports, and the text of an unrestored copy is exported as a JSON file. Everything
+// go through the desktop ports (platform/recoveryPortOf.ts), and the text of an unrestored copy is exported as a JSON file. Everything
 // above this module speaks in records and outcomes, never in command names.
-import type { NativePorts, RecoveryCommitRecord, RecoveryRead } from '../platform/desktop_bridge'
+import type { RecoveryCommitRecord, RecoveryRead } from '../platform/commandMap'
 import type { CommandOutcome } from '../platform/host_types'
 
 export interface RecoveryPort {
@@ -11,14 +11,4 @@ export interface RecoveryPort {
   exportOriginal(suggestedName: string): Promise<CommandOutcome>
   /** Saves a text through the host's export dialog as a JSON file. */
   exportText(suggestedName: string, text: string): Promise<CommandOutcome>
-}
-
-export function recoveryPortOf(ports: Pick<NativePorts, 'bridge' | 'readRecovery' | 'commitRecovery' | 'exportRecoveryOriginal'>): RecoveryPort {
-  return {
-    read: () => ports.readRecovery(),
-    commit: (record, expectedRevision) => ports.commitRecovery(record, expectedRevision),
-    exportOriginal: (suggestedName) => ports.exportRecoveryOriginal(suggestedName),
-    exportText: (suggestedName, text) =>
-      ports.bridge.invoke<CommandOutcome>('file_export', { suggestedName, content: { kind: 'text', mediaType: 'application/json', text } }),
-  }
 }

@@ -1,7 +1,7 @@
 // The recovery protocol: the host's recovery replies turned into records or typed errors, and a commit whose
 // reply was lost made safe by one read-back. A commit is never retried, so a lost reply can never make the
 // page overwrite a copy another writer made.
-import type { RecoveryCommitRecord } from '../platform/desktop_bridge'
+import type { RecoveryCommitRecord } from '../platform/commandMap'
 import { msg } from '../planner/i18n/messages'
 import type { RecoveryPort } from './recoveryPort'
 

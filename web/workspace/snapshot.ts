@@ -6,7 +6,6 @@ import {
   isLanguageCode,
   new_id,
   plan_fingerprint,
-  plan_quality,
   validate_project,
   verify_plan,
   type CargoRow,
@@ -16,6 +15,7 @@ import {
   type Workspace,
 } from '../planner/core'
 import { isPlainObject } from '../planner/core/textRules'
+import { plan_quality } from '../planner/solvers'
 import { compact_json } from './compactJson'
 import { dialogue_state_key } from './dialogueStateKey'
 import { load_history, type LayoutHistory } from './history'

@@ -26,7 +26,7 @@ export interface Measurements {
   text(source: string, params?: TranslationParams): string
 }
 
-export function use_measurements(override?: UnitSystem): Measurements {
+export function useMeasurements(override?: UnitSystem): Measurements {
   const system = useUnitSystem(override)
   const language = useLanguage()
   return useMemo(

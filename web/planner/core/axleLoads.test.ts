@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest'
 import * as T from './analysisTexts'
 import { axle_loads, axle_row_status, type AxleReport } from './axleLoads'
 import { default_tractor_model, type AxleModel, type TractorModel } from './axleModel'
-import { at, body, planOf, project, row } from './fixtures'
+import { at, body, planOf, project, row } from '../../tests/planner/fixtures'
 import * as M from './messages'
 import type { CargoRow, Plan, Project } from './model'
 

@@ -3,7 +3,7 @@ import * as T from './analysisTexts'
 import { CTU_2014_PROFILE, default_balance_profile, type BalanceLimits, type ContainerBalanceProfile } from './balanceProfile'
 import { find_preset } from './catalogue'
 import { container_balance, type BalanceReport } from './containerBalance'
-import { at, body, planOf, project, row } from './fixtures'
+import { at, body, planOf, project, row } from '../../tests/planner/fixtures'
 import * as M from './messages'
 import type { CargoRow, Equipment, Plan } from './model'
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { canonical_json, fingerprint_matches, floor_rule_stale, plan_fingerprint, plan_is_current } from './fingerprint'
-import { at, planOf, project, row } from './fixtures'
+import { at, planOf, project, row } from '../../tests/planner/fixtures'
 import { refresh_stored_plan } from './storedPlan'
 
 describe('plan_fingerprint', () => {

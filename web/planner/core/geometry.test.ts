@@ -1,10 +1,10 @@
 import fc from 'fast-check'
 import { describe, expect, it } from 'vitest'
-import { at, row } from './fixtures'
+import { at, row } from '../../tests/planner/fixtures'
 import { collides, container_figures, is_supported, orientation_allowed, orientations_of, oriented_mass_center, supporters_of } from './geometry'
 import type { CargoRow, Placement } from './model'
 import { normalOrientationCode } from './readings'
-import { project } from './fixtures'
+import { project } from '../../tests/planner/fixtures'
 
 const rows = (...list: CargoRow[]) => new Map(list.map((r) => [r.id, r]))
 

@@ -5,15 +5,12 @@ import type { AxleModel } from './axleModel'
 import type { ContainerBalanceProfile } from './balanceProfile'
 import type { ExternalIdentifierBindings } from './identifiers'
 import type { SecuringCases } from './securingRecord'
+import type { LanguageCode } from '../i18n/languages'
+
+// The planner's languages are the interface languages; records name them with the same codes.
+export { LANGUAGE_CODES, isLanguageCode, type LanguageCode } from '../i18n/languages'
 
 export type Vec3 = { x: number; y: number; z: number }
-
-/** The 12 interface and document languages, in their display order. */
-export const LANGUAGE_CODES = ['en', 'ru', 'zh-CN', 'es', 'de', 'pl', 'uk', 'ro', 'lt', 'nb', 'nl', 'fr'] as const
-export type LanguageCode = (typeof LANGUAGE_CODES)[number]
-export function isLanguageCode(value: unknown): value is LanguageCode {
-  return typeof value === 'string' && (LANGUAGE_CODES as readonly string[]).includes(value)
-}
 
 export type Shape = 'box' | 'cylinder'
 export type Rotation = 'horizontal' | 'all'

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { palletRow, row } from './fixtures'
+import { palletRow, row } from '../../tests/planner/fixtures'
 import type { CargoRow, PalletRecord } from './model'
 import { pallet_balance, pallet_height, pallet_mass, pallet_record_valid, pallet_row_valid, pallet_rows_consistent } from './pallet'
 

@@ -1,7 +1,7 @@
 import { createHash } from 'node:crypto'
 import { describe, expect, it } from 'vitest'
 import * as T from './analysisTexts'
-import { at, body, palletRow, planOf, project, row } from './fixtures'
+import { at, body, palletRow, planOf, project, row } from '../../tests/planner/fixtures'
 import { PlannerError } from './messages'
 import type { CargoRow, Plan, Project } from './model'
 import { bind_case, physical_digest, physical_summary, refresh_securing_epoch, securing_results, sha256Hex, type SecuringResult } from './securing'

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { at, body, project, row } from './fixtures'
+import { at, body, project, row } from '../../tests/planner/fixtures'
 import { rowsById } from './geometry'
 import type { Placement } from './model'
 import { build_loading_sequence, build_straight_sequence } from './sequence'

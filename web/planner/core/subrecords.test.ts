@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import { axle_model_messages, default_axle_model, default_tractor_model } from './axleModel'
 import { balance_profile_messages, default_balance_profile } from './balanceProfile'
-import { body } from './fixtures'
+import { body } from '../../tests/planner/fixtures'
 import * as M from './messages'
 import { new_securing_case, new_securing_cases, securing_messages } from './securingRecord'
 

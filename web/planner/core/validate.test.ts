@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import { default_axle_model, default_tractor_model } from './axleModel'
 import { default_balance_profile } from './balanceProfile'
-import { at, body, palletRow, project, row } from './fixtures'
+import { at, body, palletRow, project, row } from '../../tests/planner/fixtures'
 import * as M from './messages'
 import type { Project } from './model'
 import { new_securing_case, new_securing_cases } from './securingRecord'

@@ -1,6 +1,6 @@
 import fc from 'fast-check'
 import { describe, expect, it } from 'vitest'
-import { at, body, planOf, project, row } from './fixtures'
+import { at, body, planOf, project, row } from '../../tests/planner/fixtures'
 import { rowsById } from './geometry'
 import type { CargoRow, Placement, Plan, Project } from './model'
 import { move_placement } from './move'

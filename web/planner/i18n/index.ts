@@ -2,10 +2,9 @@
 //
 // Source texts are Russian and are the dictionary keys. Write them where they are
 // translated as `t('…')` (or `translate_current`, `measurement_text`, `text` from
-// `use_measurements`, `translate(language, '…')`), and wrap texts that are stored or
+// `useMeasurements`, `translate(language, '…')`), and wrap texts that are stored or
 // handed around before they are shown in `msg('…')`: the dictionary test reads those
 // literal arguments and requires an entry for each in every dictionary.
-import { browser_language_host } from './browser_host'
 import { DICTIONARY_LOADERS, ENGLISH } from './dictionaries'
 import type { LanguageCode } from './languages'
 import type { TranslationParams } from './placeholders'
@@ -16,7 +15,8 @@ export {
   LANGUAGES,
   SOURCE_LANGUAGE,
   dictionary_folder,
-  is_language_code,
+  isLanguageCode,
+  LANGUAGE_CODES,
   resolve_language,
   type Language,
   type LanguageCode,
@@ -38,11 +38,14 @@ export {
   type Translator,
 } from './runtime'
 
-/** The one runtime of this page or worker. */
+/**
+ * The one runtime of this page or worker. It starts without a host; the page's
+ * start attaches the browser's (storage, address, document head), so that this
+ * module and everything that translates stay free of the DOM.
+ */
 export const i18n = new TranslationRuntime({
   english: ENGLISH,
   loaders: DICTIONARY_LOADERS,
-  host: browser_language_host(),
 })
 
 export function translate(language: LanguageCode, text: string | null | undefined, params?: TranslationParams): string {

@@ -1,7 +1,9 @@
 // The 12 interface languages, their names and the rules that map a language tag to one.
 import { msg } from './messages'
 
-export type LanguageCode = 'en' | 'ru' | 'zh-CN' | 'es' | 'de' | 'pl' | 'uk' | 'ro' | 'lt' | 'nb' | 'nl' | 'fr'
+/** The 12 interface and document languages, in their display order. */
+export const LANGUAGE_CODES = ['en', 'ru', 'zh-CN', 'es', 'de', 'pl', 'uk', 'ro', 'lt', 'nb', 'nl', 'fr'] as const
+export type LanguageCode = (typeof LANGUAGE_CODES)[number]
 
 export interface Language {
   readonly code: LanguageCode
@@ -55,8 +57,8 @@ export function resolve_language(tag: unknown): LanguageCode | undefined {
   return BY_LOWER_CODE.get(primary)
 }
 
-export function is_language_code(value: unknown): value is LanguageCode {
-  return typeof value === 'string' && LANGUAGES.some((l) => l.code === value)
+export function isLanguageCode(value: unknown): value is LanguageCode {
+  return typeof value === 'string' && (LANGUAGE_CODES as readonly string[]).includes(value)
 }
 
 /** The folder name of a language's dictionary files under assets/i18n. */

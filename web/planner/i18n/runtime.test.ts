@@ -154,7 +154,9 @@ describe('set_language', () => {
       },
     })
     const german = runtime.set_language('de')
-    await runtime.set_language('fr')
+    // The French choice must not wait for the German dictionary, which only arrives after it.
+    const waitedForGerman = new Promise<'waited'>((resolve) => setTimeout(() => resolve('waited'), 2_000))
+    await expect(Promise.race([runtime.set_language('fr').then(() => 'chosen' as const), waitedForGerman])).resolves.toBe('chosen')
     releaseGerman()
     await german
     expect(runtime.current_language()).toBe('fr')

@@ -49,7 +49,7 @@ export type Translator = (text: string | null | undefined, params?: TranslationP
 export class TranslationRuntime {
   private readonly english: Dictionary
   private readonly loaders: Partial<Record<LanguageCode, DictionaryLoader>>
-  private readonly host: LanguageHost
+  private host: LanguageHost
   private readonly dictionaries = new Map<LanguageCode, Dictionary>()
   private readonly pending = new Map<LanguageCode, Promise<void>>()
   private readonly listeners = new Set<LanguageListener>()
@@ -62,6 +62,11 @@ export class TranslationRuntime {
     this.loaders = options.loaders
     this.host = options.host ?? {}
     this.dictionaries.set('en', options.english)
+  }
+
+  /** Gives the runtime the place it stores the choice and shows the language; before that it has none. */
+  attachHost(host: LanguageHost): void {
+    this.host = host
   }
 
   current_language(): LanguageCode {

@@ -55,6 +55,7 @@ export function CameraRig({ view, reset, zoom, body, editing }: Props) {
     camera.lookAt(controls.target)
     controls.update()
     invalidate()
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- the body counts by its measures, not by its identity
   }, [orbit, reset, body.length, body.width, body.height, camera, controls, invalidate])
 
   useLayoutEffect(() => {
@@ -62,6 +63,7 @@ export function CameraRig({ view, reset, zoom, body, editing }: Props) {
     camera.zoom = Math.min(MAX_CAMERA_ZOOM, Math.max(MIN_CAMERA_ZOOM, fit_zoom(orbit, body, width, height, zoom)))
     camera.updateProjectionMatrix()
     invalidate()
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- the body counts by its measures, not by its identity
   }, [orbit, reset, zoom, width, height, body.length, body.width, body.height, camera, invalidate])
 
   // Damping keeps the camera moving for a few frames after the pointer lets go; update() asks for them.

@@ -9,7 +9,7 @@ import { LineSegmentsGeometry } from 'three/examples/jsm/lines/LineSegmentsGeome
 import { LineMaterial } from 'three/examples/jsm/lines/LineMaterial.js'
 import type { Equipment } from '../core/model'
 import type { UnitSystem } from '../core/units'
-import { use_measurements } from '../app/measurements'
+import { useMeasurements } from '../app/measurements'
 import { SCENE_COLOURS } from './colours'
 import { TextLabel } from './SceneLabels'
 
@@ -31,12 +31,13 @@ function Outline({ size, position, colour, width }: { size: [number, number, num
     const geometry = new LineSegmentsGeometry().fromEdgesGeometry(edges)
     edges.dispose()
     return new LineSegments2(geometry, new LineMaterial({ color: colour, linewidth: width }))
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- a new array of the same size must not rebuild the outline
   }, [size[0], size[1], size[2], colour, width])
   return <primitive object={line} position={position} raycast={() => null} />
 }
 
 export function Stage({ body, measure, editing, firstPerson, unitSystem, onFloorClick }: Props) {
-  const m = use_measurements(unitSystem)
+  const m = useMeasurements(unitSystem)
   const l = body.length / 100
   const w = body.width / 100
   const h = body.height / 100

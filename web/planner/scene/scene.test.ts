@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { at, row } from '../core/fixtures'
+import { at, row } from '../../tests/planner/fixtures'
 import type { CargoRow, Placement } from '../core/model'
 import { build_instance_batches, pallet_interior_boxes, pick_label_units, unit_highlight, unit_transform, uses_instanced_batches } from './batches'
 import { label_world_size, needs_cjk_font, unit_label_text } from './labels'

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest'
 import { PLAN_NOT_CURRENT } from '../core/analysisTexts'
 import type { AxleModel } from '../core/axleModel'
 import type { AxleReport, AxleRow } from '../core/axleLoads'
-import { at, body, planOf, project, row } from '../core/fixtures'
+import { at, body, planOf, project, row } from '../../tests/planner/fixtures'
 import type { Plan, Project } from '../core/model'
 import {
   balance_axles,

@@ -49,7 +49,7 @@ class UniqueList {
   }
 }
 
-/** Grid values along one axis that keep the unit within the body's extent (step 4 of the list). */
+/** Grid values along one axis that keep the unit within the body's extent: candidates past either wall are dropped before any further check. */
 export function grid_axis_filter(values: readonly number[], size: number, extent: number): number[] {
   return values.filter((v) => v >= -T && v + size <= extent + T)
 }

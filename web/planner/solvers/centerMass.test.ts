@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { at, body, planOf, project, row } from '../core/fixtures'
+import { at, body, planOf, project, row } from '../../tests/planner/fixtures'
 import type { Placement } from '../core/model'
 import { verify_plan } from '../core/verify'
 import { center_mass } from './centerMass'

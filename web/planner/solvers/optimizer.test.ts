@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { at, planOf, project, row } from '../core/fixtures'
+import { at, planOf, project, row } from '../../tests/planner/fixtures'
 import type { Plan, Project } from '../core/model'
 import {
   admit_trial,

@@ -1,7 +1,7 @@
 import fc from 'fast-check'
 import { describe, expect, it } from 'vitest'
 import type { Placement } from '../core/model'
-import { at, body, planOf, project, row } from '../core/fixtures'
+import { at, body, planOf, project, row } from '../../tests/planner/fixtures'
 import * as M from './messages'
 import { free_floor_rectangles, plan_quality } from './planQuality'
 

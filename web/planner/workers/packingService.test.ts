@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { PLAN_NOT_CURRENT } from '../core/analysisTexts'
-import { at, planOf, project, row } from '../core/fixtures'
+import { at, planOf, project, row } from '../../tests/planner/fixtures'
 import { verify_plan } from '../core/verify'
 import { solve_plan } from '../solvers/solvePlan'
 import { PACKING_OPERATIONS } from './packingOperations'

@@ -25,7 +25,7 @@ describe('operation outcomes', () => {
     { why: 'success is durable', reply: { ok: true as const, value: null }, want: { status: 'ok', delivery: 'durable' } },
     { why: 'a value saying download', reply: { ok: true as const, value: { delivery: 'download' } }, want: { status: 'ok', delivery: 'download' } },
     { why: 'cancelled', reply: { ok: false as const, cancelled: true as const }, want: { status: 'cancelled' } },
-    { why: 'an error keeps its limit', reply: { ok: false as const, error: { code: 'file_too_large', detail: { limitBytes: 25_000_000 } } }, want: { status: 'error', code: 'file_too_large', limitBytes: 25_000_000 } },
+    { why: 'an error keeps its limit', reply: { ok: false as const, error: { code: 'file_too_large' as const, detail: { limitBytes: 25_000_000 } } }, want: { status: 'error', code: 'file_too_large', limitBytes: 25_000_000 } },
   ])('$why', ({ reply, want }) => expect(toOperationOutcome(reply)).toEqual(want))
 
   it('reads save statuses in both forms', () => {

@@ -44,6 +44,7 @@ export function useMenuCommands({ platform, rendererShortcuts, context, handlers
     return () => window.removeEventListener('keydown', onKeyDown)
   }, [shortcutKey, platform, dispatch])
 
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- the states are new objects each render; their fingerprint says when they changed
   const stableStates = useMemo(() => states, [fingerprint])
   return { dispatch, states: stableStates }
 }

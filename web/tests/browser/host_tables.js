@@ -18,7 +18,16 @@ export const platformCapabilities = {
   externalLinks: 'system-browser',
 }
 
-export const cloudSession = { state: 'signedOut', busy: false, user: null }
+export const cloudSession = {
+  epoch: 1,
+  state: 'signedOut',
+  userId: null,
+  expectedUserId: null,
+  remembered: false,
+  storage: 'none',
+  jarExpiresAt: null,
+  busy: false,
+}
 
 export const vaultStatus = { backend: 'secret-service', state: 'available', persistent: true, detail: null }
 

@@ -28,8 +28,6 @@ export interface ScriptedHost extends HostRuntime {
 }
 
 declare global {
-  // eslint-disable-next-line no-var
   var createScriptedHost: (config?: ScriptedHostConfig) => ScriptedHost
-  // eslint-disable-next-line no-var
   var installScriptedHost: (config?: ScriptedHostConfig) => ScriptedHost
 }

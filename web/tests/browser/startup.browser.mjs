@@ -101,9 +101,19 @@ export default [
   },
   {
     name: 'replaces a planner that throws while rendering with the fatal screen and its Reload, which boots again',
-    // An app version that is not a text cannot be rendered by the planner root.
-    host: healthyHost({ bridge_version: { reply: { ...bridgeVersion, app: { broken: true } } } }),
+    host: healthyHost(),
     allowPageErrors: true,
+    // Every host reply is checked before the planner sees it, so the failure is
+    // made in the page: creating the planner root's element throws while React renders it.
+    before: async ({ context }) => {
+      await context.addInitScript(() => {
+        const create = Document.prototype.createElement
+        Document.prototype.createElement = function (tag, options) {
+          if (String(tag).toLowerCase() === 'main') throw new Error('planner failed to render')
+          return create.call(this, tag, options)
+        }
+      })
+    },
     run: async ({ page, host }) => {
       const reload = page.locator('.fatal button')
       await reload.waitFor()

@@ -1,6 +1,6 @@
 // A small in-memory CalculationHost and a scripted Worker for the calculation tests.
 
-import { at, body, planOf, project, row } from '../../planner/core/fixtures'
+import { at, body, planOf, project, row } from '../planner/fixtures'
 import type { Plan, Project, Workspace } from '../../planner/core/model'
 import { verify_plan } from '../../planner/core/verify'
 import type { CalculationHost, PackingWorker, RunState, UndoEntry } from '../../planner/app/state/calculation/host'

@@ -6,7 +6,7 @@ import { effectiveRotation } from '../../core/readings'
 import { SHAPE_BUCKET, SHAPE_RECTANGULAR, SHAPE_ROLL, unit_volume } from '../../core/records'
 import { t } from '../../i18n'
 import { MetricInput } from '../MetricInput'
-import { use_measurements } from '../measurements'
+import { useMeasurements } from '../measurements'
 import { CargoDialog } from './CargoDialog'
 import {
   apply_kind,
@@ -72,7 +72,7 @@ function Check({ label, hint, checked, onChange, disabled }: { label: string; hi
 }
 
 export function CargoForm({ initial, isNew, presentation, disabled = false, quantityLocked = false, onSave, onClose }: CargoFormProps) {
-  const m = use_measurements()
+  const m = useMeasurements()
   const ids = useId()
   const id = (name: string) => `${ids}-${name}`
   const formRef = useRef<HTMLFormElement>(null)

@@ -9,7 +9,7 @@ import { new_cargo_row, shape_label, unit_volume } from '../../core/records'
 import { validate_project } from '../../core/validate'
 import { t } from '../../i18n'
 import { msg } from '../../i18n/messages'
-import { UnitSystemProvider, use_measurements, type Measurements } from '../measurements'
+import { UnitSystemProvider, useMeasurements, type Measurements } from '../measurements'
 import { CargoDialog } from './CargoDialog'
 import { CargoForm } from './CargoForm'
 import { ImportDialog } from './ImportDialog'
@@ -74,7 +74,7 @@ function dimensions(row: CargoRow, m: Measurements): string {
 
 function CargoTabBody(props: CargoTabProps) {
   const { project, catalog, plan, experience, editsDisabled = false, selectedRowId, onEditProject, onNotice } = props
-  const m = use_measurements()
+  const m = useMeasurements()
   const full = experience === 'full'
   const [search, setSearch] = useState('')
   const [filter, setFilter] = useState<ShapeFilter>('all')

@@ -5,7 +5,7 @@ import type { CargoRow, Project } from '../../core/model'
 import { validate_project } from '../../core/validate'
 import { t } from '../../i18n'
 import { msg } from '../../i18n/messages'
-import { UnitSystemProvider, use_measurements } from '../measurements'
+import { UnitSystemProvider, useMeasurements } from '../measurements'
 import { RowSymbol } from './RowSymbol'
 import './cargo.css'
 import { catalogue_full_notice } from './catalogueActions'
@@ -35,7 +35,7 @@ export function CatalogPage(props: CatalogPageProps) {
 }
 
 function CatalogBody({ project, catalog, catalogIdentity, editsDisabled = false, onEditProject, onPersistCatalog, onNotice }: CatalogPageProps) {
-  const m = use_measurements()
+  const m = useMeasurements()
 
   const saveProjectRows = async () => {
     const { catalog: next, added, overflow } = add_project_rows(catalog, project.cargo)

@@ -5,7 +5,7 @@ import { export_cargo_template, import_cargo_table, TABLE_READ_FAILED, type Expo
 import type { CargoRow, Project } from '../../core/model'
 import { validate_project } from '../../core/validate'
 import { t } from '../../i18n'
-import { use_measurements } from '../measurements'
+import { useMeasurements } from '../measurements'
 import { CargoDialog } from './CargoDialog'
 import { imported_rows, row_totals } from './cargoRules'
 
@@ -26,7 +26,7 @@ const PREVIEW_ROWS = 6
 const messageOf = (error: unknown) => (error instanceof Error && error.message ? error.message : TABLE_READ_FAILED)
 
 export function ImportDialog({ project, disabled = false, onImport, onClose, onOpenDocumentImport, onDownloadTemplate, readTable = import_cargo_table }: ImportDialogProps) {
-  const m = use_measurements()
+  const m = useMeasurements()
   const inputRef = useRef<HTMLInputElement>(null)
   const [loaded, setLoaded] = useState<{ name: string; rows: CargoRow[] } | null>(null)
   const [error, setError] = useState<string | null>(null)

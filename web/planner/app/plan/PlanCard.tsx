@@ -10,7 +10,7 @@ import { container_body, containerCount } from '../../core/records'
 import { number_locale, type UnitSystem } from '../../core/units'
 import { msg, t, translate_current } from '../../i18n'
 import { useLanguage } from '../../i18n/react'
-import { use_measurements } from '../measurements'
+import { useMeasurements } from '../measurements'
 import { PlacedUnitSelector } from '../../scene/PlacedUnitSelector'
 import { PlanView } from './PlanView'
 import { body_kind, container_placements, container_tab_suffix, percent_text, plan_overlay, stepped_zoom, type PlanStatus } from './planCardModel'
@@ -75,7 +75,7 @@ const VIEWS: readonly { view: ViewKind; label: string }[] = [
 
 export function PlanCard(props: PlanCardProps) {
   const { project, plan, status, settings, onSettingsChange, selection, onSelectionChange, editor, experience } = props
-  const m = use_measurements(props.unitSystem ?? project.unitSystem)
+  const m = useMeasurements(props.unitSystem ?? project.unitSystem)
   const language = useLanguage()
   const locale = number_locale(language)
   const count = containerCount(project)

@@ -5,7 +5,7 @@ import { container_figures } from '../../core/geometry'
 import type { Plan, Project } from '../../core/model'
 import { container_body } from '../../core/records'
 import { t } from '../../i18n'
-import { use_measurements } from '../measurements'
+import { useMeasurements } from '../measurements'
 import { container_placements, type PlanStatus } from './planCardModel'
 
 export interface PlanNotesProps {
@@ -21,7 +21,7 @@ export interface PlanNotesProps {
 export const PRODUCT_NAME = 'Stowra'
 
 export function PlanNotes({ project, plan, status, container, onViewChecks, version }: PlanNotesProps) {
-  const m = use_measurements(project.unitSystem)
+  const m = useMeasurements(project.unitSystem)
   const current = status === 'current'
   const placements = container_placements(plan, current, container)
   const figures = container_figures(project, placements, container)

@@ -7,7 +7,7 @@ import type { UnitSystem } from '../../core/units'
 import { t } from '../../i18n'
 import { pallet_interior_boxes } from '../../scene/batches'
 import { SCENE_COLOURS } from '../../scene/colours'
-import { use_measurements } from '../measurements'
+import { useMeasurements } from '../measurements'
 
 export const PLAN_GRID_CM = 25
 const CLICK_SLOP_PX = 3
@@ -31,7 +31,7 @@ export function plan_draw_order(placements: readonly Placement[]): Placement[] {
 }
 
 export function PlanView({ equipment: body, cargo, placements, selected, onSelect, labels, unitSystem, center }: PlanViewProps) {
-  const m = use_measurements(unitSystem)
+  const m = useMeasurements(unitSystem)
   const rows = useMemo(() => new Map(cargo.map((r, i) => [r.id, { row: r, position: i + 1 }] as const)), [cargo])
   const ordered = useMemo(() => plan_draw_order(placements), [placements])
   const down = useRef<{ x: number; y: number } | null>(null)

@@ -2,7 +2,7 @@
 
 import type { Placement, Plan, Project } from '../../core/model'
 import { t } from '../../i18n'
-import { use_measurements } from '../measurements'
+import { useMeasurements } from '../measurements'
 import type { PlanSelection } from './PlanCard'
 
 export interface SelectionBarProps {
@@ -19,7 +19,7 @@ export interface SelectionBarProps {
 }
 
 export function SelectionBar({ project, plan, selection, editorOpen, editsDisabled, onEditCargo, onPosition, onTogglePin, onClear }: SelectionBarProps) {
-  const m = use_measurements(project.unitSystem)
+  const m = useMeasurements(project.unitSystem)
   const unit = selection.unitId !== null ? plan?.placements.find((p) => p.unitId === selection.unitId) : undefined
   const rowId = unit?.cargoId ?? selection.cargoId
   const row = rowId !== null ? project.cargo.find((r) => r.id === rowId) : undefined

@@ -5,7 +5,7 @@ import { plan_fingerprint } from '../../core/fingerprint'
 import type { Equipment, Project } from '../../core/model'
 import { validate_project } from '../../core/validate'
 import { t } from '../../i18n'
-import { UnitSystemProvider, use_measurements } from '../measurements'
+import { UnitSystemProvider, useMeasurements } from '../measurements'
 import { AxleSettings } from './AxleSettings'
 import { BalanceSettings } from './BalanceSettings'
 import {
@@ -79,7 +79,7 @@ const FIELD_LABELS: Record<Dimension, () => string> = {
 }
 
 function EquipmentForm({ project, experience, onSaveEquipment, onOpenExternal, onCopyText = copyToClipboard }: EquipmentTabProps) {
-  const m = use_measurements()
+  const m = useMeasurements()
   const [draft, setDraft] = useState(() => draft_from_project(project))
   const [target, setTarget] = useState<EditTarget>('all')
   const [countText, setCountText] = useState(String(draft.length))

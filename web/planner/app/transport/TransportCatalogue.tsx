@@ -5,7 +5,7 @@ import { bodyReferenceStatus, find_preset, findSource, search_catalogue, type Ca
 import type { Equipment } from '../../core/model'
 import { isExternalUrlAllowed } from '../../../platform/external_links'
 import { t } from '../../i18n'
-import { use_measurements } from '../measurements'
+import { useMeasurements } from '../measurements'
 import { display_name } from './equipmentDraft'
 
 export type CatalogueCategory = 'all' | 'sea' | 'road' | 'custom'
@@ -24,7 +24,7 @@ export interface ExternalActions {
 }
 
 export function PresetCard({ body, selected, onChoose }: { body: Equipment; selected: boolean; onChoose: () => void }) {
-  const m = use_measurements()
+  const m = useMeasurements()
   const road = find_preset(body.preset)?.category === 'road'
   const Icon = road ? Truck : Container
   const dims = [body.length, body.width, body.height].map((v) => m.n(v, 'length', 3)).join(' × ')

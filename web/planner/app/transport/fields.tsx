@@ -2,7 +2,7 @@
 import { useId, useState, type ReactNode } from 'react'
 import type { Quantity } from '../../core/units'
 import { MetricInput } from '../MetricInput'
-import { use_measurements } from '../measurements'
+import { useMeasurements } from '../measurements'
 
 interface NumberFieldProps {
   label: string
@@ -17,7 +17,7 @@ interface NumberFieldProps {
 }
 
 export function MeasureField({ quantity, ...props }: NumberFieldProps & { quantity: Quantity }) {
-  const m = use_measurements()
+  const m = useMeasurements()
   return <FieldFrame {...props} unit={m.u(quantity)} quantity={quantity} system={undefined} />
 }
 

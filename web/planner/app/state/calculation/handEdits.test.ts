@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { at, body, palletRow, planOf, project, row } from '../../../core/fixtures'
+import { at, body, palletRow, planOf, project, row } from '../../../../tests/planner/fixtures'
 import { plan_fingerprint } from '../../../core/fingerprint'
 import type { Plan } from '../../../core/model'
 import { FakeHost, stackedJob } from '../../../../tests/support/calculationHost'

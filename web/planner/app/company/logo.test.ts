@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { base64_encode } from './base64'
+import { base64_encode } from '../../../workspace/base64'
 import { LatestChoice, LOGO_BAD_DIMENSIONS, LOGO_PROCESSED_TOO_LARGE, LOGO_TOO_LARGE, LOGO_WRONG_TYPE, prepare_logo, type LogoFile, type LogoRasteriser } from './logo'
 
 function png(width: number, height: number, length = 33): Uint8Array {

@@ -2,8 +2,8 @@
 // rows, unload orders, top loads, centres of gravity and one to ten containers, all valid by the project rules.
 
 import fc from 'fast-check'
-import { body, project, row } from '../core/fixtures'
-import type { CargoRow, Equipment, Project } from '../core/model'
+import { body, project, row } from './fixtures'
+import type { CargoRow, Equipment, Project } from '../../planner/core/model'
 
 export interface ProjectShape {
   /** Most rows and units; the sizes keep a property run fast. */

@@ -1,8 +1,8 @@
 // The page's language host: local storage, the address bar and the document head.
-import type { LanguageHost } from './runtime'
+import type { LanguageHost } from '../planner/i18n'
 
 /** The host of a browser page, or an empty host where there is no document (workers, Node). */
-export function browser_language_host(): LanguageHost {
+export function browserLanguageHost(): LanguageHost {
   if (typeof window === 'undefined' || typeof document === 'undefined') return {}
   return {
     storage: {

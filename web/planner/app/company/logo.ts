@@ -1,8 +1,8 @@
 // The logo upload: any PNG, JPEG or WebP file within the limits becomes a stored PNG logo,
 // re-rasterised by the page so no original bytes (metadata, other chunks) reach the workspace.
-import { msg } from '../planner/i18n/messages'
-import { image_dimensions, MAX_LOGO_BYTES, stored_logo_size } from './companyProfile'
-import { COMPANY_PROFILE_INVALID, WorkspaceError } from './messages'
+import { msg } from '../../i18n/messages'
+import { image_dimensions, MAX_LOGO_BYTES, stored_logo_size } from '../../../workspace/companyProfile'
+import { COMPANY_PROFILE_INVALID, WorkspaceError } from '../../../workspace/messages'
 
 export const LOGO_TOO_LARGE = msg('Логотип должен быть не больше 256 КБ.')
 export const LOGO_WRONG_TYPE = msg('Выберите логотип PNG, JPEG или WebP. SVG не поддерживается.')
