@@ -177,7 +177,7 @@ export function unplaced_groups(f: Formats, project: Project, plan: Plan | undef
   if (!plan) return []
   return project.cargo.flatMap((r) => {
     const units = plan.unplaced.filter((u) => u.cargoId === r.id)
-    return units.length === 0 ? [] : [{ rowId: r.id, name: r.name, reason: f.tr(units[0].reason), count: units.length }]
+    return units.length === 0 ? [] : [{ rowId: r.id, name: r.name, reason: f.tr(units[0]!.reason), count: units.length }]
   })
 }
 
