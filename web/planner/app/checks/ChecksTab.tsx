@@ -73,18 +73,16 @@ export function ChecksTab(props: ChecksTabProps) {
       {props.unitCodesPanel}
       <Row row={{ ok: false, title: f.tr(CHECKS.strengthTitle), text: f.tr(CHECKS.strengthText) }} />
       {unplacedCount > 0 && (
-        <section className="checks-panel" aria-label={f.tr(CHECKS.notPlaced) + unplacedCount}>
+        <section className="checks-panel" aria-label={`${f.tr(CHECKS.notPlaced)} ${unplacedCount}`}>
           <h3 className="checks-panel__title">
-            {f.tr(CHECKS.notPlaced)}
-            {unplacedCount}
+            {f.tr(CHECKS.notPlaced)} {unplacedCount}
           </h3>
           {unplaced.map((g) => (
             <button key={g.rowId} type="button" className="checks-unplaced" onClick={() => props.onOpenCargo(g.rowId)}>
               <span className="checks-unplaced__name">{g.name}</span>
               <span className="checks-unplaced__reason">{g.reason}</span>
               <span className="checks-unplaced__count">
-                {g.count}
-                {f.tr(CHECKS.pieces)}
+                {g.count} {f.tr(CHECKS.pieces)}
               </span>
             </button>
           ))}

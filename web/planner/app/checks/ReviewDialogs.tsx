@@ -20,8 +20,7 @@ function Progress({ attempts, duration, searching, onStop }: { attempts: number;
   const f = useFormats()
   return (
     <p className="checks-note" aria-live="polite">
-      {f.tr(REVIEW.attempts)}
-      {attempts} · {new Intl.NumberFormat(f.locale, { minimumFractionDigits: 1, maximumFractionDigits: 1 }).format(duration / 1000)}
+      {f.tr(REVIEW.attempts)} {attempts} · {new Intl.NumberFormat(f.locale, { minimumFractionDigits: 1, maximumFractionDigits: 1 }).format(duration / 1000)}
       {f.tr(REVIEW.seconds)}{' '}
       {searching && (
         <button type="button" className="checks-button" onClick={onStop}>

@@ -19,8 +19,8 @@ export const CHECKS = Object.freeze({
   massPending: msg('Добавьте вес и рассчитайте план.'),
   strengthTitle: msg('Прочность крепления и упаковки'),
   strengthText: msg('Справочный расчёт не подтверждает фактическое крепление или прочность упаковки.'),
-  notPlaced: msg('Не размещено · '),
-  pieces: msg(' шт.'),
+  notPlaced: msg('Не размещено ·'),
+  pieces: msg('шт.'),
   note: msg('Это инструмент планирования. Проверка крепления, фактической массы, VGM и допуска к перевозке выполняется отдельно.'),
   tab: msg('Проверка'),
 })
@@ -28,7 +28,7 @@ export const CHECKS = Object.freeze({
 export const QUALITY = Object.freeze({
   title: msg('Качество укладки'),
   placed: msg('Размещено'),
-  places: msg(' мест'),
+  places: msg('мест'),
   centerHeight: msg('Высота центра тяжести груза'),
   upper: msg('На верхних ярусах'),
   upperMass: msg('/ {p0} кг'),
@@ -77,8 +77,8 @@ export const BALANCE = Object.freeze({
 export const REVIEW = Object.freeze({
   title: msg('Улучшить текущую укладку'),
   axleTitle: msg('Балансировка нагрузки на оси'),
-  attempts: msg('Проверено попыток: '),
-  seconds: msg(' с. Текущий план сохранён. История обновится только после применения варианта.'),
+  attempts: msg('Проверено попыток:'),
+  seconds: msg('с. Текущий план сохранён. История обновится только после применения варианта.'),
   now: msg('Сейчас'),
   proposed: msg('Предлагается'),
   heights: msg('Высота центра тяжести груза по контейнерам · текущая → предлагаемая'),

@@ -80,7 +80,7 @@ export interface Figure {
 }
 
 export function quality_figures(f: Formats, q: PlanQuality): Figure[] {
-  const places = f.tr(QUALITY.places)
+  const places = ` ${f.tr(QUALITY.places)}`
   const upper = `${q.stacked}${places}` + (q.stackedMass === null ? '' : ` ${f.tr(QUALITY.upperMass, { p0: fixed(f.locale, q.stackedMass, 2) })}`)
   return [
     { label: f.tr(QUALITY.placed), value: `${q.placed}${places}` },
