@@ -96,4 +96,28 @@ describe('checks tab in Chromium', () => {
     assert.deepEqual(errors, [])
     await context.close()
   })
+
+  it('reviews a proposal against the current layout and applies it', async () => {
+    const { page, context, errors } = await open('?review=1')
+    const dialog = page.getByRole('dialog', { name: 'Improve current layout' })
+    await dialog.getByText(/Attempts checked: 42 · 1\.2s\./).waitFor()
+    assert.equal(await dialog.getByRole('button', { name: 'Below center of gravity' }).getAttribute('aria-pressed'), 'true')
+    assert.match(await dialog.locator('.checks-raised').innerText(), /Container 1: 20\.00 cm → 40\.00 cm · above/)
+    await dialog.getByRole('alert').getByText(/direct feed is not yet confirmed for 2 places/).waitFor()
+    if (SHOTS) await page.screenshot({ path: `${SHOTS}/checks-review.png` })
+    await dialog.getByRole('button', { name: 'Apply improvement' }).click()
+    assert.deepEqual(await page.evaluate(() => window.__events), ['accept:goal-0'])
+    assert.deepEqual(errors, [])
+    await context.close()
+  })
+
+  it('says that nothing was found and offers only keeping the layout', async () => {
+    const { page, context } = await open('?review=none')
+    const dialog = page.getByRole('dialog', { name: 'Improve current layout' })
+    await dialog.getByText(/No improvement in the selected metrics was found/).waitFor()
+    assert.equal(await dialog.getByRole('button', { name: 'Apply improvement' }).count(), 0)
+    await dialog.getByRole('button', { name: 'Keep current' }).click()
+    assert.deepEqual(await page.evaluate(() => window.__events), ['reject'])
+    await context.close()
+  })
 })
