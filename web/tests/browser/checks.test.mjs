@@ -120,4 +120,22 @@ describe('checks tab in Chromium', () => {
     assert.deepEqual(await page.evaluate(() => window.__events), ['reject'])
     await context.close()
   })
+
+  it('reviews the axle balancing proposal with its progress and stop button', async () => {
+    const { page, context, errors } = await open('?axles=1')
+    const dialog = page.getByRole('dialog', { name: 'Axle load balancing' })
+    await dialog.getByText(/Attempts checked: \d+ · /).waitFor()
+    if (SHOTS) await page.screenshot({ path: `${SHOTS}/checks-axles.png` })
+    await dialog.getByRole('button', { name: 'Stop search' }).click()
+    const now = dialog.getByRole('region', { name: 'Now' })
+    assert.equal(await now.locator('tr[data-status="over"]').count(), 1)
+    const proposed = dialog.getByRole('region', { name: 'Proposed' })
+    // The proposal moves load off the overloaded group: its figure changes.
+    const rear = (region) => region.getByRole('row', { name: /Semitrailer axle group/ }).innerText()
+    assert.notEqual(await rear(proposed), await rear(now))
+    await dialog.getByRole('button', { name: 'Apply improvement' }).click()
+    assert.deepEqual(await page.evaluate(() => window.__events), ['stop', 'accept-axles'])
+    assert.deepEqual(errors, [])
+    await context.close()
+  })
 })
