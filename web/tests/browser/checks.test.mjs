@@ -51,6 +51,7 @@ async function open(query = '') {
 describe('checks tab in Chromium', () => {
   it('marks the overloaded axle, offers balancing and lists the unplaced unit', async () => {
     const { page, context, errors } = await open()
+    assert.equal(await page.locator('.checks-tab-label__dot').count(), 1)
     const axles = page.getByRole('region', { name: 'Axle loads' })
     const over = axles.locator('tr[data-status="over"]')
     assert.equal(await over.count(), 1)
@@ -74,6 +75,8 @@ describe('checks tab in Chromium', () => {
     assert.equal(await page.getByRole('button', { name: 'Axle load balancing' }).isDisabled(), true)
     await page.getByText('Calculate current plan to verify placement.').waitFor()
     assert.equal(await page.locator('.checks-row[data-state="ok"]').count(), 0)
+    // Every row has a weight and a stale plan's unplaced units do not count: no warning dot.
+    assert.equal(await page.locator('.checks-tab-label__dot').count(), 0)
     assert.equal(await page.getByRole('region', { name: 'Layout quality' }).count(), 0)
     assert.deepEqual(errors, [])
     await context.close()

@@ -8,7 +8,7 @@ import { BalancePanel } from './BalancePanel'
 import { useFormats } from './format'
 import { QualityPanel } from './QualityPanel'
 import { CHECKS } from './texts'
-import { check_rows, unplaced_groups, type CheckRow } from './view'
+import { check_rows, checks_attention, unplaced_groups, type CheckRow } from './view'
 import './checks.css'
 
 export interface ChecksTabProps {
@@ -90,5 +90,16 @@ export function ChecksTab(props: ChecksTabProps) {
       )}
       <p className="checks-note">{f.tr(CHECKS.note)}</p>
     </div>
+  )
+}
+
+/** The tab's label, with a warning dot while units lack weight or the current plan leaves units unplaced. */
+export function ChecksTabLabel({ project, plan, planStatus }: Pick<ChecksTabProps, 'project' | 'plan' | 'planStatus'>) {
+  const f = useFormats()
+  return (
+    <span className="checks-tab-label">
+      {f.tr(CHECKS.tab)}
+      {checks_attention(project, plan, planStatus) && <span className="checks-tab-label__dot" aria-hidden="true" />}
+    </span>
   )
 }

@@ -4,6 +4,7 @@ import { useState, type ReactNode } from 'react'
 import type { Plan, Project } from '../../core/model'
 import { parse_rfc3339 } from '../../core/rfc3339'
 import { i18n } from '../../i18n'
+import { useLanguage } from '../../i18n/react'
 import type { LayoutHistory } from '../../../workspace/history'
 import { reason_for_display } from '../../../workspace/changeReasons'
 import { useFormats } from './format'
@@ -25,6 +26,7 @@ export interface HistoryDialogProps {
 
 export function HistoryDialog({ history, locked, onRestore, onAnchor, onClose, preview }: HistoryDialogProps) {
   const f = useFormats()
+  const language = useLanguage()
   const entries = history?.entries ?? []
   const [presses, setPresses] = useState(0)
   const [selectedId, setSelected] = useState(history?.currentId ?? entries.at(-1)?.id)
@@ -82,7 +84,7 @@ export function HistoryDialog({ history, locked, onRestore, onAnchor, onClose, p
               <button type="button" className="checks-choice checks-history-row" aria-pressed={e.id === selected?.id} onClick={() => setSelected(e.id)}>
                 <span>
                   <span className="checks-row__title">
-                    {f.tr(HISTORY.version)} {e.number} · {reason_for_display(i18n, f.locale as Parameters<typeof reason_for_display>[1], e.reason)}
+                    {f.tr(HISTORY.version)} {e.number} · {reason_for_display(i18n, language, e.reason)}
                   </span>
                   <br />
                   <span className="checks-row__text">
