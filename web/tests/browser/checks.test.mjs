@@ -141,4 +141,16 @@ describe('checks tab in Chromium', () => {
     assert.deepEqual(errors, [])
     await context.close()
   })
+
+  it("judges the container against the user's own limits and shows their source as text", async () => {
+    const { page, context, errors } = await open('?balance=1')
+    const panel = page.getByRole('region', { name: 'Cargo balance in the container' })
+    await panel.getByRole('heading', { name: 'Custom limits' }).waitFor()
+    assert.ok((await panel.locator('tr[data-status="over"]').count()) >= 1)
+    await panel.getByText('Selected reference exceeded').first().waitFor()
+    await panel.getByText('https://example.invalid/operator-sheet').waitFor()
+    assert.equal(await panel.getByRole('link').count(), 0)
+    assert.deepEqual(errors, [])
+    await context.close()
+  })
 })
