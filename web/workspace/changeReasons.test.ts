@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import { project, row } from '../tests/planner/fixtures'
 import type { Project } from '../planner/core'
-import { history_change_reason, improvement_reason, restored_version_reason } from './changeReasons'
+import { history_change_reason, improvement_reason, reason_for_display, restored_version_reason } from './changeReasons'
 
 const a = row('a', { name: 'A' })
 const b = row('b', { name: 'B' })
@@ -47,5 +47,16 @@ describe('stored reasons shown in another language', () => {
     expect(runtime.translate('en', history_change_reason(base, project([a, b, c])))).toBe('Cargo added: C')
     expect(runtime.translate('en', restored_version_reason(12))).toBe('Version 12 restored')
     expect(runtime.translate('de', improvement_reason('Ниже центр тяжести'))).toBe('Verbesserung übernommen: Ниже центр тяжести')
+  })
+
+  it('show the optimiser title translated while the stored reason stays in the source language', async () => {
+    const { TranslationRuntime } = await import('../planner/i18n')
+    const { ENGLISH } = await import('../planner/i18n/dictionaries')
+    const runtime = new TranslationRuntime({ english: ENGLISH, loaders: {} })
+    const stored = improvement_reason('Ниже центр тяжести')
+    expect(stored).toBe('Принято улучшение: Ниже центр тяжести')
+    expect(reason_for_display(runtime, 'en', stored)).toBe('Improvement accepted: Below center of gravity')
+    expect(reason_for_display(runtime, 'en', history_change_reason(base, project([a, b, c])))).toBe('Cargo added: C')
+    expect(reason_for_display(runtime, 'ru', stored)).toBe(stored)
   })
 })

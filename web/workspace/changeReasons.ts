@@ -2,7 +2,9 @@
 // their parameter filled in, so a history reads correctly in every interface language; they are translated
 // only when shown, by the translation lookup's pattern matching.
 import { fill, MAX_TEXT_LENGTH, type Project } from '../planner/core'
+import type { LanguageCode } from '../planner/i18n/languages'
 import { msg } from '../planner/i18n/messages'
+import type { TranslationRuntime } from '../planner/i18n/runtime'
 
 export const REASON_STATE_BEFORE = msg('Состояние до изменений')
 export const REASON_RECALCULATED = msg('Пересчитана загрузка')
@@ -45,6 +47,19 @@ function stored(pattern: string, value: string | number): string {
 
 export function improvement_reason(title: string): string {
   return stored(REASON_IMPROVEMENT, title)
+}
+
+/**
+ * A stored reason in the interface language. The optimiser's reason carries the found variant's title in
+ * the source language, so that title is looked up too; every other parameter (a row name) is the user's
+ * own text and is kept as typed.
+ */
+export function reason_for_display(runtime: Pick<TranslationRuntime, 'translate' | 'reverse_lookup'>, language: LanguageCode, reason: string): string {
+  const { key, parameters } = runtime.reverse_lookup(reason.trim())
+  if (key === REASON_IMPROVEMENT && parameters.p0 !== undefined) {
+    return runtime.translate(language, key, { p0: runtime.translate(language, parameters.p0) })
+  }
+  return runtime.translate(language, reason)
 }
 
 export function restored_version_reason(number: number): string {

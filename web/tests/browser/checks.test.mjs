@@ -1,0 +1,156 @@
+// The checks tab and the history dialog in Debian's Chromium, against a Vite-built harness page served from
+// loopback: an axle over its limit, a stale plan that leaves the balancing button off, the unplaced list,
+// and the optimiser's change reason shown in English in the history. Run: node --test tests/browser/checks.test.mjs
+import assert from 'node:assert/strict'
+import { mkdtemp, rm } from 'node:fs/promises'
+import { tmpdir } from 'node:os'
+import { join } from 'node:path'
+import { after, before, describe, it } from 'node:test'
+import react from '@vitejs/plugin-react'
+import { build } from 'vite'
+import { launchChromium, serveFolder } from './loopback.mjs'
+
+const FIXTURE = join(import.meta.dirname, 'fixtures', 'checks')
+const POLICY = "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; connect-src 'self'"
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.svg': 'image/svg+xml' }
+const SHOTS = process.argv.includes('--screenshots') ? '/tmp' : undefined
+
+let outDir, server, origin, browser
+
+before(async () => {
+  outDir = await mkdtemp(join(tmpdir(), 'stowra-checks-fixture-'))
+  await build({
+    root: FIXTURE,
+    configFile: false,
+    base: './',
+    logLevel: 'error',
+    plugins: [react()],
+    build: { outDir, emptyOutDir: true, modulePreload: { polyfill: false } },
+  })
+  ;({ server, origin } = await serveFolder(outDir, { policy: POLICY, types: TYPES }))
+  browser = await launchChromium()
+})
+
+after(async () => {
+  await browser?.close()
+  await new Promise((resolve) => (server ? server.close(resolve) : resolve()))
+  if (outDir) await rm(outDir, { recursive: true, force: true })
+})
+
+async function open(query = '') {
+  const context = await browser.newContext({ locale: 'en-US', viewport: { width: 1100, height: 1400 } })
+  const page = await context.newPage()
+  const errors = []
+  page.on('pageerror', (error) => errors.push(error.message))
+  await page.goto(`${origin}/index.html${query}`)
+  await page.waitForFunction(() => window.__ready === true)
+  await page.getByRole('heading', { name: 'Plan check' }).waitFor()
+  return { page, context, errors }
+}
+
+describe('checks tab in Chromium', () => {
+  it('marks the overloaded axle, offers balancing and lists the unplaced unit', async () => {
+    const { page, context, errors } = await open()
+    assert.equal(await page.locator('.checks-tab-label__dot').count(), 1)
+    const axles = page.getByRole('region', { name: 'Axle loads' })
+    const over = axles.locator('tr[data-status="over"]')
+    assert.equal(await over.count(), 1)
+    assert.match(await over.innerText(), /Exceeded/)
+    assert.match(await over.innerText(), /1,000\.0/)
+    const balance = axles.getByRole('button', { name: 'Axle load balancing' })
+    assert.equal(await balance.isEnabled(), true)
+    await balance.click()
+    const unplaced = page.getByRole('button', { name: /Crate B/ })
+    assert.match(await unplaced.innerText(), /No location found/)
+    await unplaced.click()
+    assert.deepEqual(await page.evaluate(() => window.__events), ['balance', 'cargo:b'])
+    assert.match(await page.getByRole('heading', { name: /Not placed · 1/ }).innerText(), /1/)
+    if (SHOTS) await page.screenshot({ path: `${SHOTS}/checks-tab.png`, fullPage: true })
+    assert.deepEqual(errors, [])
+    await context.close()
+  })
+
+  it('keeps the balancing button off and the rows pending for a stale plan', async () => {
+    const { page, context, errors } = await open('?plan=stale')
+    assert.equal(await page.getByRole('button', { name: 'Axle load balancing' }).isDisabled(), true)
+    await page.getByText('Calculate current plan to verify placement.').waitFor()
+    assert.equal(await page.locator('.checks-row[data-state="ok"]').count(), 0)
+    // Every row has a weight and a stale plan's unplaced units do not count: no warning dot.
+    assert.equal(await page.locator('.checks-tab-label__dot').count(), 0)
+    assert.equal(await page.getByRole('region', { name: 'Layout quality' }).count(), 0)
+    assert.deepEqual(errors, [])
+    await context.close()
+  })
+
+  it("shows the optimiser's reason in English, five versions first and restores an older one", async () => {
+    const { page, context, errors } = await open('?history=1')
+    const dialog = page.getByRole('dialog', { name: "This load's history" })
+    await dialog.getByText('Version 7 · Improvement accepted: Below center of gravity').waitFor()
+    assert.equal(await dialog.getByRole('button', { name: /^Version \d/ }).count(), 5)
+    await dialog.getByRole('button', { name: 'Show earlier · 2' }).click()
+    assert.equal(await dialog.getByRole('button', { name: /^Version \d/ }).count(), 7)
+    assert.equal(await dialog.getByRole('button', { name: /Restore version/ }).count(), 0)
+    await dialog.getByRole('button', { name: /^Version 3 / }).click()
+    await dialog.getByRole('heading', { name: 'Version preview 3' }).waitFor()
+    await dialog.getByRole('region', { name: 'Layout quality' }).waitFor()
+    await dialog.getByRole('button', { name: 'Restore version 3' }).click()
+    assert.deepEqual(await page.evaluate(() => window.__events), ['restore:e3'])
+    if (SHOTS) await page.screenshot({ path: `${SHOTS}/checks-history.png` })
+    assert.deepEqual(errors, [])
+    await context.close()
+  })
+
+  it('reviews a proposal against the current layout and applies it', async () => {
+    const { page, context, errors } = await open('?review=1')
+    const dialog = page.getByRole('dialog', { name: 'Improve current layout' })
+    await dialog.getByText(/Attempts checked: 42 · 1\.2s\./).waitFor()
+    assert.equal(await dialog.getByRole('button', { name: 'Below center of gravity' }).getAttribute('aria-pressed'), 'true')
+    assert.match(await dialog.locator('.checks-raised').innerText(), /Container 1: 20\.00 cm → 40\.00 cm · above/)
+    await dialog.getByRole('alert').getByText(/direct feed is not yet confirmed for 2 places/).waitFor()
+    if (SHOTS) await page.screenshot({ path: `${SHOTS}/checks-review.png` })
+    await dialog.getByRole('button', { name: 'Apply improvement' }).click()
+    assert.deepEqual(await page.evaluate(() => window.__events), ['accept:goal-0'])
+    assert.deepEqual(errors, [])
+    await context.close()
+  })
+
+  it('says that nothing was found and offers only keeping the layout', async () => {
+    const { page, context } = await open('?review=none')
+    const dialog = page.getByRole('dialog', { name: 'Improve current layout' })
+    await dialog.getByText(/No improvement in the selected metrics was found/).waitFor()
+    assert.equal(await dialog.getByRole('button', { name: 'Apply improvement' }).count(), 0)
+    await dialog.getByRole('button', { name: 'Keep current' }).click()
+    assert.deepEqual(await page.evaluate(() => window.__events), ['reject'])
+    await context.close()
+  })
+
+  it('reviews the axle balancing proposal with its progress and stop button', async () => {
+    const { page, context, errors } = await open('?axles=1')
+    const dialog = page.getByRole('dialog', { name: 'Axle load balancing' })
+    await dialog.getByText(/Attempts checked: \d+ · /).waitFor()
+    if (SHOTS) await page.screenshot({ path: `${SHOTS}/checks-axles.png` })
+    await dialog.getByRole('button', { name: 'Stop search' }).click()
+    const now = dialog.getByRole('region', { name: 'Now' })
+    assert.equal(await now.locator('tr[data-status="over"]').count(), 1)
+    const proposed = dialog.getByRole('region', { name: 'Proposed' })
+    // The proposal moves load off the overloaded group: its figure changes.
+    const rear = (region) => region.getByRole('row', { name: /Semitrailer axle group/ }).innerText()
+    assert.notEqual(await rear(proposed), await rear(now))
+    await dialog.getByRole('button', { name: 'Apply improvement' }).click()
+    assert.deepEqual(await page.evaluate(() => window.__events), ['stop', 'accept-axles'])
+    assert.deepEqual(errors, [])
+    await context.close()
+  })
+
+  it("judges the container against the user's own limits and shows their source as text", async () => {
+    const { page, context, errors } = await open('?balance=1')
+    const panel = page.getByRole('region', { name: 'Cargo balance in the container' })
+    await panel.getByRole('heading', { name: 'Custom limits' }).waitFor()
+    assert.ok((await panel.locator('tr[data-status="over"]').count()) >= 1)
+    await panel.getByText('Selected reference exceeded').first().waitFor()
+    await panel.getByText('https://example.invalid/operator-sheet').waitFor()
+    assert.equal(await panel.getByRole('link').count(), 0)
+    assert.deepEqual(errors, [])
+    await context.close()
+  })
+})
