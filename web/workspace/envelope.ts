@@ -7,6 +7,7 @@ import { isPlainObject } from '../planner/core/textRules'
 import { base64_decode_strict, base64_encode } from './base64'
 import { compact_json, exceeds_utf8 } from './compactJson'
 import { fail, FILE_DAMAGED, FILE_TOO_LARGE, KEY_NEEDS_PASSWORD, PASSWORD_RULE, SNAPSHOT_TOO_LARGE, VERSION_UNSUPPORTED, WRONG_PASSWORD } from './messages'
+import { snapshot_json } from './snapshotText'
 import { scrub_validated_snapshot, validate_snapshot, type WorkspaceSnapshot } from './snapshot'
 
 export const ENVELOPE_FORMAT = 'vessora-workspace-file'
@@ -195,7 +196,7 @@ export async function encode_workspace_file(snapshot: WorkspaceSnapshot, options
   const checked = validate_snapshot(snapshot)
   const includeSecrets = options.includeSecrets === true
   if (includeSecrets && (options.password === undefined || options.password === '')) fail(KEY_NEEDS_PASSWORD)
-  const text = includeSecrets ? compact_json(checked) : scrub_validated_snapshot(checked).text
+  const text = includeSecrets ? snapshot_json(checked) : scrub_validated_snapshot(checked).text
   if (exceeds_utf8(text, MAX_SNAPSHOT_BYTES)) fail(SNAPSHOT_TOO_LARGE)
   let envelope: string
   if (options.password === undefined) {

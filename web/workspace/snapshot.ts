@@ -17,6 +17,7 @@ import {
 } from '../planner/core'
 import { isPlainObject } from '../planner/core/textRules'
 import { compact_json } from './compactJson'
+import { snapshot_json } from './snapshotText'
 import { dialogue_state_key } from './dialogueStateKey'
 import { load_history, type LayoutHistory } from './history'
 import { FILE_DAMAGED, VERSION_UNSUPPORTED, WorkspaceError } from './messages'
@@ -139,15 +140,26 @@ function integrityChecked(snapshot: WorkspaceSnapshot): WorkspaceSnapshot {
   return { ...snapshot, workspace: checked, personalAI }
 }
 
+// Snapshots this module returned as validated. Snapshots are never changed once made, so one handed back (the
+// codec validates what it encodes, the controller what it builds) is returned as it is: a commit validates
+// its snapshot once, not once per step.
+const validated = new WeakSet<object>()
+
+function remember(snapshot: WorkspaceSnapshot): WorkspaceSnapshot {
+  validated.add(snapshot)
+  return snapshot
+}
+
 /** The normalised snapshot, or a failure with the damaged or the version message. */
 export function validate_snapshot(value: unknown): WorkspaceSnapshot {
+  if (isPlainObject(value) && validated.has(value)) return value as unknown as WorkspaceSnapshot
   if (isPlainObject(value) && typeof value.schemaVersion === 'number' && value.schemaVersion !== 1) throw new WorkspaceError(VERSION_UNSUPPORTED)
   const parsed = WorkspaceSnapshotSchema.safeParse(value)
   if (!parsed.success) {
     throw new WorkspaceError(onlyUnknownLanguages(parsed.error.issues, value) ? VERSION_UNSUPPORTED : FILE_DAMAGED)
   }
   try {
-    return integrityChecked(parsed.data as unknown as WorkspaceSnapshot)
+    return remember(integrityChecked(parsed.data as unknown as WorkspaceSnapshot))
   } catch (error) {
     // The rules below the schema speak their own messages; a snapshot tells only that it is damaged.
     if (error instanceof Damaged || error instanceof WorkspaceError || (error instanceof Error && error.name === 'PlannerError')) {
@@ -190,7 +202,7 @@ export function prepare_snapshot_for_host(snapshot: WorkspaceSnapshot): Workspac
 
 /** A validated copy without the AI key, in which no text quotes the key or anything of a key's form. */
 export function scrub_snapshot_secrets(snapshot: WorkspaceSnapshot): WorkspaceSnapshot {
-  return validate_snapshot(redact_json(JSON.parse(compact_json(withoutKey(snapshot))), snapshot.personalAI.settings.apiKey))
+  return validate_snapshot(redact_json(JSON.parse(snapshot_json(withoutKey(snapshot))), snapshot.personalAI.settings.apiKey))
 }
 
 /**
@@ -200,8 +212,8 @@ export function scrub_snapshot_secrets(snapshot: WorkspaceSnapshot): WorkspaceSn
  */
 export function scrub_validated_snapshot(checked: WorkspaceSnapshot): { snapshot: WorkspaceSnapshot; text: string } {
   const copy = withoutKey(checked)
-  const text = compact_json(copy)
-  if (!may_need_redaction(text, checked.personalAI.settings.apiKey)) return { snapshot: copy, text }
+  const text = snapshot_json(copy)
+  if (!may_need_redaction(text, checked.personalAI.settings.apiKey)) return { snapshot: remember(copy), text }
   const scrubbed = scrub_snapshot_secrets(checked)
-  return { snapshot: scrubbed, text: compact_json(scrubbed) }
+  return { snapshot: scrubbed, text: snapshot_json(scrubbed) }
 }
