@@ -7,7 +7,7 @@ import { isPlainObject } from '../planner/core/textRules'
 import { base64_decode_strict, base64_encode } from './base64'
 import { compact_json, exceeds_utf8 } from './compactJson'
 import { fail, FILE_DAMAGED, FILE_TOO_LARGE, KEY_NEEDS_PASSWORD, PASSWORD_RULE, SNAPSHOT_TOO_LARGE, VERSION_UNSUPPORTED, WRONG_PASSWORD } from './messages'
-import { snapshot_json } from './snapshotText'
+import { snapshot_text } from './snapshotText'
 import { scrub_validated_snapshot, validate_snapshot, type WorkspaceSnapshot } from './snapshot'
 
 export const ENVELOPE_FORMAT = 'vessora-workspace-file'
@@ -196,15 +196,16 @@ export async function encode_workspace_file(snapshot: WorkspaceSnapshot, options
   const checked = validate_snapshot(snapshot)
   const includeSecrets = options.includeSecrets === true
   if (includeSecrets && (options.password === undefined || options.password === '')) fail(KEY_NEEDS_PASSWORD)
-  const text = includeSecrets ? snapshot_json(checked) : scrub_validated_snapshot(checked).text
-  if (exceeds_utf8(text, MAX_SNAPSHOT_BYTES)) fail(SNAPSHOT_TOO_LARGE)
-  let envelope: string
+  // The sizes are summed from the text's parts: scanning tens of megabytes again would stall the page.
+  const { text, bytes } = includeSecrets ? snapshot_text(checked) : scrub_validated_snapshot(checked)
+  if (bytes > MAX_SNAPSHOT_BYTES) fail(SNAPSHOT_TOO_LARGE)
   if (options.password === undefined) {
-    envelope = `{"format":"${ENVELOPE_FORMAT}","schemaVersion":1,"includesSecrets":false,"encryption":null,"data":${text}}`
-  } else {
-    check_file_password(options.password)
-    envelope = await seal_workspace_text(text, options.password, includeSecrets && checked.personalAI.settings.apiKey !== '')
+    const head = `{"format":"${ENVELOPE_FORMAT}","schemaVersion":1,"includesSecrets":false,"encryption":null,"data":`
+    if (head.length + bytes + 1 > MAX_ENVELOPE_BYTES) fail(FILE_TOO_LARGE)
+    return head + text + '}'
   }
+  check_file_password(options.password)
+  const envelope = await seal_workspace_text(text, options.password, includeSecrets && checked.personalAI.settings.apiKey !== '')
   if (exceeds_utf8(envelope, MAX_ENVELOPE_BYTES)) fail(FILE_TOO_LARGE)
   return envelope
 }

@@ -16,13 +16,11 @@ import {
   type Workspace,
 } from '../planner/core'
 import { isPlainObject } from '../planner/core/textRules'
-import { compact_json } from './compactJson'
-import { snapshot_json } from './snapshotText'
+import { snapshot_json, snapshot_text } from './snapshotText'
 import { dialogue_state_key } from './dialogueStateKey'
 import { load_history, type LayoutHistory } from './history'
 import { FILE_DAMAGED, VERSION_UNSUPPORTED, WorkspaceError } from './messages'
 import { normalise_ai_conversations, redact_json, type PersonalAIConversations } from './personalAiConversations'
-import { may_need_redaction } from './redaction'
 import { validate_ai_settings, type PersonalAISettings } from './personalAiSettings'
 import { PlanSchema, ProjectSchema, SNAPSHOT_FORMAT, WorkspaceSnapshotSchema } from './snapshotSchema'
 
@@ -205,15 +203,36 @@ export function scrub_snapshot_secrets(snapshot: WorkspaceSnapshot): WorkspaceSn
   return validate_snapshot(redact_json(JSON.parse(snapshot_json(withoutKey(snapshot))), snapshot.personalAI.settings.apiKey))
 }
 
+export interface ScrubbedSnapshot {
+  snapshot: WorkspaceSnapshot
+  text: string
+  /** The text's size in UTF-8. */
+  bytes: number
+}
+
+// Scrubbed forms per validated snapshot: one commit asks for it while encoding and again for its fingerprint.
+const scrubbedForms = new WeakMap<object, ScrubbedSnapshot>()
+
 /**
  * The scrubbed form of a snapshot that has just passed `validate_snapshot`, with its compact text. When no
  * text holds anything redaction would change, the copy without the key is that scrubbed form as it stands
  * (an empty key is always valid), so it is not parsed and checked a second time.
  */
-export function scrub_validated_snapshot(checked: WorkspaceSnapshot): { snapshot: WorkspaceSnapshot; text: string } {
+export function scrub_validated_snapshot(checked: WorkspaceSnapshot): ScrubbedSnapshot {
+  const known = scrubbedForms.get(checked)
+  if (known !== undefined) return known
   const copy = withoutKey(checked)
-  const text = snapshot_json(copy)
-  if (!may_need_redaction(text, checked.personalAI.settings.apiKey)) return { snapshot: remember(copy), text }
-  const scrubbed = scrub_snapshot_secrets(checked)
-  return { snapshot: scrubbed, text: snapshot_json(scrubbed) }
+  const written = snapshot_text(copy)
+  let result: ScrubbedSnapshot
+  if (!written.mayNeedRedaction && !written.mentions(checked.personalAI.settings.apiKey)) {
+    result = { snapshot: remember(copy), text: written.text, bytes: written.bytes }
+  } else {
+    const scrubbed = scrub_snapshot_secrets(checked)
+    const text = snapshot_text(scrubbed)
+    result = { snapshot: scrubbed, text: text.text, bytes: text.bytes }
+  }
+  scrubbedForms.set(checked, result)
+  // The scrubbed form is its own scrubbed form: it holds no key and nothing redaction would change.
+  scrubbedForms.set(result.snapshot, result)
+  return result
 }
