@@ -22,7 +22,7 @@ import { load_history, type LayoutHistory } from './history'
 import { FILE_DAMAGED, VERSION_UNSUPPORTED, WorkspaceError } from './messages'
 import { normalise_ai_conversations, redact_json, type PersonalAIConversations } from './personalAiConversations'
 import { validate_ai_settings, type PersonalAISettings } from './personalAiSettings'
-import { PlanSchema, ProjectSchema, SNAPSHOT_FORMAT, WorkspaceSnapshotSchema } from './snapshotSchema'
+import { note_loaded_entry, PlanSchema, ProjectSchema, SNAPSHOT_FORMAT, WorkspaceSnapshotSchema } from './snapshotSchema'
 
 export interface WorkspaceSnapshot {
   format: typeof SNAPSHOT_FORMAT
@@ -90,6 +90,8 @@ function checkedHistories(histories: Record<string, unknown>, projects: Readonly
   for (const [id, stored] of Object.entries(histories)) {
     if (!projects.has(id)) damaged()
     const history = load_history(stored)
+    const read = (stored as { entries: unknown[] }).entries
+    history.entries.forEach((entry, i) => note_loaded_entry(entry, read[i]))
     const ids = new Set(history.entries.map((e) => e.id))
     for (const entry of history.entries) {
       if (entry.project.id !== id) damaged()

@@ -139,6 +139,15 @@ const RememberedHistoryEntry = z.unknown().check((ctx) => {
   matchedEntries.add(value as object)
 })
 
+/**
+ * Notes that `loaded`, the loaded form of an entry that matched the schema (the same entry with its plan's
+ * fingerprint recomputed), matches too: a restored workspace holds the loaded forms, and its first commit
+ * need not read them all again.
+ */
+export function note_loaded_entry(loaded: object, matched: unknown): void {
+  if (matched !== null && typeof matched === 'object' && matchedEntries.has(matched)) matchedEntries.add(loaded)
+}
+
 export const LayoutHistorySchema = z.strictObject({
   entries: z.array(RememberedHistoryEntry).min(1).max(MAX_HISTORY_ENTRIES),
   currentId: Id,
