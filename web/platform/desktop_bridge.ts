@@ -45,7 +45,8 @@ export interface NativePorts {
   bridge: DesktopBridge
   version: BridgeVersion
   readRecovery(): Promise<RecoveryRead>
-  commitRecovery(record: RecoveryCommitRecord, expectedRevision: number | null): Promise<CommandOutcome<{ revision: number }>>
+  /** `envelopeUtf8`, when given, is the envelope's UTF-8 already written by its encoder. */
+  commitRecovery(record: RecoveryCommitRecord, expectedRevision: number | null, envelopeUtf8?: Uint8Array): Promise<CommandOutcome<{ revision: number }>>
   exportRecoveryOriginal(suggestedName: string): Promise<CommandOutcome>
   subscribeFileOpened(handler: (payload: unknown) => void): () => void
 }
@@ -151,12 +152,12 @@ export function createDesktopBridge(
 
   const readRecovery = async (): Promise<RecoveryRead> => readRecoveryReply(frames, await invokeHost(host, 'recovery_read', {}))
 
-  const commitRecovery = async (record: RecoveryCommitRecord, expectedRevision: number | null) => {
+  const commitRecovery = async (record: RecoveryCommitRecord, expectedRevision: number | null, envelopeUtf8?: Uint8Array) => {
     const { envelope, ...head } = record
     return (await invokeHost(
       host,
       'recovery_commit',
-      frames.encodeFrame({ record: head, expectedRevision }, utf8.encode(envelope)),
+      frames.encodeFrame({ record: head, expectedRevision }, envelopeUtf8 ?? utf8.encode(envelope)),
     )) as CommandOutcome<{ revision: number }>
   }
 

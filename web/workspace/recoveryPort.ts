@@ -3,6 +3,7 @@
 // above this module speaks in records and outcomes, never in command names.
 import type { NativePorts, RecoveryCommitRecord, RecoveryRead } from '../platform/desktop_bridge'
 import type { CommandOutcome } from '../platform/host_types'
+import { envelope_utf8 } from './envelope'
 
 export interface RecoveryPort {
   read(): Promise<RecoveryRead>
@@ -16,7 +17,8 @@ export interface RecoveryPort {
 export function recoveryPortOf(ports: Pick<NativePorts, 'bridge' | 'readRecovery' | 'commitRecovery' | 'exportRecoveryOriginal'>): RecoveryPort {
   return {
     read: () => ports.readRecovery(),
-    commit: (record, expectedRevision) => ports.commitRecovery(record, expectedRevision),
+    // An envelope just encoded here hands over its UTF-8 written from remembered parts, not encoded again.
+    commit: (record, expectedRevision) => ports.commitRecovery(record, expectedRevision, envelope_utf8(record.envelope) ?? undefined),
     exportOriginal: (suggestedName) => ports.exportRecoveryOriginal(suggestedName),
     exportText: (suggestedName, text) =>
       ports.bridge.invoke<CommandOutcome>('file_export', { suggestedName, content: { kind: 'text', mediaType: 'application/json', text } }),

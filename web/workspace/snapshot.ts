@@ -210,6 +210,8 @@ export interface ScrubbedSnapshot {
   text: string
   /** The text's size in UTF-8. */
   bytes: number
+  /** The text's UTF-8, written from remembered parts. */
+  utf8(): Uint8Array
 }
 
 // Scrubbed forms per validated snapshot: one commit asks for it while encoding and again for its fingerprint.
@@ -227,11 +229,11 @@ export function scrub_validated_snapshot(checked: WorkspaceSnapshot): ScrubbedSn
   const written = snapshot_text(copy)
   let result: ScrubbedSnapshot
   if (!written.mayNeedRedaction && !written.mentions(checked.personalAI.settings.apiKey)) {
-    result = { snapshot: remember(copy), text: written.text, bytes: written.bytes }
+    result = { snapshot: remember(copy), text: written.text, bytes: written.bytes, utf8: written.utf8 }
   } else {
     const scrubbed = scrub_snapshot_secrets(checked)
     const text = snapshot_text(scrubbed)
-    result = { snapshot: scrubbed, text: text.text, bytes: text.bytes }
+    result = { snapshot: scrubbed, text: text.text, bytes: text.bytes, utf8: text.utf8 }
   }
   scrubbedForms.set(checked, result)
   // The scrubbed form is its own scrubbed form: it holds no key and nothing redaction would change.

@@ -16,6 +16,8 @@ export interface SnapshotText {
   mayNeedRedaction: boolean
   /** Whether the key's text occurs in the text; no part of it ever spans two parts. */
   mentions(key: string): boolean
+  /** The text's UTF-8, written from the parts' remembered UTF-8. */
+  utf8(): Uint8Array
 }
 
 interface Part {
@@ -25,6 +27,23 @@ interface Part {
   /** The last key looked for in a remembered part, and whether it was found. */
   key?: string
   hasKey?: boolean
+  encoded?: Uint8Array
+}
+
+const encoder = new TextEncoder()
+
+function partsUtf8(parts: Part[], bytes: number): Uint8Array {
+  const out = new Uint8Array(bytes)
+  let at = 0
+  for (const part of parts) {
+    const encoded = part.encoded ?? encoder.encode(part.text)
+    // Only remembered parts keep their UTF-8; the others are written once.
+    if (part.encoded === undefined && isRemembered(part)) part.encoded = encoded
+    out.set(encoded, at)
+    at += encoded.length
+  }
+  if (at !== bytes) throw new Error('The snapshot text changed its size while it was written.')
+  return out
 }
 
 function partMentions(part: Part, key: string): boolean {
@@ -37,6 +56,8 @@ function partMentions(part: Part, key: string): boolean {
 
 const partOf = (text: string): Part => ({ text, bytes: utf8_length(text), marked: may_need_redaction(text) })
 const remembered = new WeakMap<object, Part>()
+const rememberedParts = new WeakSet<Part>()
+const isRemembered = (part: Part) => rememberedParts.has(part)
 
 /** The part of a value that is never changed once made, written once per object. */
 function rememberedPart(value: unknown): Part {
@@ -45,6 +66,7 @@ function rememberedPart(value: unknown): Part {
   if (part === undefined) {
     part = partOf(compact_json(value))
     remembered.set(value, part)
+    rememberedParts.add(part)
   }
   return part
 }
@@ -107,7 +129,7 @@ export function snapshot_text<T extends { workspace: Workspace }>(value: T): Sna
     mayNeedRedaction ||= part.marked
   }
   const parts = out.parts
-  return { text, bytes, mayNeedRedaction, mentions: (key) => key !== '' && parts.some((part) => partMentions(part, key)) }
+  return { text, bytes, mayNeedRedaction, mentions: (key) => key !== '' && parts.some((part) => partMentions(part, key)), utf8: () => partsUtf8(parts, bytes) }
 }
 
 /** `compact_json(value)` for a snapshot or content record whose `workspace` member is a workspace. */
