@@ -5,6 +5,7 @@
 // `DesktopBridge.invoke` is typed by this map and checks both ends against it.
 import { z } from '../planner/core/zodSetup'
 import { isPlainObject } from '../planner/core/textRules'
+import { envelope_utf8 } from '../workspace/envelope'
 import type { WorkspaceSnapshot } from '../workspace/snapshot'
 import {
   bridgeVersionSchema,
@@ -276,7 +277,8 @@ export const commandMap = {
     input: recoveryCommitSchema,
     request: frameRequest(({ record, expectedRevision }: z.infer<typeof recoveryCommitSchema>) => {
       const { envelope, ...head } = record
-      return { header: { record: head, expectedRevision }, payload: utf8.encode(envelope) }
+      // An envelope the page just encoded hands over the UTF-8 its encoder wrote from remembered parts.
+      return { header: { record: head, expectedRevision }, payload: envelope_utf8(envelope) ?? utf8.encode(envelope) }
     }),
     reply: outcomeSchema(z.object({ revision: unsignedSchema })),
     decode: jsonReply,

@@ -2,12 +2,13 @@
 // copy and the fingerprint that lets the autosave skip a commit that would store nothing new.
 import { sha256Hex } from '../planner/core'
 import { compact_json } from './compactJson'
+import { snapshot_json } from './snapshotText'
 import { scrub_validated_snapshot, type WorkspaceSnapshot } from './snapshot'
 
 /** The text hashed by `content_digest`: workspace, preferences and personal AI, without the key unless asked. */
 export function content_text(snapshot: WorkspaceSnapshot, includeSecrets = false): string {
   const source = includeSecrets ? snapshot : scrub_validated_snapshot(snapshot).snapshot
-  return compact_json({ workspace: source.workspace, preferences: source.preferences, personalAI: source.personalAI })
+  return snapshot_json({ workspace: source.workspace, preferences: source.preferences, personalAI: source.personalAI })
 }
 
 /** Lowercase hex SHA-256 of the content text; identity and time stamps stay outside it. */

@@ -7,6 +7,7 @@ import {
   derive_file_key,
   encode_workspace_file,
   envelope_aad,
+  envelope_utf8,
   MAX_ENVELOPE_BYTES,
   MAX_SNAPSHOT_BYTES,
   parse_workspace_envelope,
@@ -14,7 +15,8 @@ import {
   seal_workspace_text,
   type EncryptionRecord,
 } from './envelope'
-import { sampleSnapshot } from '../tests/workspace/fixtures'
+import { projectWithPlan, sampleSnapshot, snapshotOf, workspaceOf } from '../tests/workspace/fixtures'
+import { append_history } from './history'
 import { FILE_DAMAGED, FILE_TOO_LARGE, KEY_NEEDS_PASSWORD, PASSWORD_RULE, SNAPSHOT_TOO_LARGE, VERSION_UNSUPPORTED, WRONG_PASSWORD } from './messages'
 import { validate_snapshot, type WorkspaceSnapshot } from './snapshot'
 
@@ -219,5 +221,16 @@ describe('strict base64', () => {
   it('encodes large inputs in pieces to the same text as one piece', () => {
     const bytes = Uint8Array.from({ length: 100_003 }, (_, i) => (i * 7919) % 256)
     expect(base64_encode(bytes)).toBe(Buffer.from(bytes).toString('base64'))
+  })
+})
+
+describe('envelope_utf8', () => {
+  it('writes the UTF-8 of the envelope just encoded, also of multi-byte and lone-surrogate texts, and nothing for another text', async () => {
+    const { project, plan } = projectWithPlan('p1', { name: 'Ящик 箱 \ud83d\ude00 \udc00' })
+    const history = append_history(undefined, { project, plan }, { project: { ...project, reference: 'Ссылка' }, plan }, 'Причина \ud800')
+    const snapshot = snapshotOf({ ...workspaceOf([{ ...project, reference: 'Ссылка' }], { p1: plan }), histories: { p1: history } })
+    const envelope = await encode_workspace_file(snapshot)
+    expect(envelope_utf8(envelope)).toEqual(new TextEncoder().encode(envelope))
+    expect(envelope_utf8(envelope + ' ')).toBeNull()
   })
 })

@@ -7,6 +7,7 @@ import { isPlainObject } from '../planner/core/textRules'
 import { base64_decode_strict, base64_encode } from './base64'
 import { compact_json, exceeds_utf8 } from './compactJson'
 import { fail, FILE_DAMAGED, FILE_TOO_LARGE, KEY_NEEDS_PASSWORD, PASSWORD_RULE, SNAPSHOT_TOO_LARGE, VERSION_UNSUPPORTED, WRONG_PASSWORD } from './messages'
+import { snapshot_text } from './snapshotText'
 import { scrub_validated_snapshot, validate_snapshot, type WorkspaceSnapshot } from './snapshot'
 
 export const ENVELOPE_FORMAT = 'vessora-workspace-file'
@@ -195,17 +196,36 @@ export async function encode_workspace_file(snapshot: WorkspaceSnapshot, options
   const checked = validate_snapshot(snapshot)
   const includeSecrets = options.includeSecrets === true
   if (includeSecrets && (options.password === undefined || options.password === '')) fail(KEY_NEEDS_PASSWORD)
-  const text = includeSecrets ? compact_json(checked) : scrub_validated_snapshot(checked).text
-  if (exceeds_utf8(text, MAX_SNAPSHOT_BYTES)) fail(SNAPSHOT_TOO_LARGE)
-  let envelope: string
+  // The sizes are summed from the text's parts: scanning tens of megabytes again would stall the page.
+  const { text, bytes, utf8 } = includeSecrets ? snapshot_text(checked) : scrub_validated_snapshot(checked)
+  if (bytes > MAX_SNAPSHOT_BYTES) fail(SNAPSHOT_TOO_LARGE)
   if (options.password === undefined) {
-    envelope = `{"format":"${ENVELOPE_FORMAT}","schemaVersion":1,"includesSecrets":false,"encryption":null,"data":${text}}`
-  } else {
-    check_file_password(options.password)
-    envelope = await seal_workspace_text(text, options.password, includeSecrets && checked.personalAI.settings.apiKey !== '')
+    const head = `{"format":"${ENVELOPE_FORMAT}","schemaVersion":1,"includesSecrets":false,"encryption":null,"data":`
+    if (head.length + bytes + 1 > MAX_ENVELOPE_BYTES) fail(FILE_TOO_LARGE)
+    const envelope = head + text + '}'
+    lastPlain = { envelope, head, utf8 }
+    return envelope
   }
+  check_file_password(options.password)
+  const envelope = await seal_workspace_text(text, options.password, includeSecrets && checked.personalAI.settings.apiKey !== '')
   if (exceeds_utf8(envelope, MAX_ENVELOPE_BYTES)) fail(FILE_TOO_LARGE)
   return envelope
+}
+
+// The last plain envelope encoded, so that its UTF-8 can be written from the snapshot text's remembered parts
+// instead of encoding tens of megabytes again when it is sent.
+let lastPlain: { envelope: string; head: string; utf8: () => Uint8Array } | null = null
+
+/** The UTF-8 of the plain envelope this module encoded last, when `envelope` is it; otherwise null. */
+export function envelope_utf8(envelope: string): Uint8Array | null {
+  const last = lastPlain
+  if (last === null || last.envelope !== envelope) return null
+  const data = last.utf8()
+  const out = new Uint8Array(last.head.length + data.length + 1)
+  out.set(encoder.encode(last.head), 0)
+  out.set(data, last.head.length)
+  out[out.length - 1] = 0x7d
+  return out
 }
 
 /** The snapshot of an envelope text; a failure leaves nothing changed and says only which class it is in. */

@@ -98,10 +98,37 @@ export function check_history(value: unknown): value is LayoutHistory {
     if (typeof entry.number !== 'number' || !Number.isInteger(entry.number) || entry.number <= previousNumber) return false
     previousNumber = entry.number
     if (typeof entry.reason !== 'string' || typeof entry.createdAt !== 'string') return false
-    if (validate_project(entry.project).length > 0) return false
-    if (entry.plan !== undefined && !verify_plan(entry.project, entry.plan)) return false
+    if (!entryStateSound(entry)) return false
   }
   return true
+}
+
+// Entries are never changed once made and keep their identity in the store, so the project and plan checks,
+// the costly part (thousands of placements per entry), run once per entry object, not at every commit.
+const soundEntries = new WeakSet<object>()
+
+function entryStateSound(entry: Record<string, unknown>): boolean {
+  if (soundEntries.has(entry)) return true
+  if (validate_project(entry.project).length > 0) return false
+  if (entry.plan !== undefined && !verify_plan(entry.project as Project, entry.plan)) return false
+  soundEntries.add(entry)
+  return true
+}
+
+// The loaded form of an entry, kept per entry object so that a history loaded again shares it and its
+// fingerprint is not recomputed.
+const loadedEntries = new WeakMap<object, HistoryEntry>()
+
+function loadedEntry(entry: HistoryEntry): HistoryEntry {
+  const known = loadedEntries.get(entry)
+  if (known !== undefined) return known
+  const copy: HistoryEntry = { ...entry }
+  if (entry.plan !== undefined) copy.plan = { ...entry.plan, fingerprint: plan_fingerprint(entry.project) }
+  loadedEntries.set(entry, copy)
+  // The copy holds the same project and a plan differing only in its recomputed fingerprint: it is sound too.
+  soundEntries.add(copy)
+  loadedEntries.set(copy, copy)
+  return copy
 }
 
 /**
@@ -111,11 +138,7 @@ export function check_history(value: unknown): value is LayoutHistory {
  */
 export function load_history(value: unknown): LayoutHistory {
   if (!check_history(value)) fail(HISTORY_CORRUPTED)
-  const entries = value.entries.map((entry): HistoryEntry => {
-    const copy: HistoryEntry = { ...entry }
-    if (entry.plan !== undefined) copy.plan = { ...entry.plan, fingerprint: plan_fingerprint(entry.project) }
-    return copy
-  })
+  const entries = value.entries.map(loadedEntry)
   return withEntries(entries, value.anchorId)
 }
 

@@ -6,7 +6,9 @@ import { dialogue_state_key } from './dialogueStateKey'
 import { FIXED_TIME, projectWithPlan, snapshotOf, workspaceOf } from '../tests/workspace/fixtures'
 import { append_history } from './history'
 import { FILE_DAMAGED, VERSION_UNSUPPORTED } from './messages'
-import { build_snapshot, scrub_snapshot_secrets, validate_snapshot, type WorkspaceSnapshot } from './snapshot'
+import { compact_json } from './compactJson'
+import { build_snapshot, scrub_snapshot_secrets, scrub_validated_snapshot, validate_snapshot, type WorkspaceSnapshot } from './snapshot'
+import { snapshot_json } from './snapshotText'
 
 const KEY = 'sk-or-v1-' + 'Q'.repeat(40)
 
@@ -160,5 +162,38 @@ describe('scrub_snapshot_secrets', () => {
     expect(text).not.toContain('stowra_t_')
     expect(text).not.toContain(KEY.slice(9, 29))
     expect(scrubbed.personalAI.conversations.conversations.p1!.composer).toBe('my key is [redacted]')
+  })
+})
+
+describe('repeated commits of one workspace', () => {
+  it('writes the same text as compact JSON, also for a reason with a lone surrogate', () => {
+    const one = projectWithPlan('p1')
+    const history = append_history(undefined, one, { project: { ...one.project, name: 'Renamed' }, plan: one.plan }, 'Причина \ud800')
+    const workspace = workspaceOf([one.project], { p1: one.plan })
+    workspace.histories = { p1: history }
+    const checked = validate_snapshot(snapshotOf(workspace))
+    const { snapshot, text } = scrub_validated_snapshot(checked)
+    expect(text).toBe(compact_json(snapshot))
+    expect(snapshot_json(checked)).toBe(compact_json(checked))
+    // Built again around the same entries, the text is the same.
+    expect(scrub_validated_snapshot(validate_snapshot(snapshotOf({ ...workspace }))).text).toBe(text)
+  })
+
+  it('still refuses a new entry that breaks the rules beside entries already checked', () => {
+    const one = projectWithPlan('p1')
+    const history = append_history(undefined, one, { project: { ...one.project, name: 'Renamed' }, plan: one.plan }, 'Изменены условия размещения')
+    const workspace = workspaceOf([one.project], { p1: one.plan })
+    workspace.histories = { p1: history }
+    validate_snapshot(snapshotOf(workspace))
+    const overlapping = { ...one.plan, placements: one.plan.placements.map((p) => ({ ...p, x: 0 })) }
+    const broken = { ...history.entries[1]!, id: 'e-new', number: 9, plan: overlapping }
+    const unknownLanguage = { ...history.entries[1]!, id: 'e-lang', number: 9, project: { ...one.project, documentLanguage: 'pt-BR' } }
+    for (const [entry, message] of [
+      [broken, FILE_DAMAGED],
+      [unknownLanguage, VERSION_UNSUPPORTED],
+    ] as const) {
+      const next = { ...history, entries: [...history.entries, entry], currentId: entry.id }
+      expect(() => validate_snapshot(snapshotOf({ ...workspace, histories: { p1: next } }))).toThrow(message)
+    }
   })
 })

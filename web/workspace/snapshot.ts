@@ -17,13 +17,13 @@ import {
 import { isPlainObject } from '../planner/core/textRules'
 import { plan_quality } from '../planner/solvers'
 import { compact_json } from './compactJson'
+import { snapshot_json, snapshot_text } from './snapshotText'
 import { dialogue_state_key } from './dialogueStateKey'
 import { load_history, type LayoutHistory } from './history'
 import { FILE_DAMAGED, VERSION_UNSUPPORTED, WorkspaceError } from './messages'
 import { normalise_ai_conversations, redact_json, type PersonalAIConversations } from './personalAiConversations'
-import { may_need_redaction } from './redaction'
 import { validate_ai_settings, type PersonalAISettings } from './personalAiSettings'
-import { PlanSchema, ProjectSchema, SNAPSHOT_FORMAT, WorkspaceSnapshotSchema } from './snapshotSchema'
+import { note_loaded_entry, PlanSchema, ProjectSchema, SNAPSHOT_FORMAT, WorkspaceSnapshotSchema } from './snapshotSchema'
 
 export interface WorkspaceSnapshot {
   format: typeof SNAPSHOT_FORMAT
@@ -91,6 +91,8 @@ function checkedHistories(histories: Record<string, unknown>, projects: Readonly
   for (const [id, stored] of Object.entries(histories)) {
     if (!projects.has(id)) damaged()
     const history = load_history(stored)
+    const read = (stored as { entries: unknown[] }).entries
+    history.entries.forEach((entry, i) => note_loaded_entry(entry, read[i]))
     const ids = new Set(history.entries.map((e) => e.id))
     for (const entry of history.entries) {
       if (entry.project.id !== id) damaged()
@@ -139,15 +141,26 @@ function integrityChecked(snapshot: WorkspaceSnapshot): WorkspaceSnapshot {
   return { ...snapshot, workspace: checked, personalAI }
 }
 
+// Snapshots this module returned as validated. Snapshots are never changed once made, so one handed back (the
+// codec validates what it encodes, the controller what it builds) is returned as it is: a commit validates
+// its snapshot once, not once per step.
+const validated = new WeakSet<object>()
+
+function remember(snapshot: WorkspaceSnapshot): WorkspaceSnapshot {
+  validated.add(snapshot)
+  return snapshot
+}
+
 /** The normalised snapshot, or a failure with the damaged or the version message. */
 export function validate_snapshot(value: unknown): WorkspaceSnapshot {
+  if (isPlainObject(value) && validated.has(value)) return value as unknown as WorkspaceSnapshot
   if (isPlainObject(value) && typeof value.schemaVersion === 'number' && value.schemaVersion !== 1) throw new WorkspaceError(VERSION_UNSUPPORTED)
   const parsed = WorkspaceSnapshotSchema.safeParse(value)
   if (!parsed.success) {
     throw new WorkspaceError(onlyUnknownLanguages(parsed.error.issues, value) ? VERSION_UNSUPPORTED : FILE_DAMAGED)
   }
   try {
-    return integrityChecked(parsed.data as unknown as WorkspaceSnapshot)
+    return remember(integrityChecked(parsed.data as unknown as WorkspaceSnapshot))
   } catch (error) {
     // The rules below the schema speak their own messages; a snapshot tells only that it is damaged.
     if (error instanceof Damaged || error instanceof WorkspaceError || (error instanceof Error && error.name === 'PlannerError')) {
@@ -190,18 +203,41 @@ export function prepare_snapshot_for_host(snapshot: WorkspaceSnapshot): Workspac
 
 /** A validated copy without the AI key, in which no text quotes the key or anything of a key's form. */
 export function scrub_snapshot_secrets(snapshot: WorkspaceSnapshot): WorkspaceSnapshot {
-  return validate_snapshot(redact_json(JSON.parse(compact_json(withoutKey(snapshot))), snapshot.personalAI.settings.apiKey))
+  return validate_snapshot(redact_json(JSON.parse(snapshot_json(withoutKey(snapshot))), snapshot.personalAI.settings.apiKey))
 }
+
+export interface ScrubbedSnapshot {
+  snapshot: WorkspaceSnapshot
+  text: string
+  /** The text's size in UTF-8. */
+  bytes: number
+  /** The text's UTF-8, written from remembered parts. */
+  utf8(): Uint8Array
+}
+
+// Scrubbed forms per validated snapshot: one commit asks for it while encoding and again for its fingerprint.
+const scrubbedForms = new WeakMap<object, ScrubbedSnapshot>()
 
 /**
  * The scrubbed form of a snapshot that has just passed `validate_snapshot`, with its compact text. When no
  * text holds anything redaction would change, the copy without the key is that scrubbed form as it stands
  * (an empty key is always valid), so it is not parsed and checked a second time.
  */
-export function scrub_validated_snapshot(checked: WorkspaceSnapshot): { snapshot: WorkspaceSnapshot; text: string } {
+export function scrub_validated_snapshot(checked: WorkspaceSnapshot): ScrubbedSnapshot {
+  const known = scrubbedForms.get(checked)
+  if (known !== undefined) return known
   const copy = withoutKey(checked)
-  const text = compact_json(copy)
-  if (!may_need_redaction(text, checked.personalAI.settings.apiKey)) return { snapshot: copy, text }
-  const scrubbed = scrub_snapshot_secrets(checked)
-  return { snapshot: scrubbed, text: compact_json(scrubbed) }
+  const written = snapshot_text(copy)
+  let result: ScrubbedSnapshot
+  if (!written.mayNeedRedaction && !written.mentions(checked.personalAI.settings.apiKey)) {
+    result = { snapshot: remember(copy), text: written.text, bytes: written.bytes, utf8: written.utf8 }
+  } else {
+    const scrubbed = scrub_snapshot_secrets(checked)
+    const text = snapshot_text(scrubbed)
+    result = { snapshot: scrubbed, text: text.text, bytes: text.bytes, utf8: text.utf8 }
+  }
+  scrubbedForms.set(checked, result)
+  // The scrubbed form is its own scrubbed form: it holds no key and nothing redaction would change.
+  scrubbedForms.set(result.snapshot, result)
+  return result
 }

@@ -112,21 +112,44 @@ export const PlanSchema = z.strictObject({
   floorFirst: z.boolean().optional(),
 })
 
+export const HistoryEntrySchema = z.strictObject({
+  id: Id,
+  number: Int.min(1),
+  createdAt: Time,
+  reason: Text,
+  project: ProjectSchema,
+  plan: PlanSchema.optional(),
+  restoredFrom: Id.optional(),
+})
+
+// History entries are never changed once made and the store keeps them as the same objects from commit to
+// commit, so an entry object that matched the schema once is not matched again: a workspace with long
+// histories would otherwise be re-read in full at every commit. An entry that does not match reports the
+// entry schema's own issues at their own paths, so the version-or-damaged decision is unchanged. The value
+// passes through as it is: the schemas have no defaults or transforms, so the parsed copy would be equal.
+const matchedEntries = new WeakSet<object>()
+const RememberedHistoryEntry = z.unknown().check((ctx) => {
+  const value = ctx.value
+  if (value !== null && typeof value === 'object' && matchedEntries.has(value)) return
+  const parsed = HistoryEntrySchema.safeParse(value)
+  if (!parsed.success) {
+    for (const issue of parsed.error.issues) ctx.issues.push({ ...issue, input: undefined } as (typeof ctx.issues)[number])
+    return
+  }
+  matchedEntries.add(value as object)
+})
+
+/**
+ * Notes that `loaded`, the loaded form of an entry that matched the schema (the same entry with its plan's
+ * fingerprint recomputed), matches too: a restored workspace holds the loaded forms, and its first commit
+ * need not read them all again.
+ */
+export function note_loaded_entry(loaded: object, matched: unknown): void {
+  if (matched !== null && typeof matched === 'object' && matchedEntries.has(matched)) matchedEntries.add(loaded)
+}
+
 export const LayoutHistorySchema = z.strictObject({
-  entries: z
-    .array(
-      z.strictObject({
-        id: Id,
-        number: Int.min(1),
-        createdAt: Time,
-        reason: Text,
-        project: ProjectSchema,
-        plan: PlanSchema.optional(),
-        restoredFrom: Id.optional(),
-      }),
-    )
-    .min(1)
-    .max(MAX_HISTORY_ENTRIES),
+  entries: z.array(RememberedHistoryEntry).min(1).max(MAX_HISTORY_ENTRIES),
   currentId: Id,
   anchorId: Id.optional(),
 })
