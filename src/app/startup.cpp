@@ -138,7 +138,7 @@ Result<Unit, std::string> setup_app(platform::Shell& shell, StateRegistry& state
   cloud_config.user_agent = context::user_agent();
   auto cloud_broker = std::make_shared<cloud::CloudBroker>(std::move(cloud_config), http_client, vault_state->core_handle());
   vault_state->core().add_item_listener(cloud::cloud_jar_listener(cloud_broker));
-  platform::EventEmitter* events = &shell.events();
+  EventEmitter* events = &shell.events();
   cloud_broker->add_session_listener(
       [events](const cloud::CloudSessionState& session) { cloud::emit_cloud_session(*events, session); });
   states.adopt(cloud_broker);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "files/json_scan.h"
+#include "common/json_scan.h"
 #include "files/service.h"
 
 namespace stowra::files {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/result.h"
-#include "platform/bridge.h"
+#include "common/bridge.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/url_opener.h"

@@ -13,7 +13,7 @@
 #include "cloud/cookie_jar.h"
 #include "common/json.h"
 #include "common/record.h"
-#include "files/json_scan.h"
+#include "common/json_scan.h"
 #include "files_fixture.h"
 #include "ipc_frame/ipc_frame.h"
 #include "platform/headless/headless_shell.h"
@@ -117,13 +117,13 @@ std::vector<Reader> readers() {
        [fields](const std::string& t) { return vault::read_stored_record(t, fields).has_value(); }},
       {"exported JSON", R"({"a":"x~y"})",
        [](const std::string& t) {
-         files::AcceptAnyJson any;
-         return files::scan_json(t, any, files::JsonScanOptions{kMaxJsonDepth, false});
+         AcceptAnyJson any;
+         return scan_json(t, any, JsonScanOptions{kMaxJsonDepth, false});
        }},
       {"workspace envelope scan", R"({"a":"x~y"})",
        [](const std::string& t) {
-         files::AcceptAnyJson any;
-         return files::scan_json(t, any, files::JsonScanOptions{SIZE_MAX, true});
+         AcceptAnyJson any;
+         return scan_json(t, any, JsonScanOptions{SIZE_MAX, true});
        },
        /*byte_order_mark_allowed=*/true},
   };
