@@ -55,8 +55,8 @@ bool same_identity(const struct stat& status, const FileStamp& expected) {
          static_cast<std::uint64_t>(status.st_ino) == expected.inode;
 }
 
-// Step 3 of a guarded save: the target's current content must be exactly what
-// the handle recorded.
+// Before a guarded save writes anything: the target's current content must be
+// exactly what the handle recorded.
 std::optional<FileErrorKind> verify_current_content(const std::filesystem::path& target,
                                                     const FileStamp& expected) {
   UniqueFd fd(::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -86,8 +86,8 @@ std::optional<FileErrorKind> verify_current_content(const std::filesystem::path&
   return std::nullopt;
 }
 
-// Step 7: nothing replaced or touched the target while the new content was
-// written.
+// Before the new content replaces the target: nothing replaced or touched the
+// target while it was written.
 std::optional<FileErrorKind> verify_unchanged_status(const std::filesystem::path& target,
                                                      const FileStamp& expected) {
   struct stat status {};

@@ -20,4 +20,10 @@ bool navigation_allowed(std::string_view url, std::string_view page_origin) {
   return within_origin(url, page_origin);
 }
 
+std::string restarted_page_url(std::string_view page_url) {
+  std::string url(page_url.substr(0, page_url.find_first_of("?#")));
+  url += kViewRestartedQuery;
+  return url;
+}
+
 }  // namespace stowra::platform
