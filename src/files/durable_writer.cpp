@@ -14,12 +14,13 @@
 #include "common/hex.h"
 #include "files/unique_fd.h"
 #include "files/written_file.h"
+#include "context/identity.h"
 
 namespace stowra::files {
 namespace {
 
 constexpr int kTempNameAttempts = 8;
-constexpr std::string_view kTempPrefix = ".qvx-";
+constexpr std::string_view kTempPrefix = context::kTemporaryFilePrefix;
 constexpr std::string_view kTempSuffix = ".tmp";
 
 FileErrorKind last_error() { return file_error_kind_of(errno); }

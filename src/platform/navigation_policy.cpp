@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "context/identity.h"
+
 namespace stowra::platform {
 namespace {
 
@@ -22,7 +24,7 @@ bool navigation_allowed(std::string_view url, std::string_view page_origin) {
 
 std::string restarted_page_url(std::string_view page_url) {
   std::string url(page_url.substr(0, page_url.find_first_of("?#")));
-  url += kViewRestartedQuery;
+  url += context::kViewRestartedQuery;
   return url;
 }
 

@@ -10,9 +10,8 @@ namespace stowra::platform {
 // shown; everything else, including other ports and user-info tricks, is refused.
 bool navigation_allowed(std::string_view url, std::string_view page_origin);
 
-// The query the page is loaded with after its web process ended; the page
-// shows that the view was restarted and drops the query from its address.
-inline constexpr std::string_view kViewRestartedQuery = "?view=restarted";
+// The page's address after its web process ended: the address with the
+// context's "view restarted" query, which the page shows a notice for.
 std::string restarted_page_url(std::string_view page_url);
 
 }  // namespace stowra::platform

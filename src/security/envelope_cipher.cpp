@@ -14,11 +14,12 @@
 #include "security/base64.h"
 #include "security/pbkdf2.h"
 #include "vault/ai_key.h"
+#include "context/identity.h"
 
 namespace stowra::security {
 namespace {
 
-constexpr std::string_view kFormat = "vessora-workspace-file";
+constexpr std::string_view kFormat = context::kWorkspaceFormat;
 constexpr std::size_t kSaltBytes = 16;
 constexpr std::size_t kIvBytes = 12;
 constexpr std::size_t kTagBytes = 16;
@@ -43,7 +44,9 @@ bool derive_key(std::string_view password, std::span<const std::uint8_t> salt, K
 }
 
 std::string additional_data(bool includes_secrets, std::string_view salt, std::string_view iv) {
-  std::string aad = R"({"format":"vessora-workspace-file","schemaVersion":1,"includesSecrets":)";
+  std::string aad = R"({"format":")";
+  aad += kFormat;
+  aad += R"(","schemaVersion":1,"includesSecrets":)";
   aad += includes_secrets ? "true" : "false";
   aad += R"(,"encryption":{"algorithm":"AES-GCM","kdf":"PBKDF2","hash":"SHA-256","iterations":600000,"salt":")";
   aad += salt;

@@ -2,7 +2,7 @@
 // a private D-Bus session with a fresh HOME, and drives it over the W3C
 // WebDriver protocol. Every wait is bounded; stop() always cleans up.
 import { spawn } from 'node:child_process'
-import { mkdtempSync, mkdirSync, readFileSync, rmSync } from 'node:fs'
+import { mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync } from 'node:fs'
 import { createServer } from 'node:net'
 import { tmpdir } from 'node:os'
 import { dirname, join } from 'node:path'
@@ -47,10 +47,17 @@ function programEnv(home) {
 
 export class WebDriverError extends Error {}
 
+// A fresh HOME for startProgram's option `home`: several starts of the
+// program can then share one data directory. The caller removes it.
+export function makeHome() {
+  return mkdtempSync(join(tmpdir(), 'stowra-home-'))
+}
+
 // Starts the program (through startProgram below). options.keyring: also start gnome-keyring with an
-// unlocked login collection inside the private D-Bus session.
+// unlocked login collection inside the private D-Bus session. options.home: a HOME from makeHome()
+// to use instead of a fresh one; it is left in place when the program stops.
 async function launch(binary, options = {}) {
-  const home = mkdtempSync(join(tmpdir(), 'stowra-home-'))
+  const home = options.home ?? mkdtempSync(join(tmpdir(), 'stowra-home-'))
   const env = programEnv(home)
   mkdirSync(env.XDG_RUNTIME_DIR, { recursive: true, mode: 0o700 })
   const port = await freePort()
@@ -71,7 +78,7 @@ async function launch(binary, options = {}) {
   let log = ''
   driver.stdout.on('data', (d) => (log += d))
   driver.stderr.on('data', (d) => (log += d))
-  const program = new Program({ driver, port, home, binary, log: () => log, args: options.args ?? [] })
+  const program = new Program({ driver, port, home, ownsHome: !options.home, binary, log: () => log, args: options.args ?? [] })
   try {
     await program.waitForDriver()
     await program.createSession()
@@ -84,10 +91,11 @@ async function launch(binary, options = {}) {
 }
 
 class Program {
-  constructor({ driver, port, home, binary, log, args }) {
+  constructor({ driver, port, home, ownsHome, binary, log, args }) {
     this.driver = driver
     this.base = `http://127.0.0.1:${port}`
     this.home = home
+    this.ownsHome = ownsHome
     this.dataDir = join(home, '.local', 'share', 'com.stowra.cargo.desktop')
     this.binary = binary
     this.args = args
@@ -225,7 +233,48 @@ class Program {
         }
       }
     }
-    rmSync(this.home, { recursive: true, force: true })
+    if (this.ownsHome) rmSync(this.home, { recursive: true, force: true })
+    else rmSync(join(this.home, '.bus-address'), { force: true })
+  }
+
+  // The ids of the processes started under this program's driver, its web
+  // processes included; read from /proc, so nothing outside this run is seen.
+  descendants() {
+    const parents = new Map()
+    for (const entry of readdirSync('/proc')) {
+      if (!/^\d+$/.test(entry)) continue
+      try {
+        const stat = readFileSync(`/proc/${entry}/stat`, 'utf8')
+        // The command name is in parentheses and may hold blanks; the parent id follows it.
+        const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1])
+        parents.set(Number(entry), ppid)
+      } catch {
+        // gone meanwhile
+      }
+    }
+    const found = []
+    const queue = [this.driver.pid]
+    while (queue.length) {
+      const parent = queue.shift()
+      for (const [pid, ppid] of parents) {
+        if (ppid === parent) {
+          found.push(pid)
+          queue.push(pid)
+        }
+      }
+    }
+    return found
+  }
+
+  // The program's web process (the page's renderer), or undefined.
+  webProcess() {
+    return this.descendants().find((pid) => {
+      try {
+        return readFileSync(`/proc/${pid}/comm`, 'utf8').trim().startsWith('WebKitWebProces')
+      } catch {
+        return false
+      }
+    })
   }
 }
 

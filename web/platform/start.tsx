@@ -13,6 +13,7 @@ import {
   installDesktopCloudStandIn,
   saveManualPdfStandIn,
 } from './standins'
+import { takeViewRestartMark, ViewRestartNotice } from './view_restart'
 
 let root: Root | null = null
 
@@ -24,6 +25,7 @@ function pageRoot(): Root {
 }
 
 export function startPage(): Promise<BootResult> {
+  const viewRestarted = takeViewRestartMark(window.location, window.history)
   return runBoot({
     installPlatform,
     getNativePorts,
@@ -39,6 +41,7 @@ export function startPage(): Promise<BootResult> {
       pageRoot().render(
         <StrictMode>
           <FatalErrorBoundary onFatal={() => bridge && answerCloseRequestsWithDiscard(bridge)}>
+            {viewRestarted ? <ViewRestartNotice /> : null}
             <App shell={shell} />
           </FatalErrorBoundary>
         </StrictMode>,
