@@ -1,10 +1,31 @@
 // The web view as an application's: page storage kept in the data directory
-// across restarts, and a page whose web process died comes back with a notice.
+// across restarts, and a page whose web process died is loaded again.
 // (The context menu's filter is tested natively, in platform_gtk_test: the
 // WebDriver protocol cannot open the toolkit's own menu.)
-import { existsSync, rmSync } from 'node:fs'
+import { existsSync, readdirSync, readFileSync, rmSync } from 'node:fs'
 import { join } from 'node:path'
 import { check, makeHome, startProgram, withProgram } from '../harness.mjs'
+
+function comm(pid) {
+  try {
+    return readFileSync(`/proc/${pid}/comm`, 'utf8').trim()
+  } catch {
+    return ''
+  }
+}
+
+// Whether the page's local storage has reached the disk: WebKit writes it a
+// moment after setItem, into the data directory's localstorage database.
+function storedOnDisk(dataDir, key) {
+  const dir = join(dataDir, 'webview', 'data', 'localstorage')
+  if (!existsSync(dir)) return false
+  // The key is stored as text; either encoding SQLite may have chosen counts.
+  const needles = [Buffer.from(key, 'utf8'), Buffer.from(key, 'utf16le')]
+  return readdirSync(dir).some((name) => {
+    const bytes = readFileSync(join(dir, name))
+    return needles.some((needle) => bytes.includes(needle))
+  })
+}
 
 export const tests = [
   {
@@ -15,10 +36,15 @@ export const tests = [
         let first = await startProgram(binary, { home })
         try {
           await first.execute('localStorage.setItem("e2e-kept", "yes"); return true')
+          await first.waitFor(
+            () => storedOnDisk(first.dataDir, 'e2e-kept'),
+            (stored) => stored,
+            10_000,
+            'local storage never reached the data directory',
+          )
         } finally {
           await first.stop()
         }
-        check(existsSync(join(first.dataDir, 'webview', 'data')), 'no web view storage in the data directory')
         const second = await startProgram(binary, { home })
         try {
           const kept = await second.execute('return localStorage.getItem("e2e-kept")')
@@ -32,37 +58,31 @@ export const tests = [
     },
   },
   {
-    name: 'a killed web process reloads the page, which shows that the view was restarted',
+    // WebKitWebDriver ends its session when the page's process dies, so the
+    // reloaded page cannot be read through it: the test watches the processes
+    // and the shell's report instead (the notice itself: view_restart.test.ts).
+    name: 'a killed web process is replaced and the page loaded again',
     run: (binary) =>
       withProgram(binary, async (p) => {
         const before = p.webProcess()
         check(before !== undefined, 'no web process found under the program')
-        await p.execute('window.__e2eOldDocument = true; return true')
+        const program = p.descendants().find((pid) => comm(pid) === 'stowra')
+        check(program !== undefined, 'the program is not running')
         process.kill(before, 'SIGKILL')
-        // The shell loads the page again in a new web process.
-        const shown = await p.waitFor(
-          async () => {
-            try {
-              return await p.execute(
-                'return [!!document.querySelector("[data-testid=view-restarted-notice]"), location.href, window.__e2eOldDocument === true]',
-              )
-            } catch {
-              return null // the session sees no document while the page comes back
-            }
-          },
-          (r) => r !== null && r[0] === true,
+        const after = await p.waitFor(
+          () => p.webProcess(),
+          (pid) => pid !== undefined && pid !== before,
           20_000,
-          'the restart notice did not appear',
+          'no new web process started',
         )
-        check(shown[1] === 'stowra://localhost/index.html', `the address keeps the restart mark: ${shown[1]}`)
-        check(shown[2] === false, 'the old document is still there')
-        const after = p.webProcess()
-        check(after !== undefined && after !== before, 'no new web process')
-        // The page is attached again: commands reach the shell.
-        const version = await p.executeAsync(
-          'return await window.__STOWRA_HOST__.invoke("bridge_version", { input: {} })',
+        check(p.descendants().includes(program), 'the program ended with its web process')
+        check(after !== before, 'the old web process is still there')
+        await p.waitFor(
+          () => p.log(),
+          (log) => log.includes("the web view's process ended (crashed); reloading the page"),
+          5_000,
+          'the shell did not reload the page',
         )
-        check(version?.contract !== undefined, `bridge_version after the restart: ${JSON.stringify(version)}`)
       }),
   },
 ]
