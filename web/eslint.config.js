@@ -1,7 +1,7 @@
 // The page's lint: the layers the code is built in, and the rules of React
 // hooks. Layers, lowest first; a module may import its own layer and those
 // below it, never one above:
-//   constants   the identity values and shared limits (no imports)
+//   constants   the generated identity values and shared limits (no imports)
 //   i18n        the translation runtime (no DOM: the page attaches its host)
 //   core        planner records, checks and geometry
 //   solvers     packing, optimisation and axle balancing
@@ -30,7 +30,7 @@ export default tseslint.config(
         // Files first: a test, a constant table or a contract module is one even inside a folder of another layer.
         { type: 'test', mode: 'full', pattern: 'tests/**' },
         { type: 'test', mode: 'file', pattern: ['*.test.ts', '*.test.tsx'] },
-        { type: 'constants', mode: 'file', pattern: ['platform/identity.ts', 'platform/shared_limits.ts'] },
+        { type: 'constants', mode: 'file', pattern: ['generated/identity.ts', 'platform/shared_limits.ts'] },
         { type: 'contract', mode: 'file', pattern: ['platform/host_types.ts', 'platform/commandMap.ts', 'platform/desktop_events.ts'] },
         { type: 'glue', mode: 'file', pattern: ['App.tsx', 'main.tsx', 'platform/desktop_ui/DesktopUiProvider.tsx'] },
         // The autosave controller and its protocol speak to the host through the contract's records.

@@ -2,6 +2,11 @@
 import { defineConfig } from 'vite'
 import react from '@vitejs/plugin-react'
 import { bundledFonts } from './tooling/fonts.mjs'
+import { writePageConstants } from '../context/generator/page_constants.mjs'
+
+// web/generated/identity.ts: the identity values from the shell's context,
+// written before any page build or test run reads them.
+writePageConstants()
 
 // The built page is embedded into the executable; relative asset paths keep it
 // independent of the custom scheme's origin.

@@ -78,11 +78,11 @@ struct Bench {
   std::uint64_t peak = 0;
 
   // Runs one call; returns the milliseconds from hand-over to the reply.
-  double call(const std::string& name, const char* content_type, std::string body, platform::BridgeReply& out) {
+  double call(const std::string& name, const char* content_type, std::string body, BridgeReply& out) {
     const std::uint64_t body_bytes = body.size();
     reset_peak_rss();
     const std::uint64_t before = peak_rss_bytes();
-    std::promise<platform::BridgeReply> promise;
+    std::promise<BridgeReply> promise;
     auto started = std::chrono::steady_clock::now();
     dispatcher.invoke({name, content_type, std::move(body), "main"}, std::make_unique<PromiseResponder>(promise));
     out = promise.get_future().get();
@@ -117,7 +117,7 @@ int main() {
 
   Bench bench;
   bench.dialogs.answer_open(path);
-  platform::BridgeReply reply;
+  BridgeReply reply;
   bench.call("file_open", "application/json",
              R"({"input":{"purpose":"workspace","accept":[{"description":"","extensions":["stowra"]}],"maxBytes":78643200}})",
              reply);

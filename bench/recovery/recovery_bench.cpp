@@ -70,12 +70,12 @@ double commit_median(const std::filesystem::path& dir, std::size_t bytes) {
     if (run > 0) header += R"(,"expectedRevision":)" + std::to_string(run);
     header += "}";
     std::string body = frame_of(header, envelope);  // the page builds the frame before it calls
-    std::promise<platform::BridgeReply> promise;
+    std::promise<BridgeReply> promise;
     auto future = promise.get_future();
     auto start = Clock::now();
     dispatcher.invoke({"recovery_commit", kFrameContentType, std::move(body), "main"},
                       std::make_unique<PromiseResponder>(promise));
-    platform::BridgeReply reply = future.get();
+    BridgeReply reply = future.get();
     double elapsed = ms_since(start);
     if (reply.body != R"({"ok":true,"value":{"revision":)" + std::to_string(run + 1) + "}}")
       throw std::runtime_error("commit failed: " + reply.body);

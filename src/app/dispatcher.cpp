@@ -9,7 +9,7 @@
 namespace stowra::app {
 namespace {
 
-bool is_frame_body(const platform::BridgeCall& call) {
+bool is_frame_body(const BridgeCall& call) {
   return call.content_type.rfind(kFrameContentType, 0) == 0;
 }
 
@@ -26,16 +26,16 @@ void wipe_strings(Json& value) {
 }  // namespace
 
 OnceResponder::~OnceResponder() {
-  if (responder_) send(platform::BridgeReply{kInternalStatus, kTextContentType, "internal"});
+  if (responder_) send(BridgeReply{kInternalStatus, kTextContentType, "internal"});
 }
 
-void OnceResponder::send(platform::BridgeReply reply) {
+void OnceResponder::send(BridgeReply reply) {
   if (!responder_) return;
   auto responder = std::move(responder_);
   responder->respond(std::move(reply));
 }
 
-void run_call(const Route& route, platform::BridgeCall call, OnceResponder& once, CommandServices& services) {
+void run_call(const Route& route, BridgeCall call, OnceResponder& once, CommandServices& services) {
   Json args;
   std::optional<JsonReadError> body_error;
   auto kind = Context::BodyKind::frame;
@@ -50,7 +50,7 @@ void run_call(const Route& route, platform::BridgeCall call, OnceResponder& once
     }
   }
   Context ctx(std::move(call.name), kind, std::move(call.body), std::move(body_error), services);
-  platform::BridgeReply wire;
+  BridgeReply wire;
   try {
     wire = route.handler(ctx, args).to_bridge();
   } catch (const StateNotRegistered&) {
@@ -65,7 +65,7 @@ void run_call(const Route& route, platform::BridgeCall call, OnceResponder& once
 Dispatcher::Dispatcher(CommandServices services, const CommandTable& table)
     : services_(std::move(services)), table_(table) {}
 
-bool Dispatcher::invoke(platform::BridgeCall call, platform::ResponderPtr responder) {
+bool Dispatcher::invoke(BridgeCall call, ResponderPtr responder) {
   auto route = table_.find(call.name);
   if (!route) return false;
   if (route->spec->mode != ExecMode::task) {
@@ -77,7 +77,7 @@ bool Dispatcher::invoke(platform::BridgeCall call, platform::ResponderPtr respon
   // shared block that only the task touches.
   struct Pending {
     Route route;
-    platform::BridgeCall call;
+    BridgeCall call;
     OnceResponder once;
     CommandServices services;
   };

@@ -5,17 +5,17 @@
 
 #include "app/command_table.h"
 #include "common/command.h"
-#include "platform/bridge.h"
+#include "common/bridge.h"
 
 namespace stowra::app {
 
-class Dispatcher final : public platform::CommandSink {
+class Dispatcher final : public CommandSink {
  public:
   // `table` must outlive the dispatcher (the release table lives forever).
   explicit Dispatcher(CommandServices services, const CommandTable& table = CommandTable::release());
 
   // Returns false for a name outside the table; the call is then dropped.
-  bool invoke(platform::BridgeCall call, platform::ResponderPtr responder) override;
+  bool invoke(BridgeCall call, ResponderPtr responder) override;
 
  private:
   CommandServices services_;
@@ -27,19 +27,19 @@ class Dispatcher final : public platform::CommandSink {
 // goes away.
 class OnceResponder {
  public:
-  explicit OnceResponder(platform::ResponderPtr responder) : responder_(std::move(responder)) {}
+  explicit OnceResponder(ResponderPtr responder) : responder_(std::move(responder)) {}
   OnceResponder(OnceResponder&&) = default;
   OnceResponder& operator=(OnceResponder&&) = delete;
   ~OnceResponder();
 
-  void send(platform::BridgeReply reply);
+  void send(BridgeReply reply);
 
  private:
-  platform::ResponderPtr responder_;
+  ResponderPtr responder_;
 };
 
 // Runs one call to its end on the calling thread: reads the body, runs the
 // handler, answers. Exposed for the transcript tests.
-void run_call(const Route& route, platform::BridgeCall call, OnceResponder& once, CommandServices& services);
+void run_call(const Route& route, BridgeCall call, OnceResponder& once, CommandServices& services);
 
 }  // namespace stowra::app

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/state_registry.h"
-#include "platform/bridge.h"
+#include "common/bridge.h"
 #include "platform/shell.h"
 
 namespace stowra::app::standins {

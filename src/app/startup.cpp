@@ -20,6 +20,7 @@
 #include "files/service.h"
 #include "host/close_gate.h"
 #include "host/external_links.h"
+#include "platform/bridge_transport.h"
 #include "host/open_queue.h"
 #include "recovery/store.h"
 #include "security/secret_staging.h"
@@ -116,11 +117,11 @@ platform::ShellConfig shell_config(const context::ApplicationContext& ctx, std::
 
 Result<Unit, std::string> setup_app(platform::Shell& shell, StateRegistry& states,
                                     const std::vector<std::string>& arguments) {
-  // 1. The compiled cloud route table must speak this host's contract.
+  // The compiled cloud route table must speak this host's contract.
   if (!route_contract_matches(cloud::route_table_contract()))
     return fail(std::string("Desktop Cloud routes do not match the host contract"));
-  // 2-10. Vault folder, vault state, user agent, the shared HTTP client and
-  // the two brokers. A data directory that cannot be resolved is not fatal.
+  // Vault folder, vault state, user agent, the shared HTTP client and the
+  // two brokers. A data directory that cannot be resolved is not fatal.
   AppDirs dirs = resolve_app_dirs(shell.paths());
   vault::VaultConfig vault_config;
   vault_config.service = std::string(context::kBundleId);
@@ -139,7 +140,7 @@ Result<Unit, std::string> setup_app(platform::Shell& shell, StateRegistry& state
   cloud_config.user_agent = context::user_agent();
   auto cloud_broker = std::make_shared<cloud::CloudBroker>(std::move(cloud_config), http_client, vault_state->core_handle());
   vault_state->core().add_item_listener(cloud::cloud_jar_listener(cloud_broker));
-  platform::EventEmitter* events = &shell.events();
+  EventEmitter* events = &shell.events();
   cloud_broker->add_session_listener(
       [events](const cloud::CloudSessionState& session) { cloud::emit_cloud_session(*events, session); });
   states.adopt(cloud_broker);
@@ -149,10 +150,10 @@ Result<Unit, std::string> setup_app(platform::Shell& shell, StateRegistry& state
   states.emplace<host::ExternalLinks>(
       shell.url_opener(),
       std::vector<std::string>(context::kExternalLinkHosts.begin(), context::kExternalLinkHosts.end()));
-  // 11. The recovery store touches the disk only on first use.
+  // The recovery store touches the disk only on first use.
   states.emplace<recovery::RecoveryStore>(dirs.recovery);
-  // 12-16. Menu: built, installed, pending labels applied, items registered.
-  // 17. Workspace files named on the command line, resolved against the
+  // The menu (built, installed, pending labels applied, items registered) comes here.
+  // Workspace files named on the command line, resolved against the
   // working directory when it can be read.
   std::optional<std::filesystem::path> cwd;
   std::error_code error;
@@ -178,19 +179,24 @@ int run(platform::ShellBuilder& shell, std::vector<std::string> arguments, const
   auto* states = new StateRegistry();
   static const CommandTable kTable(module_tables(), bench_routes());
 
-  // 1. Shell services: single instance, native dialogs, the URL opener.
+  // Shell services first: single instance, native dialogs, the URL opener.
   shell.add_single_instance(standins::on_second_launch);
   platform::Dialogs& dialogs = shell.add_dialogs();
   shell.add_url_opener();
-  // 2. Managed states, in this order.
+  // Managed states, in this order.
   register_launch_states(*states, dialogs);
-  // 3. Setup, the window-event callback and the dispatcher.
+  // Setup, the window-event callback, the page-restart callback and the dispatcher.
   shell.set_setup([arguments, states](platform::Shell& s) { return setup_app(s, *states, arguments); });
   shell.set_window_event_callback(standins::on_window_close_requested);
+  shell.set_page_restart_callback([states](platform::Shell&, std::string_view label) {
+    // A page that lost its process cannot answer a close request until it attaches again.
+    if (label == platform::kMainWindow)
+      if (auto gate = states->find<host::CloseGate>()) gate->mark_page_detached();
+  });
   shell.set_command_sink(std::make_shared<Dispatcher>(CommandServices{*states, shell.events()}, kTable));
-  // 4. The generated context, on its own thread.
+  // The generated context, on its own thread.
   context::ApplicationContext ctx = build_context_on_configuration_thread(build_context);
-  // 5-6. The application and its event loop.
+  // Then the application and its event loop.
   platform::ShellConfig config = shell_config(ctx, std::move(arguments));
   for (auto name : bench_command_names()) config.granted_commands.emplace_back(name);
   return shell.build_and_run(std::move(config), standins::on_run_event);

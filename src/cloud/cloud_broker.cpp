@@ -493,7 +493,7 @@ vault::VaultItemListener cloud_jar_listener(const std::shared_ptr<CloudBroker>& 
   };
 }
 
-void emit_cloud_session(platform::EventEmitter& events, const CloudSessionState& state) {
+void emit_cloud_session(EventEmitter& events, const CloudSessionState& state) {
   auto text = write_compact(write_cloud_session_state(state));
   if (!text) return;
   events.emit("*", kCloudSessionEvent, std::move(*text));

@@ -30,7 +30,7 @@
 #include "common/command_outcome.h"
 #include "common/json.h"
 #include "common/result.h"
-#include "platform/bridge.h"
+#include "common/bridge.h"
 #include "vault/vault_core.h"
 
 namespace stowra::cloud {
@@ -156,7 +156,7 @@ vault::VaultItemListener cloud_jar_listener(const std::shared_ptr<CloudBroker>& 
 
 // Emits "desktop:cloud-session" with the record to every web view; a failed
 // emission is dropped.
-void emit_cloud_session(platform::EventEmitter& events, const CloudSessionState& state);
+void emit_cloud_session(EventEmitter& events, const CloudSessionState& state);
 
 // Retry-After as a number of seconds, capped at 3,600; nullopt when unusable.
 std::optional<std::uint32_t> read_retry_after(const std::string* header_value);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <set>
 
+#include "common/json.h"
 #include "security/secret_json.h"
 #include "vault/record_reader.h"
 #include "vault/time_text.h"
@@ -21,9 +22,11 @@ constexpr int kMaxRecordDepth = 128;
 
 struct Refused {};
 
-// One JSON value; a member name given twice in any object, or nesting deeper
-// than the bound, refuses the whole text.
+// One JSON value; a member name given twice in any object, nesting deeper
+// than the bound, a 0x00 byte or a leading byte-order mark refuses the whole
+// text (nlohmann's lexer would end the input at the first and skip the second).
 std::optional<SecretJson> parse_record_text(std::string_view text) {
+  if (text.find('\0') != std::string_view::npos || text.starts_with(kByteOrderMark)) return std::nullopt;
   std::vector<std::set<SecretText>> open_objects;
   auto check = [&](int depth, SecretJson::parse_event_t event, SecretJson& parsed) {
     using Event = SecretJson::parse_event_t;

@@ -31,7 +31,7 @@
 #include "common/result.h"
 #include "common/runtime.h"
 #include "common/state_registry.h"
-#include "platform/bridge.h"
+#include "common/bridge.h"
 
 namespace stowra {
 
@@ -39,7 +39,7 @@ namespace stowra {
 // (created on first use).
 struct CommandServices {
   StateRegistry& states;
-  platform::EventEmitter& events;
+  EventEmitter& events;
   std::function<Runtime&()> runtime = [] { return std::ref(shared_runtime()); };
 };
 
@@ -83,7 +83,7 @@ class Context {
   // Emits an event with a compact JSON payload; target is a web view label
   // or "*" for every one. A payload that cannot be written is not sent.
   void emit(std::string_view target, std::string_view event, const Json& payload);
-  platform::EventEmitter& events() { return services_.events; }
+  EventEmitter& events() { return services_.events; }
 
   Runtime& runtime() { return services_.runtime(); }
 

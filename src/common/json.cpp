@@ -104,6 +104,11 @@ class StrictDomBuilder {
 }  // namespace
 
 Result<Json, JsonReadError> read_strict_json(std::string_view text) {
+  // nlohmann's lexer takes a 0x00 byte for the end of the input and skips a
+  // leading byte-order mark; JSON text holds neither, so both are refused here.
+  if (std::size_t nul = text.find('\0'); nul != std::string_view::npos)
+    return fail(JsonReadError{"invalid JSON at byte " + std::to_string(nul)});
+  if (text.starts_with(kByteOrderMark)) return fail(JsonReadError{"invalid JSON at byte 0"});
   Json root;
   StrictDomBuilder builder(root);
   bool ok = Json::sax_parse(text.begin(), text.end(), &builder, Json::input_format_t::json,

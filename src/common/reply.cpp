@@ -4,13 +4,13 @@
 namespace stowra {
 namespace {
 
-platform::BridgeReply text_refusal(int status, std::string message) {
-  return platform::BridgeReply{status, kTextContentType, std::move(message)};
+BridgeReply text_refusal(int status, std::string message) {
+  return BridgeReply{status, kTextContentType, std::move(message)};
 }
 
-platform::BridgeReply json_reply(Result<std::string, SerializeError> text) {
+BridgeReply json_reply(Result<std::string, SerializeError> text) {
   if (!text) return text_refusal(kInternalStatus, "reply could not be serialised");
-  return platform::BridgeReply{200, kJsonContentType, std::move(*text)};
+  return BridgeReply{200, kJsonContentType, std::move(*text)};
 }
 
 }  // namespace
@@ -21,11 +21,11 @@ Reply Reply::from(Result<Json, CommandError> result) {
   return error(result.error());
 }
 
-platform::BridgeReply Reply::to_bridge() && {
+BridgeReply Reply::to_bridge() && {
   switch (form_) {
     case Form::outcome: return json_reply(write_command_outcome(outcome_));
     case Form::bare: return json_reply(write_compact(record_));
-    case Form::frame: return platform::BridgeReply{200, kFrameContentType, std::move(bytes_)};
+    case Form::frame: return BridgeReply{200, kFrameContentType, std::move(bytes_)};
     case Form::refusal: break;
   }
   return text_refusal(status_, std::move(bytes_));

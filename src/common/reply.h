@@ -18,7 +18,7 @@
 #include "common/command_outcome.h"
 #include "common/json.h"
 #include "common/result.h"
-#include "platform/bridge.h"
+#include "common/bridge.h"
 
 namespace stowra {
 
@@ -66,7 +66,7 @@ class Reply {
 
   // The wire form: 200 with JSON or frame bytes, or a refusal with its text.
   // A value that cannot be written (invalid UTF-8) becomes a refusal.
-  platform::BridgeReply to_bridge() &&;
+  BridgeReply to_bridge() &&;
 
  private:
   // A plain struct rather than a variant, for the reason given in CommandOutcome.

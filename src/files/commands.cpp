@@ -14,7 +14,7 @@
 #include "files/naming.h"
 #include "files/operations.h"
 #include "files/service.h"
-#include "files/text_utf8.h"
+#include "common/text_utf8.h"
 #include "ipc_frame/ipc_frame.h"
 
 namespace stowra::files {

@@ -15,12 +15,13 @@
 #include "common/hex.h"
 #include "files/unique_fd.h"
 #include "files/written_file.h"
+#include "context/identity.h"
 
 namespace stowra::files {
 namespace {
 
 constexpr int kTempNameAttempts = 8;
-constexpr std::string_view kTempPrefix = ".qvx-";
+constexpr std::string_view kTempPrefix = context::kTemporaryFilePrefix;
 constexpr std::string_view kTempSuffix = ".tmp";
 
 FileErrorKind last_error() { return file_error_kind_of(errno); }
@@ -58,8 +59,8 @@ bool same_identity(const struct stat& status, const FileStamp& expected) {
          static_cast<std::uint64_t>(status.st_ino) == expected.inode;
 }
 
-// Step 3 of a guarded save: the target's current content must be exactly what
-// the handle recorded.
+// Before a guarded save writes anything: the target's current content must be
+// exactly what the handle recorded.
 std::optional<FileErrorKind> verify_current_content(const std::filesystem::path& target,
                                                     const FileStamp& expected) {
   UniqueFd fd(::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -89,8 +90,8 @@ std::optional<FileErrorKind> verify_current_content(const std::filesystem::path&
   return std::nullopt;
 }
 
-// Step 7: nothing replaced or touched the target while the new content was
-// written.
+// Before the new content replaces the target: nothing replaced or touched the
+// target while it was written.
 std::optional<FileErrorKind> verify_unchanged_status(const std::filesystem::path& target,
                                                      const FileStamp& expected) {
   struct stat status {};

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "files/json_scan.h"
+#include "common/json_scan.h"
 #include "files/service.h"
+#include "context/identity.h"
 
 namespace stowra::files {
 namespace {
@@ -174,7 +175,7 @@ Result<EnvelopeShape, FileErrorKind> check_workspace_envelope(std::string_view b
   if (!scan_json(bytes, scanner, JsonScanOptions{SIZE_MAX, true})) return fail(FileErrorKind::bad_record);
   if (!scanner.format || !scanner.schema_version || !scanner.includes_secrets)
     return fail(FileErrorKind::bad_record);
-  if (*scanner.format != "vessora-workspace-file" || *scanner.schema_version != 1)
+  if (*scanner.format != context::kWorkspaceFormat || *scanner.schema_version != 1)
     return fail(FileErrorKind::bad_record);
   if (scanner.encryption_present) {
     if (!scanner.ciphertext_length || *scanner.ciphertext_length < kMinCiphertextBytes || scanner.data_present)

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstddef>
 
-#include "files/json_scan.h"
-#include "files/text_utf8.h"
+#include "common/json_scan.h"
+#include "common/text_utf8.h"
 
 namespace stowra::files {
 namespace {

@@ -1,7 +1,7 @@
 // file_kind.cpp: path components, extensions and file kinds.
 #include "files/file_kind.h"
 
-#include "files/text_utf8.h"
+#include "common/text_utf8.h"
 
 namespace stowra::files {
 namespace {

@@ -6,7 +6,7 @@
 #include <array>
 
 #include "files/file_kind.h"
-#include "files/text_utf8.h"
+#include "common/text_utf8.h"
 
 namespace stowra::files {
 namespace {

@@ -9,7 +9,7 @@
 #include "files/durable_writer.h"
 #include "files/file_kind.h"
 #include "files/naming.h"
-#include "files/text_utf8.h"
+#include "common/text_utf8.h"
 
 namespace stowra::files {
 

@@ -15,6 +15,9 @@ class CloseGate {
   // From now on every close or quit of "main" asks the page. The release
   // store publishes every write the attaching call made before it.
   void mark_page_attached() { frontend_ready_.store(true, std::memory_order_release); }
+  // The page lost its web process: until the reloaded page attaches again,
+  // a close goes ahead without asking it.
+  void mark_page_detached() { frontend_ready_.store(false, std::memory_order_release); }
   bool page_attached() const { return frontend_ready_.load(std::memory_order_acquire); }
 
  private:

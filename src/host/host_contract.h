@@ -6,10 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "context/identity.h"
+
 namespace stowra::host {
 
 // The same text that setup requires of the compiled cloud route table.
-inline constexpr std::string_view kHostContract = "1.6.0";
+inline constexpr std::string_view kHostContract = context::kHostContract;
 
 struct BridgeVersion {
   std::string contract;

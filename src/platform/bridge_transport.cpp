@@ -2,14 +2,13 @@
 #include "platform/bridge_transport.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
+#include <initializer_list>
 
+#include "common/json.h"
 #include "platform/percent_decode.h"
 
 namespace stowra::platform {
 namespace {
-
-using Json = nlohmann::json;
 
 BridgeReply refusal(int status, std::string message) { return {status, "text/plain", std::move(message)}; }
 
@@ -20,10 +19,20 @@ std::optional<std::string> command_name(std::string_view path) {
   return percent_decode(path.substr(1));
 }
 
-std::optional<Json> json_object(const std::string& body) {
-  Json value = Json::parse(body, nullptr, false);
-  if (value.is_discarded() || !value.is_object()) return std::nullopt;
-  return value;
+// The event service reads its records as strictly as every command reads its
+// own: one JSON value, an object, no member given twice and none it does not know.
+std::optional<Json> json_object(const std::string& body, std::initializer_list<std::string_view> members) {
+  auto value = read_strict_json(body);
+  if (!value || !value->is_object()) return std::nullopt;
+  for (const auto& [name, _] : value->items())
+    if (std::find(members.begin(), members.end(), name) == members.end()) return std::nullopt;
+  return std::move(*value);
+}
+
+const Json kAbsent;
+const Json& member(const Json& object, const char* name) {
+  auto it = object.find(name);
+  return it == object.end() ? kAbsent : *it;
 }
 
 bool is_u32(const Json& v) { return v.is_number_unsigned() && v.get<std::uint64_t>() <= 0xffffffffu; }
@@ -60,24 +69,29 @@ void BridgeTransport::handle(IpcRequest request, ResponderPtr responder) {
 }
 
 BridgeReply BridgeTransport::listen(const IpcRequest& request) {
-  auto args = json_object(request.body);
-  if (!args) return refusal(kBadRequestStatus, "invalid args for plugin:event|listen: expected an object");
-  const Json& event = (*args)["event"];
-  const Json& handler = (*args)["handler"];
+  auto args = json_object(request.body, {"event", "target", "handler"});
+  if (!args)
+    return refusal(kBadRequestStatus,
+                   "invalid args for plugin:event|listen: expected an object of `event`, `target` and `handler`");
+  const Json& event = member(*args, "event");
+  const Json& handler = member(*args, "handler");
   if (!event.is_string() || event.get<std::string>().empty())
     return refusal(kBadRequestStatus, "invalid args for plugin:event|listen: `event` must be a text");
   if (!is_u32(handler))
     return refusal(kBadRequestStatus, "invalid args for plugin:event|listen: `handler` must be a callback id");
   ListenTarget target;
   if (args->contains("target")) {
-    const Json& t = (*args)["target"];
-    if (!t.is_object() || !t.contains("kind") || !t["kind"].is_string())
+    const Json& t = member(*args, "target");
+    const bool known_members =
+        t.is_object() && std::all_of(t.items().begin(), t.items().end(),
+                                     [](const auto& m) { return m.key() == "kind" || m.key() == "label"; });
+    if (!known_members || !member(t, "kind").is_string())
       return refusal(kBadRequestStatus, "invalid args for plugin:event|listen: `target` must name a kind");
-    auto kind = t["kind"].get<std::string>();
+    auto kind = member(t, "kind").get<std::string>();
     if (kind == "AnyLabel" || kind == "WebviewWindow" || kind == "Webview" || kind == "Window") {
-      if (!t.contains("label") || !t["label"].is_string())
+      if (!member(t, "label").is_string())
         return refusal(kBadRequestStatus, "invalid args for plugin:event|listen: `target.label` must be a text");
-      target = {false, t["label"].get<std::string>()};
+      target = {false, member(t, "label").get<std::string>()};
     } else if (kind != "Any") {
       return refusal(kBadRequestStatus, "invalid args for plugin:event|listen: unknown target kind");
     }
@@ -88,10 +102,12 @@ BridgeReply BridgeTransport::listen(const IpcRequest& request) {
 }
 
 BridgeReply BridgeTransport::unlisten(const IpcRequest& request) {
-  auto args = json_object(request.body);
-  if (!args) return refusal(kBadRequestStatus, "invalid args for plugin:event|unlisten: expected an object");
-  const Json& event = (*args)["event"];
-  const Json& id = (*args)["eventId"];
+  auto args = json_object(request.body, {"event", "eventId"});
+  if (!args)
+    return refusal(kBadRequestStatus,
+                   "invalid args for plugin:event|unlisten: expected an object of `event` and `eventId`");
+  const Json& event = member(*args, "event");
+  const Json& id = member(*args, "eventId");
   if (!event.is_string() || !is_u32(id))
     return refusal(kBadRequestStatus, "invalid args for plugin:event|unlisten: `event` and `eventId` are required");
   // Removing a listener that is already gone is not an error: the page may

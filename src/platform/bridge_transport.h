@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bridge.h"
+#include "common/bridge.h"
 #include "platform/event_listeners.h"
 
 namespace stowra::platform {

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "context/identity.h"
+
 namespace stowra::platform {
 namespace {
 
@@ -18,6 +20,12 @@ bool navigation_allowed(std::string_view url, std::string_view page_origin) {
   if (url == "about:blank" || url == "about:srcdoc") return true;
   if (url.starts_with("blob:")) return within_origin(url.substr(5), page_origin);
   return within_origin(url, page_origin);
+}
+
+std::string restarted_page_url(std::string_view page_url) {
+  std::string url(page_url.substr(0, page_url.find_first_of("?#")));
+  url += context::kViewRestartedQuery;
+  return url;
 }
 
 }  // namespace stowra::platform

@@ -3,8 +3,12 @@
 
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 namespace stowra::platform {
+
+// The web view's own storage (local storage, caches) inside the data directory.
+inline constexpr std::string_view kWebViewDataDir = "webview";
 
 class PathService {
  public:

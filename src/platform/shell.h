@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/result.h"
-#include "platform/bridge.h"
+#include "common/bridge.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/url_opener.h"
@@ -91,6 +91,8 @@ using SetupRoutine = std::function<Result<Unit, std::string>(Shell&)>;
 using WindowEventCallback = std::function<CloseVerdict(Shell&, std::string_view label)>;
 using RunEventCallback = std::function<CloseVerdict(Shell&, const RunEvent&)>;
 using SecondLaunchCallback = std::function<void(Shell&, SecondLaunch)>;
+// The page of a web view (its label) lost its process and is being loaded again.
+using PageRestartCallback = std::function<void(Shell&, std::string_view label)>;
 
 // Assembles the shell in start-up's order, then runs it.
 class ShellBuilder {
@@ -108,6 +110,7 @@ class ShellBuilder {
   virtual void set_setup(SetupRoutine setup) = 0;
   virtual void set_window_event_callback(WindowEventCallback callback) = 0;
   virtual void set_command_sink(std::shared_ptr<CommandSink> sink) = 0;
+  virtual void set_page_restart_callback(PageRestartCallback callback) = 0;
   // Builds the application and runs its event loop on the calling (main)
   // thread. When the loop is ready the window is created, then setup runs; a
   // setup failure is a fatal stop. Returns the process's exit status.

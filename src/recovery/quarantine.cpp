@@ -13,7 +13,7 @@
 #include <tuple>
 
 #include "files/durable_writer.h"
-#include "files/text_utf8.h"
+#include "common/text_utf8.h"
 #include "recovery/slot_file.h"
 
 namespace stowra::recovery {
@@ -95,7 +95,7 @@ std::vector<std::filesystem::path> damaged_copies_newest_first(const std::filesy
   std::error_code error;
   for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
     const std::string name = it->path().filename().native();
-    if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix) || !files::is_valid_utf8(name)) continue;
+    if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix) || !is_valid_utf8(name)) continue;
     listed.push_back(Listed{it->path(), parse_damaged_copy_name(name), name});
   }
   std::sort(listed.begin(), listed.end(), newer);

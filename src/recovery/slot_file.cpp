@@ -10,7 +10,7 @@
 #include "files/envelope_check.h"
 #include "files/service.h"
 #include "files/sha256.h"
-#include "files/text_utf8.h"
+#include "common/text_utf8.h"
 
 namespace stowra::recovery {
 namespace {
@@ -42,8 +42,8 @@ struct SlotHeader {
 bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
 
 bool file_name_ok(std::string_view name) {
-  if (name.empty() || !files::is_valid_utf8(name)) return false;
-  std::u32string chars = files::decode_utf8(name);
+  if (name.empty() || !is_valid_utf8(name)) return false;
+  std::u32string chars = decode_utf8(name);
   if (chars.size() > kMaxFileNameChars) return false;
   for (char32_t c : chars)
     if (is_control(c) || c == U'/' || c == U'\\') return false;

@@ -17,6 +17,7 @@
 #include "files/envelope_check.h"
 #include "files/service.h"
 #include "recovery/quarantine.h"
+#include "context/identity.h"
 
 namespace stowra::recovery {
 namespace {
@@ -68,7 +69,7 @@ UniqueFd open_private_directory(const std::filesystem::path& dir) {
   return fd;
 }
 
-bool is_leftover_temporary(std::string_view name) { return name.starts_with(".qvx-") && name.ends_with(".tmp"); }
+bool is_leftover_temporary(std::string_view name) { return name.starts_with(context::kTemporaryFilePrefix) && name.ends_with(".tmp"); }
 
 void remove_leftover_temporaries(const std::filesystem::path& dir) {
   std::error_code error;

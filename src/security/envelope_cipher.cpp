@@ -10,15 +10,16 @@
 #include <memory>
 
 #include "common/entropy.h"
-#include "files/json_scan.h"
+#include "common/json_scan.h"
 #include "security/base64.h"
 #include "security/pbkdf2.h"
 #include "vault/ai_key.h"
+#include "context/identity.h"
 
 namespace stowra::security {
 namespace {
 
-constexpr std::string_view kFormat = "vessora-workspace-file";
+constexpr std::string_view kFormat = context::kWorkspaceFormat;
 constexpr std::size_t kSaltBytes = 16;
 constexpr std::size_t kIvBytes = 12;
 constexpr std::size_t kTagBytes = 16;
@@ -43,7 +44,9 @@ bool derive_key(std::string_view password, std::span<const std::uint8_t> salt, K
 }
 
 std::string additional_data(bool includes_secrets, std::string_view salt, std::string_view iv) {
-  std::string aad = R"({"format":"vessora-workspace-file","schemaVersion":1,"includesSecrets":)";
+  std::string aad = R"({"format":")";
+  aad += kFormat;
+  aad += R"(","schemaVersion":1,"includesSecrets":)";
   aad += includes_secrets ? "true" : "false";
   aad += R"(,"encryption":{"algorithm":"AES-GCM","kdf":"PBKDF2","hash":"SHA-256","iterations":600000,"salt":")";
   aad += salt;
@@ -126,8 +129,8 @@ enum class Kind { text, number, boolean, null, object, array };
 struct Member {
   std::string name;
   Kind kind = Kind::null;
-  files::JsonText text;
-  files::JsonNumber number;
+  JsonText text;
+  JsonNumber number;
   bool flag = false;
 };
 
@@ -157,7 +160,7 @@ struct EnvelopeMembers {
   std::string pending_key;
 
   MemberList* current() { return depth == 1 ? &root : (depth == 2 && in_encryption ? &encryption : nullptr); }
-  void value(Kind kind, files::JsonText text = {}, files::JsonNumber number = {}, bool flag = false) {
+  void value(Kind kind, JsonText text = {}, JsonNumber number = {}, bool flag = false) {
     if (MemberList* list = current()) list->add(Member{pending_key, kind, text, number, flag});
   }
   bool begin_object() {
@@ -181,15 +184,15 @@ struct EnvelopeMembers {
     --depth;
     return true;
   }
-  bool key(files::JsonText k) {
-    if (depth <= 2) pending_key = k.escaped ? files::decode_json_text(k) : std::string(k.raw);
+  bool key(JsonText k) {
+    if (depth <= 2) pending_key = k.escaped ? decode_json_text(k) : std::string(k.raw);
     return true;
   }
-  bool text(files::JsonText t) {
+  bool text(JsonText t) {
     value(Kind::text, t);
     return true;
   }
-  bool number(files::JsonNumber n) {
+  bool number(JsonNumber n) {
     value(Kind::number, {}, n);
     return true;
   }
@@ -203,7 +206,7 @@ struct EnvelopeMembers {
   }
 };
 
-std::string text_of(const Member& m) { return m.text.escaped ? files::decode_json_text(m.text) : std::string(m.text.raw); }
+std::string text_of(const Member& m) { return m.text.escaped ? decode_json_text(m.text) : std::string(m.text.raw); }
 
 bool is_text(const Member* m, std::string_view expected) {
   return m != nullptr && m->kind == Kind::text && text_of(*m) == expected;
@@ -249,7 +252,7 @@ Result<OpenedEnvelope, EnvelopeError> open_workspace_envelope(std::string_view e
   // The envelope is scanned, not parsed into a document: its ciphertext text
   // is up to 75 MiB, and only views of the members are needed.
   EnvelopeMembers m;
-  if (!files::scan_json(envelope, m, files::JsonScanOptions{.max_depth = kMaxNesting}) || !m.root_is_object)
+  if (!scan_json(envelope, m, JsonScanOptions{.max_depth = kMaxNesting}) || !m.root_is_object)
     return fail(E::corrupt);
   const Member* version = m.root.find("schemaVersion");
   if (version == nullptr) return fail(E::corrupt);
@@ -279,7 +282,7 @@ Result<OpenedEnvelope, EnvelopeError> open_workspace_envelope(std::string_view e
   std::string_view ct_text = ct->text.raw;
   if (ct->text.escaped) {
     if (ct->text.raw.size() > kMaxEnvelopeBytes) return fail(E::corrupt);
-    ct_decoded = files::decode_json_text(ct->text);
+    ct_decoded = decode_json_text(ct->text);
     ct_text = ct_decoded;
   }
   if (ct_text.size() < kMinCiphertextChars || ct_text.size() > kMaxEnvelopeBytes || salt_text.size() != 24 ||

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <locale.h>
 
-#include "files/json_scan.h"
+#include "common/json_scan.h"
 
 namespace stowra::security {
 namespace {
@@ -26,7 +26,7 @@ using Array = SecretJson::array_t;
 // Numbers as the document type's own reader classifies them: integers
 // without sign as unsigned, with sign as signed, anything else (and integers
 // out of range) as doubles; a double out of range is refused.
-std::optional<SecretJson> number_value(const files::JsonNumber& n) {
+std::optional<SecretJson> number_value(const JsonNumber& n) {
   const char* first = n.raw.data();
   const char* last = first + n.raw.size();
   if (n.integer) {
@@ -66,21 +66,21 @@ class Builder {
   bool begin_array() { return open(SecretJson::value_t::array); }
   bool end_object() { return close(); }
   bool end_array() { return close(); }
-  bool key(files::JsonText k) {
+  bool key(JsonText k) {
     key_.clear();
     key_.reserve(k.raw.size());
-    files::append_decoded_json_text(k, key_);
+    append_decoded_json_text(k, key_);
     return true;
   }
-  bool text(files::JsonText t) {
+  bool text(JsonText t) {
     SecretText value;
     value.reserve(t.raw.size());
-    files::append_decoded_json_text(t, value);
+    append_decoded_json_text(t, value);
     place(SecretJson(std::move(value)));
     wipe(value);  // a short text stays behind in the moved-from inline buffer
     return true;
   }
-  bool number(files::JsonNumber n) {
+  bool number(JsonNumber n) {
     auto value = number_value(n);
     if (!value) return false;
     place(std::move(*value));
@@ -254,7 +254,7 @@ class Writer {
         ++i;
         continue;
       }
-      std::size_t length = files::json_scan_detail::utf8_sequence_length(text, i);
+      std::size_t length = json_scan_detail::utf8_sequence_length(text, i);
       if (length == 0) invalid_utf8();
       n += length;
       i += length;
@@ -302,8 +302,8 @@ void notify_wiped(const void* data, std::size_t bytes) {
 
 std::optional<SecretJson> parse_secret_json(std::string_view text) {
   Builder builder;
-  files::JsonScanOptions options{.max_depth = kMaxNesting, .allow_byte_order_mark = true};
-  if (!files::scan_json(text, builder, options)) return std::nullopt;
+  JsonScanOptions options{.max_depth = kMaxNesting, .allow_byte_order_mark = true};
+  if (!scan_json(text, builder, options)) return std::nullopt;
   return std::move(builder.root);
 }
 

@@ -14,13 +14,14 @@
 #include "vault/vault_error.h"
 #include "vault/vault_state.h"
 #include "vault/vault_status.h"
+#include "context/identity.h"
 
 namespace stowra::vault {
 
 inline constexpr std::string_view kOpenRouterProvider = "openrouter";
 inline constexpr std::string_view kAiKeyItem = "openrouter.api-key";
-// The AI service's fixed vendor prefix; the page uses the same value.
-inline constexpr std::string_view kAiKeyPrefix = "sk-or-v1-";
+// The AI service's fixed vendor prefix, shared with the page.
+inline constexpr std::string_view kAiKeyPrefix = context::kAiKeyPrefix;
 inline constexpr std::size_t kAiKeyMinBytes = 17;
 inline constexpr std::size_t kAiKeyMaxBytes = 500;
 

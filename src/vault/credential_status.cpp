@@ -36,7 +36,7 @@ namespace {
 
 // A payload that cannot be written or an emitter that fails costs only its
 // own event.
-void emit_quietly(platform::EventEmitter& events, std::string_view event, const Json& payload) {
+void emit_quietly(EventEmitter& events, std::string_view event, const Json& payload) {
   try {
     if (auto text = write_compact(payload)) events.emit("*", event, std::move(*text));
   } catch (...) {
@@ -45,7 +45,7 @@ void emit_quietly(platform::EventEmitter& events, std::string_view event, const 
 
 }  // namespace
 
-void emit_credential_events(platform::EventEmitter& events, const CredentialStatus& status) {
+void emit_credential_events(EventEmitter& events, const CredentialStatus& status) {
   emit_quietly(events, kCredentialStatusEvent, write_credential_status(status));
   emit_quietly(events, kVaultStatusEvent, write_vault_status(status.vault));
 }

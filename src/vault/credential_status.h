@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/bridge.h"
+#include "common/bridge.h"
 #include "vault/vault_state.h"
 #include "vault/vault_status.h"
 
@@ -21,6 +21,6 @@ CredentialStatus read_credential_status(VaultState& state, std::string_view prov
 // "desktop:credential-status" with the status, then "desktop:vault-status"
 // with its `vault`, both to every web view. Failures are ignored; the second
 // event is sent even when the first failed.
-void emit_credential_events(platform::EventEmitter& events, const CredentialStatus& status);
+void emit_credential_events(EventEmitter& events, const CredentialStatus& status);
 
 }  // namespace stowra::vault

@@ -47,10 +47,16 @@ function programEnv(home) {
 
 export class WebDriverError extends Error {}
 
+// A fresh HOME for startProgram's option `home`: several starts of the
+// program can then share one data directory. The caller removes it.
+export function makeHome() {
+  return mkdtempSync(join(tmpdir(), 'stowra-home-'))
+}
+
 // Starts the program (through startProgram below). options.keyring: also start gnome-keyring with an
 // unlocked login collection inside the private D-Bus session.
-// options.home: start on an existing HOME (and so on its data directory) instead of a fresh one;
-// options.keepHome: leave the HOME in place when the program stops, for a later start on it.
+// options.home: start on an existing HOME (from makeHome(), and so on its data directory) instead of a fresh one;
+// options.keepHome: leave a fresh HOME in place when the program stops, for a later start on it.
 async function launch(binary, options = {}) {
   const home = options.home ?? mkdtempSync(join(tmpdir(), 'stowra-home-'))
   const env = programEnv(home)
@@ -73,7 +79,7 @@ async function launch(binary, options = {}) {
   let log = ''
   driver.stdout.on('data', (d) => (log += d))
   driver.stderr.on('data', (d) => (log += d))
-  const program = new Program({ driver, port, home, binary, log: () => log, args: options.args ?? [], keepHome: options.keepHome ?? false })
+  const program = new Program({ driver, port, home, ownsHome: !options.home && !options.keepHome, binary, log: () => log, args: options.args ?? [] })
   try {
     await program.waitForDriver()
     await program.createSession()
@@ -86,11 +92,11 @@ async function launch(binary, options = {}) {
 }
 
 class Program {
-  constructor({ driver, port, home, binary, log, args, keepHome }) {
-    this.keepHome = keepHome
+  constructor({ driver, port, home, ownsHome, binary, log, args }) {
     this.driver = driver
     this.base = `http://127.0.0.1:${port}`
     this.home = home
+    this.ownsHome = ownsHome
     this.dataDir = join(home, '.local', 'share', 'com.stowra.cargo.desktop')
     this.binary = binary
     this.args = args
@@ -228,7 +234,8 @@ class Program {
         }
       }
     }
-    if (!this.keepHome) rmSync(this.home, { recursive: true, force: true })
+    if (this.ownsHome) rmSync(this.home, { recursive: true, force: true })
+    else rmSync(join(this.home, '.bus-address'), { force: true })
   }
 
   // The ids of this program's own processes: the binary started with the automation switch and
@@ -256,6 +263,46 @@ class Program {
     for (const pid of pids) process.kill(pid, 'SIGKILL')
     const deadline = Date.now() + 5000
     while (this.programPids().length > 0 && Date.now() < deadline) await sleep(50)
+  }
+
+  // The ids of the processes started under this program's driver, its web
+  // processes included; read from /proc, so nothing outside this run is seen.
+  descendants() {
+    const parents = new Map()
+    for (const entry of readdirSync('/proc')) {
+      if (!/^\d+$/.test(entry)) continue
+      try {
+        const stat = readFileSync(`/proc/${entry}/stat`, 'utf8')
+        // The command name is in parentheses and may hold blanks; the parent id follows it.
+        const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1])
+        parents.set(Number(entry), ppid)
+      } catch {
+        // gone meanwhile
+      }
+    }
+    const found = []
+    const queue = [this.driver.pid]
+    while (queue.length) {
+      const parent = queue.shift()
+      for (const [pid, ppid] of parents) {
+        if (ppid === parent) {
+          found.push(pid)
+          queue.push(pid)
+        }
+      }
+    }
+    return found
+  }
+
+  // The program's web process (the page's renderer), or undefined.
+  webProcess() {
+    return this.descendants().find((pid) => {
+      try {
+        return readFileSync(`/proc/${pid}/comm`, 'utf8').trim().startsWith('WebKitWebProces')
+      } catch {
+        return false
+      }
+    })
   }
 }
 

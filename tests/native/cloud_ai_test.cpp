@@ -31,7 +31,7 @@ const std::string kKey = "sk-or-v1-0123456789abcdef0123456789abcdef0123456789abc
 constexpr const char* kId = "123e4567-e89b-42d3-a456-426614174000";
 constexpr const char* kOtherId = "223e4567-e89b-42d3-a456-426614174000";
 
-class RecordingEvents final : public platform::EventEmitter {
+class RecordingEvents final : public EventEmitter {
  public:
   void emit(std::string_view, std::string_view event, std::string) override {
     std::lock_guard lock(m);
@@ -104,24 +104,24 @@ class AICommands : public ::testing::Test {
     answer([](const RecordedRequest&, TestConnection& c) { c.pause(30s); });
   }
 
-  platform::BridgeReply call(Handler handler, const char* name, const std::string& body) {
+  BridgeReply call(Handler handler, const char* name, const std::string& body) {
     Context ctx(name, Context::BodyKind::json, body, std::nullopt, services);
     auto args = read_strict_json(body);
     return handler(ctx, args ? *args : Json()).to_bridge();
   }
-  platform::BridgeReply models(const std::string& id = kId, const std::string& provider = "openrouter") {
+  BridgeReply models(const std::string& id = kId, const std::string& provider = "openrouter") {
     return call(ai_models, "ai_models",
                 R"({"input":{"provider":")" + provider + R"(","requestId":")" + id + R"("}})");
   }
-  platform::BridgeReply chat(const std::string& body_json, const std::string& id = kId) {
+  BridgeReply chat(const std::string& body_json, const std::string& id = kId) {
     return call(ai_chat, "ai_chat",
                 R"({"input":{"provider":"openrouter","requestId":")" + id + R"(","kind":"dialogue","body":)" +
                     body_json + "}}");
   }
-  platform::BridgeReply abort(const std::string& id) {
+  BridgeReply abort(const std::string& id) {
     return call(ai_abort, "ai_abort", R"({"input":{"requestId":")" + id + R"("}})");
   }
-  platform::BridgeReply check(const std::string& id = kId) {
+  BridgeReply check(const std::string& id = kId) {
     return call(credential_check, "credential_check",
                 R"({"input":{"provider":"openrouter","requestId":")" + id + R"("}})");
   }

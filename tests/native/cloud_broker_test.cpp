@@ -46,7 +46,7 @@ std::string json_reply(int status, const std::string& body,
 
 std::string signed_in_body(const char* user = kUser) { return std::string(R"({"user":{"id":")") + user + R"("}})"; }
 
-class RecordingEvents final : public platform::EventEmitter {
+class RecordingEvents final : public EventEmitter {
  public:
   void emit(std::string_view target, std::string_view event, std::string payload) override {
     std::lock_guard lock(m_);
@@ -157,7 +157,7 @@ class CloudBrokerTest : public ::testing::Test {
     return p;
   }
 
-  platform::BridgeReply call(Handler handler, const char* name, const std::string& body) {
+  BridgeReply call(Handler handler, const char* name, const std::string& body) {
     CommandServices services{process->states, events, [this]() -> Runtime& { return runtime; }};
     Context ctx(name, Context::BodyKind::json, body, std::nullopt, services);
     auto args = read_strict_json(body);

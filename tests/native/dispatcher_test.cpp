@@ -24,7 +24,7 @@ using namespace std::chrono_literals;
 struct Transcript {
   std::mutex m;
   std::condition_variable cv;
-  std::vector<platform::BridgeReply> replies;
+  std::vector<BridgeReply> replies;
   std::vector<std::thread::id> threads;
   int dropped_unanswered = 0;
 
@@ -34,7 +34,7 @@ struct Transcript {
   }
 };
 
-class RecordingResponder final : public platform::Responder {
+class RecordingResponder final : public Responder {
  public:
   explicit RecordingResponder(Transcript& t) : t_(t) {}
   ~RecordingResponder() override {
@@ -43,7 +43,7 @@ class RecordingResponder final : public platform::Responder {
       ++t_.dropped_unanswered;
     }
   }
-  void respond(platform::BridgeReply reply) override {
+  void respond(BridgeReply reply) override {
     answered_ = true;
     std::lock_guard lock(t_.m);
     t_.replies.push_back(std::move(reply));
@@ -57,8 +57,8 @@ class RecordingResponder final : public platform::Responder {
 };
 
 using bridge_doubles::NoEvents;
-platform::BridgeCall json_call(std::string name, std::string body = "{}") {
-  return platform::BridgeCall{std::move(name), "application/json", std::move(body), "main"};
+BridgeCall json_call(std::string name, std::string body = "{}") {
+  return BridgeCall{std::move(name), "application/json", std::move(body), "main"};
 }
 
 struct Fixture {
@@ -68,7 +68,7 @@ struct Fixture {
   CommandServices services{states, events, [this]() -> Runtime& { return runtime; }};
   Transcript transcript;
 
-  platform::ResponderPtr responder() { return std::make_unique<RecordingResponder>(transcript); }
+  ResponderPtr responder() { return std::make_unique<RecordingResponder>(transcript); }
 };
 
 TEST(CommandTable, HoldsThe35NamesWithTheirModes) {
@@ -131,7 +131,7 @@ TEST(Dispatcher, PlaceholdersAnswerUnsupportedInEveryMode) {
   Fixture f;
   Dispatcher d(f.services);
   for (auto name : unsupported_commands()) {
-    auto body = find_command(name)->body == BodyForm::frame ? platform::BridgeCall{std::string(name),
+    auto body = find_command(name)->body == BodyForm::frame ? BridgeCall{std::string(name),
                                                                                     "application/octet-stream",
                                                                                     std::string(4, '\0'), "main"}
                                                              : json_call(std::string(name));
@@ -203,7 +203,7 @@ const std::span<const CommandEntry> kTestTables[] = {kTestCommands};
 TEST(Dispatcher, Transcripts) {
   struct Case {
     const char* name;
-    platform::BridgeCall call;
+    BridgeCall call;
     int status;
     std::string body;
   };

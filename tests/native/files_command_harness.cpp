@@ -54,12 +54,12 @@ CallReply CommandHarness::call_raw(const std::string& name, std::string body) {
 }
 
 CallReply CommandHarness::call(const std::string& name, const std::string& content_type, std::string body) {
-  std::promise<platform::BridgeReply> promise;
+  std::promise<BridgeReply> promise;
   auto future = promise.get_future();
-  platform::BridgeCall bridge_call{name, content_type, std::move(body), "main"};
+  BridgeCall bridge_call{name, content_type, std::move(body), "main"};
   if (!parts_->dispatcher.invoke(std::move(bridge_call), std::make_unique<PromiseResponder>(promise)))
     throw std::logic_error("unknown command " + name);
-  platform::BridgeReply wire = future.get();
+  BridgeReply wire = future.get();
 
   CallReply reply;
   reply.status = wire.status;

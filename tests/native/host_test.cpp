@@ -35,7 +35,7 @@ struct Host {
   Runtime runtime{RuntimeOptions{.workers = 1, .max_blocking_threads = 2}};
   CommandServices services{states, events, [this]() -> Runtime& { return runtime; }};
 
-  platform::BridgeReply call(Handler handler, const char* name, const std::string& body = "{}") {
+  BridgeReply call(Handler handler, const char* name, const std::string& body = "{}") {
     Context ctx(name, Context::BodyKind::json, body, std::nullopt, services);
     auto args = read_strict_json(body);
     return handler(ctx, args ? *args : Json()).to_bridge();
@@ -113,21 +113,21 @@ TEST(PlatformCapabilities, ReadsTheVaultWordOnTheBlockingPoolAndSaysNoneWhenTheR
 }
 
 // The two commands as the release table routes them: request in, reply bytes out.
-class KeepReply final : public platform::Responder {
+class KeepReply final : public Responder {
  public:
-  explicit KeepReply(platform::BridgeReply& out) : out_(out) {}
-  void respond(platform::BridgeReply reply) override { out_ = std::move(reply); }
+  explicit KeepReply(BridgeReply& out) : out_(out) {}
+  void respond(BridgeReply reply) override { out_ = std::move(reply); }
 
  private:
-  platform::BridgeReply& out_;
+  BridgeReply& out_;
 };
 
-platform::BridgeReply routed(Host& host, const char* name, std::string body = "{}") {
+BridgeReply routed(Host& host, const char* name, std::string body = "{}") {
   auto route = app::CommandTable::release().find(name);
   EXPECT_TRUE(route);
-  platform::BridgeReply reply{0, "", ""};
+  BridgeReply reply{0, "", ""};
   app::OnceResponder once(std::make_unique<KeepReply>(reply));
-  app::run_call(*route, platform::BridgeCall{name, "application/json", std::move(body), "main"}, once, host.services);
+  app::run_call(*route, BridgeCall{name, "application/json", std::move(body), "main"}, once, host.services);
   return reply;
 }
 

@@ -162,11 +162,24 @@ TEST(EventService, RefusesMalformedListenArguments) {
   const char* bodies[] = {
       "[]", "{}", R"({"event":"x"})", R"({"event":"x","handler":-1})", R"({"event":"","handler":1})",
       R"({"event":"x","handler":1,"target":{"kind":"Nowhere"}})", R"({"event":"x","handler":1,"target":{"kind":"AnyLabel"}})",
+      R"({"event":"x","handler":1,"extra":0})", R"({"event":"x","event":"y","handler":1})",
+      R"({"event":"x","handler":1,"target":{"kind":"Any","window":"main"}})", R"({"event":"x","handler":1} junk)",
   };
   for (const char* body : bodies) {
     SCOPED_TRACE(body);
     Fixture f;
     auto reply = f.shell.call("plugin:event|listen", body);
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->status, kBadRequestStatus);
+  }
+}
+
+TEST(EventService, RefusesMalformedUnlistenArguments) {
+  for (const char* body : {"{}", R"({"event":"x"})", R"({"event":"x","eventId":1,"extra":0})",
+                           R"({"event":"x","eventId":1,"eventId":2})", R"({"event":"x","eventId":1}x)"}) {
+    SCOPED_TRACE(body);
+    Fixture f;
+    auto reply = f.shell.call("plugin:event|unlisten", body);
     ASSERT_TRUE(reply.has_value());
     EXPECT_EQ(reply->status, kBadRequestStatus);
   }

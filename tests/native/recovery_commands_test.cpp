@@ -49,11 +49,11 @@ class RecoveryCommands : public ::testing::Test {
   }
 
   Wire call(const std::string& name, const std::string& content_type, std::string body) {
-    std::promise<platform::BridgeReply> promise;
+    std::promise<BridgeReply> promise;
     auto future = promise.get_future();
     EXPECT_TRUE(dispatcher_.invoke({name, content_type, std::move(body), "main"},
                                    std::make_unique<PromiseResponder>(promise)));
-    platform::BridgeReply reply = future.get();
+    BridgeReply reply = future.get();
     Wire wire{reply.status, reply.body, ""};
     if (reply.content_type == kFrameContentType) {
       std::uint32_t n = 0;

@@ -35,7 +35,7 @@ struct Log {
   }
 };
 
-class LoggingEmitter final : public platform::EventEmitter {
+class LoggingEmitter final : public EventEmitter {
  public:
   explicit LoggingEmitter(Log& log) : log_(log) {}
   void emit(std::string_view target, std::string_view event, std::string payload) override {
@@ -46,10 +46,10 @@ class LoggingEmitter final : public platform::EventEmitter {
   Log& log_;
 };
 
-class LoggingResponder final : public platform::Responder {
+class LoggingResponder final : public Responder {
  public:
   explicit LoggingResponder(Log& log) : log_(log) {}
-  void respond(platform::BridgeReply reply) override {
+  void respond(BridgeReply reply) override {
     log_.add("reply " + std::to_string(reply.status) + " " + reply.body);
   }
 
@@ -83,7 +83,7 @@ class VaultCommands : public ::testing::Test {
     for (const auto& entry : vault_commands())
       if (entry.name == name) handler = entry.handler;
     app::OnceResponder once(std::make_unique<LoggingResponder>(log));
-    app::run_call(app::Route{spec, handler}, platform::BridgeCall{name, "application/json", body, "main"}, once,
+    app::run_call(app::Route{spec, handler}, BridgeCall{name, "application/json", body, "main"}, once,
                   services);
     return log.lines;
   }

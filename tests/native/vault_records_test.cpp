@@ -310,7 +310,7 @@ TEST(StatusJson, WritesMembersInOrderWithNullsAndOptionalStaleRecord) {
     EXPECT_EQ(backend_kind_word(kind), word);
 }
 
-class RecordingEmitter final : public platform::EventEmitter {
+class RecordingEmitter final : public EventEmitter {
  public:
   std::vector<std::tuple<std::string, std::string, std::string>> sent;
   bool throw_first = false;

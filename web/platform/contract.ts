@@ -1,6 +1,8 @@
 // The host contract this page speaks and the rule that decides which hosts it accepts.
+import { HOST_CONTRACT } from '../generated/identity'
 
-export const PAGE_CONTRACT = '1.6.0'
+// The page is built with the shell of its own build: both speak one contract.
+export const PAGE_CONTRACT = HOST_CONTRACT
 
 const VERSION_FORM = /^(\d+)\.(\d+)\.(\d+)$/
 

@@ -1,5 +1,5 @@
 // Which texts the page may hand to the system browser as external links.
-import { AI_SERVICE_HOST, PRODUCT_WEB_HOST, PRODUCT_WEB_ORIGIN } from './identity'
+import { AI_SERVICE_HOST, PRODUCT_WEB_HOST, PRODUCT_WEB_ORIGIN } from '../generated/identity'
 
 export const externalLinkHosts: readonly string[] = [PRODUCT_WEB_HOST, `www.${PRODUCT_WEB_HOST}`, AI_SERVICE_HOST]
 

@@ -2,7 +2,7 @@
 // with a protected workspace file, and old keychain records not yet removed.
 // Texts are source texts, translated when shown.
 import { msg } from '../planner/i18n/messages'
-import { AI_KEY_PREFIX } from './identity'
+import { AI_KEY_PREFIX } from '../generated/identity'
 import { SharedLimits } from './shared_limits'
 
 export type VaultStateWord = 'available' | 'locked' | 'unavailable' | 'denied'

@@ -18,6 +18,7 @@ import {
   installDesktopCloudStandIn,
   saveManualPdfStandIn,
 } from './standins'
+import { takeViewRestartMark, ViewRestartNotice } from './view_restart'
 
 let root: Root | null = null
 
@@ -61,6 +62,7 @@ function plannerStore(ports: NativePorts): PlannerStore {
 
 export function startPage(): Promise<BootResult> {
   i18n.attachHost(browserLanguageHost())
+  const viewRestarted = takeViewRestartMark(window.location, window.history)
   return runBoot({
     installPlatform,
     getNativePorts,
@@ -80,6 +82,7 @@ export function startPage(): Promise<BootResult> {
       pageRoot().render(
         <StrictMode>
           <FatalErrorBoundary onFatal={() => bridge && answerCloseRequestsWithDiscard(bridge)}>
+            {viewRestarted ? <ViewRestartNotice /> : null}
             <App shell={shell} store={store} reload={reload} />
           </FatalErrorBoundary>
         </StrictMode>,

@@ -2,6 +2,7 @@
 // snapshot either as plain JSON or encrypted with AES-256-GCM under a key derived from the user's password
 // with PBKDF2-HMAC-SHA-256. The native host reads and writes the same bytes, so every constant, member order
 // and the additional authenticated data are fixed.
+import { WORKSPACE_FORMAT } from '../generated/identity'
 import { SharedLimits } from '../platform/shared_limits'
 import { isPlainObject } from '../planner/core/textRules'
 import { base64_decode_strict, base64_encode } from './base64'
@@ -10,7 +11,7 @@ import { fail, FILE_DAMAGED, FILE_TOO_LARGE, KEY_NEEDS_PASSWORD, PASSWORD_RULE, 
 import { snapshot_text } from './snapshotText'
 import { scrub_validated_snapshot, validate_snapshot, type WorkspaceSnapshot } from './snapshot'
 
-export const ENVELOPE_FORMAT = 'vessora-workspace-file'
+export const ENVELOPE_FORMAT = WORKSPACE_FORMAT
 export const MAX_ENVELOPE_BYTES = SharedLimits.workspaceFileBytes
 export const MAX_SNAPSHOT_BYTES = SharedLimits.workspacePayloadBytes
 export const KDF_ITERATIONS = SharedLimits.kdfIterations

@@ -1,5 +1,5 @@
 // The personal AI settings stored with the workspace. On the desktop the key stays empty: it is held natively.
-import { AI_KEY_PREFIX } from '../platform/identity'
+import { AI_KEY_PREFIX } from '../generated/identity'
 import { SharedLimits } from '../platform/shared_limits'
 import { isPlainObject } from '../planner/core/textRules'
 import { AI_SETTINGS_DAMAGED, fail } from './messages'

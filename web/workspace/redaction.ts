@@ -1,6 +1,6 @@
 // Secret redaction of stored and sent texts: the user's AI key, anything of the AI provider's key form and
 // the product's own test tokens become "[redacted]".
-import { AI_KEY_PREFIX } from '../platform/identity'
+import { AI_KEY_PREFIX } from '../generated/identity'
 
 export const REDACTED = '[redacted]'
 /** The prefix of the product's test tokens, which are followed by exactly 43 letters, digits, "_" or "-". */

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/bridge.h"
+#include "common/bridge.h"
 #include "platform/bridge_transport.h"
 #include "platform/event_listeners.h"
 #include "platform/gtk/gtk_internal.h"

@@ -1,6 +1,7 @@
 // gtk_dialogs.cpp: the one file that shows GTK file dialogs. A request comes
 // from a blocking-pool thread; the dialog is built and shown on the main
 // thread without a nested main loop, and the requester waits for its answer.
+// The native dialog answers once, also when it is closed without a choice.
 #include "platform/gtk/gtk_dialogs.h"
 
 #include <future>
@@ -34,20 +35,13 @@ std::string case_insensitive_pattern(const std::string& extension) {
   return pattern;
 }
 
-// Owned by the dialog: settled by its response, or by its destruction when it
-// goes away without one (for example with its parent window).
+// Owned by the dialog's response handler: settled once with the choice.
 struct PendingAnswer {
   std::promise<Answer> promise;
-  bool settled = false;
-
-  void settle(Answer answer) {
-    if (settled) return;
-    settled = true;
-    promise.set_value(std::move(answer));
-  }
+  GtkFileChooserNative* dialog = nullptr;
 };
 
-void on_response(GtkDialog* dialog, gint response, gpointer data) {
+void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   auto* pending = static_cast<PendingAnswer*>(data);
   Answer answer;
   if (response == GTK_RESPONSE_ACCEPT) {
@@ -57,13 +51,8 @@ void on_response(GtkDialog* dialog, gint response, gpointer data) {
       g_free(name);
     }
   }
-  pending->settle(std::move(answer));
-  gtk_widget_destroy(GTK_WIDGET(dialog));
-}
-
-void on_destroy(GtkWidget*, gpointer data) {
-  auto* pending = static_cast<PendingAnswer*>(data);
-  pending->settle(std::nullopt);
+  pending->promise.set_value(std::move(answer));
+  g_object_unref(pending->dialog);
   delete pending;
 }
 
@@ -73,15 +62,14 @@ struct DialogSpec {
   std::string suggested_name;
 };
 
-void show_dialog(const DialogSpec& spec, PendingAnswer* pending) {
-  GtkWindow* parent = main_window();
+// A native chooser: the desktop portal's dialog where one runs, GTK's own
+// otherwise; modal to `parent`.
+void show_dialog(const DialogSpec& spec, GtkWindow* parent, PendingAnswer* pending) {
   GtkFileChooserAction action = spec.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN;
-  GtkWidget* dialog = gtk_file_chooser_dialog_new(spec.save ? "Save" : "Open", parent, action, "_Cancel",
-                                                  GTK_RESPONSE_CANCEL, spec.save ? "_Save" : "_Open",
-                                                  GTK_RESPONSE_ACCEPT, nullptr);
-  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-  gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
-  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(spec.save ? "Save" : "Open", parent, action,
+                                                             spec.save ? "_Save" : "_Open", "_Cancel");
+  pending->dialog = dialog;
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
 
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_local_only(chooser, TRUE);
@@ -97,28 +85,31 @@ void show_dialog(const DialogSpec& spec, PendingAnswer* pending) {
   }
 
   g_signal_connect(dialog, "response", G_CALLBACK(on_response), pending);
-  g_signal_connect(dialog, "destroy", G_CALLBACK(on_destroy), pending);
-  gtk_widget_show(dialog);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 
 class GtkDialogs final : public Dialogs {
  public:
+  explicit GtkDialogs(DialogParent parent) : parent_(std::move(parent)) {}
+
   Answer ask_open_path(const OpenRequest& request) override { return ask({false, request.filter, ""}); }
   Answer ask_save_path(const SaveRequest& request) override {
     return ask({true, request.filter, request.suggested_name});
   }
 
  private:
-  static Answer ask(DialogSpec spec) {
+  Answer ask(DialogSpec spec) {
     auto* pending = new PendingAnswer;
     std::future<Answer> answer = pending->promise.get_future();
-    run_on_main([spec = std::move(spec), pending] { show_dialog(spec, pending); });
+    run_on_main([this, spec = std::move(spec), pending] { show_dialog(spec, parent_(), pending); });
     return answer.get();
   }
+
+  DialogParent parent_;
 };
 
 }  // namespace
 
-std::unique_ptr<Dialogs> make_gtk_dialogs() { return std::make_unique<GtkDialogs>(); }
+std::unique_ptr<Dialogs> make_gtk_dialogs(DialogParent parent) { return std::make_unique<GtkDialogs>(std::move(parent)); }
 
 }  // namespace stowra::platform::gtk

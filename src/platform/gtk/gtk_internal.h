@@ -12,12 +12,6 @@
 
 namespace stowra::platform::gtk {
 
-// The window "main"; nullptr before it exists or after it is gone. Main thread.
-GtkWindow* main_window();
-// The vertical box of "main" that holds the web view at its end; the menu bar
-// is packed at its start. nullptr like main_window().
-GtkBox* main_content_box();
-
 // Runs `task` on the main thread: at once when called there, otherwise from
 // the main loop.
 void run_on_main(std::function<void()> task);

@@ -8,6 +8,7 @@
 
 #include "platform/asset_server.h"
 #include "platform/bridge_transport.h"
+#include "platform/gtk/context_menu_filter.h"
 #include "platform/gtk/gtk_bridge.h"
 #include "platform/gtk/gtk_dialogs.h"
 #include "platform/gtk/gtk_internal.h"
@@ -16,9 +17,6 @@
 
 namespace stowra::platform::gtk {
 namespace {
-
-GtkWindow* g_main_window = nullptr;
-GtkBox* g_main_content_box = nullptr;
 
 class GtkPathService final : public PathService {
  public:
@@ -50,6 +48,26 @@ class GtkUrlOpener final : public UrlOpener {
   std::_Exit(101);
 }
 
+// The page's storage (local storage, IndexedDB, Web Locks, caches) lives in
+// the program's data directory, so it survives a restart and stays with the
+// rest of the program's data. Without a data directory it lives in memory.
+WebKitWebContext* make_web_context(const std::optional<std::filesystem::path>& data_dir) {
+  WebKitWebsiteDataManager* manager = nullptr;
+  if (data_dir) {
+    const auto base = *data_dir / std::string(kWebViewDataDir);
+    const std::string data = (base / "data").string();
+    const std::string cache = (base / "cache").string();
+    manager = WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory",
+                                                       data.c_str(), "base-cache-directory", cache.c_str(),
+                                                       nullptr));
+  } else {
+    manager = webkit_website_data_manager_new_ephemeral();
+  }
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+  return context;  // lives as long as the process
+}
+
 class GtkShell final : public ShellBuilder, public Shell {
  public:
   GtkShell() : listeners_(std::make_shared<EventListeners>()) {
@@ -64,13 +82,14 @@ class GtkShell final : public ShellBuilder, public Shell {
     on_second_launch_ = std::move(on_second_launch);
   }
   Dialogs& add_dialogs() override {
-    if (!dialogs_) dialogs_ = make_gtk_dialogs();
+    if (!dialogs_) dialogs_ = make_gtk_dialogs([this] { return window_ != nullptr ? GTK_WINDOW(window_) : nullptr; });
     return *dialogs_;
   }
   void add_url_opener() override { url_opener_ = std::make_unique<GtkUrlOpener>(); }
   void set_setup(SetupRoutine setup) override { setup_ = std::move(setup); }
   void set_window_event_callback(WindowEventCallback callback) override { on_window_event_ = std::move(callback); }
   void set_command_sink(std::shared_ptr<CommandSink> sink) override { sink_ = std::move(sink); }
+  void set_page_restart_callback(PageRestartCallback callback) override { on_page_restart_ = std::move(callback); }
 
   int build_and_run(ShellConfig config, RunEventCallback on_run_event) override {
     config_ = std::move(config);
@@ -161,8 +180,6 @@ class GtkShell final : public ShellBuilder, public Shell {
     auto* self = static_cast<GtkShell*>(self_ptr);
     self->window_ = nullptr;
     self->web_view_ = nullptr;
-    g_main_window = nullptr;
-    g_main_content_box = nullptr;
   }
 
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -204,6 +221,27 @@ class GtkShell final : public ShellBuilder, public Shell {
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self_ptr) {
     // A new document has its own page runtime; listeners of the old one are gone.
     if (event == WEBKIT_LOAD_COMMITTED) static_cast<GtkShell*>(self_ptr)->listeners_->forget_web_view(kMainWindow);
+  }
+
+  // Only the editing items (and copying a selection) stay; a reload or a step
+  // back would throw away the page's unsaved state.
+  static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
+                                  gpointer) {
+    filter_context_menu(menu);
+    return webkit_context_menu_get_n_items(menu) == 0 ? TRUE : FALSE;
+  }
+
+  // The page's process is gone with its document: its listeners and its
+  // attachment to the close gate go with it, and a fresh page starts, told
+  // that it is a restart so it can say so.
+  static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                        gpointer self_ptr) {
+    auto* self = static_cast<GtkShell*>(self_ptr);
+    std::fprintf(stderr, "stowra: the web view's process ended (%s); reloading the page\n",
+                 reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "out of memory");
+    self->listeners_->forget_web_view(kMainWindow);
+    if (self->on_page_restart_) self->on_page_restart_(*self, kMainWindow);
+    webkit_web_view_load_uri(view, restarted_page_url(self->config_.window.url).c_str());
   }
 
   static void on_page_request(WebKitURISchemeRequest* request, gpointer self_ptr) {
@@ -250,7 +288,7 @@ class GtkShell final : public ShellBuilder, public Shell {
   void start() {
     started_ = true;
     g_application_hold(G_APPLICATION(app_));  // the exit request decides when to end
-    WebKitWebContext* context = webkit_web_context_get_default();
+    WebKitWebContext* context = make_web_context(paths_->app_data_dir());
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_web_context_register_uri_scheme(context, "stowra", on_page_request, this, nullptr);
     webkit_web_context_register_uri_scheme(context, "ipc", on_ipc_request, this, nullptr);
@@ -294,6 +332,8 @@ class GtkShell final : public ShellBuilder, public Shell {
     g_signal_connect(web_view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(web_view_, "create", G_CALLBACK(on_create), this);
     g_signal_connect(web_view_, "load-changed", G_CALLBACK(on_load_changed), this);
+    g_signal_connect(web_view_, "context-menu", G_CALLBACK(on_context_menu), this);
+    g_signal_connect(web_view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
 
     const WindowSpec& spec = config_.window;
     window_ = gtk_application_window_new(app_);
@@ -309,8 +349,6 @@ class GtkShell final : public ShellBuilder, public Shell {
     gtk_container_add(GTK_CONTAINER(window_), content_box_);
     g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete_event), this);
     g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
-    g_main_window = GTK_WINDOW(window_);
-    g_main_content_box = GTK_BOX(content_box_);
     gtk_widget_show_all(window_);
     webkit_web_view_load_uri(web_view_, spec.url.c_str());
 
@@ -328,6 +366,7 @@ class GtkShell final : public ShellBuilder, public Shell {
   SetupRoutine setup_;
   WindowEventCallback on_window_event_;
   RunEventCallback on_run_event_;
+  PageRestartCallback on_page_restart_;
   std::shared_ptr<CommandSink> sink_;
   std::shared_ptr<EventListeners> listeners_;
   std::unique_ptr<GtkEventEmitter> events_;
@@ -343,9 +382,6 @@ class GtkShell final : public ShellBuilder, public Shell {
 };
 
 }  // namespace
-
-GtkWindow* main_window() { return g_main_window; }
-GtkBox* main_content_box() { return g_main_content_box; }
 
 std::unique_ptr<ShellBuilder> make_shell_builder() { return std::make_unique<GtkShell>(); }
 

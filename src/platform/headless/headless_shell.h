@@ -90,6 +90,11 @@ class HeadlessShell final : public ShellBuilder, public Shell {
   void set_setup(SetupRoutine setup) override;
   void set_window_event_callback(WindowEventCallback callback) override;
   void set_command_sink(std::shared_ptr<CommandSink> sink) override;
+  void set_page_restart_callback(PageRestartCallback callback) override { on_page_restart_ = std::move(callback); }
+  // As the web view's process ending would: the restart callback for "main".
+  void restart_page() {
+    if (on_page_restart_) on_page_restart_(*this, kMainWindow);
+  }
   // Records "build", creates the window ("window:main"), runs setup
   // ("setup" or "setup failed: <text>") and returns at once: 0, or 101 when
   // setup failed, as the GTK shell's fatal stop would.
@@ -138,6 +143,7 @@ class HeadlessShell final : public ShellBuilder, public Shell {
   WindowEventCallback on_window_event_;
   RunEventCallback on_run_event_;
   std::shared_ptr<CommandSink> sink_;
+  PageRestartCallback on_page_restart_;
   std::unique_ptr<BridgeTransport> transport_;
   std::mutex tasks_lock_;
   std::vector<std::function<void()>> tasks_;

@@ -6,24 +6,24 @@
 #include <string>
 #include <string_view>
 
-#include "platform/bridge.h"
+#include "common/bridge.h"
 
 namespace stowra::bridge_doubles {
 
 // Drops every event.
-class NoEvents final : public platform::EventEmitter {
+class NoEvents final : public EventEmitter {
  public:
   void emit(std::string_view, std::string_view, std::string) override {}
 };
 
 // Hands the one reply to a promise the caller waits on.
-class PromiseResponder final : public platform::Responder {
+class PromiseResponder final : public Responder {
  public:
-  explicit PromiseResponder(std::promise<platform::BridgeReply>& promise) : promise_(promise) {}
-  void respond(platform::BridgeReply reply) override { promise_.set_value(std::move(reply)); }
+  explicit PromiseResponder(std::promise<BridgeReply>& promise) : promise_(promise) {}
+  void respond(BridgeReply reply) override { promise_.set_value(std::move(reply)); }
 
  private:
-  std::promise<platform::BridgeReply>& promise_;
+  std::promise<BridgeReply>& promise_;
 };
 
 }  // namespace stowra::bridge_doubles

@@ -31,7 +31,7 @@ class Transcript {
       if (entry.name == name) handler = entry.handler;
     app::OnceResponder once(std::make_unique<Responder>(*this));
     app::run_call(app::Route{app::find_command(name), handler},
-                  platform::BridgeCall{name, "application/json", body, "main"}, once, services_);
+                  BridgeCall{name, "application/json", body, "main"}, once, services_);
     std::lock_guard guard(lock_);
     return lines_;
   }
@@ -46,7 +46,7 @@ class Transcript {
     std::lock_guard guard(lock_);
     lines_.push_back(std::move(line));
   }
-  class Emitter final : public platform::EventEmitter {
+  class Emitter final : public EventEmitter {
    public:
     explicit Emitter(Transcript& t) : t_(t) {}
     void emit(std::string_view target, std::string_view event, std::string payload) override {
@@ -56,10 +56,10 @@ class Transcript {
    private:
     Transcript& t_;
   };
-  class Responder final : public platform::Responder {
+  class Responder final : public stowra::Responder {
    public:
     explicit Responder(Transcript& t) : t_(t) {}
-    void respond(platform::BridgeReply reply) override {
+    void respond(BridgeReply reply) override {
       t_.add("reply " + std::to_string(reply.status) + " " + reply.body);
     }
 

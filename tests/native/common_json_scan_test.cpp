@@ -1,13 +1,13 @@
-// files_json_scan_test.cpp: the validating scanner agrees with a reference
+// common_json_scan_test.cpp: the validating scanner agrees with a reference
 // JSON parser and decodes texts the same way.
 #include <random>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "files/json_scan.h"
+#include "common/json_scan.h"
 
-namespace stowra::files {
+namespace stowra {
 namespace {
 
 bool scans(std::string_view input, JsonScanOptions options = {SIZE_MAX, true}) {
@@ -100,4 +100,4 @@ TEST(DecodeJsonText, DecodesEscapes) {
 }
 
 }  // namespace
-}  // namespace stowra::files
+}  // namespace stowra

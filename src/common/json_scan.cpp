@@ -1,10 +1,10 @@
 // json_scan.cpp: texts and numbers of the scanner, and text decoding.
-#include "files/json_scan.h"
+#include "common/json_scan.h"
 
 #include <array>
 
 
-namespace stowra::files {
+namespace stowra {
 namespace json_scan_detail {
 
 namespace {
@@ -160,4 +160,4 @@ std::string decode_json_text(const JsonText& text) {
   return out;
 }
 
-}  // namespace stowra::files
+}  // namespace stowra

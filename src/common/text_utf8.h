@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace stowra::files {
+namespace stowra {
 
 bool is_valid_utf8(std::string_view bytes);
 // Each maximal invalid subsequence becomes one U+FFFD, as text decoders do.
@@ -33,4 +33,4 @@ void append_utf8(String& out, char32_t c) {
 }
 std::string ascii_lower(std::string_view text);
 
-}  // namespace stowra::files
+}  // namespace stowra

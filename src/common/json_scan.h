@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "files/text_utf8.h"
+#include "common/text_utf8.h"
 
-namespace stowra::files {
+namespace stowra {
 
 // A text as it stands between its quotes; `escaped` when it holds a
 // backslash and must be decoded (decode_json_text) to be compared.
@@ -207,4 +207,4 @@ bool scan_json(std::string_view s, Handler& handler, const JsonScanOptions& opti
   }
 }
 
-}  // namespace stowra::files
+}  // namespace stowra

@@ -1,10 +1,10 @@
 // text_utf8.cpp: a strict UTF-8 decoder (no overlongs, surrogates or values
 // above U+10FFFF) shared by validation, lossy conversion and decoding.
-#include "files/text_utf8.h"
+#include "common/text_utf8.h"
 
 #include <cstdint>
 
-namespace stowra::files {
+namespace stowra {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -93,4 +93,4 @@ std::string ascii_lower(std::string_view text) {
   return out;
 }
 
-}  // namespace stowra::files
+}  // namespace stowra

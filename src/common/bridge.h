@@ -1,5 +1,6 @@
 // bridge.h: what the web view's command transport hands to the dispatcher and
-// how replies and events travel back. Plain C++ types only.
+// how replies and events travel back. Plain C++ types only, shared by the
+// platform layer (which carries them) and the commands (which answer them).
 #pragma once
 
 #include <functional>
@@ -7,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace stowra::platform {
+namespace stowra {
 
 // One reply on the wire. status 200 carries a JSON text or an IPC frame;
 // any other status is a bridge-level refusal whose body is the message text.
@@ -50,4 +51,4 @@ class EventEmitter {
   virtual void emit(std::string_view target, std::string_view event, std::string payload_json) = 0;
 };
 
-}  // namespace stowra::platform
+}  // namespace stowra
