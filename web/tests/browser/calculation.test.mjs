@@ -1,6 +1,6 @@
 // Calculation runs with the real packing worker in Debian's Chromium, against a Vite-built fixture page
 // served from loopback under the application's policy: a 500-unit calculation is committed, a second run is
-// cancelled half way through by the calculate button, and the main thread never blocks for more than 200 ms.
+// cancelled half way through by the calculate button, and the main thread is never blocked by the solver.
 // Run: node --test tests/browser/calculation.test.mjs (in web/).
 import assert from 'node:assert/strict'
 import { mkdtemp, rm } from 'node:fs/promises'
