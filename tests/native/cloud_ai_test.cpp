@@ -303,7 +303,11 @@ TEST_F(AICommands, AbortDuringTheKeyLoadAnswersCancelled) {
   const Json parsed = Json::parse(kChatBody);
   for (const auto& [name, value] : parsed.items()) request.body[name] = value;
   auto chat_result = std::async(std::launch::async, [&] { return slow.chat(request, detached_thread_runner()); });
-  load_started->get_future().wait();
+  // Bounded: a broker that never loads the key fails here instead of hanging.
+  if (load_started->get_future().wait_for(10s) != std::future_status::ready) {
+    release->set_value();
+    FAIL() << "the key load never started";
+  }
   slow.abort(AIAbortRequest{kId});
   ASSERT_EQ(chat_result.wait_for(5s), std::future_status::ready);
   auto result = chat_result.get();

@@ -71,25 +71,24 @@ struct Fixture {
   ResponderPtr responder() { return std::make_unique<RecordingResponder>(transcript); }
 };
 
-TEST(CommandTable, HoldsThe35NamesWithTheirModes) {
-  std::set<std::string_view> names(kCommandNames.begin(), kCommandNames.end());
-  EXPECT_EQ(names.size(), 35u);
-  auto count = [](auto pred) { return std::count_if(kCommandSpecs.begin(), kCommandSpecs.end(), pred); };
-  EXPECT_EQ(count([](const CommandSpec& s) { return s.mode == ExecMode::inline_call; }), 4);
-  EXPECT_EQ(count([](const CommandSpec& s) { return s.mode == ExecMode::sync_call; }), 5);
-  EXPECT_EQ(count([](const CommandSpec& s) { return s.mode == ExecMode::task; }), 26);
-  std::set<std::string_view> framed;
-  for (const auto& s : kCommandSpecs)
-    if (s.body == BodyForm::frame) framed.insert(s.name);
-  EXPECT_EQ(framed, (std::set<std::string_view>{"file_save", "file_export", "recovery_commit"}));
-  std::set<std::string_view> inline_names;
-  for (const auto& s : kCommandSpecs)
-    if (s.mode == ExecMode::inline_call) inline_names.insert(s.name);
-  EXPECT_EQ(inline_names,
-            (std::set<std::string_view>{"bridge_version", "host_respond_close", "host_menu_labels", "update_check"}));
-  std::set<std::size_t> lengths;
-  for (auto n : kCommandNames) lengths.insert(n.size());
-  EXPECT_EQ(lengths, (std::set<std::size_t>{7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 21, 24}));
+TEST(CommandTable, EveryRoutedNameReachesItsModuleAndAnUnknownOneNothing) {
+  const CommandTable& release = CommandTable::release();
+  for (auto name : kCommandNames) {
+    SCOPED_TRACE(std::string(name));
+    auto route = release.find(name);
+    ASSERT_TRUE(route.has_value());
+    ASSERT_NE(route->spec, nullptr);
+    EXPECT_EQ(route->spec->name, name);
+    // The handler is the one the owning module binds to this name, or the
+    // "unsupported" answer of a module that has not landed.
+    Handler expected = unsupported_command;
+    for (auto table : module_tables())
+      for (const auto& e : table)
+        if (e.name == name) expected = e.handler;
+    EXPECT_EQ(route->handler, expected);
+  }
+  for (std::string_view unknown : {"File_read", "file_reads", "", "plugin:event|listen"})
+    EXPECT_FALSE(release.find(unknown).has_value()) << unknown;
 }
 
 TEST(CommandTable, EveryNameHasAModuleHandlerOrIsUnsupportedNeverBoth) {

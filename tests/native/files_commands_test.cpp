@@ -18,6 +18,7 @@
 namespace stowra::files {
 namespace {
 
+using namespace std::chrono_literals;
 using testing::CommandHarness;
 using testing::mode_of;
 using testing::read_file;
@@ -177,13 +178,18 @@ TEST_F(FileCommands, OnlyOneFileDialogIsOpenAtATime) {
   harness.dialogs.answer_open(dir / "a.stowra");
   auto first = std::async(std::launch::async,
                           [&] { return harness.call_json("file_open", open_body("workspace", kWorkspaceAccept)); });
-  first_shown.get_future().wait();
+  // Bounded: a first call that never reaches its dialog fails here instead of hanging.
+  if (first_shown.get_future().wait_for(10s) != std::future_status::ready) {
+    release_first.set_value();
+    FAIL() << "the first dialog was never shown";
+  }
 
   const std::string locked = R"({"ok":false,"error":{"code":"file_locked","message":"a file dialog is already open"}})";
   EXPECT_EQ(harness.call_json("file_open", open_body("workspace", kWorkspaceAccept)).text, locked);
   EXPECT_EQ(harness.call_frame("file_save", new_head("x", kWorkspaceFilter), kEnvelope).text, locked);
   EXPECT_EQ(harness.call_frame("file_export", export_head("r", "text", "text/csv"), "a;b").text, locked);
   release_first.set_value();
+  ASSERT_EQ(first.wait_for(10s), std::future_status::ready);
   EXPECT_TRUE(first.get().json["ok"].get<bool>());
 
   // The flag is cleared once the dialog returned, also after a dismissal.
