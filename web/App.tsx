@@ -1,16 +1,19 @@
-// The planner's root component: the store's page until the full planner page is composed.
+// The planner's root component: the store, the desktop UI context and the application frame.
 import { PlannerRoot } from './planner/app/root/PlannerRoot'
+import { HostActionsProvider } from './planner/app/root/hostActions'
 import { PlannerProvider } from './planner/app/state/usePlanner'
 import type { PlannerStore } from './planner/app/state/store'
 import type { DesktopShell } from './platform/desktop_shell'
+import { DesktopUiProvider } from './platform/desktop_ui/DesktopUiProvider'
 
 export function App({ shell, store, reload }: { shell: DesktopShell; store: PlannerStore; reload: () => void }) {
   return (
-    <PlannerProvider store={store}>
-      <main data-testid="app-root" className="planner-root">
-        <PlannerRoot platform={shell.runtime.platform} reload={reload} />
-        <p className="app-version">Stowra {shell.app.version}</p>
-      </main>
-    </PlannerProvider>
+    <DesktopUiProvider shell={shell}>
+      <HostActionsProvider value={shell.actions}>
+        <PlannerProvider store={store}>
+          <PlannerRoot platform={shell.runtime.platform} reload={reload} version={shell.app.version} />
+        </PlannerProvider>
+      </HostActionsProvider>
+    </DesktopUiProvider>
   )
 }

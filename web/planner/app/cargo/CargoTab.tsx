@@ -1,5 +1,5 @@
 // The cargo tab: the active project's rows with search, filter, row actions and the cargo dialogs.
-import { useState } from 'react'
+import { useEffect, useState } from 'react'
 import { ArrowDownToLine, Check, CircleDashed, Layers, MoreHorizontal, MoveVertical, Pencil, Plus, Redo2, Search, Undo2, Upload, X } from 'lucide-react'
 import type { ExportFile } from '../../../io'
 import { fill } from '../../core/messages'
@@ -49,6 +49,16 @@ export interface CargoTabProps {
   readonly onOpenDocumentImport?: () => void
   readonly onDownload: (file: ExportFile) => void
   readonly lastStorageError?: string | null
+  /** Opens the form from outside (a new row, a row by id, the import); a new `seq` opens it again. */
+  readonly request?: CargoTabRequest | null
+  /** The cargo form or the import dialog was closed. */
+  readonly onDialogClose?: () => void
+}
+
+export interface CargoTabRequest {
+  readonly kind: 'new-row' | 'row' | 'import'
+  readonly rowId?: string
+  readonly seq: number
 }
 
 type Open =
@@ -83,7 +93,10 @@ function CargoTabBody(props: CargoTabProps) {
   const listed = listed_rows(rows, full ? search : '', full ? filter : 'all')
   const placed = placed_counts(plan)
   const totals = row_totals(rows)
-  const close = () => setOpen(null)
+  const close = () => {
+    if (open?.kind === 'form' || open?.kind === 'import') props.onDialogClose?.()
+    setOpen(null)
+  }
   const rowOf = (id: string) => rows.find((r) => r.id === id)
   const orderMode: OrderMode = project.orderMode ?? 'auto'
 
@@ -92,6 +105,19 @@ function CargoTabBody(props: CargoTabProps) {
     else setOpen({ kind: 'form', row, isNew: false })
   }
   const addRow = () => setOpen({ kind: 'form', row: new_cargo_row(rows.length), isNew: true })
+  const requestSeq = props.request?.seq
+  useEffect(() => {
+    const request = props.request
+    if (!request) return
+    if (request.kind === 'import') setOpen({ kind: 'import' })
+    else if (request.kind === 'new-row') setOpen({ kind: 'form', row: new_cargo_row(project.cargo.length), isNew: true })
+    else {
+      const row = project.cargo.find((r) => r.id === request.rowId)
+      if (row) setOpen({ kind: 'form', row, isNew: false })
+    }
+    // Only a new request opens the form; later renders of the same request leave it as the user left it.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [requestSeq])
 
   const saveRow = async (row: CargoRow): Promise<string | null> => {
     const exists = rows.some((r) => r.id === row.id)

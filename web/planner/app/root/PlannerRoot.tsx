@@ -1,88 +1,140 @@
-// The planner's root until the full page is composed: the recovery notice or banner, the save state, the
-// start of a first project, the active project's name and first cargo name, and the transient notice.
-import { useEffect, useId, useState, type KeyboardEvent } from 'react'
-import { t } from '../../i18n'
-import { msg } from '../../i18n/messages'
-import { training_project } from '../../core'
+// The application frame: the sidebar, the top bar, the recovery notices, the page the user chose, the
+// project settings dialog and the one transient notice at the bottom of the window.
+import { useCallback, useState } from 'react'
+import { X } from 'lucide-react'
+import { LANGUAGES, t } from '../../i18n'
+import { useLanguage } from '../../i18n/react'
+import { errorMessage } from '../../../platform/desktop_ui/errorMessage'
 import { RecoveryArea } from '../recovery/RecoveryArea'
-import { SaveState } from '../recovery/SaveState'
+import { recent_projects, save_state, type PageId } from '../shell/navigation'
+import { Sidebar } from '../shell/Sidebar'
+import { TopBar } from '../shell/TopBar'
+import { SettingsDialog } from '../shell/SettingsDialog'
 import { usePlanner, usePlannerStore, useWorkspaceController } from '../state/usePlanner'
+import { PlannerPage } from '../page/PlannerPage'
+import { useProjectActions } from '../page/projectActions'
+import { useUndoShortcuts } from './useUndoShortcuts'
+import { useActiveProject, useCanEdit } from './selectors'
+import { FramePages } from './FramePages'
+import { useHostActions } from './hostActions'
+import { CLOSE_NOTIFICATION, PAGE_NAMES } from './texts'
 import '../recovery/recovery.css'
+import './root.css'
 
-const CREATE_PROJECT = msg('Создать проект')
-const PROJECT_NAME = msg('Название проекта')
-const CARGO_NAME = msg('Название груза')
-
-// A text field that commits when it loses focus or on Enter, so one typed word is one change.
-function CommittedField({ label, value, onCommit, disabled }: { label: string; value: string; onCommit: (text: string) => void; disabled: boolean }) {
-  const id = useId()
-  const [draft, setDraft] = useState(value)
-  useEffect(() => setDraft(value), [value])
-  const commit = () => {
-    if (draft !== value) onCommit(draft)
-  }
-  const onKeyDown = (event: KeyboardEvent) => {
-    if (event.key === 'Enter') commit()
-  }
-  return (
-    <div className="planner-field">
-      <label htmlFor={id}>{t(label)}</label>
-      <input id={id} type="text" value={draft} disabled={disabled} onChange={(e) => setDraft(e.target.value)} onBlur={commit} onKeyDown={onKeyDown} />
-    </div>
-  )
-}
-
-function ProjectFields() {
+function NoticeBar() {
   const store = usePlannerStore()
-  const name = usePlanner((s) => (s.workspace.projects.find((p) => p.id === s.workspace.activeId) ?? s.workspace.projects[0])?.name ?? '')
-  const cargoName = usePlanner((s) => (s.workspace.projects.find((p) => p.id === s.workspace.activeId) ?? s.workspace.projects[0])?.cargo[0]?.name ?? null)
-  const editable = usePlanner((s) => !s.updateApplying && store.controller.editReady() && s.recovery.loaded)
-  return (
-    <div className="planner-fields">
-      <CommittedField label={PROJECT_NAME} value={name} disabled={!editable} onCommit={(text) => void store.edit_project({ name: text })} />
-      {cargoName !== null && (
-        <CommittedField
-          label={CARGO_NAME}
-          value={cargoName}
-          disabled={!editable}
-          onCommit={(text) => {
-            const project = store.getActiveProject()
-            void store.edit_project({ cargo: project.cargo.map((row, i) => (i === 0 ? { ...row, name: text } : row)) })
-          }}
-        />
-      )}
-    </div>
-  )
-}
-
-function StartPanel() {
-  const store = usePlannerStore()
-  const start = () => void store.start_first_project(training_project(Date.now(), t))
-  return (
-    <button type="button" className="button primary" onClick={start}>
-      {t(CREATE_PROJECT)}
-    </button>
-  )
-}
-
-function NoticeLine() {
   const notice = usePlanner((s) => s.notice)
+  useLanguage()
   return (
-    <p className="planner-notice" role="status" aria-live="polite">
-      {notice ? t(notice.text, notice.params) : ''}
-    </p>
+    <div className="notice-region" role="status" aria-live="polite">
+      {notice ? (
+        <div className="notice" data-testid="notice">
+          <span>{t(notice.text, notice.params)}</span>
+          <button type="button" className="button button--ghost button--icon" aria-label={t(CLOSE_NOTIFICATION)} title={t(CLOSE_NOTIFICATION)} onClick={store.dismissNotice}>
+            <X size={16} aria-hidden />
+          </button>
+        </div>
+      ) : null}
+    </div>
   )
 }
 
-export function PlannerRoot({ platform, reload }: { platform: string; reload: () => void }) {
-  const recovery = useWorkspaceController(platform)
+function useFrameTopBar(page: string) {
+  const store = usePlannerStore()
+  const language = useLanguage()
+  const status = usePlanner((s) => store.controller.shownStatus(s.recovery))
+  const storageError = usePlanner((s) => s.storageError !== null)
+  const encrypted = usePlanner((s) => s.encrypted)
+  const lastSavedAt = usePlanner((s) => s.lastSavedAt)
+  const firstRun = usePlanner((s) => s.experience.firstRun)
+  const time = lastSavedAt === null ? '' : new Intl.DateTimeFormat(language, { hour: '2-digit', minute: '2-digit' }).format(lastSavedAt)
+  const saveState = firstRun ? undefined : save_state({ storageError, recoveryStatus: status, protectedWorkspace: encrypted, lastSavedTime: time })
+  return { pageName: PAGE_NAMES[page as PageId] ?? PAGE_NAMES.planner, saveState, lastSavedTime: time, language }
+}
+
+export function PlannerRoot({ platform, reload, version }: { platform: string; reload: () => void; version: string }) {
+  const store = usePlannerStore()
+  useWorkspaceController(platform)
+  useUndoShortcuts()
+  const actions = useHostActions()
+  const page = usePlanner((s) => s.preferences.page ?? 'planner')
+  const projects = usePlanner((s) => s.workspace.projects)
+  const catalogSize = usePlanner((s) => s.workspace.catalog.length)
+  const full = usePlanner((s) => s.experience.experience === 'full')
+  const project = useActiveProject()
+  const canEdit = useCanEdit()
+  const projectActions = useProjectActions()
+  const [menuOpen, setMenuOpen] = useState(false)
+  const [settingsOpen, setSettingsOpen] = useState(false)
+  const top = useFrameTopBar(page)
+  const navigate = useCallback((next: PageId) => {
+    store.setPreferences({ page: next })
+    setMenuOpen(false)
+  }, [store])
+  const openExternal = useCallback(
+    (url: string) => {
+      void actions.openExternal(url).then((outcome) => {
+        if (outcome.status === 'error') store.notify(errorMessage(outcome.code))
+      })
+    },
+    [actions, store],
+  )
   return (
-    <>
-      <RecoveryArea reload={reload} />
-      <SaveState />
-      {recovery.loaded && recovery.bootstrap === 'absent' && <StartPanel />}
-      {recovery.loaded && recovery.bootstrap === 'existing' && <ProjectFields />}
-      <NoticeLine />
-    </>
+    <div className="app-frame" data-testid="app-frame">
+      <Sidebar
+        page={page}
+        projectCount={projects.length}
+        catalogSize={catalogSize}
+        fullExperience={full}
+        recent={recent_projects(projects)}
+        activeId={project.id}
+        canEdit={canEdit}
+        narrowOpen={menuOpen}
+        onNavigate={navigate}
+        onNewProject={() => void projectActions.startNewProject()}
+        onSwitchProject={(id) => {
+          setMenuOpen(false)
+          void store.switch_project(id)
+        }}
+        onOpenWorkspacePanel={() => store.controller.show('manage')}
+        onCloseMenu={() => setMenuOpen(false)}
+      />
+      <div className="app-frame__main">
+        <TopBar
+          pageName={top.pageName}
+          {...(top.saveState ? { saveState: top.saveState } : {})}
+          lastSavedTime={top.lastSavedTime}
+          language={{ current: top.language, languages: LANGUAGES, onChange: (code) => store.setLanguage(code) }}
+          onHelp={() => navigate('help')}
+          onOpenMenu={() => setMenuOpen(true)}
+        />
+        <main className="app-frame__content" data-testid="app-root">
+          <RecoveryArea reload={reload} />
+          {page === 'planner' ? (
+            <PlannerPage version={version} onOpenSettings={() => setSettingsOpen(true)} onOpenExternal={openExternal} />
+          ) : (
+            <FramePages page={page} />
+          )}
+        </main>
+      </div>
+      {settingsOpen ? (
+        <SettingsDialog
+          project={project}
+          canEdit={canEdit}
+          onSave={async (save) => {
+            if (save.kind === 'unitSystemOnly') {
+              const changed = { ...save.project, updatedAt: store.timestamp() }
+              const ws = store.getWorkspace()
+              return store.persist_workspace({ ...ws, projects: ws.projects.map((p) => (p.id === changed.id ? changed : p)) })
+            }
+            const { id: _id, ...patch } = save.project
+            return store.edit_project(patch)
+          }}
+          onClose={() => setSettingsOpen(false)}
+          onNotice={(text) => store.notify(text)}
+        />
+      ) : null}
+      <NoticeBar />
+    </div>
   )
 }

@@ -26,6 +26,8 @@ import {
   history_change_reason,
   REASON_REDO,
   REASON_UNDO,
+  restore_version,
+  set_history_anchor,
   type LayoutHistory,
   type PersonalAIConversations,
   type PersonalAISettings,
@@ -47,6 +49,9 @@ export const LAYOUT_REJECTED = msg('Изменение отклонено про
 export const ORIGINAL_STORAGE_DAMAGED = msg('Исходное хранилище повреждено. Сохраните JSON-копию перед восстановлением.')
 export const CHANGED_IN_ANOTHER_TAB = msg('Изменение не применено: данные изменились в другой вкладке. Сохраните JSON-копию и перезагрузите страницу.')
 export const HISTORY_NOT_SAVED = msg('Изменение не применено: не удалось сохранить историю. Скачайте JSON-копию истории и освободите место в браузере.')
+
+export const VERSION_RESTORED = msg('Версия восстановлена. Предыдущее состояние сохранено в истории.')
+export const ANCHOR_SAVED = msg('Опорная база сохранена')
 
 export const NOTICE_MS = 4200
 export const AUTO_CALCULATION_DELAY_MS = 350
@@ -83,6 +88,12 @@ export interface ViewState {
   guide: boolean
   /** The fleet search dialog is open: the automatic calculation waits. */
   fleetDialogOpen: boolean
+  /** The user hid the guide; a new or demo project shows it again. */
+  guideHidden: boolean
+  /** The cargo row chosen in the list (with the unit selection cleared). */
+  selectedRow: string | null
+  /** Asks the cargo tab to open its form or the import; a new sequence number opens it again. */
+  cargoRequest: { kind: 'new-row' | 'row' | 'import'; rowId?: string; seq: number } | null
 }
 
 const INITIAL_VIEW: ViewState = Object.freeze({
@@ -93,6 +104,9 @@ const INITIAL_VIEW: ViewState = Object.freeze({
   shapeFilter: 'all',
   guide: false,
   fleetDialogOpen: false,
+  guideHidden: false,
+  selectedRow: null,
+  cargoRequest: null,
 })
 
 export interface PlannerState {
@@ -220,6 +234,9 @@ export function createPlannerStore(deps: PlannerDeps) {
   let noticeId = 0
   let noticeTimer: unknown = null
   function notify(text: string, params?: Record<string, string | number>): void {
+    // The same text again keeps the notice and its removal time: a repeated message must not linger.
+    const shown = state().notice
+    if (shown && shown.text === text && JSON.stringify(shown.params ?? null) === JSON.stringify(params ?? null)) return
     noticeId += 1
     const id = noticeId
     if (noticeTimer !== null) timers.clearTimeout(noticeTimer)
@@ -421,6 +438,32 @@ export function createPlannerStore(deps: PlannerDeps) {
     calculations.clear_results()
   }
 
+  /** Restores a version of the active project's history as a new change, with one undo step. */
+  async function restore_history_version(entryId: string): Promise<boolean> {
+    const project = activeOf(mirror)
+    const entry = (mirror.histories?.[project.id] as LayoutHistory | undefined)?.entries.find((e) => e.id === entryId)
+    if (!entry) return false
+    const before = undo_entry(project, mirror.plans[project.id])
+    const request = restore_version(entry, project.id, deps.now())
+    const commit: CommitRequest = { project: request.project, reason: request.reason, restoredFrom: request.restoredFrom }
+    if (request.plan) commit.plan = request.plan
+    if (!(await commit_change(commit))) return false
+    update({ undo: push_undo(state().undo, before), view: { ...state().view, selection: null, allSteps: true }, preferences: { ...state().preferences, bin: 0 } })
+    notify(VERSION_RESTORED)
+    return true
+  }
+
+  /** Marks a version as the reference: stored without a new entry or an undo step. */
+  async function anchor_history_version(entryId: string): Promise<boolean> {
+    const project = activeOf(mirror)
+    const history = mirror.histories?.[project.id] as LayoutHistory | undefined
+    const anchored = history ? set_history_anchor(history, entryId) : null
+    if (!anchored) return false
+    if (!(await persist_workspace({ ...mirror, histories: { ...mirror.histories, [project.id]: anchored } }))) return false
+    notify(ANCHOR_SAVED)
+    return true
+  }
+
   async function restore_workspace(snapshot: WorkspaceSnapshot, encrypted: boolean, source: 'recovery' | 'file'): Promise<void> {
     if (state().updateApplying) throw new Error(WAIT_FOR_SAVING)
     const language = source === 'recovery' ? deps.language.current() : snapshot.preferences.language
@@ -487,6 +530,12 @@ export function createPlannerStore(deps: PlannerDeps) {
     update({ preferences: { ...state().preferences, ...patch } })
     refreshExperience()
     controller.noteChange()
+  }
+
+  /** Switches the interface language; the preference follows once the dictionary is in use. */
+  async function setLanguage(language: LanguageCode): Promise<void> {
+    await deps.language.set(language)
+    setPreferences({ language })
   }
 
   function setAiSettings(settings: PersonalAISettings): void {
@@ -574,10 +623,16 @@ export function createPlannerStore(deps: PlannerDeps) {
     undo,
     redo,
     restore_workspace,
+    restore_history_version,
+    anchor_history_version,
     switch_project,
     add_project,
     start_first_project,
     setPreferences,
+    setView,
+    setLanguage,
+    /** Now as the project records store it. */
+    timestamp: () => format_rfc3339_utc(deps.now()),
     setAiSettings,
     setConversations,
     notify,

@@ -1,0 +1,76 @@
+// The start screen's and the planner heading's project actions: a new project, the demo project, the
+// table import and opening a workspace file.
+import { useMemo } from 'react'
+import { new_project, training_project } from '../../core/records'
+import { translate_current } from '../../i18n'
+import type { PlannerStore } from '../state/store'
+import { usePlannerStore } from '../state/usePlanner'
+
+let requestSeq = 0
+
+/** Opens the cargo tab's form with a new row, a row by id, or the table import. */
+export function request_cargo(store: PlannerStore, kind: 'new-row' | 'row' | 'import', rowId?: string): void {
+  requestSeq += 1
+  store.setPreferences({ page: 'planner', tab: 'cargo' })
+  store.setView({ cargoRequest: rowId === undefined ? { kind, seq: requestSeq } : { kind, rowId, seq: requestSeq } })
+}
+
+export interface ProjectActionHooks {
+  /** The first-run tracker: started for a project, stopped, told of a first cargo row. */
+  trackerStart?(projectId: string): void
+  trackerStop?(): void
+  /** Opens a workspace file through the open and save flows. */
+  openWorkspace?(): void
+}
+
+export function project_actions(store: PlannerStore, hooks: ProjectActionHooks = {}) {
+  const firstRun = () => store.getState().experience.firstRun
+
+  async function startNewProject(): Promise<boolean> {
+    if (!store.can_edit()) return false
+    const project = new_project(Date.now(), translate_current)
+    if (firstRun()) {
+      hooks.trackerStart?.(project.id)
+      if (!(await store.start_first_project(project))) {
+        hooks.trackerStop?.()
+        return false
+      }
+      request_cargo(store, 'new-row')
+      return true
+    }
+    if (!(await store.add_project(project))) return false
+    store.setView({ guideHidden: false })
+    return true
+  }
+
+  async function loadTrainingProject(): Promise<boolean> {
+    if (!store.can_edit()) return false
+    hooks.trackerStop?.()
+    const project = training_project(Date.now(), translate_current)
+    const added = firstRun() ? await store.start_first_project(project) : await store.add_project(project)
+    if (!added) return false
+    store.setView({ guideHidden: false })
+    store.calculations.calculate_plan(store.getActiveProject())
+    return true
+  }
+
+  function importTable(): void {
+    if (firstRun()) hooks.trackerStart?.(store.getActiveProject().id)
+    request_cargo(store, 'import')
+  }
+
+  function openWorkspace(): void {
+    if (store.getState().updateApplying) return
+    hooks.trackerStop?.()
+    hooks.openWorkspace?.()
+  }
+
+  return { startNewProject, loadTrainingProject, importTable, openWorkspace }
+}
+
+export type ProjectActions = ReturnType<typeof project_actions>
+
+export function useProjectActions(hooks?: ProjectActionHooks): ProjectActions {
+  const store = usePlannerStore()
+  return useMemo(() => project_actions(store, hooks), [store, hooks])
+}

@@ -1,0 +1,25 @@
+// The page's file actions over the open and save flows: project files and exported tables.
+import { useMemo } from 'react'
+import type { ExportFile } from '../../../io/cargoCsv'
+import type { Project } from '../../core/model'
+import type { ImportOutcome } from '../shell/ProjectsPage'
+import { usePlannerStore } from '../state/usePlanner'
+import { NOT_AVAILABLE_YET } from '../root/texts'
+
+export interface ProjectFiles {
+  importProject(file: File): Promise<ImportOutcome>
+  downloadProject(project: Project): void
+  download(file: ExportFile): void
+}
+
+export function useProjectFiles(): ProjectFiles {
+  const store = usePlannerStore()
+  return useMemo(
+    () => ({
+      importProject: async () => ({ ok: false, message: NOT_AVAILABLE_YET }),
+      downloadProject: () => store.notify(NOT_AVAILABLE_YET),
+      download: () => store.notify(NOT_AVAILABLE_YET),
+    }),
+    [store],
+  )
+}

@@ -1,0 +1,22 @@
+// The planner page on a scripted host: the first run's start screen, the demo project calculated at once.
+import assert from 'node:assert/strict'
+import { healthyHost } from './host_tables.js'
+
+// Successive commits of the recovery copy, each answered with the next revision.
+const commits = Array.from({ length: 60 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 1 } } }))
+
+export default [
+  {
+    name: 'the first run offers the start screen and the demo project calculates at once',
+    host: healthyHost({ recovery_commit: commits }),
+    query: '?lang=en',
+    run: async ({ page }) => {
+      await page.getByRole('heading', { name: 'Where shall we start loading?' }).waitFor()
+      await page.screenshot({ path: '/tmp/stowra-start-screen.png' })
+      await page.getByRole('button', { name: /Load demo data/ }).click()
+      await page.waitForTimeout(6000)
+      await page.screenshot({ path: '/tmp/stowra-demo-simple.png' })
+      assert.equal(await page.getByTestId('start-screen').count(), 0)
+    },
+  },
+]
