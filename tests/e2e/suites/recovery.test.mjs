@@ -6,28 +6,36 @@ import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { check, sleep, startProgram } from '../harness.mjs'
 
-// Page side: the input labelled `label`, typed into and left, as a user does.
-const TYPE_INTO = `
+// Page side: the field whose label reads `label` (its own caption, without the hint).
+const FIND_FIELD = `
+  const fieldOf = (label) =>
+    [...document.querySelectorAll('label')].find((l) => (l.querySelector('.field__label')?.textContent ?? l.textContent) === label)?.control`
+
+// Page side: the input labelled `label`, typed into, as a user does.
+const TYPE_INTO = `${FIND_FIELD}
   // "{LONE}" becomes half of a surrogate pair here: WebDriver's JSON could not carry one.
   const [label, typed] = arguments
   const text = typed.replace('{LONE}', String.fromCharCode(0xd800))
-  const field = [...document.querySelectorAll('label')].find((l) => l.textContent === label)?.control
+  const field = fieldOf(label)
   if (!field) return false
   field.focus()
   Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, text)
   field.dispatchEvent(new Event('input', { bubbles: true }))
-  field.blur()
   return true`
 
-const FIELD_VALUE = `
-  const field = [...document.querySelectorAll('label')].find((l) => l.textContent === arguments[0])?.control
+const FIELD_VALUE = `${FIND_FIELD}
+  const field = fieldOf(arguments[0])
   return field ? field.value : null`
 
+// Page side: the enabled button whose text begins with, or whose accessible label is, the given text.
 const CLICK_BUTTON = `
-  const button = [...document.querySelectorAll('button')].find((b) => b.textContent === arguments[0])
+  const [name] = arguments
+  const button = [...document.querySelectorAll('button')].find((b) => !b.disabled && (b.textContent.trim().startsWith(name) || b.getAttribute('aria-label') === name))
   if (!button) return false
   button.click()
   return true`
+
+const PROJECT_HEADING = `return document.querySelector('.planner-heading h1')?.textContent ?? null`
 
 // Page side: the recovery copy as the store holds it now (its record and envelope text).
 const READ_COPY = `
@@ -38,20 +46,27 @@ const READ_COPY = `
 
 async function waitForField(program, label, accept = (v) => v !== null) {
   return program.waitFor(() => program.execute(FIELD_VALUE, [label]), accept, 20_000, `no field "${label}"`).catch(async (error) => {
-    throw new Error(`${error.message}; the page shows: ${await program.execute("return document.body.innerText")}`)
+    throw new Error(`${error.message}; the page shows: ${await program.execute('return document.body.innerText')}`)
   })
+}
+
+async function click(program, name) {
+  await program.waitFor(() => program.execute(CLICK_BUTTON, [name]), (done) => done === true, 20_000, `no "${name}" button`)
 }
 
 async function waitForCopyHolding(program, text) {
   return program.waitFor(() => program.executeAsync(READ_COPY), (c) => c.status === 'ready' && c.envelope.includes(text), 3_000, `the copy never held ${text}`)
 }
 
-// Types and waits for the copy to hold the text. A change that arrives while the previous one is still
-// being committed is refused with the wait notice, as it is for a user; the field is then typed again.
-async function typeUntilStored(program, label, typed, stored) {
+// Opens a form, types into one field and saves, until the copy holds the text. A change that arrives while
+// the previous one is still being committed is refused with the wait notice, as it is for a user; the
+// form is then filled again.
+async function editUntilStored(program, { open, label, typed, save, stored }) {
   for (let attempt = 0; attempt < 5; attempt++) {
+    if ((await program.execute(FIELD_VALUE, [label])) === null) await click(program, open)
     await waitForField(program, label)
     check(await program.execute(TYPE_INTO, [label, typed]), `could not type into "${label}"`)
+    await click(program, save)
     try {
       return await waitForCopyHolding(program, stored)
     } catch {
@@ -59,6 +74,13 @@ async function typeUntilStored(program, label, typed, stored) {
     }
   }
   throw new Error(`the copy never held ${stored}`)
+}
+
+const renameProject = (program, name) =>
+  editUntilStored(program, { open: 'Project Settings', label: 'Project name', typed: name, save: 'Save', stored: name })
+
+async function revisionOf(program) {
+  return (await program.executeAsync(READ_COPY)).revision
 }
 
 export const tests = [
@@ -69,22 +91,26 @@ export const tests = [
       try {
         const first = await startProgram(binary, { home, keepHome: true })
         try {
-          await first.waitFor(() => first.execute(CLICK_BUTTON, ['Create project']), (done) => done === true, 20_000, 'no "Create project" button')
-          await typeUntilStored(first, 'Project name', 'Survives the crash', 'Survives the crash')
-          const copy = await typeUntilStored(first, 'Cargo name', 'Pasted {LONE} box', 'Pasted \uFFFD box')
-          check(copy.revision === 3, `revision ${copy.revision} after the first project and two edits`)
+          await click(first, 'Load demo data')
+          await first.waitFor(() => first.execute(PROJECT_HEADING), (name) => typeof name === 'string', 20_000, 'no planner heading')
+          await first.waitFor(() => first.executeAsync(READ_COPY), (c) => c.status === 'ready' && c.envelope.includes('"placements"'), 20_000, 'the demo plan was never stored')
+          const before = await revisionOf(first)
+          await renameProject(first, 'Survives the crash')
+          const copy = await editUntilStored(first, { open: 'Edit Box', label: 'Cargo name', typed: 'Pasted {LONE} box', save: 'Save changes', stored: 'Pasted \uFFFD box' })
+          check(copy.revision === before + 2, `revision ${copy.revision} after two edits from ${before}`)
           await first.crash()
         } finally {
           await first.stop()
         }
         const second = await startProgram(binary, { home, keepHome: true })
         try {
-          const name = await waitForField(second, 'Project name', (v) => typeof v === 'string' && v.length > 0)
+          const name = await second.waitFor(() => second.execute(PROJECT_HEADING), (v) => typeof v === 'string' && v.length > 0, 20_000, 'no planner heading')
           check(name === 'Survives the crash', `the name after the restart is ${JSON.stringify(name)}`)
-          const cargo = await waitForField(second, 'Cargo name')
-          check(cargo === 'Pasted \uFFFD box', `the cargo name after the restart is ${JSON.stringify(cargo)}`)
-          const copy = await typeUntilStored(second, 'Project name', 'Saved after the restart', 'Saved after the restart')
-          check(copy.revision === 4, `revision ${copy.revision} after the restart's edit`)
+          const text = await second.execute('return document.body.innerText')
+          check(text.includes('Pasted \uFFFD box'), 'the cargo name after the restart is not shown')
+          const before = await revisionOf(second)
+          const copy = await renameProject(second, 'Saved after the restart')
+          check(copy.revision === before + 1, `revision ${copy.revision} after the restart's edit from ${before}`)
         } finally {
           await second.stop()
         }
