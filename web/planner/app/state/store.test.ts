@@ -261,3 +261,43 @@ describe('the start-up read', () => {
     expect(calculate).toHaveBeenCalledTimes(1)
   })
 })
+
+describe('layout history from the page', () => {
+  type History = { entries: { id: string; number: number; reason: string; restoredFrom?: string }[]; currentId: string; anchorId?: string }
+  const historyOf = (store: PlannerStore) => store.getWorkspace().histories?.[store.getActiveProject().id] as History
+
+  it('restoring version 3 of 7 appends version 8 from it, with one undo step back to version 7', async () => {
+    const store = await startedStore()
+    for (const name of ['v2', 'v3', 'v4', 'v5', 'v6', 'v7']) expect(await edit(store, name)).toBe(true)
+    expect(historyOf(store).entries.map((e) => e.number)).toEqual([1, 2, 3, 4, 5, 6, 7])
+    const third = historyOf(store).entries[2]!
+    const undoBefore = store.getState().undo.past.length
+
+    expect(await store.restore_history_version(third.id)).toBe(true)
+    await settle(3)
+    const restored = historyOf(store)
+    expect(restored.entries.at(-1)).toMatchObject({ number: 8, restoredFrom: third.id })
+    expect(restored.currentId).toBe(restored.entries.at(-1)!.id)
+    expect(store.getActiveProject().name).toBe('v3')
+    expect(store.getState().undo.past.length).toBe(Math.min(undoBefore + 1, 30))
+    expect(store.getState().notice?.text).toBe('Версия восстановлена. Предыдущее состояние сохранено в истории.')
+
+    await store.undo()
+    await settle(3)
+    expect(store.getActiveProject().name).toBe('v7')
+  })
+})
+
+describe('the notice', () => {
+  it('is replaced by a new text, and the same text again does not keep it longer', async () => {
+    const store = await startedStore()
+    store.notify('first')
+    vi.advanceTimersByTime(3000)
+    store.notify('second')
+    expect(store.getState().notice?.text).toBe('second')
+    vi.advanceTimersByTime(3000)
+    store.notify('second')
+    vi.advanceTimersByTime(1300)
+    expect(store.getState().notice).toBeNull()
+  })
+})
