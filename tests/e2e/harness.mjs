@@ -2,7 +2,7 @@
 // a private D-Bus session with a fresh HOME, and drives it over the W3C
 // WebDriver protocol. Every wait is bounded; stop() always cleans up.
 import { spawn } from 'node:child_process'
-import { mkdtempSync, mkdirSync, readdirSync, readFileSync, rmSync } from 'node:fs'
+import { existsSync, mkdtempSync, mkdirSync, readdirSync, readFileSync, rmSync } from 'node:fs'
 import { createServer } from 'node:net'
 import { tmpdir } from 'node:os'
 import { dirname, join } from 'node:path'
@@ -213,6 +213,13 @@ class Program {
     return this.request('GET', this.sessionPath('/screenshot'))
   }
 
+  // A PNG (base64) of the first element matching the CSS selector.
+  async elementScreenshot(selector) {
+    const found = await this.request('POST', this.sessionPath('/element'), { using: 'css selector', value: selector })
+    const id = Object.values(found)[0]
+    return this.request('GET', this.sessionPath(`/element/${id}/screenshot`))
+  }
+
   async stop() {
     if (this.session) {
       await this.request('DELETE', this.sessionPath('')).catch(() => {})
@@ -331,6 +338,19 @@ export async function withProgram(binary, body, options = {}) {
 }
 
 // A failed expectation fails the test with `message`.
+// Whether the page's local storage has reached the disk: WebKit writes it a
+// moment after setItem, into the data directory's localstorage database.
+export function storedOnDisk(dataDir, key) {
+  const dir = join(dataDir, 'webview', 'data', 'localstorage')
+  if (!existsSync(dir)) return false
+  // The key is stored as text; either encoding SQLite may have chosen counts.
+  const needles = [Buffer.from(key, 'utf8'), Buffer.from(key, 'utf16le')]
+  return readdirSync(dir).some((name) => {
+    const bytes = readFileSync(join(dir, name))
+    return needles.some((needle) => bytes.includes(needle))
+  })
+}
+
 export function check(condition, message) {
   if (!condition) throw new Error(message)
 }

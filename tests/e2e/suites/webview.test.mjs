@@ -4,7 +4,7 @@
 // WebDriver protocol cannot open the toolkit's own menu.)
 import { existsSync, readdirSync, readFileSync, rmSync } from 'node:fs'
 import { join } from 'node:path'
-import { check, makeHome, startProgram, withProgram } from '../harness.mjs'
+import { check, makeHome, startProgram, storedOnDisk, withProgram } from '../harness.mjs'
 
 function comm(pid) {
   try {
@@ -12,19 +12,6 @@ function comm(pid) {
   } catch {
     return ''
   }
-}
-
-// Whether the page's local storage has reached the disk: WebKit writes it a
-// moment after setItem, into the data directory's localstorage database.
-function storedOnDisk(dataDir, key) {
-  const dir = join(dataDir, 'webview', 'data', 'localstorage')
-  if (!existsSync(dir)) return false
-  // The key is stored as text; either encoding SQLite may have chosen counts.
-  const needles = [Buffer.from(key, 'utf8'), Buffer.from(key, 'utf16le')]
-  return readdirSync(dir).some((name) => {
-    const bytes = readFileSync(join(dir, name))
-    return needles.some((needle) => bytes.includes(needle))
-  })
 }
 
 export const tests = [

@@ -5,7 +5,7 @@ import { healthyHost } from './host_tables.js'
 // Successive commits of the recovery copy, each answered with the next revision.
 const commits = Array.from({ length: 60 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 1 } } }))
 
-export default [
+const tests = [
   {
     name: 'the first run offers the start screen and the demo project calculates at once',
     host: healthyHost({ recovery_commit: commits }),
@@ -20,3 +20,20 @@ export default [
     },
   },
 ]
+
+tests.push({
+  name: 'a language switch re-renders the visible texts',
+  host: healthyHost({ recovery_commit: commits }),
+  query: '?lang=en',
+  run: async ({ page }) => {
+    await page.getByRole('heading', { name: 'Where shall we start loading?' }).waitFor()
+    await page.getByRole('combobox', { name: 'Interface language' }).selectOption('de')
+    await page.getByRole('heading', { name: 'Womit beginnen wir die Beladung?' }).waitFor()
+    const text = await page.locator('body').innerText()
+    for (const english of ['Where shall we start loading?', 'Start a new project', 'Load demo data', 'Cargo catalog', 'My Projects']) {
+      assert.ok(!text.includes(english), `"${english}" is still shown in German`)
+    }
+  },
+})
+
+export default tests
