@@ -5,7 +5,7 @@ import type { Plan, Project } from '../../core/model'
 import { document_language } from '../../core/records'
 import type { LanguageCode } from '../../i18n/languages'
 import { operationNotice, type OperationOutcome } from '../../../platform/desktop_ui/outcomes'
-import { EXPORT_RESULTS } from './texts'
+import { EXPORT_ITEMS, EXPORT_RESULTS } from './texts'
 
 export type ReportKind = 'loadingPlan' | 'instructions' | 'palletLabels'
 
@@ -140,4 +140,10 @@ export async function run_file_export(start: () => Promise<OperationOutcome>, no
   const message = operationNotice('exportFile', outcome).message
   if (message) notify(message)
   return outcome
+}
+
+/** The export button's label: "Instructions 3/12" while the instructions export reports its progress. */
+export function export_button_label(exporting: boolean, progress: ExportProgress | null): { text: string; params?: Record<string, number> } {
+  if (exporting && progress && progress.total > 0) return { text: EXPORT_ITEMS.instructionsProgress, params: { p0: progress.completed, p1: progress.total } }
+  return { text: EXPORT_ITEMS.button }
 }
