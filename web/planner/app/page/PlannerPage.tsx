@@ -13,7 +13,7 @@ import { PlanArea } from './PlanArea'
 import { useProjectActions } from './projectActions'
 import { StartScreen } from './StartScreen'
 import { TabbedCard } from './TabbedCard'
-import { ADD_ROUTE, EYEBROW, LOAD_DEMO, NO_NUMBER, OPENING_WORKSPACE, PROJECT_SETTINGS, ROUTE_FROM_EMPTY, ROUTE_TO_EMPTY, START_NEW_PROJECT } from './texts'
+import { ADD_ROUTE, EYEBROW, LOAD_DEMO, NO_NUMBER, OPENING_WORKSPACE, PROJECT_SETTINGS, ROUTE_FROM_EMPTY, ROUTE_TO_EMPTY, START_NEW_PROJECT } from './compositionTexts'
 import './composition.css'
 
 export interface PlannerPageProps {

@@ -7,7 +7,7 @@ import { useActiveProject, useCanEdit } from '../root/selectors'
 import { usePlannerStore } from '../state/usePlanner'
 import type { ProjectActions } from './projectActions'
 import { useProjectFiles } from './projectFiles'
-import { DEMO_NOTE, LOAD_DEMO, OPEN_WORKSPACE, START_HEADING, START_NEW_PROJECT, UPLOAD_TABLE } from './texts'
+import { DEMO_NOTE, LOAD_DEMO, OPEN_WORKSPACE, START_HEADING, START_NEW_PROJECT, UPLOAD_TABLE } from './compositionTexts'
 
 export function StartScreen({ actions, onFirstCargo, onImportClosed }: { actions: ProjectActions; onFirstCargo: () => void; onImportClosed: () => void }) {
   const store = usePlannerStore()

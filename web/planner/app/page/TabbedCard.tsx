@@ -11,7 +11,7 @@ import { useActivePlan, useActiveProject, useCanEdit } from '../root/selectors'
 import { NOT_AVAILABLE_YET } from '../root/texts'
 import { request_cargo } from './projectActions'
 import { useProjectFiles } from './projectFiles'
-import { TAB_CARGO, TAB_TRANSPORT } from './texts'
+import { TAB_CARGO, TAB_TRANSPORT } from './compositionTexts'
 
 export type PlannerTab = 'cargo' | 'equipment' | 'checks'
 

@@ -1,0 +1,142 @@
+// The planner page's leaves in Debian's Chromium, against a Vite-built harness page served from loopback:
+// the full experience's figures, toolbar, distribution and export menu with the instructions progress,
+// and the simple experience's guide, result card and document settings.
+// Run: node --test tests/browser/page.test.mjs (add --screenshots to save them in /tmp)
+import assert from 'node:assert/strict'
+import { mkdtemp, rm } from 'node:fs/promises'
+import { tmpdir } from 'node:os'
+import { join } from 'node:path'
+import { after, before, describe, it } from 'node:test'
+import react from '@vitejs/plugin-react'
+import { build } from 'vite'
+import { launchChromium, serveFolder } from './loopback.mjs'
+
+const FIXTURE = join(import.meta.dirname, 'fixtures', 'page')
+const POLICY = "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; font-src 'self'; connect-src 'self'"
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.svg': 'image/svg+xml', '.woff2': 'font/woff2' }
+const SHOTS = process.argv.includes('--screenshots') ? '/tmp' : undefined
+
+let outDir, server, origin, browser
+
+before(async () => {
+  outDir = await mkdtemp(join(tmpdir(), 'stowra-page-fixture-'))
+  await build({
+    root: FIXTURE,
+    configFile: false,
+    base: './',
+    logLevel: 'error',
+    plugins: [react()],
+    build: { outDir, emptyOutDir: true, modulePreload: { polyfill: false } },
+  })
+  ;({ server, origin } = await serveFolder(outDir, { policy: POLICY, types: TYPES }))
+  browser = await launchChromium()
+})
+
+after(async () => {
+  await browser?.close()
+  await new Promise((resolve) => (server ? server.close(resolve) : resolve()))
+  if (outDir) await rm(outDir, { recursive: true, force: true })
+})
+
+async function open(query = '') {
+  const context = await browser.newContext({ locale: 'en-US', viewport: { width: 1200, height: 900 } })
+  const page = await context.newPage()
+  const errors = []
+  page.on('pageerror', (error) => errors.push(error.message))
+  await page.goto(`${origin}/index.html${query}`)
+  await page.waitForFunction(() => window.__ready === true)
+  await page.getByRole('button', { name: 'Recalculate' }).or(page.getByRole('button', { name: 'Calculate loading' })).first().waitFor()
+  return { page, context, errors }
+}
+
+const events = (page) => page.evaluate(() => window.__events)
+
+describe('planner page leaves in Chromium', () => {
+  it('shows the full experience: figures, toolbar, distribution and the export progress', async () => {
+    const { page, context, errors } = await open()
+    await page.getByRole('status').filter({ hasText: 'Plan calculated' }).waitFor()
+    const fill = page.getByRole('region', { name: 'Volume fill' })
+    assert.match(await fill.innerText(), /3 of 4 places placed/)
+    assert.match(await page.getByRole('region', { name: 'Transport' }).innerText(), /01/)
+    assert.equal(await page.getByRole('button', { name: 'Pallets' }).isEnabled(), true)
+    await page.getByRole('button', { name: 'Load history · v4' }).click()
+    await page.getByText('Changes are saved in this load\'s history.', { exact: false }).waitFor()
+
+    const exportButton = page.getByRole('button', { name: 'Export', exact: true })
+    await exportButton.click()
+    const instructions = page.getByRole('button', { name: 'Loading instructions · PDF' })
+    assert.equal(await page.getByRole('button', { name: 'Pallet labels · PDF' }).isDisabled(), true)
+    if (SHOTS) await page.screenshot({ path: `${SHOTS}/page-full-menu.png` })
+    await instructions.click()
+    await page.getByRole('button', { name: 'Instructions 3/12' }).waitFor()
+    assert.equal(await page.getByRole('group', { name: 'Export' }).count(), 0)
+    await page.evaluate(() => window.__finishReport({ status: 'ok', delivery: 'download' }))
+    await page.getByText('Loading instructions downloaded').waitFor()
+    await exportButton.waitFor()
+    assert.deepEqual(await events(page), ['history', 'report en', 'instruction_exported', 'tracker pdf'])
+
+    // A distribution change edits the project, so the plan is no longer current.
+    assert.equal(await page.getByRole('checkbox', { name: /Low center of gravity/ }).isChecked(), true)
+    await page.getByRole('combobox', { name: 'Cargo distribution' }).selectOption('weight')
+    assert.equal(await page.getByRole('combobox', { name: 'Cargo distribution' }).inputValue(), 'weight')
+    await page.getByRole('status').filter({ hasText: 'Draft' }).waitFor()
+
+    // A click anywhere outside the open menu closes it.
+    await exportButton.click()
+    await page.getByRole('group', { name: 'Export' }).waitFor()
+    await page.getByRole('heading', { name: 'Order 17' }).click()
+    await page.getByRole('group', { name: 'Export' }).waitFor({ state: 'detached' })
+    assert.deepEqual(errors, [])
+    await context.close()
+  })
+
+  it('turns the weight choices off and explains why while a weight is unknown', async () => {
+    const { page, context, errors } = await open('?weight=unknown&plan=none&search=1')
+    const select = page.getByRole('combobox', { name: 'Cargo distribution' })
+    assert.equal(await select.locator('option[value="weight"]').isDisabled(), true)
+    assert.equal(await select.locator('option[value="combined"]').isDisabled(), true)
+    assert.equal(await page.getByRole('checkbox', { name: /Center mass/ }).isDisabled(), true)
+    await page.getByText('First, specify the weight of all cargo.').waitFor()
+    assert.match(await page.getByRole('region', { name: 'Volume fill' }).innerText(), /Will appear after calculation/)
+    assert.match(await page.getByRole('region', { name: 'Cargo volume' }).innerText(), /Weight not set: 3 places/)
+    await page.getByText('Attempts checked: 7').waitFor()
+    await page.getByRole('button', { name: 'Stop search' }).click()
+    await page.getByRole('button', { name: 'Export', exact: true }).click()
+    assert.equal(await page.getByRole('button', { name: 'Loading Plan · PDF' }).isDisabled(), true)
+    await page.getByText('First, calculate the current plan.').first().waitFor()
+    if (SHOTS) await page.screenshot({ path: `${SHOTS}/page-full-unknown.png` })
+    assert.deepEqual(await events(page), ['stop'])
+    assert.deepEqual(errors, [])
+    await context.close()
+  })
+
+  it('shows the simple experience: guide, result card and document settings', async () => {
+    const { page, context, errors } = await open('?report=missing')
+    await page.getByRole('button', { name: 'Simple mode' }).click()
+    assert.equal(await page.getByRole('button', { name: 'Simple mode' }).getAttribute('aria-pressed'), 'true')
+    await page.getByRole('heading', { name: 'Placed 3 of 4 cargo units in 1 transport units.' }).waitFor()
+    await page.getByText('Placed 3 of 4. Check remaining places.').waitFor()
+    assert.equal(await page.getByRole('button', { name: /Calculate loading/ }).count(), 1)
+    if (SHOTS) await page.screenshot({ path: `${SHOTS}/page-simple.png`, fullPage: true })
+
+    await page.getByRole('button', { name: 'Hide tips' }).click()
+    await page.getByRole('button', { name: 'Show tips' }).click()
+    await page.getByRole('button', { name: 'Hide tips' }).waitFor()
+
+    await page.getByText('Document: English').waitFor()
+    await page.getByRole('button', { name: 'Document settings' }).click()
+    const dialog = page.getByRole('dialog', { name: 'Document settings' })
+    await dialog.getByRole('combobox', { name: 'Document language' }).selectOption('de')
+    await dialog.getByRole('combobox', { name: 'Second instruction language' }).selectOption('pl')
+    if (SHOTS) await page.screenshot({ path: `${SHOTS}/page-simple-document.png` })
+    await dialog.getByRole('button', { name: 'Done' }).click()
+    await page.getByText('Document: Deutsch + Polski').waitFor()
+
+    // The report module is not available: the failure is shown, never a success.
+    await page.getByRole('button', { name: 'Loading Plan · PDF' }).click()
+    await page.getByText('Failed to create PDF').waitFor()
+    assert.deepEqual(await events(page), [])
+    assert.deepEqual(errors, [])
+    await context.close()
+  })
+})
