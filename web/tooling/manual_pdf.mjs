@@ -93,9 +93,23 @@ function documentFonts(doc, fonts) {
   doc.addFileToVFS('LiberationSans-Bold.ttf', fonts.latin.bold)
   doc.addFont('LiberationSans-Bold.ttf', 'Liberation Sans', 'bold', undefined, 'Identity-H')
   const registered = new Set()
+  const codeMaps = new Map()
+  // A character the font lacks would print as an empty box: stop the build instead.
+  const covered = (family, style, cp) => {
+    const key = `${family}|${style}`
+    if (!codeMaps.has(key)) {
+      doc.setFont(family, style)
+      codeMaps.set(key, doc.getFont().metadata.cmap.unicode.codeMap)
+    }
+    return codeMaps.get(key)[cp] !== undefined
+  }
   /** @returns {{ family: string, style: string }} */
   return function fontFor(cp, bold) {
-    if (!isCjk(cp)) return { family: 'Liberation Sans', style: bold ? 'bold' : 'normal' }
+    if (!isCjk(cp)) {
+      const font = { family: 'Liberation Sans', style: bold ? 'bold' : 'normal' }
+      if (!covered(font.family, font.style, cp)) throw new Error(`Liberation Sans has no glyph for U+${cp.toString(16).toUpperCase()}.`)
+      return font
+    }
     const weight = bold ? 'bold' : 'regular'
     const slices = fonts.cjk[weight]
     const index = slices.sliceOf(cp)
@@ -323,7 +337,8 @@ export function renderManualPdf({ source, language, fonts, date = new Date(Date.
     const block = blocks[i]
     const style = styleOf(block)
     if (block.kind === 'heading') {
-      const lines = layout.lines(block.spans, style, CONTENT_WIDTH)
+      const spans = block.spans.map((span) => ({ ...span, bold: span.bold || style.bold }))
+      const lines = layout.lines(spans, style, CONTENT_WIDTH)
       const next = blocks[i + 1]
       // Keep a heading with the first two lines of what follows it.
       const following = next ? layout.lineHeight(styleOf(next)) * 2 : 0
