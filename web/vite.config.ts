@@ -2,6 +2,7 @@
 import { defineConfig } from 'vite'
 import react from '@vitejs/plugin-react'
 import { bundledFonts } from './tooling/fonts.mjs'
+import { bundledManuals } from './tooling/manuals.mjs'
 import { writePageConstants } from '../context/generator/page_constants.mjs'
 
 // web/generated/identity.ts: the identity values from the shell's context,
@@ -11,7 +12,7 @@ writePageConstants()
 // The built page is embedded into the executable; relative asset paths keep it
 // independent of the custom scheme's origin.
 export default defineConfig({
-  plugins: [react(), bundledFonts(import.meta.dirname)],
+  plugins: [react(), bundledFonts(import.meta.dirname), bundledManuals(import.meta.dirname)],
   base: './',
   build: {
     outDir: 'dist',

@@ -8,7 +8,6 @@ import {
   createUpdatesControllerStandIn,
   installAiCredentialPortStandIn,
   installDesktopCloudStandIn,
-  saveManualPdfStandIn,
 } from './standins'
 import type { ScriptedAnswer, ScriptedHost } from '../tests/browser/scripted_host'
 import { bridgeVersion, healthyHost, platformCapabilities } from '../tests/browser/host_tables.js'
@@ -29,7 +28,7 @@ function bootOn(overrides: Record<string, ScriptedAnswer> = {}, steps: Partial<B
     installAiCredentialPort: installAiCredentialPortStandIn,
     createUpdatesController: createUpdatesControllerStandIn,
     createWorkspaceCodec: () => pageWorkspaceCodec,
-    saveManualPdf: saveManualPdfStandIn,
+    saveManualPdf: async () => ({ status: 'error', code: 'unsupported' }),
     initLanguage: async () => {},
     useEnglishForSession: async () => {},
     renderPlanner: () => screens.push('planner'),

@@ -1,5 +1,5 @@
 // Least stand-ins for the ports whose modules have not landed yet: the cloud
-// port, the AI credential port, the updates controller and the manual export.
+// port, the AI credential port and the updates controller.
 // Each does only what start-up relies on (the host call whose failure must stop
 // the start) and is replaced by the owning module's real one.
 import type { DesktopBridge } from './desktop_bridge'
@@ -19,7 +19,6 @@ export interface UpdatesController {
 }
 
 export type { OperationOutcome } from './desktop_ui/outcomes'
-import type { OperationOutcome } from './desktop_ui/outcomes'
 
 // Stand-in for install_desktop_cloud: reads the session so that a failing
 // host stops the start, and offers a store that does nothing yet.
@@ -38,9 +37,4 @@ export async function installAiCredentialPortStandIn(bridge: DesktopBridge, prov
 // controller neither listens nor calls the host.
 export function createUpdatesControllerStandIn(_bridge: DesktopBridge, _capabilities: PlatformCapabilities): UpdatesController {
   return { status: { state: 'disabled', version: null, error: null } }
-}
-
-// Stand-in for the manual export until the bundled manuals land.
-export async function saveManualPdfStandIn(): Promise<OperationOutcome> {
-  return { status: 'error', code: 'unsupported' }
 }

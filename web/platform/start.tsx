@@ -16,8 +16,8 @@ import {
   createUpdatesControllerStandIn,
   installAiCredentialPortStandIn,
   installDesktopCloudStandIn,
-  saveManualPdfStandIn,
 } from './standins'
+import { saveManual } from './manual_download'
 import { takeViewRestartMark, ViewRestartNotice } from './view_restart'
 
 let root: Root | null = null
@@ -71,7 +71,10 @@ export function startPage(): Promise<BootResult> {
     installAiCredentialPort: installAiCredentialPortStandIn,
     createUpdatesController: createUpdatesControllerStandIn,
     createWorkspaceCodec: () => pageWorkspaceCodec,
-    saveManualPdf: saveManualPdfStandIn,
+    saveManualPdf(language) {
+      const bridge = getDesktopBridge()
+      return bridge ? saveManual(bridge, language) : Promise.resolve({ status: 'error', code: 'unsupported' })
+    },
     ...languageSteps(i18n),
     renderPlanner(shell) {
       const bridge = getDesktopBridge()
