@@ -3,6 +3,7 @@ import { StrictMode } from 'react'
 import { createRoot, type Root } from 'react-dom/client'
 import { App } from '../App'
 import { create_calculation } from '../planner/app/state/calculation'
+import { emit_usage_event, type MeasurementHost } from '../planner/app/page/usageTracker'
 import { i18n, t } from '../planner/i18n'
 import { createPlannerStore, type PlannerStore } from '../planner/app/state/store'
 import { recoveryPortOf } from './recoveryPortOf'
@@ -57,6 +58,7 @@ function plannerStore(ports: NativePorts): PlannerStore {
     confirm: (text) => window.confirm(t(text)),
     reload,
     calculations: (host) => create_calculation(host),
+    usageEvent: (name) => void emit_usage_event(window as MeasurementHost, name),
   })
 }
 

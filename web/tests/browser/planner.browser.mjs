@@ -14,9 +14,12 @@ const tests = [
       await page.getByRole('heading', { name: 'Where shall we start loading?' }).waitFor()
       await page.screenshot({ path: '/tmp/stowra-start-screen.png' })
       await page.getByRole('button', { name: /Load demo data/ }).click()
-      await page.waitForTimeout(6000)
+      await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 15_000 })
       await page.screenshot({ path: '/tmp/stowra-demo-simple.png' })
       assert.equal(await page.getByTestId('start-screen').count(), 0)
+      await page.getByRole('button', { name: 'Full mode' }).click()
+      await page.getByText('EVERY CENTIMETER COUNTS').waitFor()
+      await page.screenshot({ path: '/tmp/stowra-demo-full.png' })
     },
   },
 ]

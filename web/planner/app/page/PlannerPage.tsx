@@ -1,25 +1,49 @@
 // The planner page: the start screen on the first run, else the active project in the simple or the full
 // experience, with the dialogs the runs and the toolbar open.
-import { useState } from 'react'
+import { useCallback, useEffect, useState } from 'react'
 import { Settings2 } from 'lucide-react'
-import { t } from '../../i18n'
+import { export_cargo_csv } from '../../../io/cargoCsv'
+import { LANGUAGES, t } from '../../i18n'
 import { useLanguage } from '../../i18n/react'
+import { plan_is_current } from '../../core/fingerprint'
+import { calculate_button as calculateButtonState, plan_display_status } from '../state/calculation'
+import { CalculateButton } from './CalculateButton'
+import { DistributionControls } from './DistributionControls'
+import { DocumentLanguages } from './DocumentLanguages'
+import { ExperienceSwitch } from './ExperienceSwitch'
+import { ExportMenu } from './ExportMenu'
+import { Guide, ShowTipsButton } from './Guide'
+import { HeadlineFigures } from './HeadlineFigures'
+import { ResultSummary } from './ResultSummary'
+import { StatusPill } from './StatusPill'
+import { Toolbar } from './Toolbar'
+import { document_label, document_language_patch, guide_step, project_figures, toolbar_rules } from './figures'
+import { run_file_export, run_report_export, type ExportProgress, type ReportKind } from './exports'
+import { EXPORT_ITEMS } from './texts'
+import { report_branding } from '../../../workspace/companyProfile'
+import type { UsageTracker } from './usageTracker'
+import { transportOpened } from './TabbedCard'
 import type { LayoutHistory } from '../../../workspace/history'
 import { AxleBalanceReview, HistoryDialog, OptimisationReview } from '../checks'
-import { calculate_button, stored_plan_status } from '../state/calculation'
+import { stored_plan_status } from '../state/calculation'
 import { usePlanner, usePlannerStore } from '../state/usePlanner'
 import { useActivePlan, useActiveProject, useCanEdit } from '../root/selectors'
 import { PlanArea } from './PlanArea'
 import { useProjectActions } from './projectActions'
 import { StartScreen } from './StartScreen'
 import { TabbedCard } from './TabbedCard'
-import { ADD_ROUTE, EYEBROW, LOAD_DEMO, NO_NUMBER, OPENING_WORKSPACE, PROJECT_SETTINGS, ROUTE_FROM_EMPTY, ROUTE_TO_EMPTY, START_NEW_PROJECT } from './compositionTexts'
+import { ADD_ROUTE, ADVANCED, EYEBROW, LOAD_DEMO, NO_NUMBER, OPENING_WORKSPACE, PROJECT_SETTINGS, ROUTE_FROM_EMPTY, ROUTE_TO_EMPTY, START_NEW_PROJECT } from './compositionTexts'
+import { NOT_AVAILABLE_YET } from '../root/texts'
+import { useProjectFiles } from './projectFiles'
+import { request_cargo } from './projectActions'
 import './composition.css'
 
 export interface PlannerPageProps {
   version: string
   onOpenSettings: () => void
   onOpenExternal: (url: string) => void
+  /** The first-run usage tracker of this page load; null where none runs. */
+  tracker: UsageTracker | null
 }
 
 function RunDialogs({ historyOpen, onCloseHistory }: { historyOpen: boolean; onCloseHistory: () => void }) {
@@ -80,16 +104,12 @@ function CalculateAction() {
   const plan = useActivePlan()
   const canEdit = useCanEdit()
   const runs = usePlanner((s) => s.runs)
-  const button = calculate_button(project, plan, runs, canEdit)
   return (
-    <button
-      type="button"
-      className="button button--primary planner-calculate"
-      disabled={button.disabled}
-      onClick={() => (button.action === 'cancel' ? store.calculations.cancel_run() : store.calculations.calculate_plan(store.getActiveProject()))}
-    >
-      {t(button.label)}
-    </button>
+    <CalculateButton
+      state={calculateButtonState(project, plan, runs, canEdit)}
+      onCalculate={() => store.calculations.calculate_plan(store.getActiveProject())}
+      onCancel={() => store.calculations.cancel_run()}
+    />
   )
 }
 
@@ -118,15 +138,100 @@ function ProjectHeading({ full, onOpenSettings }: { full: boolean; onOpenSetting
   )
 }
 
-export function PlannerPage({ version, onOpenSettings, onOpenExternal }: PlannerPageProps) {
-  useLanguage()
+/** The export state the page root holds: one export or language save at a time. */
+function useExports(tracker: UsageTracker | null) {
+  const store = usePlannerStore()
+  const files = useProjectFiles()
+  const [exporting, setExporting] = useState(false)
+  const [progress, setProgress] = useState<ExportProgress | null>(null)
+  const [languageSaving, setLanguageSaving] = useState(false)
+
+  const exportReport = useCallback(
+    (kind: ReportKind) => {
+      const project = store.getActiveProject()
+      const plan = store.getWorkspace().plans[project.id]
+      const currentPlan = plan_is_current(project, plan) ? plan : undefined
+      void run_report_export(
+        kind,
+        { project, currentPlan, uiLanguage: store.getState().preferences.language, branding: report_branding(store.getWorkspace().branding), exporting, languageSaving },
+        {
+          // The report modules arrive with the reports; until then the export says it could not be made.
+          loadReport: async () => null,
+          notify: (text, params) => store.notify(text, params),
+          usage: (name) => tracker?.emit(name),
+          pdfSucceeded: () => tracker?.handleFor(project.id)?.pdfSucceeded(),
+          setExporting,
+          setProgress,
+        },
+      )
+    },
+    [store, tracker, exporting, languageSaving],
+  )
+
+  const saveDocumentLanguage = useCallback(
+    async (which: 'primary' | 'secondary', value: string) => {
+      if (languageSaving || !store.can_edit()) return
+      const project = store.getActiveProject()
+      const patch = document_language_patch(project, which, value, LANGUAGES.map((l) => l.code), new Date(store.now()))
+      if (!patch) return
+      setLanguageSaving(true)
+      try {
+        const changed = JSON.parse(JSON.stringify({ ...project, ...patch })) as typeof project
+        const ws = store.getWorkspace()
+        await store.persist_workspace({ ...ws, projects: ws.projects.map((p) => (p.id === changed.id ? changed : p)) })
+      } finally {
+        setLanguageSaving(false)
+      }
+    },
+    [store, languageSaving],
+  )
+
+  const fileActions = {
+    onShare: () => {
+      window.dispatchEvent(new CustomEvent('stowra-open-cloud', { detail: { reason: EXPORT_ITEMS.shareNeedsCloud } }))
+      store.notify(EXPORT_ITEMS.shareNeedsCloud)
+    },
+    onCompanyProfile: () => store.notify(NOT_AVAILABLE_YET),
+    onProjectJson: () => files.downloadProject(store.getActiveProject()),
+    onCargoCsv: () => void run_file_export(() => files.exportFile(export_cargo_csv(store.getActiveProject().cargo)), (text) => store.notify(text)),
+  }
+  return { exporting, progress, languageSaving, exportReport, saveDocumentLanguage, fileActions }
+}
+
+function DocumentLanguageSelects({ disabled, onChange }: { disabled: boolean; onChange: (which: 'primary' | 'secondary', value: string) => void }) {
+  const project = useActiveProject()
+  return <DocumentLanguages project={project} languages={LANGUAGES} disabled={disabled} onChange={onChange} />
+}
+
+export function PlannerPage({ version, onOpenSettings, onOpenExternal, tracker }: PlannerPageProps) {
+  const language = useLanguage()
   const store = usePlannerStore()
   const ready = usePlanner((s) => s.recovery.loaded && s.experience.settled)
   const firstRun = usePlanner((s) => s.experience.firstRun)
-  const full = usePlanner((s) => s.experience.experience === 'full')
-  const planShown = usePlanner((s) => s.runs.busy || s.workspace.plans[s.workspace.activeId] !== undefined)
-  const actions = useProjectActions()
+  const experience = usePlanner((s) => s.experience.experience)
+  const full = experience === 'full'
+  const project = useActiveProject()
+  const plan = useActivePlan()
+  const canEdit = useCanEdit()
+  const runs = usePlanner((s) => s.runs)
+  const guideHidden = usePlanner((s) => s.view.guideHidden)
+  const tab = usePlanner((s) => s.preferences.tab ?? 'cargo')
+  const history = usePlanner((s) => s.workspace.histories?.[activeIdOf(s)]) as LayoutHistory | undefined
+  const actions = useProjectActions(tracker ? { trackerStart: (id) => void tracker.start(id), trackerStop: () => tracker.stop() } : undefined)
+  const exports = useExports(tracker)
   const [historyOpen, setHistoryOpen] = useState(false)
+  const [menuOpen, setMenuOpen] = useState(false)
+
+  useEffect(() => {
+    const keydown = (event: KeyboardEvent) => {
+      if (event.key !== 'Escape' || store.getState().preferences.editorOpen) return
+      setMenuOpen(false)
+      store.setView({ selection: null, selectedRow: null })
+    }
+    window.addEventListener('keydown', keydown)
+    return () => window.removeEventListener('keydown', keydown)
+  }, [store])
+
   if (!ready) {
     return (
       <p className="planner-opening" role="status">
@@ -135,10 +240,52 @@ export function PlannerPage({ version, onOpenSettings, onOpenExternal }: Planner
       </p>
     )
   }
-  if (firstRun) return <StartScreen actions={actions} onFirstCargo={() => {}} onImportClosed={() => {}} />
-  const canEdit = store.can_edit()
+  const switchExperience = <ExperienceSwitch experience={experience} onChange={(next) => store.setPreferences({ plannerExperience: next })} />
+  const firstCargo = () => tracker?.handleFor(store.getActiveProject().id)?.cargoAdded()
+  const stopTracker = () => tracker?.stop()
+  if (firstRun) {
+    return (
+      <>
+        <div className="planner-experience-row">{switchExperience}</div>
+        <StartScreen actions={actions} onFirstCargo={firstCargo} onImportClosed={stopTracker} />
+      </>
+    )
+  }
+
+  const figures = project_figures(project, plan)
+  const current = plan_is_current(project, plan)
+  const display = plan_display_status(project, plan, runs)
+  const hasPalletRow = project.cargo.some((row) => row.pallet !== undefined)
+  const rules = toolbar_rules({ project, figures, canEdit, busy: runs.busy, current, simple: !full })
+  const searching = runs.optimising || runs.axleSearching
+  const languagesSelects = <DocumentLanguageSelects disabled={exports.languageSaving || !canEdit} onChange={(which, value) => void exports.saveDocumentLanguage(which, value)} />
+  const lastHistoryNumber = history?.entries.at(-1)?.number ?? null
+  const toolbar = (
+    <Toolbar
+      rules={rules}
+      lastHistoryNumber={lastHistoryNumber}
+      searching={searching}
+      attempts={runs.attempts}
+      personalAiOpen={false}
+      onFindTransport={() => void store.calculations.open_fleet_search()}
+      onPallets={() => store.notify(NOT_AVAILABLE_YET)}
+      onBuildFromScratch={() => void store.calculations.begin_manual_build()}
+      onPersonalAi={() => store.notify(NOT_AVAILABLE_YET)}
+      onHistory={() => setHistoryOpen(true)}
+      onImprove={() => store.calculations.optimise_layout()}
+      onStopSearch={() => store.calculations.stop_search()}
+    />
+  )
+  const distribution = <DistributionControls project={project} disabled={!canEdit} onEdit={(patch) => void store.edit_project(patch)} />
+  const tabs = <TabbedCard onOpenExternal={onOpenExternal} onFirstCargo={firstCargo} onDialogClose={stopTracker} />
+  const showChecks = () => {
+    store.setPreferences({ tab: 'checks' })
+    document.getElementById('planner-tabs')?.scrollIntoView?.({ block: 'start' })
+  }
+  const step = guide_step(figures, current, transportOpened.has(project.id) || tab === 'equipment')
+
   return (
-    <div className={full ? 'planner-page planner-page--full' : 'planner-page planner-page--simple'} data-testid="planner-page" data-experience={full ? 'full' : 'simple'}>
+    <div className={full ? 'planner-page planner-page--full' : 'planner-page planner-page--simple'} data-testid="planner-page" data-experience={experience}>
       <div className="planner-project-actions">
         <button type="button" className="button" disabled={!canEdit} onClick={() => void actions.startNewProject()}>
           {t(START_NEW_PROJECT)}
@@ -150,23 +297,96 @@ export function PlannerPage({ version, onOpenSettings, onOpenExternal }: Planner
       <header className="planner-heading">
         <ProjectHeading full={full} onOpenSettings={onOpenSettings} />
         <div className="planner-heading__actions">
-          <CalculateAction />
+          {full ? null : <StatusPill busy={runs.calculating} current={current} />}
+          {full ? null : switchExperience}
+          {full ? (
+            <>
+              <ExportMenu
+                open={menuOpen}
+                onOpenChange={setMenuOpen}
+                hasCurrentPlan={current}
+                hasPalletRow={hasPalletRow}
+                exporting={exports.exporting}
+                progress={exports.progress}
+                languageSaving={exports.languageSaving}
+                documentLanguages={languagesSelects}
+                onExport={exports.exportReport}
+                {...exports.fileActions}
+              />
+              <CalculateAction />
+            </>
+          ) : null}
         </div>
       </header>
       {full ? (
-        <div className="planner-workspace">
-          <TabbedCard onOpenExternal={onOpenExternal} onFirstCargo={() => {}} onDialogClose={() => {}} />
-          <div className="planner-plan">
-            <PlanArea notes version={version} />
+        <>
+          <div className="planner-full-meta">
+            <StatusPill busy={runs.calculating} current={current} />
+            {switchExperience}
           </div>
-        </div>
+          <HeadlineFigures project={project} plan={plan} figures={figures} />
+          <div className="planner-tools">
+            {toolbar}
+            {distribution}
+          </div>
+          <div className="planner-workspace">
+            {tabs}
+            <div className="planner-plan">
+              <PlanArea notes version={version} />
+            </div>
+          </div>
+        </>
       ) : (
         <>
-          <TabbedCard onOpenExternal={onOpenExternal} onFirstCargo={() => {}} onDialogClose={() => {}} />
-          {planShown ? <PlanArea notes={false} version={version} /> : null}
+          {guideHidden ? (
+            <ShowTipsButton onShow={() => store.setView({ guideHidden: false })} />
+          ) : (
+            <Guide
+              step={step}
+              calculating={runs.calculating}
+              busy={runs.busy}
+              onCargo={() => (project.cargo.length === 0 ? request_cargo(store, 'new-row') : showChecksTab(store, 'cargo'))}
+              onTransport={() => showChecksTab(store, 'equipment')}
+              onCalculate={() => store.calculations.calculate_plan(store.getActiveProject())}
+              onHide={() => store.setView({ guideHidden: true })}
+            />
+          )}
+          {tabs}
+          <div className="planner-simple-calculate">
+            <CalculateAction />
+          </div>
+          <ResultSummary
+            project={project}
+            plan={plan}
+            display={display}
+            figures={figures}
+            hasPalletRow={hasPalletRow}
+            exporting={exports.exporting}
+            languageSaving={exports.languageSaving}
+            documentLabel={document_label(project, language)}
+            documentLanguages={languagesSelects}
+            onShowChecks={showChecks}
+            onExport={exports.exportReport}
+            {...exports.fileActions}
+          />
+          {runs.busy || plan !== undefined ? <PlanArea notes={false} version={version} /> : null}
+          <details className="planner-advanced">
+            <summary>{t(ADVANCED)}</summary>
+            {toolbar}
+            {distribution}
+          </details>
         </>
       )}
       <RunDialogs historyOpen={historyOpen} onCloseHistory={() => setHistoryOpen(false)} />
     </div>
   )
+}
+
+function activeIdOf(s: { workspace: { activeId: string; projects: readonly { id: string }[] } }): string {
+  return s.workspace.projects.some((p) => p.id === s.workspace.activeId) ? s.workspace.activeId : (s.workspace.projects[0]?.id ?? '')
+}
+
+function showChecksTab(store: ReturnType<typeof usePlannerStore>, tab: 'cargo' | 'equipment' | 'checks'): void {
+  store.setPreferences({ tab })
+  document.getElementById('planner-tabs')?.scrollIntoView?.({ block: 'nearest' })
 }

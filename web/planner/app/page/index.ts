@@ -1,7 +1,6 @@
 // The planner page's leaves: props-driven pieces and the pure rules behind them.
 export * from './figures'
 export * from './exports'
-export * from './notice'
 export * from './usageTracker'
 export { CalculateButton, type CalculateButtonProps } from './CalculateButton'
 export { DistributionControls, type DistributionControlsProps } from './DistributionControls'

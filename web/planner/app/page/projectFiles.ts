@@ -2,6 +2,7 @@
 import { useMemo } from 'react'
 import type { ExportFile } from '../../../io/cargoCsv'
 import type { Project } from '../../core/model'
+import type { OperationOutcome } from '../../../platform/desktop_ui/outcomes'
 import type { ImportOutcome } from '../shell/ProjectsPage'
 import { usePlannerStore } from '../state/usePlanner'
 import { NOT_AVAILABLE_YET } from '../root/texts'
@@ -10,6 +11,8 @@ export interface ProjectFiles {
   importProject(file: File): Promise<ImportOutcome>
   downloadProject(project: Project): void
   download(file: ExportFile): void
+  /** Exports a file through the shell's save dialog; the outcome as the file operations report it. */
+  exportFile(file: ExportFile): Promise<OperationOutcome>
 }
 
 export function useProjectFiles(): ProjectFiles {
@@ -19,6 +22,7 @@ export function useProjectFiles(): ProjectFiles {
       importProject: async () => ({ ok: false, message: NOT_AVAILABLE_YET }),
       downloadProject: () => store.notify(NOT_AVAILABLE_YET),
       download: () => store.notify(NOT_AVAILABLE_YET),
+      exportFile: async () => ({ status: 'error', code: 'unsupported' }) as OperationOutcome,
     }),
     [store],
   )

@@ -1,6 +1,6 @@
 // The application frame: the sidebar, the top bar, the recovery notices, the page the user chose, the
 // project settings dialog and the one transient notice at the bottom of the window.
-import { useCallback, useState } from 'react'
+import { useCallback, useEffect, useState } from 'react'
 import { X } from 'lucide-react'
 import { LANGUAGES, t } from '../../i18n'
 import { useLanguage } from '../../i18n/react'
@@ -12,6 +12,7 @@ import { TopBar } from '../shell/TopBar'
 import { SettingsDialog } from '../shell/SettingsDialog'
 import { usePlanner, usePlannerStore, useWorkspaceController } from '../state/usePlanner'
 import { PlannerPage } from '../page/PlannerPage'
+import { createUsageTracker, mark_sensitive_boot, type MeasurementHost } from '../page/usageTracker'
 import { useProjectActions } from '../page/projectActions'
 import { useUndoShortcuts } from './useUndoShortcuts'
 import { useActiveProject, useCanEdit } from './selectors'
@@ -65,8 +66,25 @@ export function PlannerRoot({ platform, reload, version }: { platform: string; r
   const canEdit = useCanEdit()
   const projectActions = useProjectActions()
   const [menuOpen, setMenuOpen] = useState(false)
+  const [tracker] = useState(() => {
+    const host = window as MeasurementHost
+    mark_sensitive_boot(host, window.location)
+    return createUsageTracker({ host, now: () => performance.now() })
+  })
   const [settingsOpen, setSettingsOpen] = useState(false)
   const top = useFrameTopBar(page)
+  // The tracker follows one project while it stays active and the workspace keeps being stored.
+  useEffect(() => {
+    let last = store.getState()
+    return store.subscribe(() => {
+      const now = store.getState()
+      const switched = now.workspace.activeId !== last.workspace.activeId && tracker.handleFor(now.workspace.activeId) === null
+      const failed = now.storageError !== null && last.storageError === null
+      const restored = now.workspaceEpoch !== last.workspaceEpoch && now.workspace !== last.workspace && now.recovery.bootstrap !== last.recovery.bootstrap
+      if (switched || failed || restored || !store.controller.ready()) tracker.stop()
+      last = now
+    })
+  }, [store, tracker])
   const navigate = useCallback((next: PageId) => {
     store.setPreferences({ page: next })
     setMenuOpen(false)
@@ -111,7 +129,7 @@ export function PlannerRoot({ platform, reload, version }: { platform: string; r
         <main className="app-frame__content" data-testid="app-root">
           <RecoveryArea reload={reload} />
           {page === 'planner' ? (
-            <PlannerPage version={version} onOpenSettings={() => setSettingsOpen(true)} onOpenExternal={openExternal} />
+            <PlannerPage version={version} onOpenSettings={() => setSettingsOpen(true)} onOpenExternal={openExternal} tracker={tracker} />
           ) : (
             <FramePages page={page} />
           )}

@@ -633,6 +633,7 @@ export function createPlannerStore(deps: PlannerDeps) {
     setLanguage,
     /** Now as the project records store it. */
     timestamp: () => format_rfc3339_utc(deps.now()),
+    now: () => deps.now(),
     setAiSettings,
     setConversations,
     notify,
