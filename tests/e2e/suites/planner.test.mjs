@@ -35,7 +35,7 @@ export const tests = [
       withProgram(binary, async (p) => {
         await waitForText(p, 'Where shall we start loading?')
         await click(p, 'Load demo data')
-        await p.waitFor(() => p.execute(PLAN_TABS), (tabs) => Array.isArray(tabs) && tabs.some((tab) => tab.includes('30')), 30_000, 'no plan')
+        await waitForText(p, 'Placed 30 of 30 cargo units in 1 transport units.')
         const scene = await p.waitFor(
           () =>
             p.execute(`
