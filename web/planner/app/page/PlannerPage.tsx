@@ -267,7 +267,7 @@ export function PlannerPage({ version, onOpenSettings, onOpenExternal, tracker }
       searching={searching}
       attempts={runs.attempts}
       personalAiOpen={false}
-      onFindTransport={() => void store.calculations.open_fleet_search()}
+      onFindTransport={() => store.notify(NOT_AVAILABLE_YET)}
       onPallets={() => store.notify(NOT_AVAILABLE_YET)}
       onBuildFromScratch={() => void store.calculations.begin_manual_build()}
       onPersonalAi={() => store.notify(NOT_AVAILABLE_YET)}
