@@ -39,4 +39,29 @@ tests.push({
   },
 })
 
+tests.push({
+  name: 'the frame navigates to the project list, duplicates a project, and shows the help page and the settings',
+  host: healthyHost({ recovery_commit: commits }),
+  query: '?lang=en',
+  run: async ({ page }) => {
+    await page.getByRole('button', { name: /Load demo data/ }).click()
+    await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 15_000 })
+    await page.getByRole('navigation', { name: 'Main navigation' }).getByRole('button', { name: /My Projects/ }).click()
+    await page.getByRole('heading', { name: 'My Projects' }).waitFor()
+    await page.getByRole('button', { name: /^Duplicate project/ }).first().click()
+    await page.getByText('Project copy created').waitFor()
+    await page.getByText('Training example: 30 boxes in a van — копия').waitFor()
+    await page.screenshot({ path: '/tmp/stowra-projects.png' })
+    await page.getByRole('button', { name: 'How to work' }).click()
+    await page.getByRole('heading', { name: 'Every cargo has its place' }).waitFor()
+    await page.screenshot({ path: '/tmp/stowra-help.png' })
+    await page.getByRole('navigation', { name: 'Main navigation' }).getByRole('button', { name: /Planner/ }).click()
+    await page.getByRole('button', { name: 'Project Settings' }).click()
+    await page.getByRole('dialog').waitFor()
+    await page.screenshot({ path: '/tmp/stowra-settings.png' })
+    await page.keyboard.press('Escape')
+    assert.equal(await page.getByRole('dialog').count(), 0)
+  },
+})
+
 export default tests

@@ -27,9 +27,9 @@ function NoticeBar() {
   const notice = usePlanner((s) => s.notice)
   useLanguage()
   return (
-    <div className="notice-region" role="status" aria-live="polite">
+    <div className="toast-region" role="status" aria-live="polite">
       {notice ? (
-        <div className="notice" data-testid="notice">
+        <div className="toast" data-testid="notice">
           <span>{t(notice.text, notice.params)}</span>
           <button type="button" className="button button--ghost button--icon" aria-label={t(CLOSE_NOTIFICATION)} title={t(CLOSE_NOTIFICATION)} onClick={store.dismissNotice}>
             <X size={16} aria-hidden />
