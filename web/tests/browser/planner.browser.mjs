@@ -64,4 +64,35 @@ tests.push({
   },
 })
 
+tests.push({
+  name: 'history restore and Ctrl+Z on the real page, and an optimisation review kept or applied',
+  host: healthyHost({ recovery_commit: commits }),
+  query: '?lang=en',
+  run: async ({ page }) => {
+    await page.getByRole('button', { name: /Load demo data/ }).click()
+    await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 15_000 })
+    await page.getByRole('button', { name: 'Full mode' }).click()
+    await page.getByRole('button', { name: 'Load history · v2' }).click()
+    const dialog = page.getByRole('dialog')
+    await dialog.getByRole('button', { name: /^Version 1 ·/ }).click()
+    await dialog.getByRole('button', { name: 'Restore version' }).click()
+    await page.getByText('Version restored. The previous state has been saved to history.').waitFor()
+    await page.getByRole('button', { name: 'Load history · v3' }).waitFor()
+    assert.equal(await page.getByText('Plan calculated', { exact: true }).count(), 0, 'version 1 holds no plan')
+    await page.locator('body').click({ position: { x: 700, y: 110 } })
+    await page.keyboard.press('Control+z')
+    await page.getByText('Plan calculated', { exact: true }).waitFor()
+
+    await page.getByRole('button', { name: 'Improve layout' }).click()
+    const review = page.getByRole('dialog')
+    await review.waitFor({ timeout: 30_000 })
+    const apply = review.getByRole('button', { name: 'Apply improvement' })
+    const keep = review.getByRole('button', { name: 'Keep current' })
+    await apply.or(keep).first().waitFor({ timeout: 30_000 })
+    await page.screenshot({ path: '/tmp/stowra-review.png' })
+    await keep.click()
+    assert.equal(await page.getByRole('dialog').count(), 0)
+  },
+})
+
 export default tests
