@@ -30,7 +30,7 @@ export interface OpenedWorkspace {
   binding: DesktopBinding | null
 }
 
-export type ExportData = string | Uint8Array | Blob
+export type ExportData = string | Uint8Array<ArrayBuffer> | Blob
 export interface ExportRequest {
   name: string
   mediaType: ExportableMediaType
@@ -124,7 +124,7 @@ export async function write_workspace_file(bridge: FileBridge, binding: Workspac
   return { kind: 'desktop', ref: descriptor.ref, name: descriptor.displayName, contentDigest: descriptor.digest }
 }
 
-async function bytesOf(data: ExportData): Promise<Uint8Array> {
+async function bytesOf(data: ExportData): Promise<Uint8Array<ArrayBuffer>> {
   if (typeof data === 'string') return new TextEncoder().encode(data)
   if (data instanceof Uint8Array) return data
   return new Uint8Array(await data.arrayBuffer())
