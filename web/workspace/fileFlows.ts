@@ -5,13 +5,12 @@
 import { msg } from '../planner/i18n/messages'
 import { SharedLimits } from '../platform/shared_limits'
 import { content_digest } from './contentDigest'
-import { KEY_NEEDS_PASSWORD } from './messages'
+import { FILE_TOO_LARGE as WORKSPACE_TOO_LARGE } from './messages'
 import { RECOVERY_UNCONFIRMED, WorkspaceRecoveryConflict } from './recoveryProtocol'
 import type { WorkspaceSnapshot } from './snapshot'
 
 export const OPEN_FAILED = msg('Не удалось открыть рабочее пространство.')
 export const SAVE_FAILED = msg('Не удалось сохранить рабочее пространство.')
-export const WORKSPACE_TOO_LARGE = msg('Файл рабочего пространства должен быть меньше 75 МиБ.')
 export const NAME_RULE = msg('Введите имя файла .stowra без пути к папке.')
 export const PASSWORDS_RULE = msg('Введите совпадающие пароли длиной не менее 8 символов.')
 export const KEY_NEEDS_ENCRYPTION = msg('API-ключ можно сохранить только в зашифрованном файле.')
@@ -21,7 +20,7 @@ export const FILE_SAVED = msg('Файл сохранён.')
 export const RECOVERY_NOT_UPDATED = msg('Не удалось обновить копию восстановления.')
 export const SAVE_WAIT = msg('Дождитесь окончания сохранения и повторите изменение.')
 
-export { KEY_NEEDS_PASSWORD }
+export { WORKSPACE_TOO_LARGE }
 
 /** A file the host read or wrote, with the digest of its bytes; what a plain "Save" overwrites. */
 export interface FileBinding {

@@ -7,15 +7,13 @@ import type { CommandError, CommandOutcome, ErrorCode, FileDescriptor } from '..
 import { SharedLimits } from '../../../platform/shared_limits'
 import { LANGUAGE_CODES } from '../../i18n'
 import { msg } from '../../i18n/messages'
+import { NAME_RULE, OPEN_FAILED, SAVE_FAILED, WORKSPACE_TOO_LARGE } from '../../../workspace/fileFlows'
 
 export const WORKSPACE_EXTENSION = '.stowra'
 export const DEFAULT_WORKSPACE_NAME = 'workspace.stowra'
 
-export const OPEN_FAILED = msg('Не удалось открыть рабочее пространство.')
-export const SAVE_FAILED = msg('Не удалось сохранить рабочее пространство.')
 export const FILE_CHANGED = msg('Другая программа изменила этот файл. Используйте «Сохранить как», чтобы сохранить обе копии.')
-export const WORKSPACE_TOO_LARGE = msg('Файл рабочего пространства должен быть меньше 75 МиБ.')
-export const NAME_RULE = msg('Введите имя файла .stowra без пути к папке.')
+export { NAME_RULE, OPEN_FAILED, SAVE_FAILED, WORKSPACE_TOO_LARGE }
 export const DIALOG_CANCELLED = 'The user cancelled the file dialog.'
 
 export type FileBridge = Pick<DesktopBridge, 'invoke'>
