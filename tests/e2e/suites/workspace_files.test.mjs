@@ -2,21 +2,26 @@
 // save as, open, edit and save in place, a refused save over a file another program changed, and a
 // password-protected file opened again with its password.
 import { createHash } from 'node:crypto'
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs'
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { answerChooser } from '../chooser.mjs'
 import { check, sleep, withProgram } from '../harness.mjs'
 
+// Controls are looked for in the topmost open dialog, as a user sees them, else in the page.
+const SCOPE = `const scope = [...document.querySelectorAll('dialog[open]')].pop() ?? document`
+
 const CLICK_BUTTON = `
-  const button = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === arguments[0] && !b.disabled)
+  ${SCOPE}
+  const button = [...scope.querySelectorAll('button')].find((b) => b.textContent.trim() === arguments[0] && !b.disabled)
   if (!button) return false
   button.click()
   return true`
 
 // The control of the label with this text: a text field is typed into (Enter commits it), a checkbox clicked.
 const FILL = `
+  ${SCOPE}
   const [label, value] = arguments
-  const found = [...document.querySelectorAll('label')].find((l) => l.textContent.trim() === label)
+  const found = [...scope.querySelectorAll('label')].find((l) => l.textContent.trim() === label)
   const field = found?.control ?? found?.querySelector('input')
   if (!field) return false
   if (field.type === 'checkbox') { if (field.checked !== value) field.click(); return true }
@@ -110,6 +115,8 @@ export const tests = [
         await click(p, 'Cancel')
 
         await saveAsThroughPanel(p, secret, 'correct horse battery')
+        // The earlier notice may still show: the file itself tells when the save landed.
+        await p.waitFor(() => existsSync(secret) && readFileSync(secret, 'utf8').length > 0, (v) => v, 30_000, 'the protected file was not written')
         await pageShows(p, 'Workspace saved to your file.')
         check(JSON.parse(readFileSync(secret, 'utf8')).encryption !== null, 'the protected file is encrypted')
         check(!readFileSync(secret, 'utf8').includes('Fourth version'), 'the protected file hides its content')
