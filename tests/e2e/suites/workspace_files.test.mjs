@@ -58,6 +58,21 @@ async function rename(p, name) {
   await sleep(1_000)
 }
 
+// A change that arrives while the previous save still commits is refused with the wait notice, as it is
+// for a user, and so is a save then: both are tried again until the file holds the change.
+async function renameAndSaveInPlace(p, path, name) {
+  for (let attempt = 0; attempt < 5; attempt++) {
+    await rename(p, name)
+    await p.execute(SHORTCUT, ['s', false])
+    try {
+      return await p.waitFor(() => readFileSync(path, 'utf8').includes(name), (v) => v, 5_000, 'not yet')
+    } catch {
+      await sleep(500)
+    }
+  }
+  throw new Error(`the file never held ${name}`)
+}
+
 async function saveAsThroughPanel(p, path, password) {
   await p.execute(SHORTCUT, ['s', true])
   await fill(p, 'File name', path.split('/').pop())
@@ -95,16 +110,13 @@ export const tests = [
         await openThroughChooser(p, plain)
         await pageShows(p, 'Workspace opened.')
 
-        await rename(p, 'Second version')
         const before = sha(plain)
-        await p.execute(SHORTCUT, ['s', false])
-        await p.waitFor(() => sha(plain), (digest) => digest !== before, 20_000, 'the file on disk did not change')
-        check(readFileSync(plain, 'utf8').includes('Second version'), 'the saved file holds the edit')
+        await renameAndSaveInPlace(p, plain, 'Second version')
+        check(sha(plain) !== before, 'the file on disk changed')
 
         // A second save in place only works when the page took on the digest of what it wrote.
-        await rename(p, 'Third version')
-        await p.execute(SHORTCUT, ['s', false])
-        await p.waitFor(() => readFileSync(plain, 'utf8').includes('Third version'), (v) => v, 20_000, 'the second save in place did not land')
+        await renameAndSaveInPlace(p, plain, 'Third version')
+        await sleep(1_000)
 
         writeFileSync(plain, readFileSync(plain, 'utf8') + '\n')
         const foreign = readFileSync(plain, 'utf8')
