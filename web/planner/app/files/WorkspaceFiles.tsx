@@ -6,7 +6,7 @@ import type { Plan, Project } from '../../core'
 import { import_project_json, project_file_blob, project_file_name } from '../../../io/projectFile'
 import { GENERAL_ERROR } from '../../../platform/desktop_ui/errorMessage'
 import { operationNotice, type OperationOutcome } from '../../../platform/desktop_ui/outcomes'
-import type { FlowOutcome, WorkspaceFilePort } from '../../../workspace/fileFlows'
+import type { FileDescriptorLike, FlowOutcome, WorkspaceFilePort } from '../../../workspace/fileFlows'
 import type { LayoutHistory } from '../../../workspace/history'
 import { WORKSPACE_CHANGED } from '../../../workspace/recoveryController'
 import type { ImportOutcome } from '../shell/ProjectsPage'
@@ -30,7 +30,7 @@ export interface WorkspaceFileActions {
   /** The full answer of the question, for callers that tell a save from a discard (the close handshake). */
   confirmLeave(reason: LeaveReason, target?: string | null): Promise<GuardAnswer>
   /** Opens a file the host described (files handed over from outside); the caller asked the guard. */
-  openDescriptor(descriptor: Parameters<ReturnType<typeof usePlannerStore>['controller']['openDescriptor']>[0]): Promise<FlowOutcome>
+  openDescriptor(descriptor: FileDescriptorLike): Promise<FlowOutcome>
   saveForLeave(): Promise<FlowOutcome>
   /** The projects page's import: reads a project file and adds it as a new project. */
   importProjectFile(file: File): Promise<ImportOutcome>
