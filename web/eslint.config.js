@@ -31,10 +31,10 @@ export default tseslint.config(
         { type: 'test', mode: 'full', pattern: 'tests/**' },
         { type: 'test', mode: 'file', pattern: ['*.test.ts', '*.test.tsx'] },
         { type: 'constants', mode: 'file', pattern: ['generated/identity.ts', 'platform/shared_limits.ts'] },
-        { type: 'contract', mode: 'file', pattern: ['platform/host_types.ts', 'platform/commandMap.ts', 'platform/desktop_events.ts'] },
+        { type: 'contract', mode: 'file', pattern: ['platform/host_types.ts', 'platform/commandMap.ts', 'platform/desktop_events.ts', 'platform/file_types.ts'] },
         { type: 'glue', mode: 'file', pattern: ['App.tsx', 'main.tsx', 'platform/desktop_ui/DesktopUiProvider.tsx'] },
-        // The autosave controller and its protocol speak to the host through the contract's records.
-        { type: 'features', mode: 'file', pattern: ['workspace/recoveryController.ts', 'workspace/recoveryProtocol.ts', 'workspace/recoveryPort.ts'] },
+        // The autosave controller, its protocol and its file flows speak to the host through the contract's records.
+        { type: 'features', mode: 'file', pattern: ['workspace/recoveryController.ts', 'workspace/recoveryProtocol.ts', 'workspace/recoveryPort.ts', 'workspace/fileFlows.ts'] },
         { type: 'uikit', mode: 'file', pattern: ['platform/external_links.ts'] },
         { type: 'uikit', pattern: ['platform/ui', 'platform/desktop_ui'] },
         { type: 'i18n', pattern: 'planner/i18n' },

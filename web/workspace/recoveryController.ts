@@ -22,6 +22,7 @@ import {
   type ReconcileTimers,
 } from './recoveryProtocol'
 import { build_snapshot, scrub_validated_snapshot, validate_snapshot, type WorkspaceSnapshot } from './snapshot'
+import { createFileFlows, WORKSPACE_OPENED, type FileBinding, type FlowCore, type WorkspaceFilePort } from './fileFlows'
 
 export const DEFAULT_FILE_NAME = 'workspace.stowra'
 export const ORIGINAL_EXPORT_NAME = 'Stowra-recovery-original'
@@ -47,6 +48,8 @@ export interface PendingCopy {
   text: string
   name: string
   recovery: HostRecoveryRecord | null
+  /** The file an encrypted workspace file came from; a recovery copy has none. */
+  binding?: FileBinding | null
 }
 
 export interface ControllerState {
@@ -58,6 +61,8 @@ export interface ControllerState {
   pending: PendingCopy | null
   fileName: string
   encrypted: boolean
+  /** The workspace's file carries the AI key; recovery copies never do. */
+  includeSecrets: boolean
   busy: boolean
   restoring: boolean
   committing: boolean
@@ -133,6 +138,7 @@ export function createWorkspaceController(deps: ControllerDeps) {
     pending: null,
     fileName: DEFAULT_FILE_NAME,
     encrypted: false,
+    includeSecrets: false,
     busy: false,
     restoring: false,
     committing: false,
@@ -162,6 +168,8 @@ export function createWorkspaceController(deps: ControllerDeps) {
   let chain: Promise<unknown> = Promise.resolve()
   let autosaveTimer: unknown = null
   let leaving = false
+  let fileBinding: FileBinding | null = null
+  let filePort: WorkspaceFilePort | null = null
 
   function set(patch: Partial<ControllerState>): void {
     const next = { ...state, ...patch }
@@ -435,7 +443,8 @@ export function createWorkspaceController(deps: ControllerDeps) {
   async function exportOriginalRecovery(): Promise<ExportOutcome> {
     const copy = original
     if (!copy) return { status: 'error', code: 'not_found' }
-    const name = copy.kind === 'host' ? `${ORIGINAL_EXPORT_NAME}.qvxr` : `${ORIGINAL_EXPORT_NAME}.stowra`
+    // A text copy goes out as a JSON export, whose extension the host fixes to ".json".
+    const name = copy.kind === 'host' ? `${ORIGINAL_EXPORT_NAME}.qvxr` : `${ORIGINAL_EXPORT_NAME}.json`
     try {
       const outcome = copy.kind === 'host' ? await port.exportOriginal(ORIGINAL_EXPORT_NAME) : await port.exportText(name, copy.text)
       if (outcome.ok) return { status: 'saved', name }
@@ -475,10 +484,93 @@ export function createWorkspaceController(deps: ControllerDeps) {
     return s.recoveryStatus
   }
 
-  function requestSave(saveAs: boolean): void {
-    // The file panel itself belongs to the open and save flows; this only asks for it.
-    if ((ready() || state.recoveryBlocked) && !state.busy) set({ dialog: 'save', error: null, saveAs })
+  // Open and save flows -----------------------------------------------------------
+
+  // Opening a file: commit it as the recovery copy first, then restore it; a failed restore re-commits
+  // the previous content so that the copy keeps describing the workspace on screen.
+  async function openText(text: string, given: string | null, name: string, binding: FileBinding | null): Promise<void> {
+    const decoded = await codec.decode(text, given ?? undefined)
+    const snapshot = decoded.snapshot
+    const filePassword = decoded.encrypted ? given : null
+    let previous: WorkspaceSnapshot | null = null
+    try {
+      previous = snapshotOf()
+    } catch {
+      previous = null
+    }
+    const before = { password, savedDigest, fileName: state.fileName }
+    const digest = await content_digest(snapshot)
+    set({ restoring: true })
+    try {
+      await quiesce()
+      await runCommit({ snapshot, password: filePassword, fileName: name, savedDigest: digest })
+      try {
+        await app.onRestore(snapshot, decoded.encrypted, 'file')
+      } catch (error) {
+        if (previous) await runCommit({ snapshot: previous, password: before.password, fileName: before.fileName, savedDigest: before.savedDigest }).catch(() => {})
+        throw error
+      }
+      identity = { workspaceId: snapshot.workspaceId, createdAt: snapshot.createdAt }
+      password = filePassword
+      savedDigest = digest
+      fileBinding = binding
+      original = null
+      set({
+        encrypted: decoded.encrypted,
+        includeSecrets: false,
+        fileName: name,
+        pending: null,
+        dialog: null,
+        error: null,
+        recoveryBlocked: false,
+        recoveryState: 'ready',
+        bootstrap: 'existing',
+        setAside: false,
+        committedGeneration: state.generation,
+      })
+      noteDigest(snapshot, state.generation)
+      app.onNotice(WORKSPACE_OPENED)
+    } finally {
+      set({ restoring: false })
+    }
   }
+
+  const flowCore: FlowCore = {
+    state: () => state,
+    // The flows set pending files only (no recovery record), which is a PendingCopy.
+    set: (patch) => set(patch as Partial<ControllerState>),
+    inFlight: () => inFlight,
+    snapshot: () => snapshotOf(),
+    encode: (snapshot, options) => codec.encode(snapshot, options),
+    probeEncrypted: (text) => codec.probe(text).encrypted,
+    openText,
+    unlockRecovery: (given) => unlock(given),
+    async commit(snapshot, given, fileName, digest) {
+      await runCommit({ snapshot, password: given, fileName, savedDigest: digest })
+    },
+    adoptSaved(saved) {
+      fileBinding = saved.binding
+      password = saved.password
+      savedDigest = saved.savedDigest
+      // Nothing can change the workspace while a save runs, so the saved content is the current one.
+      const generation = state.generation + 1
+      currentDigest = { digest: saved.savedDigest, generation }
+      app.onProtectionChange(saved.encrypted)
+      set({
+        generation,
+        digestGeneration: generation,
+        ...(saved.committed ? { committedGeneration: generation } : {}),
+        encrypted: saved.encrypted,
+        includeSecrets: saved.includeSecrets,
+        fileName: saved.binding.name,
+      })
+    },
+    binding: () => fileBinding,
+    password: () => password,
+    guard: () => guard(),
+    notice: (text) => app.onNotice(text),
+  }
+  const flows = createFileFlows(flowCore, () => filePort)
 
   return {
     getState: () => state,
@@ -495,14 +587,26 @@ export function createWorkspaceController(deps: ControllerDeps) {
     bootstrap,
     commitWorkspace,
     restoreSnapshot,
-    unlock,
+    /** The pending encrypted file or recovery copy, opened with its password. */
+    unlock: flows.unlock,
     startFresh,
     lock,
     exportOriginalRecovery,
     dismissSetAside: () => set({ setAside: false }),
-    show: (dialog: ControllerState['dialog']) => set({ dialog }),
-    close: () => set({ dialog: null }),
-    requestSave,
+    /** The file panel: the one asked for, else "unlock" with a pending file and "manage" otherwise. */
+    show: (dialog?: ControllerState['dialog']) => (dialog ? set({ dialog }) : flows.show()),
+    close: flows.close,
+    requestSave: flows.requestSave,
+    save: flows.save,
+    saveForLeave: flows.saveForLeave,
+    open: flows.open,
+    openDescriptor: flows.openDescriptor,
+    receiveFile: flows.receiveFile,
+    /** The host's file operations; until given, opening and saving files answer "unsupported". */
+    attachFilePort: (port: WorkspaceFilePort | null) => {
+      filePort = port
+    },
+    fileBinding: () => fileBinding,
     guard,
     blocksUnload,
     clean,

@@ -2,13 +2,10 @@
 // workspace file, the chooser opens over "main" (transient for it), the user
 // types a name without the extension and confirms; saving onto that file
 // again asks before replacing.
-import { execFile } from 'node:child_process'
 import { existsSync, mkdirSync, readFileSync } from 'node:fs'
 import { join } from 'node:path'
-import { promisify } from 'node:util'
+import { findWindow, keys, run, visibleWindows } from '../chooser.mjs'
 import { check, sleep, withProgram } from '../harness.mjs'
-
-const run = promisify(execFile)
 
 const ENVELOPE = JSON.stringify({
   format: 'vessora-workspace-file',
@@ -41,34 +38,6 @@ function startSaveAs(p, suggestedName) {
 
 function saveResult(p) {
   return p.waitFor(() => p.execute('return window.__fileSave'), (r) => r !== null, 20_000, 'file_save did not answer')
-}
-
-// The visible top-level window with exactly this title, as the X server
-// knows it; there is no window manager under Xvfb.
-async function findWindow(title) {
-  const deadline = Date.now() + 15_000
-  while (Date.now() < deadline) {
-    try {
-      const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`])
-      const ids = stdout.trim().split('\n').filter(Boolean)
-      if (ids.length > 0) return ids[ids.length - 1]
-    } catch {
-      // not mapped yet
-    }
-    await sleep(100)
-  }
-  throw new Error(`no window titled ${title}`)
-}
-
-async function visibleWindows() {
-  const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', '']).catch(() => ({ stdout: '' }))
-  return stdout.trim().split('\n').filter(Boolean).map(Number)
-}
-
-async function keys(window, ...args) {
-  await run('xdotool', ['windowfocus', '--sync', window])
-  await sleep(300)
-  await run('xdotool', args)
 }
 
 export const tests = [

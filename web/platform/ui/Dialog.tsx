@@ -10,11 +10,15 @@ export interface DialogProps {
   /** Asked on Escape, a backdrop click and the close button; the dialog decides whether it closes. */
   onClose: () => void
   wide?: boolean
+  /** An alert dialog: a question the user must answer before going on. */
+  alert?: boolean
+  /** Marks the dialog busy while its action runs. */
+  busy?: boolean
   footer?: ReactNode
   children: ReactNode
 }
 
-export function Dialog({ title, onClose, wide = false, footer, children }: DialogProps) {
+export function Dialog({ title, onClose, wide = false, alert = false, busy = false, footer, children }: DialogProps) {
   const ref = useRef<HTMLDialogElement>(null)
   const titleId = useId()
   const closeRef = useRef(onClose)
@@ -45,6 +49,8 @@ export function Dialog({ title, onClose, wide = false, footer, children }: Dialo
       ref={ref}
       className={wide ? 'dialog dialog--wide' : 'dialog'}
       aria-labelledby={titleId}
+      {...(alert ? { role: 'alertdialog' } : {})}
+      {...(busy ? { 'aria-busy': true } : {})}
       onCancel={(event) => {
         // Escape: the element would close itself; the dialog's owner decides instead.
         event.preventDefault()

@@ -10,7 +10,8 @@ export function RecoveryArea({ reload }: { reload: () => void }) {
   const store = usePlannerStore()
   const recoveryState = usePlanner((s) => s.recovery.recoveryState)
   const recoveryBlocked = usePlanner((s) => s.recovery.recoveryBlocked)
-  const pending = usePlanner((s) => s.recovery.pending)
+  // Only a pending recovery copy is the notice's; a pending workspace file has its own unlock panel.
+  const pending = usePlanner((s) => (s.recovery.pending?.recovery ? s.recovery.pending : null))
   const hasOriginal = usePlanner((s) => s.recovery.hasOriginal)
   const setAside = usePlanner((s) => s.recovery.setAside)
   const recoveryError = usePlanner((s) => s.recovery.recoveryError)

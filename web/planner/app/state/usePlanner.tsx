@@ -1,6 +1,6 @@
 // React access to the store: one context for the store, and selectors read through useSyncExternalStore, so a
 // component re-renders only when the value it selected changes (typing in one field re-renders that field).
-import { createContext, useContext, useEffect, useSyncExternalStore, type ReactNode } from 'react'
+import { createContext, useContext, useSyncExternalStore, type ReactNode } from 'react'
 import type { PlannerState, PlannerStore } from './store'
 
 const StoreContext = createContext<PlannerStore | null>(null)
@@ -22,31 +22,7 @@ export function usePlanner<T>(selector: (state: PlannerState) => T): T {
   return useSyncExternalStore(store.subscribe, read, read)
 }
 
-/**
- * The window-level duties of the workspace controller: the question before the page unloads with unsaved
- * changes, and Ctrl+S (Cmd+S on macOS) asking to save, with Shift to save as.
- */
-export function useWorkspaceController(platform: string): PlannerState['recovery'] {
-  const store = usePlannerStore()
-  const controller = store.controller
-  useEffect(() => {
-    const beforeUnload = (event: BeforeUnloadEvent) => {
-      if (!controller.blocksUnload()) return
-      event.preventDefault()
-      event.returnValue = ''
-    }
-    const keydown = (event: KeyboardEvent) => {
-      const command = platform === 'macos' ? event.metaKey : event.ctrlKey
-      if (!command || event.altKey || event.key.toLowerCase() !== 's') return
-      event.preventDefault()
-      controller.requestSave(event.shiftKey)
-    }
-    window.addEventListener('beforeunload', beforeUnload)
-    window.addEventListener('keydown', keydown)
-    return () => {
-      window.removeEventListener('beforeunload', beforeUnload)
-      window.removeEventListener('keydown', keydown)
-    }
-  }, [controller, platform])
+/** The workspace controller's state; its window-level duties (Ctrl+S, the question before unloading) belong to WorkspaceFiles. */
+export function useWorkspaceController(_platform: string): PlannerState['recovery'] {
   return usePlanner((s) => s.recovery)
 }

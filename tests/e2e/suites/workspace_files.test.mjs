@@ -1,0 +1,147 @@
+// Workspace files on the real program, through the page's own panels and shortcuts and the GTK chooser:
+// save as, open, edit and save in place, a refused save over a file another program changed, and a
+// password-protected file opened again with its password.
+import { createHash } from 'node:crypto'
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs'
+import { join } from 'node:path'
+import { answerChooser } from '../chooser.mjs'
+import { check, sleep, withProgram } from '../harness.mjs'
+
+// Controls are looked for in the topmost open dialog, as a user sees them, else in the page.
+const SCOPE = `const scope = [...document.querySelectorAll('dialog[open]')].pop() ?? document`
+
+const CLICK_BUTTON = `
+  ${SCOPE}
+  const button = [...scope.querySelectorAll('button')].find((b) => b.textContent.trim() === arguments[0] && !b.disabled)
+  if (!button) return false
+  button.click()
+  return true`
+
+// The control of the label with this text: a text field is typed into (Enter commits it), a checkbox clicked.
+const FILL = `
+  ${SCOPE}
+  const [label, value] = arguments
+  const found = [...scope.querySelectorAll('label')].find((l) => l.textContent.trim() === label)
+  const field = found?.control ?? found?.querySelector('input')
+  if (!field) return false
+  if (field.type === 'checkbox') { if (field.checked !== value) field.click(); return true }
+  field.focus()
+  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, value)
+  field.dispatchEvent(new Event('input', { bubbles: true }))
+  field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }))
+  return true`
+
+const FIELD_VALUE = `
+  const field = [...document.querySelectorAll('label')].find((l) => l.textContent.trim() === arguments[0])?.control
+  return field ? field.value : null`
+
+const SHORTCUT = `
+  window.dispatchEvent(new KeyboardEvent('keydown', { key: arguments[0], ctrlKey: true, shiftKey: arguments[1], bubbles: true }))
+  return true`
+
+const sha = (path) => createHash('sha256').update(readFileSync(path)).digest('hex')
+
+async function until(p, script, args, what, ms = 20_000) {
+  return p.waitFor(() => p.execute(script, args), (v) => v === true, ms, what).catch(async (error) => {
+    throw new Error(`${error.message}; the page shows: ${await p.execute('return document.body.innerText')}`)
+  })
+}
+
+const click = (p, name) => until(p, CLICK_BUTTON, [name], `no enabled button "${name}"`)
+const fill = (p, label, value) => until(p, FILL, [label, value], `no field "${label}"`)
+const pageShows = (p, text, ms) => until(p, 'return document.body.innerText.includes(arguments[0])', [text], `the page never showed "${text}"`, ms)
+
+async function rename(p, name) {
+  await fill(p, 'Project name', name)
+  await p.waitFor(() => p.execute(FIELD_VALUE, ['Project name']), (v) => v === name, 10_000, 'the name was not taken')
+  // The rename is committed before a save may start.
+  await sleep(1_000)
+}
+
+// A change that arrives while the previous save still commits is refused with the wait notice, as it is
+// for a user, and so is a save then: both are tried again until the file holds the change.
+async function renameAndSaveInPlace(p, path, name) {
+  for (let attempt = 0; attempt < 5; attempt++) {
+    await rename(p, name)
+    await p.execute(SHORTCUT, ['s', false])
+    try {
+      return await p.waitFor(() => readFileSync(path, 'utf8').includes(name), (v) => v, 5_000, 'not yet')
+    } catch {
+      await sleep(500)
+    }
+  }
+  throw new Error(`the file never held ${name}`)
+}
+
+async function saveAsThroughPanel(p, path, password) {
+  await p.execute(SHORTCUT, ['s', true])
+  await fill(p, 'File name', path.split('/').pop())
+  if (password) {
+    await fill(p, 'Encrypt file with a password', true)
+    await fill(p, 'Password', password)
+    await fill(p, 'Repeat the password', password)
+  }
+  await click(p, 'Save')
+  await answerChooser('Save', path)
+}
+
+async function openThroughChooser(p, path) {
+  await p.execute(SHORTCUT, ['o', false])
+  await answerChooser('Open', path)
+}
+
+export const tests = [
+  {
+    name: 'a workspace file is saved, opened, saved in place, refused after a foreign edit, and opened again with its password',
+    timeoutMs: 240_000,
+    run: (binary) =>
+      withProgram(binary, async (p) => {
+        const folder = join(p.home, 'work')
+        mkdirSync(folder)
+        const plain = join(folder, 'Plain.stowra')
+        const secret = join(folder, 'Secret.stowra')
+
+        await click(p, 'Create project')
+        await rename(p, 'First version')
+        await saveAsThroughPanel(p, plain)
+        await pageShows(p, 'Workspace saved to your file.')
+        check(readFileSync(plain, 'utf8').includes('First version'), 'the new file holds the workspace')
+
+        await openThroughChooser(p, plain)
+        await pageShows(p, 'Workspace opened.')
+
+        const before = sha(plain)
+        await renameAndSaveInPlace(p, plain, 'Second version')
+        check(sha(plain) !== before, 'the file on disk changed')
+
+        // A second save in place only works when the page took on the digest of what it wrote.
+        await renameAndSaveInPlace(p, plain, 'Third version')
+        await sleep(1_000)
+
+        writeFileSync(plain, readFileSync(plain, 'utf8') + '\n')
+        const foreign = readFileSync(plain, 'utf8')
+        await rename(p, 'Fourth version')
+        await p.execute(SHORTCUT, ['s', false])
+        await pageShows(p, 'Another program changed this file')
+        check(readFileSync(plain, 'utf8') === foreign, 'the file another program changed was left alone')
+        await click(p, 'Cancel')
+
+        await saveAsThroughPanel(p, secret, 'correct horse battery')
+        // The earlier notice may still show: the file itself tells when the save landed.
+        await p.waitFor(() => existsSync(secret) && readFileSync(secret, 'utf8').length > 0, (v) => v, 30_000, 'the protected file was not written')
+        await pageShows(p, 'Workspace saved to your file.')
+        check(JSON.parse(readFileSync(secret, 'utf8')).encryption !== null, 'the protected file is encrypted')
+        check(!readFileSync(secret, 'utf8').includes('Fourth version'), 'the protected file hides its content')
+
+        await rename(p, 'Changed after the protected save')
+        await p.execute(SHORTCUT, ['o', false])
+        // The workspace has unsaved changes: the question comes first.
+        await click(p, 'Do not save and open')
+        await answerChooser('Open', secret)
+        await fill(p, 'Workspace password', 'correct horse battery')
+        await click(p, 'Open')
+        await pageShows(p, 'Workspace opened.')
+        await p.waitFor(() => p.execute(FIELD_VALUE, ['Project name']), (v) => v === 'Fourth version', 20_000, 'the protected file did not open')
+      }),
+  },
+]
