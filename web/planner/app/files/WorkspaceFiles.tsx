@@ -38,6 +38,8 @@ export interface WorkspaceFileActions {
   addProject(project: Project): Promise<boolean>
   /** The projects page's download: exports the project with its plan and history. */
   downloadProject(project: Project): void
+  /** Exports a finished file (a cargo table, its template) through the host's save dialog. */
+  exportFile(file: { fileName: string; mediaType: string; data: Uint8Array }): Promise<OperationOutcome>
 }
 
 const Context = createContext<WorkspaceFileActions | null>(null)
@@ -112,6 +114,13 @@ export function WorkspaceFiles({ port, exportBlob, hostClose, platform, keyConfi
         return (await store.add_project(imported.project, imported.plan, imported.history)) ? { ok: true } : { ok: false }
       },
       addProject: (project) => store.add_project(project),
+      async exportFile(file) {
+        try {
+          return exportOutcome(await exportBlob(new Blob([file.data as BlobPart], { type: file.mediaType }), file.fileName))
+        } catch {
+          return { status: 'error', code: 'internal' }
+        }
+      },
       downloadProject(project) {
         const workspace = store.getWorkspace()
         let blob: Blob

@@ -5,6 +5,7 @@ import { new_project, training_project } from '../../core/records'
 import { translate_current } from '../../i18n'
 import type { PlannerStore } from '../state/store'
 import { usePlannerStore } from '../state/usePlanner'
+import { useWorkspaceFileActions } from '../files/WorkspaceFiles'
 
 let requestSeq = 0
 
@@ -70,7 +71,8 @@ export function project_actions(store: PlannerStore, hooks: ProjectActionHooks =
 
 export type ProjectActions = ReturnType<typeof project_actions>
 
-export function useProjectActions(hooks?: ProjectActionHooks): ProjectActions {
+export function useProjectActions(hooks?: Omit<ProjectActionHooks, 'openWorkspace'>): ProjectActions {
   const store = usePlannerStore()
-  return useMemo(() => project_actions(store, hooks), [store, hooks])
+  const files = useWorkspaceFileActions()
+  return useMemo(() => project_actions(store, { ...hooks, openWorkspace: () => void files.open() }), [store, hooks, files])
 }

@@ -3,13 +3,15 @@ import { useMemo } from 'react'
 import type { ExportFile } from '../../../io/cargoCsv'
 import type { Project } from '../../core/model'
 import type { OperationOutcome } from '../../../platform/desktop_ui/outcomes'
+import { operationNotice } from '../../../platform/desktop_ui/outcomes'
 import type { ImportOutcome } from '../shell/ProjectsPage'
+import { useWorkspaceFileActions } from '../files/WorkspaceFiles'
 import { usePlannerStore } from '../state/usePlanner'
-import { NOT_AVAILABLE_YET } from '../root/texts'
 
 export interface ProjectFiles {
   importProject(file: File): Promise<ImportOutcome>
   downloadProject(project: Project): void
+  /** Exports a file and shows the outcome's message, if it has one. */
   download(file: ExportFile): void
   /** Exports a file through the shell's save dialog; the outcome as the file operations report it. */
   exportFile(file: ExportFile): Promise<OperationOutcome>
@@ -17,13 +19,19 @@ export interface ProjectFiles {
 
 export function useProjectFiles(): ProjectFiles {
   const store = usePlannerStore()
+  const files = useWorkspaceFileActions()
   return useMemo(
     () => ({
-      importProject: async () => ({ ok: false, message: NOT_AVAILABLE_YET }),
-      downloadProject: () => store.notify(NOT_AVAILABLE_YET),
-      download: () => store.notify(NOT_AVAILABLE_YET),
-      exportFile: async () => ({ status: 'error', code: 'unsupported' }) as OperationOutcome,
+      importProject: (file) => files.importProjectFile(file),
+      downloadProject: (project) => files.downloadProject(project),
+      download: (file) => {
+        void files.exportFile(file).then((outcome) => {
+          const notice = operationNotice('exportFile', outcome)
+          if (notice.message) store.notify(notice.message)
+        })
+      },
+      exportFile: (file) => files.exportFile(file),
     }),
-    [store],
+    [store, files],
   )
 }

@@ -97,7 +97,7 @@ export function RecoveryNoticeView({ notice, reload }: { notice: RecoveryNotice;
             </button>
             <button
               type="button"
-              className="button danger"
+              className="button button--danger"
               onClick={() => {
                 setConfirming(false)
                 void controller.startFresh(true)
@@ -111,7 +111,7 @@ export function RecoveryNoticeView({ notice, reload }: { notice: RecoveryNotice;
         notice.actions.length > 0 && (
           <div className="recovery-actions">
             {notice.actions.map((action, index) => (
-              <button key={action} type="button" className={index === 0 ? 'button primary' : 'button'} onClick={() => act(action)}>
+              <button key={action} type="button" className={index === 0 ? 'button button--primary' : 'button'} onClick={() => act(action)}>
                 {t(ACTION_LABELS[action])}
               </button>
             ))}
