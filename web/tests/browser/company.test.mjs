@@ -97,6 +97,7 @@ describe('company profile dialog in Chromium', () => {
     await pick(page, dialog, { name: 'MARK.SVG', mimeType: 'image/png', buffer: svg })
     await dialog.getByRole('alert').getByText('Choose a PNG, JPEG or WebP logo. SVG is not supported.').waitFor()
     assert.equal(await previewSize(dialog), '60×24')
+    if (SHOTS) await page.screenshot({ path: `${SHOTS}/company-profile-refused.png` })
     // Editing a field clears the error line.
     await dialog.getByRole('textbox', { name: 'VAT ID / tax number' }).fill('NO 999 999 999 MVA')
     assert.equal(await dialog.getByRole('alert').count(), 0)
