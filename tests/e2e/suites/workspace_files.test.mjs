@@ -12,7 +12,7 @@ const SCOPE = `const scope = [...document.querySelectorAll('dialog[open]')].pop(
 
 const CLICK_BUTTON = `
   ${SCOPE}
-  const button = [...scope.querySelectorAll('button')].find((b) => b.textContent.trim() === arguments[0] && !b.disabled)
+  const button = [...scope.querySelectorAll('button')].find((b) => (b.textContent.trim() === arguments[0] || b.getAttribute('aria-label') === arguments[0]) && !b.disabled)
   if (!button) return false
   button.click()
   return true`
@@ -31,9 +31,7 @@ const FILL = `
   field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }))
   return true`
 
-const FIELD_VALUE = `
-  const field = [...document.querySelectorAll('label')].find((l) => l.textContent.trim() === arguments[0])?.control
-  return field ? field.value : null`
+const PROJECT_NAME = `return document.querySelector('.planner-heading h1')?.textContent ?? null`
 
 const SHORTCUT = `
   window.dispatchEvent(new KeyboardEvent('keydown', { key: arguments[0], ctrlKey: true, shiftKey: arguments[1], bubbles: true }))
@@ -51,9 +49,12 @@ const click = (p, name) => until(p, CLICK_BUTTON, [name], `no enabled button "${
 const fill = (p, label, value) => until(p, FILL, [label, value], `no field "${label}"`)
 const pageShows = (p, text, ms) => until(p, 'return document.body.innerText.includes(arguments[0])', [text], `the page never showed "${text}"`, ms)
 
+// Renames the project through its settings dialog.
 async function rename(p, name) {
+  await click(p, 'Project Settings')
   await fill(p, 'Project name', name)
-  await p.waitFor(() => p.execute(FIELD_VALUE, ['Project name']), (v) => v === name, 10_000, 'the name was not taken')
+  await click(p, 'Save')
+  await p.waitFor(() => p.execute(PROJECT_NAME), (v) => v === name, 10_000, 'the name was not taken')
   // The rename is committed before a save may start.
   await sleep(1_000)
 }
@@ -101,7 +102,9 @@ export const tests = [
         const plain = join(folder, 'Plain.stowra')
         const secret = join(folder, 'Secret.stowra')
 
-        await click(p, 'Create project')
+        // A new project opens its first cargo row's form; the project is made without it.
+        await click(p, 'Start a new project')
+        await click(p, 'Cancel')
         await rename(p, 'First version')
         await saveAsThroughPanel(p, plain)
         await pageShows(p, 'Workspace saved to your file.')
@@ -141,7 +144,7 @@ export const tests = [
         await fill(p, 'Workspace password', 'correct horse battery')
         await click(p, 'Open')
         await pageShows(p, 'Workspace opened.')
-        await p.waitFor(() => p.execute(FIELD_VALUE, ['Project name']), (v) => v === 'Fourth version', 20_000, 'the protected file did not open')
+        await p.waitFor(() => p.execute(PROJECT_NAME), (v) => v === 'Fourth version', 20_000, 'the protected file did not open')
       }),
   },
 ]

@@ -92,6 +92,13 @@ tests.push({
     await page.screenshot({ path: '/tmp/stowra-review.png' })
     await keep.click()
     assert.equal(await page.getByRole('dialog').count(), 0)
+
+    await page.getByRole('button', { name: 'Export', exact: true }).click()
+    await page.getByRole('menuitem', { name: /Logo and company details in PDFs/ }).or(page.getByRole('button', { name: /Logo and company details in PDFs/ })).first().click()
+    await page.getByRole('dialog', { name: 'Company profile' }).waitFor()
+    await page.screenshot({ path: '/tmp/stowra-company.png' })
+    await page.keyboard.press('Escape')
+    assert.equal(await page.getByRole('dialog').count(), 0)
   },
 })
 

@@ -1,6 +1,6 @@
 // The planner page: the start screen on the first run, else the active project in the simple or the full
 // experience, with the dialogs the runs and the toolbar open.
-import { useCallback, useEffect, useState } from 'react'
+import { Suspense, lazy, useCallback, useEffect, useState } from 'react'
 import { Settings2 } from 'lucide-react'
 import { export_cargo_csv } from '../../../io/cargoCsv'
 import { LANGUAGES, t } from '../../i18n'
@@ -37,6 +37,8 @@ import { NOT_AVAILABLE_YET } from '../root/texts'
 import { useProjectFiles } from './projectFiles'
 import { request_cargo } from './projectActions'
 import './composition.css'
+
+const CompanyProfileDialog = lazy(() => import('../company/CompanyProfileDialog'))
 
 export interface PlannerPageProps {
   version: string
@@ -139,7 +141,7 @@ function ProjectHeading({ full, onOpenSettings }: { full: boolean; onOpenSetting
 }
 
 /** The export state the page root holds: one export or language save at a time. */
-function useExports(tracker: UsageTracker | null) {
+function useExports(tracker: UsageTracker | null, openCompanyProfile: () => void) {
   const store = usePlannerStore()
   const files = useProjectFiles()
   const [exporting, setExporting] = useState(false)
@@ -191,7 +193,7 @@ function useExports(tracker: UsageTracker | null) {
       window.dispatchEvent(new CustomEvent('stowra-open-cloud', { detail: { reason: EXPORT_ITEMS.shareNeedsCloud } }))
       store.notify(EXPORT_ITEMS.shareNeedsCloud)
     },
-    onCompanyProfile: () => store.notify(NOT_AVAILABLE_YET),
+    onCompanyProfile: openCompanyProfile,
     onProjectJson: () => files.downloadProject(store.getActiveProject()),
     onCargoCsv: () => void run_file_export(() => files.exportFile(export_cargo_csv(store.getActiveProject().cargo)), (text) => store.notify(text)),
   }
@@ -218,7 +220,8 @@ export function PlannerPage({ version, onOpenSettings, onOpenExternal, tracker }
   const tab = usePlanner((s) => s.preferences.tab ?? 'cargo')
   const history = usePlanner((s) => s.workspace.histories?.[activeIdOf(s)]) as LayoutHistory | undefined
   const actions = useProjectActions(tracker ? { trackerStart: (id) => void tracker.start(id), trackerStop: () => tracker.stop() } : undefined)
-  const exports = useExports(tracker)
+  const [profileOpen, setProfileOpen] = useState(false)
+  const exports = useExports(tracker, () => setProfileOpen(true))
   const [historyOpen, setHistoryOpen] = useState(false)
   const [menuOpen, setMenuOpen] = useState(false)
 
@@ -378,6 +381,17 @@ export function PlannerPage({ version, onOpenSettings, onOpenExternal, tracker }
         </>
       )}
       <RunDialogs historyOpen={historyOpen} onCloseHistory={() => setHistoryOpen(false)} />
+      {profileOpen ? (
+        <Suspense fallback={null}>
+          <CompanyProfileDialog
+            branding={store.getWorkspace().branding}
+            canEdit={canEdit}
+            onSave={(profile) => store.persist_workspace({ ...store.getWorkspace(), branding: profile })}
+            onClose={() => setProfileOpen(false)}
+            onNotice={(text) => store.notify(text)}
+          />
+        </Suspense>
+      ) : null}
     </div>
   )
 }
