@@ -148,3 +148,63 @@ export const tests = [
       }),
   },
 ]
+
+// Page side: the recovery copy's envelope text as the store holds it now.
+const READ_COPY = `
+  const reply = new Uint8Array(await window.__STOWRA_HOST__.invoke('recovery_read', {}))
+  const length = new DataView(reply.buffer).getUint32(0, true)
+  return new TextDecoder().decode(reply.subarray(4 + length))`
+
+// The projects of a stored workspace, wherever the envelope nests them.
+function projectsIn(value) {
+  if (Array.isArray(value)) return value.flatMap(projectsIn)
+  if (!value || typeof value !== 'object') return []
+  if (Array.isArray(value.projects) && value.projects.every((p) => typeof p?.id === 'string')) return value.projects
+  return Object.values(value).flatMap(projectsIn)
+}
+
+async function showProjects(p) {
+  await until(p, `const b = [...document.querySelectorAll('nav button')].find((b) => b.textContent.startsWith('My Projects')); b?.click(); return Boolean(b)`, [], 'no projects page')
+  await pageShows(p, 'Loading plans saved in this workspace.')
+}
+
+// Hands a file to the page's file input as a user's choice would (WebDriver's file upload).
+async function chooseFile(p, selector, path) {
+  const found = await p.request('POST', p.sessionPath('/element'), { using: 'css selector', value: selector })
+  await p.request('POST', p.sessionPath(`/element/${Object.values(found)[0]}/value`), { text: path })
+}
+
+tests.push({
+  name: 'a project file exported and imported twice gives two more projects with their own ids',
+  timeoutMs: 180_000,
+  run: (binary) =>
+    withProgram(binary, async (p) => {
+      const file = join(p.home, 'Demo-project.json')
+      await click(p, 'Start a new project')
+      await click(p, 'Cancel')
+      await rename(p, 'Exported project')
+      await showProjects(p)
+      await click(p, 'Download project Exported project')
+      await answerChooser('Save', file)
+      await p.waitFor(() => existsSync(file) && readFileSync(file, 'utf8').includes('Exported project'), (v) => v, 20_000, 'the project file was not written')
+      const exported = JSON.parse(readFileSync(file, 'utf8'))
+      check(exported.schemaVersion === 1 && exported.project.name === 'Exported project', 'the project file holds the project')
+
+      for (let i = 0; i < 2; i++) {
+        // An added project is shown in the planner: the list is opened again for the second import.
+        await showProjects(p)
+        await chooseFile(p, 'input[type=file][accept=".json"]', file)
+        await pageShows(p, 'Project imported')
+        await sleep(4_500)
+      }
+      const stored = await p.waitFor(
+        async () => projectsIn(JSON.parse(await p.executeAsync(READ_COPY))),
+        (projects) => projects.length === 3,
+        20_000,
+        'the copy never held three projects',
+      )
+      const ids = new Set(stored.map((project) => project.id))
+      check(ids.size === 3, `project ids ${[...ids]}`)
+      check(stored.filter((project) => project.name === 'Exported project').length === 3, 'the imports keep the name')
+    }),
+})
