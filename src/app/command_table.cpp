@@ -6,9 +6,11 @@
 #include "cloud/ai_commands.h"
 #include "cloud/cloud_commands.h"
 #include "files/commands.h"
+#include "host/close_commands.h"
 #include "host/commands.h"
 #include "recovery/commands.h"
 #include "security/commands.h"
+#include "update/commands.h"
 #include "vault/vault_commands.h"
 
 namespace stowra::app {
@@ -54,16 +56,13 @@ const std::span<const CommandEntry> kModuleTables[] = {
     cloud::ai_commands(),
     cloud::cloud_commands(),
     recovery::recovery_commands(),
+    host::close_commands(),
+    update::update_commands(),
 };
 
 const std::string_view kUnsupported[] = {
-    "host_respond_close",
     "host_menu_labels",
     "host_menu_state",
-    "update_status",
-    "update_check",
-    "update_cancel",
-    "update_install",
 };
 
 std::size_t spec_index(const CommandSpec* spec) { return static_cast<std::size_t>(spec - kCommandSpecs.data()); }

@@ -15,15 +15,11 @@
 
 namespace stowra::app::standins {
 
-// PendingLabels (menu) and Updates (update state) are not built yet: nothing
-// is registered for them.
-void register_pending_labels_and_updates(StateRegistry& states);
+// PendingLabels (menu) is not built yet: nothing is registered for it.
+void register_pending_labels(StateRegistry& states);
 
 // Second launch: focuses the window; its workspace paths are not queued yet.
 void on_second_launch(platform::Shell& shell, platform::SecondLaunch launch);
-// Close requests of "main" and exit requests pass: there is no close gate yet.
-platform::CloseVerdict on_window_close_requested(platform::Shell& shell, std::string_view label);
-platform::CloseVerdict on_run_event(platform::Shell& shell, const platform::RunEvent& event);
 
 // Setup steps without their subsystems: menu and open queue. They only
 // receive what the real steps will be built from.

@@ -11,6 +11,7 @@
 #include "app/bench_commands.h"
 #include "app/command_table.h"
 #include "app/dispatcher.h"
+#include "app/close_requests.h"
 #include "app/standins.h"
 #include "cloud/ai.h"
 #include "cloud/cloud_broker.h"
@@ -24,6 +25,7 @@
 #include "host/open_queue.h"
 #include "recovery/store.h"
 #include "security/secret_staging.h"
+#include "update/updates.h"
 #include "vault/vault_state.h"
 
 namespace stowra::app {
@@ -152,8 +154,10 @@ Result<Unit, std::string> setup_app(platform::Shell& shell, StateRegistry& state
       std::vector<std::string>(context::kExternalLinkHosts.begin(), context::kExternalLinkHosts.end()));
   // The recovery store touches the disk only on first use.
   states.emplace<recovery::RecoveryStore>(dirs.recovery);
-  // The menu (built, installed, pending labels applied, items registered) comes here.
-  // Workspace files named on the command line, resolved against the
+  // Approved closes are carried out on this shell.
+  register_close_actions(states, shell);
+  // 12-16. Menu: built, installed, pending labels applied, items registered.
+  // 17. Workspace files named on the command line, resolved against the
   // working directory when it can be read.
   std::optional<std::filesystem::path> cwd;
   std::error_code error;
@@ -170,7 +174,8 @@ void register_launch_states(StateRegistry& states, platform::Dialogs& dialogs) {
   states.adopt(std::make_shared<files::FileService>(dialogs));  // shared: file tasks hold it
   states.emplace<host::CloseGate>();
   states.emplace<host::OpenQueue>();
-  standins::register_pending_labels_and_updates(states);
+  states.emplace<update::Updates>();
+  standins::register_pending_labels(states);
 }
 
 int run(platform::ShellBuilder& shell, std::vector<std::string> arguments, const ContextBuilder& build_context) {
@@ -187,11 +192,13 @@ int run(platform::ShellBuilder& shell, std::vector<std::string> arguments, const
   register_launch_states(*states, dialogs);
   // Setup, the window-event callback, the page-restart callback and the dispatcher.
   shell.set_setup([arguments, states](platform::Shell& s) { return setup_app(s, *states, arguments); });
-  shell.set_window_event_callback(standins::on_window_close_requested);
+  shell.set_window_event_callback([states](platform::Shell& s, std::string_view label) {
+    return on_window_close_requested(*states, s, label);
+  });
+  // A reloaded or crashed page can no longer answer a close request.
   shell.set_page_restart_callback([states](platform::Shell&, std::string_view label) {
-    // A page that lost its process cannot answer a close request until it attaches again.
-    if (label == platform::kMainWindow)
-      if (auto gate = states->find<host::CloseGate>()) gate->mark_page_detached();
+    if (label != platform::kMainWindow) return;
+    if (auto* gate = states->find<host::CloseGate>()) gate->mark_page_detached();
   });
   shell.set_command_sink(std::make_shared<Dispatcher>(CommandServices{*states, shell.events()}, kTable));
   // The generated context, on its own thread.
@@ -199,7 +206,9 @@ int run(platform::ShellBuilder& shell, std::vector<std::string> arguments, const
   // Then the application and its event loop.
   platform::ShellConfig config = shell_config(ctx, std::move(arguments));
   for (auto name : bench_command_names()) config.granted_commands.emplace_back(name);
-  return shell.build_and_run(std::move(config), standins::on_run_event);
+  return shell.build_and_run(std::move(config), [states](platform::Shell& s, const platform::RunEvent& event) {
+    return on_exit_requested(*states, s, event);
+  });
 }
 
 }  // namespace stowra::app

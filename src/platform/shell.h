@@ -91,7 +91,8 @@ using SetupRoutine = std::function<Result<Unit, std::string>(Shell&)>;
 using WindowEventCallback = std::function<CloseVerdict(Shell&, std::string_view label)>;
 using RunEventCallback = std::function<CloseVerdict(Shell&, const RunEvent&)>;
 using SecondLaunchCallback = std::function<void(Shell&, SecondLaunch)>;
-// The page of a web view (its label) lost its process and is being loaded again.
+// The page of a web view (its label) was replaced: a reload, or a lost process
+// and the page loaded again.
 using PageRestartCallback = std::function<void(Shell&, std::string_view label)>;
 
 // Assembles the shell in start-up's order, then runs it.

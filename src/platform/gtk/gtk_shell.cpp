@@ -219,8 +219,18 @@ class GtkShell final : public ShellBuilder, public Shell {
   }
 
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self_ptr) {
-    // A new document has its own page runtime; listeners of the old one are gone.
-    if (event == WEBKIT_LOAD_COMMITTED) static_cast<GtkShell*>(self_ptr)->listeners_->forget_web_view(kMainWindow);
+    // A new document has its own page runtime; listeners of the old one are
+    // gone, and so is the page that would answer a close request.
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    auto* self = static_cast<GtkShell*>(self_ptr);
+    self->listeners_->forget_web_view(kMainWindow);
+    if (self->on_page_restart_) self->on_page_restart_(*self, kMainWindow);
+  }
+
+  // GTK has no quit of its own to prevent: Ctrl+Q raises the same exit
+  // request as any other quit, and the close gate decides.
+  static void on_quit_action(GSimpleAction*, GVariant*, gpointer self_ptr) {
+    static_cast<GtkShell*>(self_ptr)->request_exit();
   }
 
   // Only the editing items (and copying a selection) stay; a reload or a step
@@ -348,6 +358,12 @@ class GtkShell final : public ShellBuilder, public Shell {
     gtk_box_pack_end(GTK_BOX(content_box_), GTK_WIDGET(web_view_), TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(window_), content_box_);
     g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete_event), this);
+    GSimpleAction* quit = g_simple_action_new("quit", nullptr);
+    g_signal_connect(quit, "activate", G_CALLBACK(on_quit_action), this);
+    g_action_map_add_action(G_ACTION_MAP(app_), G_ACTION(quit));
+    g_object_unref(quit);
+    const gchar* quit_accels[] = {"<Primary>q", nullptr};
+    gtk_application_set_accels_for_action(app_, "app.quit", quit_accels);
     g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
     gtk_widget_show_all(window_);
     webkit_web_view_load_uri(web_view_, spec.url.c_str());
