@@ -12,7 +12,7 @@
 #include "app/command_table.h"
 #include "app/dispatcher.h"
 #include "app/close_requests.h"
-#include "app/standins.h"
+#include "app/outside_files.h"
 #include "cloud/ai.h"
 #include "cloud/cloud_broker.h"
 #include "cloud/routes.h"
@@ -21,8 +21,9 @@
 #include "files/service.h"
 #include "host/close_gate.h"
 #include "host/external_links.h"
+#include "menu/commands.h"
 #include "platform/bridge_transport.h"
-#include "host/open_queue.h"
+#include "opening/open_queue.h"
 #include "recovery/store.h"
 #include "security/secret_staging.h"
 #include "update/updates.h"
@@ -51,8 +52,6 @@ void* configuration_thread(void* job_ptr) {
   }
   return nullptr;
 }
-
-bool is_switch(const std::string& argument) { return argument.starts_with("-"); }
 
 
 }  // namespace
@@ -156,26 +155,22 @@ Result<Unit, std::string> setup_app(platform::Shell& shell, StateRegistry& state
   states.emplace<recovery::RecoveryStore>(dirs.recovery);
   // Approved closes are carried out on this shell.
   register_close_actions(states, shell);
-  // 12-16. Menu: built, installed, pending labels applied, items registered.
-  // 17. Workspace files named on the command line, resolved against the
-  // working directory when it can be read.
-  std::optional<std::filesystem::path> cwd;
+  // The menu: built, installed, the labels that waited applied, its items registered.
+  if (auto menu = menu::install_menu(states, shell, context::kProductName); !menu) return fail(menu.error());
+  // Workspace files named on the command line wait for the page, relative ones
+  // resolved against the working directory when it can be read.
   std::error_code error;
-  auto current = std::filesystem::current_path(error);
-  if (!error) cwd = current;
-  std::vector<std::string> launch;
-  for (std::size_t i = 1; i < arguments.size(); ++i)
-    if (!is_switch(arguments[i])) launch.push_back(arguments[i]);
-  standins::queue_launch_files(launch, cwd);
+  auto cwd = std::filesystem::current_path(error);
+  start_open_queue(states, shell, arguments, error ? std::filesystem::path() : cwd);
   return Unit{};
 }
 
 void register_launch_states(StateRegistry& states, platform::Dialogs& dialogs) {
   states.adopt(std::make_shared<files::FileService>(dialogs));  // shared: file tasks hold it
   states.emplace<host::CloseGate>();
-  states.emplace<host::OpenQueue>();
+  states.emplace<opening::OpenQueue>();
   states.emplace<update::Updates>();
-  standins::register_pending_labels(states);
+  states.emplace<menu::PendingLabels>();
 }
 
 int run(platform::ShellBuilder& shell, std::vector<std::string> arguments, const ContextBuilder& build_context) {
@@ -185,7 +180,9 @@ int run(platform::ShellBuilder& shell, std::vector<std::string> arguments, const
   static const CommandTable kTable(module_tables(), bench_routes());
 
   // Shell services first: single instance, native dialogs, the URL opener.
-  shell.add_single_instance(standins::on_second_launch);
+  shell.add_single_instance([states](platform::Shell& s, platform::SecondLaunch launch) {
+    handle_second_instance(*states, s, launch);
+  });
   platform::Dialogs& dialogs = shell.add_dialogs();
   shell.add_url_opener();
   // Managed states, in this order.
@@ -207,6 +204,10 @@ int run(platform::ShellBuilder& shell, std::vector<std::string> arguments, const
   platform::ShellConfig config = shell_config(ctx, std::move(arguments));
   for (auto name : bench_command_names()) config.granted_commands.emplace_back(name);
   return shell.build_and_run(std::move(config), [states](platform::Shell& s, const platform::RunEvent& event) {
+    if (event.kind == platform::RunEvent::Kind::files_opened) {
+      queue_opened_urls(*states, event.urls);
+      return platform::CloseVerdict::proceed;
+    }
     return on_exit_requested(*states, s, event);
   });
 }

@@ -50,7 +50,8 @@ TEST(Startup, AssemblesTheShellInOrderAndRunsSetupAfterTheWindow) {
   EXPECT_EQ(status, 0);
   const std::vector<std::string> expected = {
       "service:single-instance", "service:dialogs", "service:url-opener", "callback:setup", "callback:window-event",
-      "callback:dispatcher",     "build",              "window:main",    "setup"};
+      "callback:dispatcher",     "build",              "window:main",    "menu",
+      "setup"};
   EXPECT_EQ(shell.trace, expected);
   EXPECT_EQ(shell.config().window.url, "stowra://localhost/index.html");
   EXPECT_EQ(shell.config().application_id, "com.stowra.cargo.desktop");

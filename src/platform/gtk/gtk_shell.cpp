@@ -12,6 +12,7 @@
 #include "platform/gtk/gtk_bridge.h"
 #include "platform/gtk/gtk_dialogs.h"
 #include "platform/gtk/gtk_internal.h"
+#include "platform/gtk/gtk_menu.h"
 #include "platform/navigation_policy.h"
 #include "platform/page_runtime.h"
 
@@ -119,8 +120,13 @@ class GtkShell final : public ShellBuilder, public Shell {
   void close_window(std::string_view label) override {
     if (label == kMainWindow && window_ != nullptr) gtk_window_close(GTK_WINDOW(window_));
   }
+  // Out of the minimised state, shown, then focused; each step may be refused
+  // by the window manager, which is not an error.
   void focus_window(std::string_view label) override {
-    if (label == kMainWindow && window_ != nullptr) gtk_window_present(GTK_WINDOW(window_));
+    if (label != kMainWindow || window_ == nullptr) return;
+    gtk_window_deiconify(GTK_WINDOW(window_));
+    gtk_widget_show(window_);
+    gtk_window_present_with_time(GTK_WINDOW(window_), GDK_CURRENT_TIME);
   }
   void request_exit() override { ask_exit(0); }
   void exit(int status) override {
@@ -128,6 +134,19 @@ class GtkShell final : public ShellBuilder, public Shell {
     g_application_quit(G_APPLICATION(app_));
   }
   void post_to_main(std::function<void()> task) override { run_on_main(std::move(task)); }
+  Result<NativeMenu*, std::string> install_menu(std::vector<MenuSpec> menus, MenuCommandCallback on_command) override {
+    if (app_ == nullptr || menu_) return fail(std::string("the menu bar cannot be installed"));
+    StandardActions standard;
+    standard.hide = [this] {
+      if (window_ != nullptr) gtk_window_iconify(GTK_WINDOW(window_));
+    };
+    standard.quit = [this] { request_exit(); };
+    standard.edit = [this](const char* command) {
+      if (web_view_ != nullptr) webkit_web_view_execute_editing_command(web_view_, command);
+    };
+    menu_ = install_gtk_menu(app_, std::move(menus), std::move(on_command), std::move(standard));
+    return menu_.get();
+  }
 
  private:
   static gint on_command_line(GApplication*, GApplicationCommandLine* line, gpointer self_ptr) {
@@ -390,6 +409,7 @@ class GtkShell final : public ShellBuilder, public Shell {
   std::unique_ptr<UrlOpener> url_opener_;
   std::unique_ptr<Dialogs> dialogs_;
   std::unique_ptr<BridgeTransport> transport_;
+  std::unique_ptr<NativeMenu> menu_;
   std::optional<int> exit_status_;
   GtkApplication* app_ = nullptr;
   GtkWidget* window_ = nullptr;
