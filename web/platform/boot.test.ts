@@ -5,11 +5,11 @@ import { languageSteps, runBoot, type BootSteps } from './boot'
 import { createDesktopBridge, createNativePorts } from './desktop_bridge'
 import { createPlatformInstaller } from './install'
 import {
-  createUpdatesControllerStandIn,
   installAiCredentialPortStandIn,
   installDesktopCloudStandIn,
   saveManualPdfStandIn,
 } from './standins'
+import { createUpdatesController } from './updates'
 import type { ScriptedAnswer, ScriptedHost } from '../tests/browser/scripted_host'
 import { bridgeVersion, healthyHost, platformCapabilities } from '../tests/browser/host_tables.js'
 
@@ -27,7 +27,7 @@ function bootOn(overrides: Record<string, ScriptedAnswer> = {}, steps: Partial<B
     ...installer,
     installCloud: installDesktopCloudStandIn,
     installAiCredentialPort: installAiCredentialPortStandIn,
-    createUpdatesController: createUpdatesControllerStandIn,
+    createUpdatesController,
     createWorkspaceCodec: () => pageWorkspaceCodec,
     saveManualPdf: saveManualPdfStandIn,
     initLanguage: async () => {},

@@ -1,5 +1,5 @@
 // Least stand-ins for the ports whose modules have not landed yet: the cloud
-// port, the AI credential port, the updates controller and the manual export.
+// port, the AI credential port and the manual export.
 // Each does only what start-up relies on (the host call whose failure must stop
 // the start) and is replaced by the owning module's real one.
 import type { DesktopBridge } from './desktop_bridge'
@@ -12,10 +12,6 @@ export interface CloudPort {
 export interface AiCredentialPort {
   provider: string
   status: CredentialStatus
-}
-
-export interface UpdatesController {
-  status: { state: string; version: string | null; error: unknown }
 }
 
 export type { OperationOutcome } from './desktop_ui/outcomes'
@@ -32,12 +28,6 @@ export async function installDesktopCloudStandIn(bridge: DesktopBridge): Promise
 export async function installAiCredentialPortStandIn(bridge: DesktopBridge, provider: string): Promise<AiCredentialPort> {
   const status = await bridge.invoke('credential_status', { provider })
   return { provider, status }
-}
-
-// Stand-in for createUpdatesController: the host's updater is off, so the
-// controller neither listens nor calls the host.
-export function createUpdatesControllerStandIn(_bridge: DesktopBridge, _capabilities: PlatformCapabilities): UpdatesController {
-  return { status: { state: 'disabled', version: null, error: null } }
 }
 
 // Stand-in for the manual export until the bundled manuals land.

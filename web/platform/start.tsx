@@ -13,11 +13,11 @@ import { FatalErrorBoundary, FatalScreen } from './fatal_screen'
 import { getDesktopBridge, getNativePorts, installPlatform } from './install'
 import type { NativePorts } from './desktop_bridge'
 import {
-  createUpdatesControllerStandIn,
   installAiCredentialPortStandIn,
   installDesktopCloudStandIn,
   saveManualPdfStandIn,
 } from './standins'
+import { createUpdatesController } from './updates'
 import { takeViewRestartMark, ViewRestartNotice } from './view_restart'
 
 let root: Root | null = null
@@ -69,7 +69,7 @@ export function startPage(): Promise<BootResult> {
     getDesktopBridge,
     installCloud: installDesktopCloudStandIn,
     installAiCredentialPort: installAiCredentialPortStandIn,
-    createUpdatesController: createUpdatesControllerStandIn,
+    createUpdatesController,
     createWorkspaceCodec: () => pageWorkspaceCodec,
     saveManualPdf: saveManualPdfStandIn,
     ...languageSteps(i18n),
