@@ -1,11 +1,43 @@
-// The planner's root component: the store, the desktop UI context, the workspace files and the frame.
+// The planner's root component: the store, the desktop UI context, the workspace files, the desktop
+// integration (close handshake, files from outside, the native menu) and the frame.
 import { PlannerRoot } from './planner/app/root/PlannerRoot'
 import { HostActionsProvider } from './planner/app/root/hostActions'
+import { useDesktopMenu } from './planner/app/root/desktopMenu'
+import { useWorkspaceFileActions } from './planner/app/files/WorkspaceFiles'
 import { PlannerProvider } from './planner/app/state/usePlanner'
 import type { PlannerStore } from './planner/app/state/store'
 import type { DesktopShell } from './platform/desktop_shell'
+import { DesktopIntegration } from './platform/DesktopIntegration'
 import { DesktopUiProvider } from './platform/desktop_ui/DesktopUiProvider'
+import { useMenuCommands } from './platform/desktop_ui/useMenuCommands'
 import { WorkspaceFilesMount } from './platform/workspace_files'
+
+// Shortcuts the page handles itself (Ctrl+S, Ctrl+O, Ctrl+Z) are bound by their owners, not again here.
+const NO_RENDERER_SHORTCUTS = [] as const
+
+function DesktopWiring({ shell, store }: { shell: DesktopShell; store: PlannerStore }) {
+  const files = useWorkspaceFileActions()
+  const { context, handlers } = useDesktopMenu()
+  const menu = useMenuCommands({ platform: shell.runtime.platform, rendererShortcuts: NO_RENDERER_SHORTCUTS, context, handlers })
+  return (
+    <DesktopIntegration
+      shell={shell}
+      closesWithoutLoss={() => store.controller.clean()}
+      decideClose={async (request) => {
+        const answer = await files.confirmLeave(request.reason === 'update' ? 'restart' : 'close')
+        if (answer.decision === 'cancel') return 'cancel'
+        return answer.saved ? 'save' : 'discard'
+      }}
+      openDescriptor={(descriptor) => {
+        void files.guard('file-association', descriptor.displayName).then((decision) => {
+          if (decision === 'proceed') void files.openDescriptor(descriptor)
+        })
+      }}
+      onMenuCommand={menu.dispatch}
+      menuState={menu.states}
+    />
+  )
+}
 
 export function App({ shell, store, reload }: { shell: DesktopShell; store: PlannerStore; reload: () => void }) {
   return (
@@ -14,6 +46,7 @@ export function App({ shell, store, reload }: { shell: DesktopShell; store: Plan
         <PlannerProvider store={store}>
           <WorkspaceFilesMount shell={shell}>
             <PlannerRoot platform={shell.runtime.platform} reload={reload} version={shell.app.version} />
+            <DesktopWiring shell={shell} store={store} />
           </WorkspaceFilesMount>
         </PlannerProvider>
       </HostActionsProvider>

@@ -6,9 +6,12 @@
 #include "cloud/ai_commands.h"
 #include "cloud/cloud_commands.h"
 #include "files/commands.h"
+#include "host/close_commands.h"
 #include "host/commands.h"
+#include "menu/commands.h"
 #include "recovery/commands.h"
 #include "security/commands.h"
+#include "update/commands.h"
 #include "vault/vault_commands.h"
 
 namespace stowra::app {
@@ -44,8 +47,7 @@ constexpr bool fits_buckets() {
 static_assert(fits_buckets());
 constexpr LengthBuckets kBuckets = make_buckets();
 
-// Modules add their tables here as they land, and drop their names from
-// kUnsupported below.
+// Every module's table of handlers.
 const std::span<const CommandEntry> kModuleTables[] = {
     host::host_commands(),
     files::file_commands(),
@@ -54,16 +56,9 @@ const std::span<const CommandEntry> kModuleTables[] = {
     cloud::ai_commands(),
     cloud::cloud_commands(),
     recovery::recovery_commands(),
-};
-
-const std::string_view kUnsupported[] = {
-    "host_respond_close",
-    "host_menu_labels",
-    "host_menu_state",
-    "update_status",
-    "update_check",
-    "update_cancel",
-    "update_install",
+    host::close_commands(),
+    update::update_commands(),
+    menu::menu_commands(),
 };
 
 std::size_t spec_index(const CommandSpec* spec) { return static_cast<std::size_t>(spec - kCommandSpecs.data()); }
@@ -80,7 +75,8 @@ const CommandSpec* find_command(std::string_view name) {
   return nullptr;
 }
 
-std::span<const std::string_view> unsupported_commands() { return kUnsupported; }
+// Every module has landed: nothing answers "unsupported" any more.
+std::span<const std::string_view> unsupported_commands() { return {}; }
 std::span<const std::span<const CommandEntry>> module_tables() { return kModuleTables; }
 
 Reply unsupported_command(Context&, const Json&) { return Reply::error({ErrorCode::unsupported}); }

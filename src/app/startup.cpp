@@ -11,7 +11,8 @@
 #include "app/bench_commands.h"
 #include "app/command_table.h"
 #include "app/dispatcher.h"
-#include "app/standins.h"
+#include "app/close_requests.h"
+#include "app/outside_files.h"
 #include "cloud/ai.h"
 #include "cloud/cloud_broker.h"
 #include "cloud/routes.h"
@@ -20,10 +21,12 @@
 #include "files/service.h"
 #include "host/close_gate.h"
 #include "host/external_links.h"
+#include "menu/commands.h"
 #include "platform/bridge_transport.h"
-#include "host/open_queue.h"
+#include "opening/open_queue.h"
 #include "recovery/store.h"
 #include "security/secret_staging.h"
+#include "update/updates.h"
 #include "vault/vault_state.h"
 
 namespace stowra::app {
@@ -49,8 +52,6 @@ void* configuration_thread(void* job_ptr) {
   }
   return nullptr;
 }
-
-bool is_switch(const std::string& argument) { return argument.starts_with("-"); }
 
 
 }  // namespace
@@ -152,25 +153,24 @@ Result<Unit, std::string> setup_app(platform::Shell& shell, StateRegistry& state
       std::vector<std::string>(context::kExternalLinkHosts.begin(), context::kExternalLinkHosts.end()));
   // The recovery store touches the disk only on first use.
   states.emplace<recovery::RecoveryStore>(dirs.recovery);
-  // The menu (built, installed, pending labels applied, items registered) comes here.
-  // Workspace files named on the command line, resolved against the
-  // working directory when it can be read.
-  std::optional<std::filesystem::path> cwd;
+  // Approved closes are carried out on this shell.
+  register_close_actions(states, shell);
+  // The menu: built, installed, the labels that waited applied, its items registered.
+  if (auto menu = menu::install_menu(states, shell, context::kProductName); !menu) return fail(menu.error());
+  // Workspace files named on the command line wait for the page, relative ones
+  // resolved against the working directory when it can be read.
   std::error_code error;
-  auto current = std::filesystem::current_path(error);
-  if (!error) cwd = current;
-  std::vector<std::string> launch;
-  for (std::size_t i = 1; i < arguments.size(); ++i)
-    if (!is_switch(arguments[i])) launch.push_back(arguments[i]);
-  standins::queue_launch_files(launch, cwd);
+  auto cwd = std::filesystem::current_path(error);
+  start_open_queue(states, shell, arguments, error ? std::filesystem::path() : cwd);
   return Unit{};
 }
 
 void register_launch_states(StateRegistry& states, platform::Dialogs& dialogs) {
   states.adopt(std::make_shared<files::FileService>(dialogs));  // shared: file tasks hold it
   states.emplace<host::CloseGate>();
-  states.emplace<host::OpenQueue>();
-  standins::register_pending_labels_and_updates(states);
+  states.emplace<opening::OpenQueue>();
+  states.emplace<update::Updates>();
+  states.emplace<menu::PendingLabels>();
 }
 
 int run(platform::ShellBuilder& shell, std::vector<std::string> arguments, const ContextBuilder& build_context) {
@@ -180,18 +180,22 @@ int run(platform::ShellBuilder& shell, std::vector<std::string> arguments, const
   static const CommandTable kTable(module_tables(), bench_routes());
 
   // Shell services first: single instance, native dialogs, the URL opener.
-  shell.add_single_instance(standins::on_second_launch);
+  shell.add_single_instance([states](platform::Shell& s, platform::SecondLaunch launch) {
+    handle_second_instance(*states, s, launch);
+  });
   platform::Dialogs& dialogs = shell.add_dialogs();
   shell.add_url_opener();
   // Managed states, in this order.
   register_launch_states(*states, dialogs);
   // Setup, the window-event callback, the page-restart callback and the dispatcher.
   shell.set_setup([arguments, states](platform::Shell& s) { return setup_app(s, *states, arguments); });
-  shell.set_window_event_callback(standins::on_window_close_requested);
+  shell.set_window_event_callback([states](platform::Shell& s, std::string_view label) {
+    return on_window_close_requested(*states, s, label);
+  });
+  // A reloaded or crashed page can no longer answer a close request.
   shell.set_page_restart_callback([states](platform::Shell&, std::string_view label) {
-    // A page that lost its process cannot answer a close request until it attaches again.
-    if (label == platform::kMainWindow)
-      if (auto gate = states->find<host::CloseGate>()) gate->mark_page_detached();
+    if (label != platform::kMainWindow) return;
+    if (auto* gate = states->find<host::CloseGate>()) gate->mark_page_detached();
   });
   shell.set_command_sink(std::make_shared<Dispatcher>(CommandServices{*states, shell.events()}, kTable));
   // The generated context, on its own thread.
@@ -199,7 +203,13 @@ int run(platform::ShellBuilder& shell, std::vector<std::string> arguments, const
   // Then the application and its event loop.
   platform::ShellConfig config = shell_config(ctx, std::move(arguments));
   for (auto name : bench_command_names()) config.granted_commands.emplace_back(name);
-  return shell.build_and_run(std::move(config), standins::on_run_event);
+  return shell.build_and_run(std::move(config), [states](platform::Shell& s, const platform::RunEvent& event) {
+    if (event.kind == platform::RunEvent::Kind::files_opened) {
+      queue_opened_urls(*states, event.urls);
+      return platform::CloseVerdict::proceed;
+    }
+    return on_exit_requested(*states, s, event);
+  });
 }
 
 }  // namespace stowra::app

@@ -30,7 +30,7 @@ context::ApplicationContext build_context_on_configuration_thread(const ContextB
 inline constexpr std::size_t kConfigurationThreadStack = 8 * 1024 * 1024;
 
 // The managed states registered before the application is built, in order:
-// FileService, CloseGate, OpenQueue, PendingLabels, Updates.
+// FileService, CloseGate, OpenQueue, Updates, PendingLabels.
 void register_launch_states(StateRegistry& states, platform::Dialogs& dialogs);
 
 // The setup routine, run once on the main thread after "main" exists.

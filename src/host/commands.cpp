@@ -3,7 +3,7 @@
 
 #include "host/close_gate.h"
 #include "host/external_links.h"
-#include "host/open_queue.h"
+#include "opening/open_queue.h"
 #include "vault/vault_core.h"
 #include "vault/vault_state.h"
 
@@ -51,7 +51,7 @@ Reply bridge_version(Context&, const Json&) {
 Reply platform_capabilities(Context& ctx, const Json&) {
   auto& gate = ctx.state<CloseGate>();
   auto& vault = ctx.state<vault::VaultState>();
-  auto& queue = ctx.state<OpenQueue>();
+  auto& queue = ctx.state<opening::OpenQueue>();
   gate.mark_page_attached();
   queue.make_ready();
   auto read_word = [&vault] { return vault::vault_capability_word(vault.core()); };

@@ -14,6 +14,7 @@
 #include "common/result.h"
 #include "common/bridge.h"
 #include "platform/dialogs.h"
+#include "platform/menu.h"
 #include "platform/paths.h"
 #include "platform/url_opener.h"
 
@@ -84,6 +85,10 @@ class Shell {
   virtual void exit(int status) = 0;
   // Any thread: runs `task` on the main thread.
   virtual void post_to_main(std::function<void()> task) = 0;
+  // Builds the menu bar from `menus`, left to right, and installs it in the
+  // window; the shell keeps it. Quit raises an exit request (request_exit).
+  virtual Result<NativeMenu*, std::string> install_menu(std::vector<MenuSpec> menus,
+                                                       MenuCommandCallback on_command) = 0;
 };
 
 using SetupRoutine = std::function<Result<Unit, std::string>(Shell&)>;
@@ -91,7 +96,8 @@ using SetupRoutine = std::function<Result<Unit, std::string>(Shell&)>;
 using WindowEventCallback = std::function<CloseVerdict(Shell&, std::string_view label)>;
 using RunEventCallback = std::function<CloseVerdict(Shell&, const RunEvent&)>;
 using SecondLaunchCallback = std::function<void(Shell&, SecondLaunch)>;
-// The page of a web view (its label) lost its process and is being loaded again.
+// The page of a web view (its label) was replaced: a reload, or a lost process
+// and the page loaded again.
 using PageRestartCallback = std::function<void(Shell&, std::string_view label)>;
 
 // Assembles the shell in start-up's order, then runs it.

@@ -1,10 +1,16 @@
 // Start-up and setup on the headless shell: the order of assembly, the
-// configuration thread's fatal stop, the route contract and the data folders.
+// configuration thread's fatal stop, the route contract, the data folders and
+// workspace files handed over from outside.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <thread>
+
+#include <unistd.h>
 
 #include "app/bench_commands.h"
 #include "app/command_table.h"
@@ -50,7 +56,8 @@ TEST(Startup, AssemblesTheShellInOrderAndRunsSetupAfterTheWindow) {
   EXPECT_EQ(status, 0);
   const std::vector<std::string> expected = {
       "service:single-instance", "service:dialogs", "service:url-opener", "callback:setup", "callback:window-event",
-      "callback:dispatcher",     "build",              "window:main",    "setup"};
+      "callback:dispatcher",     "build",              "window:main",    "menu",
+      "setup"};
   EXPECT_EQ(shell.trace, expected);
   EXPECT_EQ(shell.config().window.url, "stowra://localhost/index.html");
   EXPECT_EQ(shell.config().application_id, "com.stowra.cargo.desktop");
@@ -185,4 +192,51 @@ TEST(Setup, RegistersTheCloudBrokerBehindItsCommands) {
       R"({"input":{"requestId":"x","epoch":1,"method":"GET","path":"/config","protocol":"1"}})");
   ASSERT_TRUE(request.has_value());
   EXPECT_EQ(request->body, R"({"ok":false,"error":{"code":"invalid_request"}})");
+}
+
+namespace {
+
+// The events named `event` sent so far, waiting up to five seconds for `count`.
+std::vector<std::string> wait_for_events(HeadlessShell& shell, std::string_view event, std::size_t count) {
+  std::vector<std::string> payloads;
+  for (int i = 0; i < 500; ++i) {
+    payloads.clear();
+    for (const auto& sent : shell.recorded_events().emitted())
+      if (sent.event == event) payloads.push_back(sent.payload);
+    if (payloads.size() >= count) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return payloads;
+}
+
+struct WorkspaceFiles {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("stowra-outside-" + std::to_string(::getpid()));
+  WorkspaceFiles() {
+    std::filesystem::create_directories(dir);
+    for (const char* name : {"launch.stowra", "second.stowra"}) std::ofstream(dir / name) << "{}";
+  }
+  ~WorkspaceFiles() { std::filesystem::remove_all(dir); }
+};
+
+}  // namespace
+
+TEST(OutsideFiles, ALaunchFileWaitsForThePageThenASecondLaunchGoesStraightThrough) {
+  WorkspaceFiles files;
+  HeadlessShell shell;
+  app::run(shell, {"stowra", "--automation", (files.dir / "launch.stowra").string(), "notes.txt"}, tiny_context());
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(wait_for_events(shell, "desktop:file-opened", 0).empty()) << "opened before the page attached";
+
+  ASSERT_TRUE(shell.call("platform_capabilities", "{}").has_value());
+  auto opened = wait_for_events(shell, "desktop:file-opened", 1);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_NE(opened[0].find(R"("displayName":"launch.stowra")"), std::string::npos) << opened[0];
+  EXPECT_NE(opened[0].find(R"("source":"association")"), std::string::npos) << opened[0];
+
+  shell.second_launch({{"stowra", "second.stowra", "missing.stowra"}, files.dir});
+  auto batch = wait_for_events(shell, "desktop:second-instance", 1);
+  ASSERT_EQ(batch.size(), 1u);
+  EXPECT_NE(batch[0].find(R"("displayName":"second.stowra")"), std::string::npos) << batch[0];
+  EXPECT_EQ(wait_for_events(shell, "desktop:file-opened", 2).size(), 2u);
+  EXPECT_NE(std::find(shell.trace.begin(), shell.trace.end(), "focus:main"), shell.trace.end());
 }

@@ -12,7 +12,7 @@
 #include "common/command.h"
 #include "host/close_gate.h"
 #include "host/commands.h"
-#include "host/open_queue.h"
+#include "opening/open_queue.h"
 #include "vault/vault_core.h"
 #include "vault/vault_state.h"
 #include "support/bridge_doubles.h"
@@ -21,6 +21,7 @@ namespace stowra::host {
 namespace {
 
 using bridge_doubles::NoEvents;
+using opening::OpenQueue;
 // A vault on the memory back end, as when no Secret Service answers.
 void register_memory_vault(StateRegistry& states) {
   vault::VaultConfig config;

@@ -5,10 +5,10 @@ import { languageSteps, runBoot, type BootSteps } from './boot'
 import { createDesktopBridge, createNativePorts } from './desktop_bridge'
 import { createPlatformInstaller } from './install'
 import {
-  createUpdatesControllerStandIn,
   installAiCredentialPortStandIn,
   installDesktopCloudStandIn,
 } from './standins'
+import { createUpdatesController } from './updates'
 import type { ScriptedAnswer, ScriptedHost } from '../tests/browser/scripted_host'
 import { bridgeVersion, healthyHost, platformCapabilities } from '../tests/browser/host_tables.js'
 
@@ -26,7 +26,7 @@ function bootOn(overrides: Record<string, ScriptedAnswer> = {}, steps: Partial<B
     ...installer,
     installCloud: installDesktopCloudStandIn,
     installAiCredentialPort: installAiCredentialPortStandIn,
-    createUpdatesController: createUpdatesControllerStandIn,
+    createUpdatesController,
     createWorkspaceCodec: () => pageWorkspaceCodec,
     saveManualPdf: async () => ({ status: 'error', code: 'unsupported' }),
     initLanguage: async () => {},

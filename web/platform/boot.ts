@@ -6,7 +6,8 @@ import { desktopEvents } from './desktop_events'
 import { createDesktopShell, releaseChannel, signingWord, type DesktopShell } from './desktop_shell'
 import type { WorkspaceCodec } from '../workspace/codec'
 import type { PlatformCapabilities } from './host_types'
-import type { AiCredentialPort, CloudPort, OperationOutcome, UpdatesController } from './standins'
+import type { AiCredentialPort, CloudPort, OperationOutcome } from './standins'
+import type { UpdatesController } from './updates'
 
 export const AI_PROVIDER = 'openrouter'
 

@@ -1,3 +1,4 @@
+import { createUpdatesController } from './updates'
 import { beforeAll, describe, expect, it } from 'vitest'
 import { createDesktopBridge } from './desktop_bridge'
 import { createDesktopShell, releaseChannel, signingWord } from './desktop_shell'
@@ -17,7 +18,7 @@ function shellOn(commands: Record<string, ScriptedAnswer> = {}) {
     version: bridgeVersion,
     capabilities: platformCapabilities,
     ai: { provider: 'openrouter', status: credentialStatus },
-    updates: { status: { state: 'disabled', version: null, error: null } },
+    updates: createUpdatesController(createDesktopBridge(host), { updater: 'off' }),
     saveManualPdf: async () => ({ status: 'cancelled' }),
     channel: 'stable',
   })

@@ -1,5 +1,5 @@
 // Least stand-ins for the ports whose modules have not landed yet: the cloud
-// port, the AI credential port and the updates controller.
+// port and the AI credential port.
 // Each does only what start-up relies on (the host call whose failure must stop
 // the start) and is replaced by the owning module's real one.
 import type { DesktopBridge } from './desktop_bridge'
@@ -12,10 +12,6 @@ export interface CloudPort {
 export interface AiCredentialPort {
   provider: string
   status: CredentialStatus
-}
-
-export interface UpdatesController {
-  status: { state: string; version: string | null; error: unknown }
 }
 
 export type { OperationOutcome } from './desktop_ui/outcomes'
@@ -33,8 +29,3 @@ export async function installAiCredentialPortStandIn(bridge: DesktopBridge, prov
   return { provider, status }
 }
 
-// Stand-in for createUpdatesController: the host's updater is off, so the
-// controller neither listens nor calls the host.
-export function createUpdatesControllerStandIn(_bridge: DesktopBridge, _capabilities: PlatformCapabilities): UpdatesController {
-  return { status: { state: 'disabled', version: null, error: null } }
-}

@@ -14,11 +14,11 @@ import { FatalErrorBoundary, FatalScreen } from './fatal_screen'
 import { getDesktopBridge, getNativePorts, installPlatform } from './install'
 import type { NativePorts } from './desktop_bridge'
 import {
-  createUpdatesControllerStandIn,
   installAiCredentialPortStandIn,
   installDesktopCloudStandIn,
 } from './standins'
 import { saveManual } from './manual_download'
+import { createUpdatesController } from './updates'
 import { takeViewRestartMark, ViewRestartNotice } from './view_restart'
 
 let root: Root | null = null
@@ -71,7 +71,7 @@ export function startPage(): Promise<BootResult> {
     getDesktopBridge,
     installCloud: installDesktopCloudStandIn,
     installAiCredentialPort: installAiCredentialPortStandIn,
-    createUpdatesController: createUpdatesControllerStandIn,
+    createUpdatesController,
     createWorkspaceCodec: () => pageWorkspaceCodec,
     saveManualPdf(language) {
       const bridge = getDesktopBridge()

@@ -12,6 +12,7 @@
 #include "platform/gtk/gtk_bridge.h"
 #include "platform/gtk/gtk_dialogs.h"
 #include "platform/gtk/gtk_internal.h"
+#include "platform/gtk/gtk_menu.h"
 #include "platform/navigation_policy.h"
 #include "platform/page_runtime.h"
 
@@ -119,8 +120,13 @@ class GtkShell final : public ShellBuilder, public Shell {
   void close_window(std::string_view label) override {
     if (label == kMainWindow && window_ != nullptr) gtk_window_close(GTK_WINDOW(window_));
   }
+  // Out of the minimised state, shown, then focused; each step may be refused
+  // by the window manager, which is not an error.
   void focus_window(std::string_view label) override {
-    if (label == kMainWindow && window_ != nullptr) gtk_window_present(GTK_WINDOW(window_));
+    if (label != kMainWindow || window_ == nullptr) return;
+    gtk_window_deiconify(GTK_WINDOW(window_));
+    gtk_widget_show(window_);
+    gtk_window_present_with_time(GTK_WINDOW(window_), GDK_CURRENT_TIME);
   }
   void request_exit() override { ask_exit(0); }
   void exit(int status) override {
@@ -128,6 +134,19 @@ class GtkShell final : public ShellBuilder, public Shell {
     g_application_quit(G_APPLICATION(app_));
   }
   void post_to_main(std::function<void()> task) override { run_on_main(std::move(task)); }
+  Result<NativeMenu*, std::string> install_menu(std::vector<MenuSpec> menus, MenuCommandCallback on_command) override {
+    if (app_ == nullptr || menu_) return fail(std::string("the menu bar cannot be installed"));
+    StandardActions standard;
+    standard.hide = [this] {
+      if (window_ != nullptr) gtk_window_iconify(GTK_WINDOW(window_));
+    };
+    standard.quit = [this] { request_exit(); };
+    standard.edit = [this](const char* command) {
+      if (web_view_ != nullptr) webkit_web_view_execute_editing_command(web_view_, command);
+    };
+    menu_ = install_gtk_menu(app_, std::move(menus), std::move(on_command), std::move(standard));
+    return menu_.get();
+  }
 
  private:
   static gint on_command_line(GApplication*, GApplicationCommandLine* line, gpointer self_ptr) {
@@ -219,8 +238,18 @@ class GtkShell final : public ShellBuilder, public Shell {
   }
 
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self_ptr) {
-    // A new document has its own page runtime; listeners of the old one are gone.
-    if (event == WEBKIT_LOAD_COMMITTED) static_cast<GtkShell*>(self_ptr)->listeners_->forget_web_view(kMainWindow);
+    // A new document has its own page runtime; listeners of the old one are
+    // gone, and so is the page that would answer a close request.
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    auto* self = static_cast<GtkShell*>(self_ptr);
+    self->listeners_->forget_web_view(kMainWindow);
+    if (self->on_page_restart_) self->on_page_restart_(*self, kMainWindow);
+  }
+
+  // GTK has no quit of its own to prevent: Ctrl+Q raises the same exit
+  // request as any other quit, and the close gate decides.
+  static void on_quit_action(GSimpleAction*, GVariant*, gpointer self_ptr) {
+    static_cast<GtkShell*>(self_ptr)->request_exit();
   }
 
   // Only the editing items (and copying a selection) stay; a reload or a step
@@ -348,6 +377,12 @@ class GtkShell final : public ShellBuilder, public Shell {
     gtk_box_pack_end(GTK_BOX(content_box_), GTK_WIDGET(web_view_), TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(window_), content_box_);
     g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete_event), this);
+    GSimpleAction* quit = g_simple_action_new("quit", nullptr);
+    g_signal_connect(quit, "activate", G_CALLBACK(on_quit_action), this);
+    g_action_map_add_action(G_ACTION_MAP(app_), G_ACTION(quit));
+    g_object_unref(quit);
+    const gchar* quit_accels[] = {"<Primary>q", nullptr};
+    gtk_application_set_accels_for_action(app_, "app.quit", quit_accels);
     g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
     gtk_widget_show_all(window_);
     webkit_web_view_load_uri(web_view_, spec.url.c_str());
@@ -374,6 +409,7 @@ class GtkShell final : public ShellBuilder, public Shell {
   std::unique_ptr<UrlOpener> url_opener_;
   std::unique_ptr<Dialogs> dialogs_;
   std::unique_ptr<BridgeTransport> transport_;
+  std::unique_ptr<NativeMenu> menu_;
   std::optional<int> exit_status_;
   GtkApplication* app_ = nullptr;
   GtkWidget* window_ = nullptr;

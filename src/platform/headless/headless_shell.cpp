@@ -138,4 +138,55 @@ void HeadlessShell::open_files(std::vector<std::string> urls) {
   if (on_run_event_) on_run_event_(*this, event);
 }
 
+void HeadlessShell::choose_menu_item(std::string_view id) {
+  if (menu_ == nullptr) return;
+  const MenuEntry* entry = menu_->item(id);
+  if (entry != nullptr && entry->enabled && on_menu_command_) on_menu_command_(id);
+}
+
+void HeadlessShell::choose_quit() { request_exit(); }
+
+Result<NativeMenu*, std::string> HeadlessShell::install_menu(std::vector<MenuSpec> menus,
+                                                            MenuCommandCallback on_command) {
+  if (refuse_menu) return fail(*refuse_menu);
+  trace.push_back("menu");
+  menu_ = std::make_unique<RecordingMenu>(std::move(menus));
+  on_menu_command_ = std::move(on_command);
+  return menu_.get();
+}
+
+const MenuEntry* RecordingMenu::item(std::string_view id) const {
+  for (const auto& menu : menus)
+    for (const auto& entry : menu.entries)
+      if (entry.kind == MenuEntry::Kind::command && entry.id == id) return &entry;
+  return nullptr;
+}
+
+const MenuSpec* RecordingMenu::menu(std::string_view id) const {
+  for (const auto& m : menus)
+    if (!m.id.empty() && m.id == id) return &m;
+  return nullptr;
+}
+
+bool RecordingMenu::set_item_label(std::string_view id, std::string_view label) {
+  auto* entry = const_cast<MenuEntry*>(item(id));
+  if (entry == nullptr) return false;
+  entry->label = std::string(label);
+  return true;
+}
+
+bool RecordingMenu::set_item_enabled(std::string_view id, bool enabled) {
+  auto* entry = const_cast<MenuEntry*>(item(id));
+  if (entry == nullptr) return false;
+  entry->enabled = enabled;
+  return true;
+}
+
+bool RecordingMenu::set_menu_title(std::string_view menu_id, std::string_view title) {
+  auto* m = const_cast<MenuSpec*>(menu(menu_id));
+  if (m == nullptr) return false;
+  m->title = std::string(title);
+  return true;
+}
+
 }  // namespace stowra::platform::headless

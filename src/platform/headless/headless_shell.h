@@ -79,6 +79,19 @@ struct CallOptions {
   std::string method = "POST";
 };
 
+// The menu bar as installed: what each item and menu shows now.
+class RecordingMenu final : public NativeMenu {
+ public:
+  explicit RecordingMenu(std::vector<MenuSpec> menus) : menus(std::move(menus)) {}
+  bool set_item_label(std::string_view id, std::string_view label) override;
+  bool set_item_enabled(std::string_view id, bool enabled) override;
+  bool set_menu_title(std::string_view menu_id, std::string_view title) override;
+  const MenuEntry* item(std::string_view id) const;
+  const MenuSpec* menu(std::string_view id) const;
+
+  std::vector<MenuSpec> menus;
+};
+
 class HeadlessShell final : public ShellBuilder, public Shell {
  public:
   explicit HeadlessShell(std::optional<std::filesystem::path> data_dir = std::nullopt);
@@ -109,6 +122,7 @@ class HeadlessShell final : public ShellBuilder, public Shell {
   void request_exit() override;
   void exit(int status) override;
   void post_to_main(std::function<void()> task) override;
+  Result<NativeMenu*, std::string> install_menu(std::vector<MenuSpec> menus, MenuCommandCallback on_command) override;
 
   // The page's side: one call through the real transport; waits for the reply.
   // nullopt when no reply came within `wait`.
@@ -119,6 +133,12 @@ class HeadlessShell final : public ShellBuilder, public Shell {
   // A second launch as the single-instance service would deliver it.
   void second_launch(SecondLaunch launch);
   void open_files(std::vector<std::string> urls);
+  // The user chose a menu item: a command item reports its id, Quit raises
+  // an exit request, the other standard items do nothing here.
+  void choose_menu_item(std::string_view id);
+  void choose_quit();
+  RecordingMenu* menu() { return menu_.get(); }
+  std::optional<std::string> refuse_menu;  // when set, install_menu fails with it
 
   std::vector<std::string> trace;
   bool window_open = false;
@@ -145,6 +165,8 @@ class HeadlessShell final : public ShellBuilder, public Shell {
   std::shared_ptr<CommandSink> sink_;
   PageRestartCallback on_page_restart_;
   std::unique_ptr<BridgeTransport> transport_;
+  std::unique_ptr<RecordingMenu> menu_;
+  MenuCommandCallback on_menu_command_;
   std::mutex tasks_lock_;
   std::vector<std::function<void()>> tasks_;
 };

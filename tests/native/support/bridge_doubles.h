@@ -3,8 +3,10 @@
 #pragma once
 
 #include <future>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/bridge.h"
 
@@ -14,6 +16,24 @@ namespace stowra::bridge_doubles {
 class NoEvents final : public EventEmitter {
  public:
   void emit(std::string_view, std::string_view, std::string) override {}
+};
+
+// Keeps every event, in the order sent.
+class RecordingEvents final : public EventEmitter {
+ public:
+  struct Sent {
+    std::string target;
+    std::string event;
+    std::string payload;
+  };
+  void emit(std::string_view target, std::string_view event, std::string payload) override {
+    std::lock_guard guard(lock_);
+    sent.push_back({std::string(target), std::string(event), std::move(payload)});
+  }
+  std::vector<Sent> sent;
+
+ private:
+  std::mutex lock_;
 };
 
 // Hands the one reply to a promise the caller waits on.

@@ -32,14 +32,19 @@ export default [
     host: healthyHost(),
     run: async ({ page, host }) => {
       await page.getByTestId('app-root').waitFor()
-      assert.deepEqual(await commands(host), [
+      const handshake = [
         'bridge_version',
         'plugin:event|listen',
         'platform_capabilities',
         'cloud_session',
         'credential_status',
         'recovery_read',
-      ])
+      ]
+      assert.deepEqual((await commands(host)).slice(0, handshake.length), handshake)
+      // Once rendered, the page listens for close requests and menu commands and labels the menu.
+      for (let i = 0; i < 50 && !(await commands(host)).includes('host_menu_labels'); i++) await page.waitForTimeout(100)
+      const after = (await commands(host)).slice(handshake.length)
+      assert.deepEqual([...after].sort(), ['host_menu_labels', 'plugin:event|listen', 'plugin:event|listen'])
       assert.equal(await page.locator('.fatal').count(), 0)
     },
   },

@@ -34,6 +34,7 @@ import { StartScreen } from './StartScreen'
 import { TabbedCard } from './TabbedCard'
 import { ADD_ROUTE, ADVANCED, EYEBROW, LOAD_DEMO, NO_NUMBER, OPENING_WORKSPACE, PROJECT_SETTINGS, ROUTE_FROM_EMPTY, ROUTE_TO_EMPTY, START_NEW_PROJECT } from './compositionTexts'
 import { NOT_AVAILABLE_YET } from '../root/texts'
+import { MENU_EXPORT_PDF_EVENT, OPEN_CLOUD_EVENT } from '../root/desktopMenu'
 import { useProjectFiles } from './projectFiles'
 import { request_cargo } from './projectActions'
 import './composition.css'
@@ -190,7 +191,7 @@ function useExports(tracker: UsageTracker | null, openCompanyProfile: () => void
 
   const fileActions = {
     onShare: () => {
-      window.dispatchEvent(new CustomEvent('stowra-open-cloud', { detail: { reason: EXPORT_ITEMS.shareNeedsCloud } }))
+      window.dispatchEvent(new CustomEvent(OPEN_CLOUD_EVENT, { detail: { reason: EXPORT_ITEMS.shareNeedsCloud } }))
       store.notify(EXPORT_ITEMS.shareNeedsCloud)
     },
     onCompanyProfile: openCompanyProfile,
@@ -224,6 +225,13 @@ export function PlannerPage({ version, onOpenSettings, onOpenExternal, tracker }
   const exports = useExports(tracker, () => setProfileOpen(true))
   const [historyOpen, setHistoryOpen] = useState(false)
   const [menuOpen, setMenuOpen] = useState(false)
+
+  const exportInstructions = exports.exportReport
+  useEffect(() => {
+    const run = () => exportInstructions('instructions')
+    window.addEventListener(MENU_EXPORT_PDF_EVENT, run)
+    return () => window.removeEventListener(MENU_EXPORT_PDF_EVENT, run)
+  }, [exportInstructions])
 
   useEffect(() => {
     const keydown = (event: KeyboardEvent) => {

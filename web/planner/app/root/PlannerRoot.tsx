@@ -18,6 +18,7 @@ import { useUndoShortcuts } from './useUndoShortcuts'
 import { useActiveProject, useCanEdit } from './selectors'
 import { FramePages } from './FramePages'
 import { useHostActions } from './hostActions'
+import { OPEN_SETTINGS_EVENT } from './desktopMenu'
 import { CLOSE_NOTIFICATION, PAGE_NAMES } from './texts'
 import '../recovery/recovery.css'
 import './root.css'
@@ -73,6 +74,11 @@ export function PlannerRoot({ platform, reload, version }: { platform: string; r
   })
   const [settingsOpen, setSettingsOpen] = useState(false)
   const top = useFrameTopBar(page)
+  useEffect(() => {
+    const open = () => setSettingsOpen(true)
+    window.addEventListener(OPEN_SETTINGS_EVENT, open)
+    return () => window.removeEventListener(OPEN_SETTINGS_EVENT, open)
+  }, [])
   // The tracker follows one project while it stays active and the workspace keeps being stored.
   useEffect(() => {
     let last = store.getState()

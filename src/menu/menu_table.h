@@ -1,0 +1,41 @@
+// menu_table.h: the page's commands in the native menu and the menu bar they
+// sit in.
+#pragma once
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "platform/menu.h"
+
+namespace stowra::menu {
+
+struct MenuCommand {
+  std::string_view id;
+  std::string_view default_label;
+  bool enabled_at_start;
+};
+
+inline constexpr std::array<MenuCommand, 12> kMenuTable{{
+    {"new", "New", true},
+    {"open", "Open\u2026", true},
+    {"save", "Save", false},
+    {"saveAs", "Save As\u2026", false},
+    {"exportPdf", "Export PDF\u2026", false},
+    {"undo", "Undo", false},
+    {"redo", "Redo", false},
+    {"settings", "Settings\u2026", true},
+    {"help", "Help", true},
+    {"about", "About Stowra", true},
+    {"signIn", "Sign in\u2026", true},
+    {"signOut", "Sign out", false},
+}};
+
+bool is_menu_command(std::string_view id);
+
+// The application menu, File, Edit and Help, left to right, with the default
+// labels and enabled states. The platform's Hide Others and Show All do not
+// exist here and are left out.
+std::vector<platform::MenuSpec> menu_bar(std::string_view application_title);
+
+}  // namespace stowra::menu

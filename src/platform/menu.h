@@ -1,0 +1,49 @@
+// menu.h: the native menu bar as the shell builds it from a plain description.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace stowra::platform {
+
+// Items whose titles, actions and shortcuts are the platform's own.
+enum class StandardMenuItem { hide, quit, cut, copy, paste, select_all };
+
+struct MenuEntry {
+  enum class Kind { command, standard, separator };
+  Kind kind = Kind::separator;
+  std::string id;     // command: reported when chosen
+  std::string label;  // command
+  bool enabled = true;
+  StandardMenuItem standard = StandardMenuItem::quit;
+
+  static MenuEntry command(std::string id, std::string label, bool enabled) {
+    return {Kind::command, std::move(id), std::move(label), enabled, StandardMenuItem::quit};
+  }
+  static MenuEntry platform_item(StandardMenuItem item) { return {Kind::standard, {}, {}, true, item}; }
+  static MenuEntry rule() { return {}; }
+};
+
+// One menu of the bar; `id` names it for retitling ("" when it keeps its title).
+struct MenuSpec {
+  std::string id;
+  std::string title;
+  std::vector<MenuEntry> entries;
+};
+
+// The installed menu. Main thread only. Each change reports whether the
+// platform took it.
+class NativeMenu {
+ public:
+  virtual ~NativeMenu() = default;
+  virtual bool set_item_label(std::string_view id, std::string_view label) = 0;
+  virtual bool set_item_enabled(std::string_view id, bool enabled) = 0;
+  virtual bool set_menu_title(std::string_view menu_id, std::string_view title) = 0;
+};
+
+// A command item was chosen (its id); main thread. Standard items never come here.
+using MenuCommandCallback = std::function<void(std::string_view id)>;
+
+}  // namespace stowra::platform
