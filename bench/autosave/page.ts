@@ -2,45 +2,18 @@
 // scripted host the driver installed. window.__bench.run() commits one change of a project of 500 rows and
 // 2,500 placed units whose history holds 60 entries, and reports how long the page took to send
 // recovery_commit and the longest main-thread task meanwhile.
-import '../../web/platform/zod_setup'
-import { body, row } from '../../web/planner/core/fixtures'
-import { plan_fingerprint, type CargoRow, type Placement, type Plan, type Project } from '../../web/planner/core'
+import '../../web/planner/core/zodSetup'
+import { fullProject } from '../shared/full_project'
+import { plan_fingerprint } from '../../web/planner/core'
 import { createPlannerStore } from '../../web/planner/app/state/store'
-import { calculationsStandIn } from '../../web/platform/standins'
+import { create_calculation } from '../../web/planner/app/state/calculation'
 import { createDesktopBridge, createNativePorts } from '../../web/platform/desktop_bridge'
 import type { HostRuntime } from '../../web/platform/host_runtime'
+import { recoveryPortOf } from '../../web/platform/recoveryPortOf'
 import { pageWorkspaceCodec } from '../../web/workspace/codec'
 import { append_history, type LayoutHistory } from '../../web/workspace'
-import { recoveryPortOf } from '../../web/workspace/recoveryPort'
 
-const ROWS = 500
-const PER_ROW = 5
-const EDGE = 20
 const HISTORY_ENTRIES = 60
-
-function fullProject(): { project: Project; plan: Plan } {
-  const cargo: CargoRow[] = Array.from({ length: ROWS }, (_, i) => row(`row-${String(i).padStart(3, '0')}`, { name: `Carton ${i}`, length: EDGE, width: EDGE, height: EDGE, quantity: PER_ROW, weight: 2 }))
-  const project: Project = {
-    id: 'bench',
-    name: 'Benchmark load',
-    reference: '',
-    origin: '',
-    destination: '',
-    updatedAt: '2026-03-01T10:00:00.000Z',
-    cargo,
-    equipment: body({ length: 1360, width: 245, height: 270, doorWidth: 245, doorHeight: 270, payload: 30000 }),
-    strategy: 'compact',
-  }
-  const placements: Placement[] = []
-  const perLayer = 12 * 68
-  for (let n = 0; n < ROWS * PER_ROW; n++) {
-    const r = cargo[Math.floor(n / PER_ROW)]!
-    const instance = (n % PER_ROW) + 1
-    const inLayer = n % perLayer
-    placements.push({ unitId: `${r.id}:${instance}`, cargoId: r.id, instance, container: 0, x: Math.floor(inLayer / 12) * EDGE, y: (inLayer % 12) * EDGE, z: Math.floor(n / perLayer) * EDGE, length: EDGE, width: EDGE, height: EDGE, step: n + 1 })
-  }
-  return { project, plan: { placements, unplaced: [], fingerprint: plan_fingerprint(project), duration: 0, floorFirst: true } }
-}
 
 declare global {
   interface Window {
@@ -82,7 +55,12 @@ async function setUp() {
     storage: null,
     confirm: () => true,
     reload: () => {},
-    calculations: calculationsStandIn,
+    calculations: (runsHost) =>
+      create_calculation(runsHost, {
+        createWorker: () => {
+          throw new Error('the benchmark runs no calculation')
+        },
+      }),
   })
   await store.start()
   let history: LayoutHistory | undefined
