@@ -11,10 +11,12 @@ export interface DialogProps {
   onClose: () => void
   wide?: boolean
   footer?: ReactNode
+  /** A class of the feature's own, for rules scoped to its dialogs. */
+  className?: string
   children: ReactNode
 }
 
-export function Dialog({ title, onClose, wide = false, footer, children }: DialogProps) {
+export function Dialog({ title, onClose, wide = false, footer, className, children }: DialogProps) {
   const ref = useRef<HTMLDialogElement>(null)
   const titleId = useId()
   const closeRef = useRef(onClose)
@@ -43,7 +45,7 @@ export function Dialog({ title, onClose, wide = false, footer, children }: Dialo
   return (
     <dialog
       ref={ref}
-      className={wide ? 'dialog dialog--wide' : 'dialog'}
+      className={['dialog', wide ? 'dialog--wide' : '', className ?? ''].filter(Boolean).join(' ')}
       aria-labelledby={titleId}
       onCancel={(event) => {
         // Escape: the element would close itself; the dialog's owner decides instead.
