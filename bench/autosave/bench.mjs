@@ -1,5 +1,5 @@
-// Drives the autosave benchmark page in Debian's Chromium on a scripted host that answers recovery_commit at
-// once. Prints one JSON line: medians of 5 rounds after a warm-up.
+// Drives the autosave benchmark page in Debian's Chromium on a scripted host; the page answers
+// recovery_commit itself at once. Prints one JSON line: medians of 5 rounds after a warm-up.
 import { join } from 'node:path'
 import { startFixture } from '../../web/tests/browser/loopback.mjs'
 
@@ -16,8 +16,8 @@ try {
   const { origin, browser } = fixture
   const context = await browser.newContext()
   await context.addInitScript({ path: join(here, '../../web/tests/browser/scripted_host.js') })
-  const commits = Array.from({ length: 200 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 1 } } }))
-  const config = { commands: { recovery_read: { frame: { header: { status: 'missing', record: null, previous: null, original: false }, payload: '' } }, recovery_commit: commits } }
+  // recovery_commit is answered by the page itself (page.ts).
+  const config = { commands: { recovery_read: { frame: { header: { status: 'missing', record: null, previous: null, original: false }, payload: '' } } } }
   await context.addInitScript((c) => window.installScriptedHost(c), config)
   const page = await context.newPage()
   page.on('pageerror', (error) => process.stderr.write(`page error: ${error.message}\n`))

@@ -1,7 +1,7 @@
 // The autosave benchmark's page: the real store over the real desktop bridge and recovery port, on the
 // scripted host the driver installed. window.__bench.run() commits one change of a project of 500 rows and
 // 2,500 placed units whose history holds 60 entries, and reports how long the page took to send
-// recovery_commit and the longest main-thread task meanwhile.
+// recovery_commit and the longest main-thread task from the change until the autosave's check after it has run.
 import '../../web/planner/core/zodSetup'
 import { fullProject } from '../shared/full_project'
 import { plan_fingerprint } from '../../web/planner/core'
@@ -25,13 +25,17 @@ declare global {
 const host = window.__STOWRA_HOST__
 let requestAt = 0
 let requestBytes = 0
+let revision = 0
 const invoke = host.invoke.bind(host)
+// recovery_commit is answered here, in the next task, as the shell answers it: the scripted host would
+// decode and record every 36 MB frame on the page's main thread, a cost the real bridge does not have.
 host.invoke = (command, args) => {
-  if (command === 'recovery_commit') {
-    requestAt = performance.now()
-    requestBytes = (args as Uint8Array).byteLength
-  }
-  return invoke(command, args)
+  if (command !== 'recovery_commit') return invoke(command, args)
+  requestAt = performance.now()
+  requestBytes = (args as Uint8Array).byteLength
+  revision += 1
+  const reply = { ok: true, value: { revision } }
+  return new Promise((resolve) => setTimeout(() => resolve(reply), 0))
 }
 
 const tasks: { start: number; duration: number }[] = []
@@ -81,12 +85,18 @@ window.__bench = {
     const store = await storeReady
     const current = store.getActiveProject()
     requestAt = 0
-    const started = performance.now()
-    const done = await store.commit_change({ project: { ...current, reference: `R${round}` }, plan: store.getWorkspace().plans[current.id]!, reason: 'Пересчитана загрузка' })
-    const ended = performance.now()
-    if (!done || requestAt === 0) throw new Error(`round ${round}: the change was not committed`)
-    // Let the autosave's own check after the change run out before the next round.
+    // The change starts in a task of the page's own: work run inside the driver's evaluate call is not
+    // reported as a long task, which would hide the commit's main-thread work.
+    const { started, done } = await new Promise<{ started: number; done: Promise<boolean> }>((resolve) =>
+      setTimeout(() => {
+        const at = performance.now()
+        resolve({ started: at, done: store.commit_change({ project: { ...current, reference: `R${round}` }, plan: store.getWorkspace().plans[current.id]!, reason: 'Пересчитана загрузка' }) })
+      }, 0),
+    )
+    if (!(await done) || requestAt === 0) throw new Error(`round ${round}: the change was not committed`)
+    // The autosave's own check after the accepted change is part of its cost: wait for it to run out.
     await new Promise((resolve) => setTimeout(resolve, 1500))
+    const ended = performance.now()
     const longest = Math.max(0, ...tasks.filter((t) => t.start + t.duration >= started && t.start <= ended).map((t) => t.duration))
     return { commitToRequestMs: requestAt - started, longestTaskMs: longest, snapshotBytes: requestBytes }
   },

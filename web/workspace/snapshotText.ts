@@ -17,7 +17,9 @@ export interface SnapshotText {
   /** Whether the key's text occurs in the text; no part of it ever spans two parts. */
   mentions(key: string): boolean
   /** The text's UTF-8, written from the parts' remembered UTF-8. */
-  utf8(): Uint8Array
+  utf8(): Uint8Array<ArrayBuffer>
+  /** Whether the other text is the same text; parts remembered by both are not compared again. */
+  same(other: SnapshotText): boolean
 }
 
 interface Part {
@@ -32,7 +34,7 @@ interface Part {
 
 const encoder = new TextEncoder()
 
-function partsUtf8(parts: Part[], bytes: number): Uint8Array {
+function partsUtf8(parts: Part[], bytes: number): Uint8Array<ArrayBuffer> {
   const out = new Uint8Array(bytes)
   let at = 0
   for (const part of parts) {
@@ -115,6 +117,21 @@ function writeWorkspace(out: Writer, workspace: unknown): void {
   out.object(workspace, (key, value) => (key === 'histories' && isObject(value) ? out.object(value, (_id, history) => writeHistory(out, history)) : out.value(value)))
 }
 
+const partsOf = new WeakMap<SnapshotText, readonly Part[]>()
+
+// Two texts cut at the same places are equal exactly when every piece is; a remembered piece is the same
+// string in both, which compares at once. Texts cut elsewhere are compared whole.
+function sameText(a: SnapshotText, b: SnapshotText): boolean {
+  if (a === b) return true
+  if (a.bytes !== b.bytes) return false
+  const left = partsOf.get(a)
+  const right = partsOf.get(b)
+  if (left && right && left.length === right.length && left.every((part, i) => part.text.length === right[i]!.text.length)) {
+    return left.every((part, i) => part.text === right[i]!.text)
+  }
+  return a.text === b.text
+}
+
 /** `compact_json(value)` for a snapshot or content record whose `workspace` member is a workspace, with its size. */
 export function snapshot_text<T extends { workspace: Workspace }>(value: T): SnapshotText {
   const out = new Writer()
@@ -129,7 +146,16 @@ export function snapshot_text<T extends { workspace: Workspace }>(value: T): Sna
     mayNeedRedaction ||= part.marked
   }
   const parts = out.parts
-  return { text, bytes, mayNeedRedaction, mentions: (key) => key !== '' && parts.some((part) => partMentions(part, key)), utf8: () => partsUtf8(parts, bytes) }
+  const written: SnapshotText = {
+    text,
+    bytes,
+    mayNeedRedaction,
+    mentions: (key) => key !== '' && parts.some((part) => partMentions(part, key)),
+    utf8: () => partsUtf8(parts, bytes),
+    same: (other) => sameText(written, other),
+  }
+  partsOf.set(written, parts)
+  return written
 }
 
 /** `compact_json(value)` for a snapshot or content record whose `workspace` member is a workspace. */
