@@ -1,6 +1,6 @@
 // Calculation runs with the real packing worker in Debian's Chromium, against a Vite-built fixture page
 // served from loopback under the application's policy: a 500-unit calculation is committed, a second run is
-// cancelled half way through by the calculate button, and the main thread is never blocked by the solver.
+// cancelled part way through by the calculate button, and the main thread is never blocked by the solver.
 // Run: node --test tests/browser/calculation.test.mjs (in web/).
 import assert from 'node:assert/strict'
 import { join } from 'node:path'
@@ -8,10 +8,13 @@ import { after, before, describe, it } from 'node:test'
 import { startFixture } from './loopback.mjs'
 
 const RUN_LIMIT_MS = 120_000
-// The page must never wait for the solver: a 500-unit solve on the main thread blocks it for seconds.
-// The bound leaves room for a loaded test machine; the 200 ms goal for the commit that follows a run
-// is for a benchmark to measure, not for a timed test.
-const MAX_BLOCK_MS = 600
+// The page must never wait for the solver: a 500-unit solve on the main thread blocks it for seconds,
+// while applying a result takes the page's main thread well under this.
+const MAX_BLOCK_MS = 200
+// The second run is cancelled a quarter of the first run's time after it starts: on a loaded machine one
+// run of the same job takes up to twice as long as the next, and a cancel at half the first run's time
+// could come after the second had ended.
+const CANCEL_AT = 1 / 4
 
 let fixture, context, page
 const pageErrors = []
@@ -45,8 +48,7 @@ describe('calculation runs in Chromium', () => {
     assert.match(notice, /^(All 500 places placed|Placed \d+ of 500\. Check remaining places\.)$/)
 
     await page.getByRole('button', { name: 'Recalculate' }).click()
-    await page.waitForTimeout(duration / 2)
-    assert.ok(await page.evaluate(() => window.__calc.cancelIfBusy()), `the second run ended within half of ${duration} ms`)
+    assert.ok(await page.evaluate((ms) => window.__calc.cancelAfter(ms), duration * CANCEL_AT), `the second run ended within ${duration * CANCEL_AT} ms`)
     await page.getByRole('button', { name: 'Recalculate' }).waitFor()
     assert.equal((await page.evaluate(() => window.__calc.state())).busy, false)
     // The cancelled worker is gone: nothing arrives after the time the run would have needed.
