@@ -30,7 +30,7 @@ try {
     if (r > 0) results.push(result)
   }
   const pick = (key) => round(median(results.map((x) => x[key])))
-  console.log(JSON.stringify({ commitToRequestMs: pick('commitToRequestMs'), longestTaskMs: pick('longestTaskMs'), snapshotBytes: pick('snapshotBytes') }))
+  console.log(JSON.stringify({ commitToRequestMs: pick('commitToRequestMs'), longestTaskMs: pick('longestTaskMs'), untilRequestTaskMs: pick('untilRequestTaskMs'), afterRequestTaskMs: pick('afterRequestTaskMs'), snapshotBytes: pick('snapshotBytes') }))
 } finally {
   await fixture.stop()
 }

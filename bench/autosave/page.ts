@@ -18,7 +18,7 @@ const HISTORY_ENTRIES = 60
 declare global {
   interface Window {
     __STOWRA_HOST__: HostRuntime
-    __bench: { ready: Promise<void>; run(round: number): Promise<{ commitToRequestMs: number; longestTaskMs: number; snapshotBytes: number }> }
+    __bench: { ready: Promise<void>; run(round: number): Promise<{ commitToRequestMs: number; longestTaskMs: number; untilRequestTaskMs: number; afterRequestTaskMs: number; snapshotBytes: number }> }
   }
 }
 
@@ -97,7 +97,14 @@ window.__bench = {
     // The autosave's own check after the accepted change is part of its cost: wait for it to run out.
     await new Promise((resolve) => setTimeout(resolve, 1500))
     const ended = performance.now()
-    const longest = Math.max(0, ...tasks.filter((t) => t.start + t.duration >= started && t.start <= ended).map((t) => t.duration))
-    return { commitToRequestMs: requestAt - started, longestTaskMs: longest, snapshotBytes: requestBytes }
+    const longest = (from: number, to: number) => Math.max(0, ...tasks.filter((t) => t.start + t.duration >= from && t.start <= to).map((t) => t.duration))
+    return {
+      commitToRequestMs: requestAt - started,
+      longestTaskMs: longest(started, ended),
+      // The same split in two: up to the request, and from then on (the reply and the autosave's check).
+      untilRequestTaskMs: longest(started, requestAt),
+      afterRequestTaskMs: longest(requestAt + 1, ended),
+      snapshotBytes: requestBytes,
+    }
   },
 }

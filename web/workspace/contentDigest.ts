@@ -2,10 +2,10 @@
 // copy and the fingerprint that lets the autosave skip a commit that would store nothing new. Both are taken
 // from the content's parts, so a commit with a long history neither encodes nor compares the tens of megabytes
 // of its entries again: their UTF-8 and their texts are remembered from the commit before.
-import { sha256HexOfBytes } from '../planner/core'
 import { compact_json } from './compactJson'
 import { snapshot_text, type SnapshotText } from './snapshotText'
 import { scrub_validated_snapshot, type WorkspaceSnapshot } from './snapshot'
+import { sha256_sliced } from './slicedSha256'
 
 /** The content hashed by `content_digest`: workspace, preferences and personal AI, without the key unless asked. */
 export function content_of(snapshot: WorkspaceSnapshot, includeSecrets = false): SnapshotText {
@@ -18,9 +18,12 @@ export function content_text(snapshot: WorkspaceSnapshot, includeSecrets = false
   return content_of(snapshot, includeSecrets).text
 }
 
-/** Lowercase hex SHA-256 of the UTF-8 of the content text; identity and time stamps stay outside it. */
+/**
+ * Lowercase hex SHA-256 of the UTF-8 of the content text; identity and time stamps stay outside it. Hashed
+ * in slices from the parts' own bytes, so the autosave never holds the page for the whole content.
+ */
 export function content_digest(snapshot: WorkspaceSnapshot, includeSecrets = false, content = content_of(snapshot, includeSecrets)): Promise<string> {
-  return sha256HexOfBytes(content.utf8())
+  return sha256_sliced(content.utf8Chunks())
 }
 
 export interface DurableOptions {

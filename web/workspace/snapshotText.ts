@@ -18,6 +18,8 @@ export interface SnapshotText {
   mentions(key: string): boolean
   /** The text's UTF-8, written from the parts' remembered UTF-8. */
   utf8(): Uint8Array<ArrayBuffer>
+  /** The same UTF-8 as a run of the parts' own bytes, written only as each is reached. */
+  utf8Chunks(): Iterable<Uint8Array>
   /** Whether the other text is the same text; parts remembered by both are not compared again. */
   same(other: SnapshotText): boolean
 }
@@ -46,6 +48,14 @@ function partsUtf8(parts: Part[], bytes: number): Uint8Array<ArrayBuffer> {
   }
   if (at !== bytes) throw new Error('The snapshot text changed its size while it was written.')
   return out
+}
+
+function* partsChunks(parts: Part[]): Generator<Uint8Array> {
+  for (const part of parts) {
+    const encoded = part.encoded ?? encoder.encode(part.text)
+    if (part.encoded === undefined && isRemembered(part)) part.encoded = encoded
+    yield encoded
+  }
 }
 
 function partMentions(part: Part, key: string): boolean {
@@ -152,6 +162,7 @@ export function snapshot_text<T extends { workspace: Workspace }>(value: T): Sna
     mayNeedRedaction,
     mentions: (key) => key !== '' && parts.some((part) => partMentions(part, key)),
     utf8: () => partsUtf8(parts, bytes),
+    utf8Chunks: () => partsChunks(parts),
     same: (other) => sameText(written, other),
   }
   partsOf.set(written, parts)

@@ -139,13 +139,8 @@ function hexOf(bytes: ArrayBuffer): string {
 }
 
 /** Lowercase hex SHA-256 of the UTF-8 bytes of a text, through Web Crypto. */
-export function sha256Hex(text: string): Promise<string> {
-  return sha256HexOfBytes(new TextEncoder().encode(text))
-}
-
-/** Lowercase hex SHA-256 of bytes, through Web Crypto. */
-export async function sha256HexOfBytes(bytes: Uint8Array<ArrayBuffer>): Promise<string> {
-  return hexOf(await globalThis.crypto.subtle.digest('SHA-256', bytes))
+export async function sha256Hex(text: string): Promise<string> {
+  return hexOf(await globalThis.crypto.subtle.digest('SHA-256', new TextEncoder().encode(text)))
 }
 
 /** The digest of one container's physical facts: its body and each placed unit with its row. */
