@@ -16,8 +16,8 @@ export interface SnapshotText {
   mayNeedRedaction: boolean
   /** Whether the key's text occurs in the text; no part of it ever spans two parts. */
   mentions(key: string): boolean
-  /** The text's UTF-8, written from the parts' remembered UTF-8. */
-  utf8(): Uint8Array<ArrayBuffer>
+  /** The text's UTF-8, written from the parts' remembered UTF-8; into `out` from `at` when given. */
+  utf8(out?: Uint8Array<ArrayBuffer>, at?: number): Uint8Array<ArrayBuffer>
   /** The same UTF-8 as a run of the parts' own bytes, written only as each is reached. */
   utf8Chunks(): Iterable<Uint8Array>
   /** Whether the other text is the same text; parts remembered by both are not compared again. */
@@ -36,9 +36,9 @@ interface Part {
 
 const encoder = new TextEncoder()
 
-function partsUtf8(parts: Part[], bytes: number): Uint8Array<ArrayBuffer> {
-  const out = new Uint8Array(bytes)
-  let at = 0
+function partsUtf8(parts: Part[], bytes: number, out = new Uint8Array(bytes), from = 0): Uint8Array<ArrayBuffer> {
+  if (from + bytes > out.length) throw new Error('The snapshot text does not fit where it is to be written.')
+  let at = from
   for (const part of parts) {
     const encoded = part.encoded ?? encoder.encode(part.text)
     // Only remembered parts keep their UTF-8; the others are written once.
@@ -46,7 +46,7 @@ function partsUtf8(parts: Part[], bytes: number): Uint8Array<ArrayBuffer> {
     out.set(encoded, at)
     at += encoded.length
   }
-  if (at !== bytes) throw new Error('The snapshot text changed its size while it was written.')
+  if (at - from !== bytes) throw new Error('The snapshot text changed its size while it was written.')
   return out
 }
 
@@ -161,7 +161,7 @@ export function snapshot_text<T extends { workspace: Workspace }>(value: T): Sna
     bytes,
     mayNeedRedaction,
     mentions: (key) => key !== '' && parts.some((part) => partMentions(part, key)),
-    utf8: () => partsUtf8(parts, bytes),
+    utf8: (out, at) => partsUtf8(parts, bytes, out, at),
     utf8Chunks: () => partsChunks(parts),
     same: (other) => sameText(written, other),
   }
