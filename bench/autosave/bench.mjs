@@ -1,11 +1,7 @@
-// Drives the autosave benchmark page in Debian's Chromium on a scripted host that answers recovery_commit at
-// once. Prints one JSON line: medians of 5 rounds after a warm-up.
-import { mkdtemp, rm } from 'node:fs/promises'
-import { tmpdir } from 'node:os'
+// Drives the autosave benchmark page in Debian's Chromium on a scripted host; the page answers
+// recovery_commit itself at once. Prints one JSON line: medians of 5 rounds after a warm-up.
 import { join } from 'node:path'
-// vite lives in the page's modules, which a file outside web/ does not resolve by name.
-import { build } from '../../web/node_modules/vite/dist/node/index.js'
-import { launchChromium, serveFolder } from '../../web/tests/browser/loopback.mjs'
+import { startFixture } from '../../web/tests/browser/loopback.mjs'
 
 const here = import.meta.dirname
 const ROUNDS = 5
@@ -15,19 +11,13 @@ const median = (xs) => {
 }
 const round = (x) => Math.round(x * 10) / 10
 
-const outDir = await mkdtemp(join(tmpdir(), 'stowra-autosave-bench-'))
-let browser
-let server
+const fixture = await startFixture(here)
 try {
-  await build({ root: here, logLevel: 'error', build: { outDir, emptyOutDir: true, modulePreload: { polyfill: false } }, configFile: false })
-  const served = await serveFolder(outDir, { policy: "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; connect-src 'self'", types: { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' } })
-  server = served.server
-  const origin = served.origin
-  browser = await launchChromium()
+  const { origin, browser } = fixture
   const context = await browser.newContext()
   await context.addInitScript({ path: join(here, '../../web/tests/browser/scripted_host.js') })
-  const commits = Array.from({ length: 200 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 1 } } }))
-  const config = { commands: { recovery_read: { frame: { header: { status: 'missing', record: null, previous: null, original: false }, payload: '' } }, recovery_commit: commits } }
+  // recovery_commit is answered by the page itself (page.ts).
+  const config = { commands: { recovery_read: { frame: { header: { status: 'missing', record: null, previous: null, original: false }, payload: '' } } } }
   await context.addInitScript((c) => window.installScriptedHost(c), config)
   const page = await context.newPage()
   page.on('pageerror', (error) => process.stderr.write(`page error: ${error.message}\n`))
@@ -40,9 +30,7 @@ try {
     if (r > 0) results.push(result)
   }
   const pick = (key) => round(median(results.map((x) => x[key])))
-  console.log(JSON.stringify({ commitToRequestMs: pick('commitToRequestMs'), longestTaskMs: pick('longestTaskMs'), snapshotBytes: pick('snapshotBytes') }))
+  console.log(JSON.stringify({ commitToRequestMs: pick('commitToRequestMs'), longestTaskMs: pick('longestTaskMs'), untilRequestTaskMs: pick('untilRequestTaskMs'), afterRequestTaskMs: pick('afterRequestTaskMs'), snapshotBytes: pick('snapshotBytes') }))
 } finally {
-  await browser?.close()
-  server?.close()
-  await rm(outDir, { recursive: true, force: true })
+  await fixture.stop()
 }

@@ -1,64 +1,41 @@
 // The autosave benchmark's page: the real store over the real desktop bridge and recovery port, on the
 // scripted host the driver installed. window.__bench.run() commits one change of a project of 500 rows and
 // 2,500 placed units whose history holds 60 entries, and reports how long the page took to send
-// recovery_commit and the longest main-thread task meanwhile.
-import '../../web/platform/zod_setup'
-import { body, row } from '../../web/planner/core/fixtures'
-import { plan_fingerprint, type CargoRow, type Placement, type Plan, type Project } from '../../web/planner/core'
+// recovery_commit and the longest main-thread task from the change until the autosave's check after it has run.
+import '../../web/planner/core/zodSetup'
+import { fullProject } from '../shared/full_project'
+import { plan_fingerprint } from '../../web/planner/core'
 import { createPlannerStore } from '../../web/planner/app/state/store'
-import { calculationsStandIn } from '../../web/platform/standins'
+import { create_calculation } from '../../web/planner/app/state/calculation'
 import { createDesktopBridge, createNativePorts } from '../../web/platform/desktop_bridge'
 import type { HostRuntime } from '../../web/platform/host_runtime'
+import { recoveryPortOf } from '../../web/platform/recoveryPortOf'
 import { pageWorkspaceCodec } from '../../web/workspace/codec'
 import { append_history, type LayoutHistory } from '../../web/workspace'
-import { recoveryPortOf } from '../../web/workspace/recoveryPort'
 
-const ROWS = 500
-const PER_ROW = 5
-const EDGE = 20
 const HISTORY_ENTRIES = 60
-
-function fullProject(): { project: Project; plan: Plan } {
-  const cargo: CargoRow[] = Array.from({ length: ROWS }, (_, i) => row(`row-${String(i).padStart(3, '0')}`, { name: `Carton ${i}`, length: EDGE, width: EDGE, height: EDGE, quantity: PER_ROW, weight: 2 }))
-  const project: Project = {
-    id: 'bench',
-    name: 'Benchmark load',
-    reference: '',
-    origin: '',
-    destination: '',
-    updatedAt: '2026-03-01T10:00:00.000Z',
-    cargo,
-    equipment: body({ length: 1360, width: 245, height: 270, doorWidth: 245, doorHeight: 270, payload: 30000 }),
-    strategy: 'compact',
-  }
-  const placements: Placement[] = []
-  const perLayer = 12 * 68
-  for (let n = 0; n < ROWS * PER_ROW; n++) {
-    const r = cargo[Math.floor(n / PER_ROW)]!
-    const instance = (n % PER_ROW) + 1
-    const inLayer = n % perLayer
-    placements.push({ unitId: `${r.id}:${instance}`, cargoId: r.id, instance, container: 0, x: Math.floor(inLayer / 12) * EDGE, y: (inLayer % 12) * EDGE, z: Math.floor(n / perLayer) * EDGE, length: EDGE, width: EDGE, height: EDGE, step: n + 1 })
-  }
-  return { project, plan: { placements, unplaced: [], fingerprint: plan_fingerprint(project), duration: 0, floorFirst: true } }
-}
 
 declare global {
   interface Window {
     __STOWRA_HOST__: HostRuntime
-    __bench: { ready: Promise<void>; run(round: number): Promise<{ commitToRequestMs: number; longestTaskMs: number; snapshotBytes: number }> }
+    __bench: { ready: Promise<void>; run(round: number): Promise<{ commitToRequestMs: number; longestTaskMs: number; untilRequestTaskMs: number; afterRequestTaskMs: number; snapshotBytes: number }> }
   }
 }
 
 const host = window.__STOWRA_HOST__
 let requestAt = 0
 let requestBytes = 0
+let revision = 0
 const invoke = host.invoke.bind(host)
+// recovery_commit is answered here, in the next task, as the shell answers it: the scripted host would
+// decode and record every 36 MB frame on the page's main thread, a cost the real bridge does not have.
 host.invoke = (command, args) => {
-  if (command === 'recovery_commit') {
-    requestAt = performance.now()
-    requestBytes = (args as Uint8Array).byteLength
-  }
-  return invoke(command, args)
+  if (command !== 'recovery_commit') return invoke(command, args)
+  requestAt = performance.now()
+  requestBytes = (args as Uint8Array).byteLength
+  revision += 1
+  const reply = { ok: true, value: { revision } }
+  return new Promise((resolve) => setTimeout(() => resolve(reply), 0))
 }
 
 const tasks: { start: number; duration: number }[] = []
@@ -82,7 +59,12 @@ async function setUp() {
     storage: null,
     confirm: () => true,
     reload: () => {},
-    calculations: calculationsStandIn,
+    calculations: (runsHost) =>
+      create_calculation(runsHost, {
+        createWorker: () => {
+          throw new Error('the benchmark runs no calculation')
+        },
+      }),
   })
   await store.start()
   let history: LayoutHistory | undefined
@@ -103,13 +85,26 @@ window.__bench = {
     const store = await storeReady
     const current = store.getActiveProject()
     requestAt = 0
-    const started = performance.now()
-    const done = await store.commit_change({ project: { ...current, reference: `R${round}` }, plan: store.getWorkspace().plans[current.id]!, reason: 'Пересчитана загрузка' })
-    const ended = performance.now()
-    if (!done || requestAt === 0) throw new Error(`round ${round}: the change was not committed`)
-    // Let the autosave's own check after the change run out before the next round.
+    // The change starts in a task of the page's own: work run inside the driver's evaluate call is not
+    // reported as a long task, which would hide the commit's main-thread work.
+    const { started, done } = await new Promise<{ started: number; done: Promise<boolean> }>((resolve) =>
+      setTimeout(() => {
+        const at = performance.now()
+        resolve({ started: at, done: store.commit_change({ project: { ...current, reference: `R${round}` }, plan: store.getWorkspace().plans[current.id]!, reason: 'Пересчитана загрузка' }) })
+      }, 0),
+    )
+    if (!(await done) || requestAt === 0) throw new Error(`round ${round}: the change was not committed`)
+    // The autosave's own check after the accepted change is part of its cost: wait for it to run out.
     await new Promise((resolve) => setTimeout(resolve, 1500))
-    const longest = Math.max(0, ...tasks.filter((t) => t.start + t.duration >= started && t.start <= ended).map((t) => t.duration))
-    return { commitToRequestMs: requestAt - started, longestTaskMs: longest, snapshotBytes: requestBytes }
+    const ended = performance.now()
+    const longest = (from: number, to: number) => Math.max(0, ...tasks.filter((t) => t.start + t.duration >= from && t.start <= to).map((t) => t.duration))
+    return {
+      commitToRequestMs: requestAt - started,
+      longestTaskMs: longest(started, ended),
+      // The same split in two: up to the request, and from then on (the reply and the autosave's check).
+      untilRequestTaskMs: longest(started, requestAt),
+      afterRequestTaskMs: longest(requestAt + 1, ended),
+      snapshotBytes: requestBytes,
+    }
   },
 }

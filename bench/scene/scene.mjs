@@ -1,7 +1,6 @@
 // The scene benchmark: see run. Medians of 5 runs after a warm-up for the first frame; the orbit
 // figures are the median and 95th percentile of every frame of the 3 s orbit of each run, pooled.
-import { launchChromium } from '../../web/tests/browser/loopback.mjs'
-import { serveSceneFixture } from '../../web/tests/browser/scene_fixture.mjs'
+import { startSceneFixture } from '../../web/tests/browser/scene_fixture.mjs'
 
 const RUNS = 5
 const ORBIT_MS = 3000
@@ -56,8 +55,8 @@ async function once(browser, origin) {
   return { firstFrame, orbit }
 }
 
-const fixture = await serveSceneFixture()
-const browser = await launchChromium({ webgl: true })
+const fixture = await startSceneFixture()
+const { browser } = fixture
 try {
   await once(browser, fixture.origin)
   const firsts = []
@@ -76,6 +75,5 @@ try {
     }),
   )
 } finally {
-  await browser.close()
   await fixture.stop()
 }

@@ -204,7 +204,7 @@ export async function encode_workspace_file(snapshot: WorkspaceSnapshot, options
     const head = `{"format":"${ENVELOPE_FORMAT}","schemaVersion":1,"includesSecrets":false,"encryption":null,"data":`
     if (head.length + bytes + 1 > MAX_ENVELOPE_BYTES) fail(FILE_TOO_LARGE)
     const envelope = head + text + '}'
-    lastPlain = { envelope, head, utf8 }
+    lastPlain = { envelope, head, bytes, utf8 }
     return envelope
   }
   check_file_password(options.password)
@@ -215,16 +215,16 @@ export async function encode_workspace_file(snapshot: WorkspaceSnapshot, options
 
 // The last plain envelope encoded, so that its UTF-8 can be written from the snapshot text's remembered parts
 // instead of encoding tens of megabytes again when it is sent.
-let lastPlain: { envelope: string; head: string; utf8: () => Uint8Array } | null = null
+let lastPlain: { envelope: string; head: string; bytes: number; utf8: (out: Uint8Array<ArrayBuffer>, at: number) => Uint8Array } | null = null
 
 /** The UTF-8 of the plain envelope this module encoded last, when `envelope` is it; otherwise null. */
 export function envelope_utf8(envelope: string): Uint8Array | null {
   const last = lastPlain
   if (last === null || last.envelope !== envelope) return null
-  const data = last.utf8()
-  const out = new Uint8Array(last.head.length + data.length + 1)
+  // One buffer for the whole envelope: the snapshot's tens of megabytes are written into it once.
+  const out = new Uint8Array(last.head.length + last.bytes + 1)
   out.set(encoder.encode(last.head), 0)
-  out.set(data, last.head.length)
+  last.utf8(out, last.head.length)
   out[out.length - 1] = 0x7d
   return out
 }

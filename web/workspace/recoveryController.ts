@@ -5,7 +5,7 @@
 // or an unknown outcome.
 import { format_rfc3339_utc, type Preferences, type Workspace } from '../planner/core'
 import { msg } from '../planner/i18n/messages'
-import { content_digest, content_text, durable_fingerprint } from './contentDigest'
+import { content_digest, content_of, content_text, durable_fingerprint, same_durable, type DurableFingerprint } from './contentDigest'
 import type { WorkspaceCodec } from './codec'
 import type { PersonalAIConversations } from './personalAiConversations'
 import type { PersonalAISettings } from './personalAiSettings'
@@ -161,7 +161,7 @@ export function createWorkspaceController(deps: ControllerDeps) {
   let expectedRevision: number | null = null
   let savedDigest: string | null = null
   let currentDigest: { digest: string; generation: number } | null = null
-  let durable: string | null = null
+  let durable: DurableFingerprint | null = null
   let original: Original | null = null
   let epoch = 0
   let inFlight = 0
@@ -198,8 +198,8 @@ export function createWorkspaceController(deps: ControllerDeps) {
     if (generation === state.generation) set({ committedGeneration: generation, recoveryStatus: 'saved', recoveryError: null })
   }
 
-  function noteDigest(snapshot: WorkspaceSnapshot, generation: number): void {
-    void content_digest(snapshot).then(
+  function noteDigest(snapshot: WorkspaceSnapshot, generation: number, content = content_of(snapshot)): void {
+    void content_digest(snapshot, false, content).then(
       (digest) => {
         if (generation !== state.generation) return
         currentDigest = { digest, generation }
@@ -276,8 +276,9 @@ export function createWorkspaceController(deps: ControllerDeps) {
       set({ recoveryStatus: 'error', recoveryError: messageOf(error, RECOVERY_SAVE_FAILED) })
       return
     }
-    noteDigest(snapshot, generation)
-    if (inFlight === 0 && durable !== null && durable === durable_fingerprint(snapshot, { encrypted: password !== null }, state.fileName, savedDigest)) {
+    const content = content_of(snapshot)
+    noteDigest(snapshot, generation, content)
+    if (inFlight === 0 && same_durable(durable, durable_fingerprint(snapshot, { encrypted: password !== null }, state.fileName, savedDigest, content))) {
       markCommitted(generation)
       return
     }

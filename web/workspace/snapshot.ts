@@ -212,7 +212,7 @@ export interface ScrubbedSnapshot {
   /** The text's size in UTF-8. */
   bytes: number
   /** The text's UTF-8, written from remembered parts. */
-  utf8(): Uint8Array
+  utf8(out?: Uint8Array<ArrayBuffer>, at?: number): Uint8Array<ArrayBuffer>
 }
 
 // Scrubbed forms per validated snapshot: one commit asks for it while encoding and again for its fingerprint.

@@ -16,8 +16,12 @@ export interface SnapshotText {
   mayNeedRedaction: boolean
   /** Whether the key's text occurs in the text; no part of it ever spans two parts. */
   mentions(key: string): boolean
-  /** The text's UTF-8, written from the parts' remembered UTF-8. */
-  utf8(): Uint8Array
+  /** The text's UTF-8, written from the parts' remembered UTF-8; into `out` from `at` when given. */
+  utf8(out?: Uint8Array<ArrayBuffer>, at?: number): Uint8Array<ArrayBuffer>
+  /** The same UTF-8 as a run of the parts' own bytes, written only as each is reached. */
+  utf8Chunks(): Iterable<Uint8Array>
+  /** Whether the other text is the same text; parts remembered by both are not compared again. */
+  same(other: SnapshotText): boolean
 }
 
 interface Part {
@@ -32,9 +36,9 @@ interface Part {
 
 const encoder = new TextEncoder()
 
-function partsUtf8(parts: Part[], bytes: number): Uint8Array {
-  const out = new Uint8Array(bytes)
-  let at = 0
+function partsUtf8(parts: Part[], bytes: number, out = new Uint8Array(bytes), from = 0): Uint8Array<ArrayBuffer> {
+  if (from + bytes > out.length) throw new Error('The snapshot text does not fit where it is to be written.')
+  let at = from
   for (const part of parts) {
     const encoded = part.encoded ?? encoder.encode(part.text)
     // Only remembered parts keep their UTF-8; the others are written once.
@@ -42,8 +46,16 @@ function partsUtf8(parts: Part[], bytes: number): Uint8Array {
     out.set(encoded, at)
     at += encoded.length
   }
-  if (at !== bytes) throw new Error('The snapshot text changed its size while it was written.')
+  if (at - from !== bytes) throw new Error('The snapshot text changed its size while it was written.')
   return out
+}
+
+function* partsChunks(parts: Part[]): Generator<Uint8Array> {
+  for (const part of parts) {
+    const encoded = part.encoded ?? encoder.encode(part.text)
+    if (part.encoded === undefined && isRemembered(part)) part.encoded = encoded
+    yield encoded
+  }
 }
 
 function partMentions(part: Part, key: string): boolean {
@@ -115,6 +127,21 @@ function writeWorkspace(out: Writer, workspace: unknown): void {
   out.object(workspace, (key, value) => (key === 'histories' && isObject(value) ? out.object(value, (_id, history) => writeHistory(out, history)) : out.value(value)))
 }
 
+const partsOf = new WeakMap<SnapshotText, readonly Part[]>()
+
+// Two texts cut at the same places are equal exactly when every piece is; a remembered piece is the same
+// string in both, which compares at once. Texts cut elsewhere are compared whole.
+function sameText(a: SnapshotText, b: SnapshotText): boolean {
+  if (a === b) return true
+  if (a.bytes !== b.bytes) return false
+  const left = partsOf.get(a)
+  const right = partsOf.get(b)
+  if (left && right && left.length === right.length && left.every((part, i) => part.text.length === right[i]!.text.length)) {
+    return left.every((part, i) => part.text === right[i]!.text)
+  }
+  return a.text === b.text
+}
+
 /** `compact_json(value)` for a snapshot or content record whose `workspace` member is a workspace, with its size. */
 export function snapshot_text<T extends { workspace: Workspace }>(value: T): SnapshotText {
   const out = new Writer()
@@ -129,7 +156,17 @@ export function snapshot_text<T extends { workspace: Workspace }>(value: T): Sna
     mayNeedRedaction ||= part.marked
   }
   const parts = out.parts
-  return { text, bytes, mayNeedRedaction, mentions: (key) => key !== '' && parts.some((part) => partMentions(part, key)), utf8: () => partsUtf8(parts, bytes) }
+  const written: SnapshotText = {
+    text,
+    bytes,
+    mayNeedRedaction,
+    mentions: (key) => key !== '' && parts.some((part) => partMentions(part, key)),
+    utf8: (out, at) => partsUtf8(parts, bytes, out, at),
+    utf8Chunks: () => partsChunks(parts),
+    same: (other) => sameText(written, other),
+  }
+  partsOf.set(written, parts)
+  return written
 }
 
 /** `compact_json(value)` for a snapshot or content record whose `workspace` member is a workspace. */

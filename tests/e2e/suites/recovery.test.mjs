@@ -1,5 +1,6 @@
-// The recovery copy on the real program: an edit survives a crash, a store held by another process is
-// reported as such, and a pasted lone surrogate neither breaks the autosave nor survives as one.
+// The recovery copy on the real program: an edit survives a crash of the program and of its web process
+// alone, a store held by another process is reported as such, and a pasted lone surrogate neither breaks
+// the autosave nor survives as one.
 import { spawn } from 'node:child_process'
 import { mkdirSync, mkdtempSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
@@ -111,6 +112,48 @@ export const tests = [
           const before = await revisionOf(second)
           const copy = await renameProject(second, 'Saved after the restart')
           check(copy.revision === before + 1, `revision ${copy.revision} after the restart's edit from ${before}`)
+        } finally {
+          await second.stop()
+        }
+      } finally {
+        rmSync(home, { recursive: true, force: true })
+      }
+    },
+  },
+  {
+    // WebKitWebDriver ends its session with the page's process, so the reloaded view cannot be read
+    // through it: the test waits for the shell to reload the page in a new web process, then reads the
+    // page once more in the next start. The copy's revision shows the reloaded view stored nothing else.
+    name: 'an edit committed before the web process is killed is back after the view restarts',
+    run: async (binary) => {
+      const home = mkdtempSync(join(tmpdir(), 'stowra-home-'))
+      try {
+        const first = await startProgram(binary, { home, keepHome: true })
+        let committed
+        try {
+          await first.waitFor(() => first.execute(CLICK_BUTTON, ['Create project']), (done) => done === true, 20_000, 'no "Create project" button')
+          committed = await typeUntilStored(first, 'Project name', 'Survives the view', 'Survives the view')
+          const before = first.webProcess()
+          check(before !== undefined, 'no web process found under the program')
+          process.kill(before, 'SIGKILL')
+          await first.waitFor(() => first.webProcess(), (pid) => pid !== undefined && pid !== before, 20_000, 'no new web process started')
+          await first.waitFor(
+            () => first.log(),
+            (log) => log.includes("the web view's process ended (crashed); reloading the page"),
+            5_000,
+            'the shell did not reload the page',
+          )
+          // Time for the reloaded view to read the copy and, were it to, write another.
+          await sleep(3_000)
+        } finally {
+          await first.stop()
+        }
+        const second = await startProgram(binary, { home, keepHome: true })
+        try {
+          const name = await waitForField(second, 'Project name', (v) => typeof v === 'string' && v.length > 0)
+          check(name === 'Survives the view', `the name after the view restarted is ${JSON.stringify(name)}`)
+          const copy = await second.executeAsync(READ_COPY)
+          check(copy.revision === committed.revision, `revision ${copy.revision} after the restart, ${committed.revision} before it`)
         } finally {
           await second.stop()
         }

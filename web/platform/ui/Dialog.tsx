@@ -15,10 +15,12 @@ export interface DialogProps {
   /** Marks the dialog busy while its action runs. */
   busy?: boolean
   footer?: ReactNode
+  /** A class of the feature's own, for rules scoped to its dialogs. */
+  className?: string
   children: ReactNode
 }
 
-export function Dialog({ title, onClose, wide = false, alert = false, busy = false, footer, children }: DialogProps) {
+export function Dialog({ title, onClose, wide = false, alert = false, busy = false, footer, className, children }: DialogProps) {
   const ref = useRef<HTMLDialogElement>(null)
   const titleId = useId()
   const closeRef = useRef(onClose)
@@ -47,7 +49,7 @@ export function Dialog({ title, onClose, wide = false, alert = false, busy = fal
   return (
     <dialog
       ref={ref}
-      className={wide ? 'dialog dialog--wide' : 'dialog'}
+      className={['dialog', wide ? 'dialog--wide' : '', className ?? ''].filter(Boolean).join(' ')}
       aria-labelledby={titleId}
       {...(alert ? { role: 'alertdialog' } : {})}
       {...(busy ? { 'aria-busy': true } : {})}

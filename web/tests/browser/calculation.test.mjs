@@ -1,54 +1,39 @@
 // Calculation runs with the real packing worker in Debian's Chromium, against a Vite-built fixture page
 // served from loopback under the application's policy: a 500-unit calculation is committed, a second run is
-// cancelled half way through by the calculate button, and the main thread is never blocked by the solver.
+// cancelled part way through by the calculate button, and the main thread is never blocked by the solver.
 // Run: node --test tests/browser/calculation.test.mjs (in web/).
 import assert from 'node:assert/strict'
-import { mkdtemp, rm } from 'node:fs/promises'
-import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { after, before, describe, it } from 'node:test'
-import { build } from 'vite'
-import { launchChromium, serveFolder } from './loopback.mjs'
+import { startFixture } from './loopback.mjs'
 
-const FIXTURE = join(import.meta.dirname, 'fixtures', 'calculation')
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript' }
-const POLICY = "default-src 'self'; script-src 'self'; worker-src 'self' blob:; connect-src 'self'"
 const RUN_LIMIT_MS = 120_000
-// The page must never wait for the solver: a 500-unit solve on the main thread blocks it for seconds.
-// The bound leaves room for a loaded test machine; the 200 ms goal for the commit that follows a run
-// is for a benchmark to measure, not for a timed test.
-const MAX_BLOCK_MS = 600
+// The page must never wait for the solver: a 500-unit solve on the main thread blocks it for seconds,
+// while applying a result takes the page's main thread well under this.
+const MAX_BLOCK_MS = 200
+// The second run is cancelled a quarter of the first run's time after it starts: on a loaded machine one
+// run of the same job takes up to twice as long as the next, and a cancel at half the first run's time
+// could come after the second had ended.
+const CANCEL_AT = 1 / 4
 
-let outDir, server, origin, browser, context, page
+let fixture, context, page
 const pageErrors = []
 
 before(async () => {
-  outDir = await mkdtemp(join(tmpdir(), 'stowra-calculation-fixture-'))
-  await build({
-    root: FIXTURE,
-    configFile: false,
-    base: './',
-    logLevel: 'error',
-    worker: { format: 'es' },
-    build: { outDir, emptyOutDir: true, modulePreload: { polyfill: false } },
-  })
-  ;({ server, origin } = await serveFolder(outDir, { policy: POLICY, types: TYPES }))
-  browser = await launchChromium()
-  context = await browser.newContext({ locale: 'en-US' })
+  fixture = await startFixture(join(import.meta.dirname, 'fixtures', 'calculation'), { worker: { format: 'es' } })
+  context = await fixture.browser.newContext({ locale: 'en-US' })
   page = await context.newPage()
   page.on('pageerror', (error) => pageErrors.push(error.message))
   page.on('console', (message) => {
     if (message.type() === 'error' && !message.text().startsWith('Failed to load resource')) pageErrors.push(message.text())
   })
-  await page.goto(`${origin}/index.html`)
+  await page.goto(`${fixture.origin}/index.html`)
   await page.waitForFunction(() => window.__ready === true)
 })
 
 after(async () => {
   await context?.close()
-  await browser?.close()
-  await new Promise((resolve) => (server ? server.close(resolve) : resolve()))
-  if (outDir) await rm(outDir, { recursive: true, force: true })
+  await fixture?.stop()
 })
 
 const commits = () => page.evaluate(() => window.__calc.commits())
@@ -63,8 +48,7 @@ describe('calculation runs in Chromium', () => {
     assert.match(notice, /^(All 500 places placed|Placed \d+ of 500\. Check remaining places\.)$/)
 
     await page.getByRole('button', { name: 'Recalculate' }).click()
-    await page.waitForTimeout(duration / 2)
-    assert.ok(await page.evaluate(() => window.__calc.cancelIfBusy()), `the second run ended within half of ${duration} ms`)
+    assert.ok(await page.evaluate((ms) => window.__calc.cancelAfter(ms), duration * CANCEL_AT), `the second run ended within ${duration * CANCEL_AT} ms`)
     await page.getByRole('button', { name: 'Recalculate' }).waitFor()
     assert.equal((await page.evaluate(() => window.__calc.state())).busy, false)
     // The cancelled worker is gone: nothing arrives after the time the run would have needed.

@@ -2,41 +2,22 @@
 // fixture page served from loopback. Run: node --test tests/browser/cargo.test.mjs (in web/).
 // Screenshots of the screens go to a temporary folder named in the output.
 import assert from 'node:assert/strict'
-import { mkdtemp, rm } from 'node:fs/promises'
+import { mkdtemp } from 'node:fs/promises'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { after, before, describe, it } from 'node:test'
-import react from '@vitejs/plugin-react'
-import { build } from 'vite'
-import { launchChromium, serveFolder } from './loopback.mjs'
+import { componentPlugins, startFixture } from './loopback.mjs'
 
-const FIXTURE = join(import.meta.dirname, 'fixtures', 'cargo')
-const POLICY = "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; worker-src 'self' blob:; connect-src 'self'"
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' }
-
-let outDir, server, origin, browser, shots
+let fixture, origin, browser, shots
 
 before(async () => {
-  outDir = await mkdtemp(join(tmpdir(), 'stowra-cargo-fixture-'))
   shots = await mkdtemp(join(tmpdir(), 'stowra-cargo-shots-'))
   console.log(`screenshots: ${shots}`)
-  await build({
-    root: FIXTURE,
-    configFile: false,
-    base: './',
-    logLevel: 'error',
-    plugins: [react()],
-    build: { outDir, emptyOutDir: true, modulePreload: { polyfill: false } },
-  })
-  ;({ server, origin } = await serveFolder(outDir, { policy: POLICY, types: TYPES }))
-  browser = await launchChromium()
+  fixture = await startFixture(join(import.meta.dirname, 'fixtures', 'cargo'), { plugins: componentPlugins() })
+  ;({ origin, browser } = fixture)
 })
 
-after(async () => {
-  await browser?.close()
-  await new Promise((resolve) => (server ? server.close(resolve) : resolve()))
-  if (outDir) await rm(outDir, { recursive: true, force: true })
-})
+after(async () => fixture?.stop())
 
 async function open(query = '') {
   const context = await browser.newContext({ locale: 'en-US', viewport: { width: 1280, height: 860 } })

@@ -1,40 +1,18 @@
 // MetricInput and the translation runtime in Debian's Chromium, against a Vite-built
 // fixture page served from loopback. Run: node --test tests/browser/i18n.test.mjs (in web/).
 import assert from 'node:assert/strict'
-import { mkdtemp, rm } from 'node:fs/promises'
-import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { after, before, describe, it } from 'node:test'
-import react from '@vitejs/plugin-react'
-import { build } from 'vite'
-import { launchChromium, serveFolder } from './loopback.mjs'
+import { componentPlugins, startFixture } from './loopback.mjs'
 
-const FIXTURE = join(import.meta.dirname, 'fixtures', 'i18n')
-// The page's own rule of thumb: no eval, scripts only from the page's origin.
-const POLICY = "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; connect-src 'self'"
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' }
-
-let outDir, server, origin, browser
+let fixture, origin, browser
 
 before(async () => {
-  outDir = await mkdtemp(join(tmpdir(), 'stowra-i18n-fixture-'))
-  await build({
-    root: FIXTURE,
-    configFile: false,
-    base: './',
-    logLevel: 'error',
-    plugins: [react()],
-    build: { outDir, emptyOutDir: true, modulePreload: { polyfill: false } },
-  })
-  ;({ server, origin } = await serveFolder(outDir, { policy: POLICY, types: TYPES }))
-  browser = await launchChromium()
+  fixture = await startFixture(join(import.meta.dirname, 'fixtures', 'i18n'), { plugins: componentPlugins() })
+  ;({ origin, browser } = fixture)
 })
 
-after(async () => {
-  await browser?.close()
-  await new Promise((resolve) => (server ? server.close(resolve) : resolve()))
-  if (outDir) await rm(outDir, { recursive: true, force: true })
-})
+after(async () => fixture?.stop())
 
 async function openFixture(query = '') {
   const context = await browser.newContext({ locale: 'en-US' })

@@ -1,34 +1,16 @@
 // The packing worker as a real module worker in Debian's Chromium, against a Vite-built fixture page served
 // from loopback under the application's content security policy. Run: node --test tests/browser/packing.test.mjs (in web/).
 import assert from 'node:assert/strict'
-import { mkdtemp, rm } from 'node:fs/promises'
-import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { after, before, describe, it } from 'node:test'
-import { build } from 'vite'
-import { launchChromium, serveFolder } from './loopback.mjs'
+import { startFixture } from './loopback.mjs'
 
-const FIXTURE = join(import.meta.dirname, 'fixtures', 'packing')
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript' }
-// The application's policy where it matters here: no eval (zod runs jitless), workers from the page's origin.
-const POLICY = "default-src 'self'; script-src 'self'; worker-src 'self' blob:; connect-src 'self'"
-
-let outDir, server, origin, browser, context, page
+let fixture, context, page
 const pageErrors = []
 
 before(async () => {
-  outDir = await mkdtemp(join(tmpdir(), 'stowra-packing-fixture-'))
-  await build({
-    root: FIXTURE,
-    configFile: false,
-    base: './',
-    logLevel: 'error',
-    worker: { format: 'es' },
-    build: { outDir, emptyOutDir: true, modulePreload: { polyfill: false } },
-  })
-  ;({ server, origin } = await serveFolder(outDir, { policy: POLICY, types: TYPES }))
-  browser = await launchChromium()
-  context = await browser.newContext({ locale: 'en-US' })
+  fixture = await startFixture(join(import.meta.dirname, 'fixtures', 'packing'), { worker: { format: 'es' } })
+  context = await fixture.browser.newContext({ locale: 'en-US' })
   page = await context.newPage()
   page.on('pageerror', (error) => pageErrors.push(error.message))
   page.on('console', (message) => {
@@ -38,15 +20,13 @@ before(async () => {
   page.on('response', (response) => {
     if (response.status() >= 400 && !response.url().endsWith('/favicon.ico')) pageErrors.push(`${response.status()} ${response.url()}`)
   })
-  await page.goto(`${origin}/index.html`)
+  await page.goto(`${fixture.origin}/index.html`)
   await page.waitForFunction(() => window.__ready === true)
 })
 
 after(async () => {
   await context?.close()
-  await browser?.close()
-  await new Promise((resolve) => (server ? server.close(resolve) : resolve()))
-  if (outDir) await rm(outDir, { recursive: true, force: true })
+  await fixture?.stop()
 })
 
 function box(id, overrides = {}) {

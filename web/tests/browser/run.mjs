@@ -44,23 +44,7 @@ const here = fileURLToPath(new URL('.', import.meta.url))
 const webDir = resolve(here, '..', '..')
 const filter = process.argv[2] ?? ''
 
-// Close to the application's own policy: above all, no eval.
-const PAGE_POLICY =
-  "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; font-src 'self'; worker-src 'self' blob:; connect-src 'self'"
 const TEST_TIMEOUT_MS = 20_000
-
-const CONTENT_TYPES = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.css': 'text/css; charset=utf-8',
-  '.json': 'application/json',
-  '.svg': 'image/svg+xml',
-  '.png': 'image/png',
-  '.woff2': 'font/woff2',
-  '.ttf': 'font/ttf',
-  '.pdf': 'application/pdf',
-  '.wasm': 'application/wasm',
-}
 
 function buildPage(outDir) {
   const vite = join(webDir, 'node_modules', 'vite', 'bin', 'vite.js')
@@ -144,7 +128,7 @@ async function runPageTests() {
   try {
     buildPage(dist)
     let baseUrl
-    ;({ server, origin: baseUrl } = await serveFolder(dist, { policy: PAGE_POLICY, types: CONTENT_TYPES }))
+    ;({ server, origin: baseUrl } = await serveFolder(dist))
     browser = await launchChromium()
     for (const test of tests) {
       const started = Date.now()

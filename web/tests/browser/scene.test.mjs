@@ -2,20 +2,16 @@
 // page that hands the scene a plan). Run: node --test tests/browser/scene.test.mjs (in web/).
 import assert from 'node:assert/strict'
 import { after, before, describe, it } from 'node:test'
-import { launchChromium } from './loopback.mjs'
-import { serveSceneFixture } from './scene_fixture.mjs'
+import { startSceneFixture } from './scene_fixture.mjs'
 
 let fixture, browser
 
 before(async () => {
-  fixture = await serveSceneFixture()
-  browser = await launchChromium({ webgl: true })
+  fixture = await startSceneFixture()
+  ;({ browser } = fixture)
 })
 
-after(async () => {
-  await browser?.close()
-  await fixture?.stop()
-})
+after(async () => fixture?.stop())
 
 async function open(query, { breakWebGL = false } = {}) {
   const context = await browser.newContext({ viewport: { width: 1000, height: 700 } })

@@ -1,37 +1,20 @@
 // The frame, the projects page and the dialog frame in Debian's Chromium, against a Vite-built
 // fixture page served from loopback. Run: node --test tests/browser/shellui.test.mjs (in web/).
 import assert from 'node:assert/strict'
-import { mkdtemp, rm } from 'node:fs/promises'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { after, before, describe, it } from 'node:test'
-import react from '@vitejs/plugin-react'
-import { build } from 'vite'
-import { bundledFonts } from '../../tooling/fonts.mjs'
-import { launchChromium, serveFolder } from './loopback.mjs'
+import { componentPlugins, startFixture } from './loopback.mjs'
 
-const WEB = join(import.meta.dirname, '..', '..')
-const FIXTURE = join(import.meta.dirname, 'fixtures', 'shellui')
-const POLICY = "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; font-src 'self'; connect-src 'self'"
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.woff2': 'font/woff2' }
 // Where the screenshot goes for a person to look at; outside the repository.
 const SHOTS = join(tmpdir(), 'stowra-shellui-shots')
 
-let outDir, server, origin, browser, context, page
+let fixture, origin, browser, context, page
 const faults = []
 
 before(async () => {
-  outDir = await mkdtemp(join(tmpdir(), 'stowra-shellui-fixture-'))
-  await build({
-    root: FIXTURE,
-    configFile: false,
-    base: './',
-    logLevel: 'error',
-    plugins: [react(), bundledFonts(WEB)],
-    build: { outDir, emptyOutDir: true, assetsInlineLimit: 0, modulePreload: { polyfill: false } },
-  })
-  ;({ server, origin } = await serveFolder(outDir, { policy: POLICY, types: TYPES }))
-  browser = await launchChromium()
+  fixture = await startFixture(join(import.meta.dirname, 'fixtures', 'shellui'), { plugins: componentPlugins(), build: { assetsInlineLimit: 0 } })
+  ;({ origin, browser } = fixture)
   context = await browser.newContext({ locale: 'en-US', viewport: { width: 1280, height: 800 } })
   page = await context.newPage()
   page.on('pageerror', (error) => faults.push(error.message))
@@ -48,9 +31,7 @@ before(async () => {
 
 after(async () => {
   await context?.close()
-  await browser?.close()
-  await new Promise((resolve) => (server ? server.close(resolve) : resolve()))
-  if (outDir) await rm(outDir, { recursive: true, force: true })
+  await fixture?.stop()
 })
 
 describe('application frame', () => {

@@ -1,41 +1,21 @@
 // The transport tab in Debian's Chromium, against a Vite-built harness page served from
 // loopback. Run: node --test tests/browser/transport.test.mjs (in web/).
 import assert from 'node:assert/strict'
-import { mkdtemp, rm } from 'node:fs/promises'
-import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { after, before, describe, it } from 'node:test'
-import react from '@vitejs/plugin-react'
-import { build } from 'vite'
-import { launchChromium, serveFolder } from './loopback.mjs'
+import { componentPlugins, startFixture } from './loopback.mjs'
 
-const FIXTURE = join(import.meta.dirname, 'fixtures', 'transport')
-const POLICY = "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; connect-src 'self'"
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.svg': 'image/svg+xml' }
 // Screenshots for a person to look at; nothing compares them.
 const SHOTS = process.argv.includes('--screenshots') ? '/tmp' : undefined
 
-let outDir, server, origin, browser
+let fixture, origin, browser
 
 before(async () => {
-  outDir = await mkdtemp(join(tmpdir(), 'stowra-transport-fixture-'))
-  await build({
-    root: FIXTURE,
-    configFile: false,
-    base: './',
-    logLevel: 'error',
-    plugins: [react()],
-    build: { outDir, emptyOutDir: true, modulePreload: { polyfill: false } },
-  })
-  ;({ server, origin } = await serveFolder(outDir, { policy: POLICY, types: TYPES }))
-  browser = await launchChromium()
+  fixture = await startFixture(join(import.meta.dirname, 'fixtures', 'transport'), { plugins: componentPlugins() })
+  ;({ origin, browser } = fixture)
 })
 
-after(async () => {
-  await browser?.close()
-  await new Promise((resolve) => (server ? server.close(resolve) : resolve()))
-  if (outDir) await rm(outDir, { recursive: true, force: true })
-})
+after(async () => fixture?.stop())
 
 async function openTab(query = '') {
   const context = await browser.newContext({ locale: 'en-US', viewport: { width: 1100, height: 900 } })

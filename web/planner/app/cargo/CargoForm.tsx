@@ -7,7 +7,7 @@ import { SHAPE_BUCKET, SHAPE_RECTANGULAR, SHAPE_ROLL, unit_volume } from '../../
 import { t } from '../../i18n'
 import { MetricInput } from '../MetricInput'
 import { useMeasurements } from '../measurements'
-import { CargoDialog } from './CargoDialog'
+import { Dialog } from '../../../platform/ui/Dialog'
 import {
   apply_kind,
   CHECK_ROW_MESSAGE,
@@ -248,10 +248,10 @@ export function CargoForm({ initial, isNew, presentation, disabled = false, quan
 
   const title = creating ? t('Добавить груз') : t('Редактировать груз')
   return (
-    <CargoDialog
+    <Dialog
       title={title}
       onClose={onClose}
-      className="cargo-form-dialog"
+      className="cargo-dialog cargo-form-dialog"
       footer={
         <>
           <button type="button" className="cargo-button" onClick={onClose}>
@@ -381,6 +381,6 @@ export function CargoForm({ initial, isNew, presentation, disabled = false, quan
           </p>
         ) : null}
       </form>
-    </CargoDialog>
+    </Dialog>
   )
 }

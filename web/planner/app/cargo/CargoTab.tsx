@@ -10,7 +10,7 @@ import { validate_project } from '../../core/validate'
 import { t } from '../../i18n'
 import { msg } from '../../i18n/messages'
 import { UnitSystemProvider, useMeasurements, type Measurements } from '../measurements'
-import { CargoDialog } from './CargoDialog'
+import { Dialog } from '../../../platform/ui/Dialog'
 import { CargoForm } from './CargoForm'
 import { ImportDialog } from './ImportDialog'
 import { OrderDialog } from './OrderDialog'
@@ -459,7 +459,7 @@ function CargoTabBody(props: CargoTabProps) {
         />
       ) : null}
       {open?.kind === 'actions' && openActions ? (
-        <CargoDialog title={t('Позиция {p0} · {p1}', { p0: actionsIndex + 1, p1: openActions.name })} onClose={close} className="cargo-actions-dialog">
+        <Dialog title={t('Позиция {p0} · {p1}', { p0: actionsIndex + 1, p1: openActions.name })} onClose={close} className="cargo-dialog cargo-actions-dialog">
           <div className="cargo-menu">
             <button type="button" className="cargo-menu-item" onClick={() => copyRow(openActions)}>
               {t('Создать копию позиции')}
@@ -480,10 +480,11 @@ function CargoTabBody(props: CargoTabProps) {
               {t('Удалить позицию')}
             </button>
           </div>
-        </CargoDialog>
+        </Dialog>
       ) : null}
       {open?.kind === 'delete' && openActions ? (
-        <CargoDialog
+        <Dialog
+          className="cargo-dialog"
           title={t('Удалить груз?')}
           onClose={close}
           footer={
@@ -500,10 +501,10 @@ function CargoTabBody(props: CargoTabProps) {
           <p>
             «{openActions.name}» — {openActions.quantity} {t('мест. Изменение можно отменить кнопкой ↶ или Ctrl+Z.')}
           </p>
-        </CargoDialog>
+        </Dialog>
       ) : null}
       {open?.kind === 'templates' ? (
-        <CargoDialog title={t('Добавить груз из шаблона')} wide onClose={close}>
+        <Dialog className="cargo-dialog" title={t('Добавить груз из шаблона')} wide onClose={close}>
           {catalog.length === 0 ? (
             <p className="cargo-hint">
               {t('Шаблонов пока нет. Откройте действия нужной позиции (⋯) и выберите «Сохранить в шаблоны» или сохраните весь список в каталог.')}
@@ -526,7 +527,7 @@ function CargoTabBody(props: CargoTabProps) {
               <p className="cargo-hint">{t('Количество и параметры можно изменить перед добавлением')}</p>
             </>
           )}
-        </CargoDialog>
+        </Dialog>
       ) : null}
     </section>
   )

@@ -6,7 +6,7 @@ import type { CargoRow, Project } from '../../core/model'
 import { validate_project } from '../../core/validate'
 import { t } from '../../i18n'
 import { useMeasurements } from '../measurements'
-import { CargoDialog } from './CargoDialog'
+import { Dialog } from '../../../platform/ui/Dialog'
 import { imported_rows, row_totals } from './cargoRules'
 
 export interface ImportDialogProps {
@@ -75,11 +75,11 @@ export function ImportDialog({ project, disabled = false, onImport, onClose, onO
   const totals = loaded ? row_totals(loaded.rows) : null
   const imperial = m.system === 'imperial'
   return (
-    <CargoDialog
+    <Dialog
       title={t('Импорт грузов')}
       wide
       onClose={onClose}
-      className="cargo-import-dialog"
+      className="cargo-dialog cargo-import-dialog"
       footer={
         <>
           <button type="button" className="cargo-button" onClick={onClose}>
@@ -183,6 +183,6 @@ export function ImportDialog({ project, disabled = false, onImport, onClose, onO
           {t('Обязательные столбцы: name, length_cm/length_in, width_cm/width_in, height_cm/height_in, quantity. Вес: weight_kg/weight_lb; неизвестные значения оставьте пустыми. Столбцы без единиц остаются метрическими.')}
         </p>
       </div>
-    </CargoDialog>
+    </Dialog>
   )
 }

@@ -2,7 +2,7 @@
 import { useId, useMemo, useRef, useState, type KeyboardEvent } from 'react'
 import type { CargoRow } from '../../core/model'
 import { t } from '../../i18n'
-import { CargoDialog } from './CargoDialog'
+import { Dialog } from '../../../platform/ui/Dialog'
 import { move_id } from './cargoRules'
 
 export interface OrderDialogProps {
@@ -91,10 +91,10 @@ export function OrderDialog({ rows, startId, lastStorageError, disabled = false,
   }
 
   return (
-    <CargoDialog
+    <Dialog
       title={t('Порядок грузов')}
       onClose={onClose}
-      className="cargo-order-dialog"
+      className="cargo-dialog cargo-order-dialog"
       footer={
         <>
           <button type="button" className="cargo-button" onClick={onClose}>
@@ -201,6 +201,6 @@ export function OrderDialog({ rows, startId, lastStorageError, disabled = false,
           {t(lastStorageError)}
         </p>
       ) : null}
-    </CargoDialog>
+    </Dialog>
   )
 }

@@ -8,7 +8,7 @@ import { useLanguage } from '../../i18n/react'
 import type { LayoutHistory } from '../../../workspace/history'
 import { reason_for_display } from '../../../workspace/changeReasons'
 import { useFormats } from './format'
-import { ModalFrame } from './ModalFrame'
+import { Dialog } from '../../../platform/ui/Dialog'
 import { QualityPanel } from './QualityPanel'
 import { HISTORY } from './texts'
 import { shown_history_count } from './view'
@@ -41,7 +41,9 @@ export function HistoryDialog({ history, locked, onRestore, onAnchor, onClose, p
   }
   const isCurrent = selected !== undefined && selected.id === history?.currentId
   return (
-    <ModalFrame
+    <Dialog
+      className="checks-dialog"
+      wide
       title={f.tr(HISTORY.title)}
       onClose={onClose}
       footer={
@@ -114,6 +116,6 @@ export function HistoryDialog({ history, locked, onRestore, onAnchor, onClose, p
         </section>
       )}
       <p className="checks-note">{f.tr(HISTORY.localNote)}</p>
-    </ModalFrame>
+    </Dialog>
   )
 }

@@ -8,7 +8,7 @@ import type { AxleOptimization } from '../../solvers/axleBalance'
 import type { OptimizationReply } from '../../solvers/optimizer'
 import { AxleTable } from './AxlePanel'
 import { useFormats } from './format'
-import { ModalFrame } from './ModalFrame'
+import { Dialog } from '../../../platform/ui/Dialog'
 import { Figures } from './QualityPanel'
 import { AXLES, REVIEW, UNKNOWN } from './texts'
 import { axle_panel, quality_figures, type Formats } from './view'
@@ -66,7 +66,9 @@ export function OptimisationReview(props: OptimisationReviewProps) {
   const next = chosen && plan ? heights(project, chosen.plan) : []
   const moreBlocked = chosen ? chosen.quality.loadingBlocked - reply.baseline.loadingBlocked : 0
   return (
-    <ModalFrame
+    <Dialog
+      className="checks-dialog"
+      wide
       title={f.tr(REVIEW.title)}
       onClose={props.onReject}
       footer={
@@ -130,7 +132,7 @@ export function OptimisationReview(props: OptimisationReviewProps) {
       ) : (
         !props.searching && <p className="checks-note">{f.tr(REVIEW.nothing)}</p>
       )}
-    </ModalFrame>
+    </Dialog>
   )
 }
 
@@ -151,7 +153,9 @@ export function AxleBalanceReview(props: AxleReviewProps) {
   const candidate = reply.candidates[0]
   const opts = { current: true, busy: false, canEdit: true }
   return (
-    <ModalFrame
+    <Dialog
+      className="checks-dialog"
+      wide
       title={f.tr(REVIEW.axleTitle)}
       onClose={props.onReject}
       footer={
@@ -191,6 +195,6 @@ export function AxleBalanceReview(props: AxleReviewProps) {
           </p>
         </>
       )}
-    </ModalFrame>
+    </Dialog>
   )
 }
