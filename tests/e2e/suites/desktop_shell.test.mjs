@@ -60,6 +60,27 @@ async function waitForPlanner(program) {
   await program.waitFor(() => program.execute('return document.getElementById("root")?.childElementCount ?? 0'), (n) => n > 0, 20_000, 'the planner did not render')
 }
 
+// A new project that was never saved to a file: closing would lose it. The new project opens its first
+// cargo row's form, which is closed again.
+async function makeUnsavedProject(program) {
+  const click = (name) =>
+    program.execute(
+      `const b = [...document.querySelectorAll('button')].find((b) => !b.disabled && b.textContent.trim() === arguments[0]); if (!b) return false; b.click(); return true`,
+      [name],
+    )
+  await program.waitFor(() => click('Start a new project'), (done) => done === true, 20_000, 'no "Start a new project" button')
+  await program.waitFor(() => program.execute(`return document.querySelectorAll('dialog[open]').length`), (n) => n > 0, 10_000, 'no cargo form')
+  // Every open dialog (the cargo form, and a settings dialog a menu item opened) is cancelled.
+  await program.waitFor(
+    () => program.execute(`const d = [...document.querySelectorAll('dialog[open]')].pop(); if (d) [...d.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Cancel')?.click(); return document.querySelectorAll('dialog[open]').length`),
+    (n) => n === 0,
+    10_000,
+    'a dialog stayed open',
+  )
+  await program.waitFor(() => program.execute(`return Boolean(document.querySelector('.planner-heading h1'))`), (shown) => shown, 10_000, 'the new project was not shown')
+  await sleep(700)
+}
+
 export const tests = [
   {
     name: 'closing the window asks the page: cancel keeps it open, discard ends the program with status 0',
@@ -69,19 +90,17 @@ export const tests = [
       try {
         await withProgram(recorder.wrapper, async (p) => {
           await waitForPlanner(p)
-          // A new, never saved workspace: closing would lose it.
-          await p.execute('document.querySelector("button.primary")?.click()')
-          await sleep(500)
+          await makeUnsavedProject(p)
           const question = () => p.execute('return document.querySelectorAll("dialog[open] .dialog__footer button").length')
           closeWindows()
-          await p.waitFor(question, (n) => n === 2, 10_000, 'the page did not ask about the close')
+          await p.waitFor(question, (n) => n === 3, 10_000, 'the page did not ask about the close')
           await p.execute('document.querySelectorAll("dialog[open] .dialog__footer button")[0].click()')
           await p.waitFor(question, (n) => n === 0, 5_000, 'the question stayed open')
           await sleep(500)
           check((await p.windowRect()).width > 0, 'the window went away after cancel')
           check(recorder.status() === null, 'the program ended after cancel')
           closeWindows()
-          await p.waitFor(question, (n) => n === 2, 10_000, 'the second close was not asked')
+          await p.waitFor(question, (n) => n === 3, 10_000, 'the second close was not asked')
           // The program may end before the click's reply comes back.
           await p.execute('document.querySelectorAll("dialog[open] .dialog__footer button")[1].click()').catch(() => {})
           await p.waitFor(async () => recorder.status(), (s) => s !== null, 10_000, 'the program did not end')
@@ -129,8 +148,7 @@ export const tests = [
         activate(p, 'page-exportPdf') // disabled until the page enables it
         await p.waitFor(() => heard(p), (h) => h.length > 0, 10_000, 'the menu item did not reach the page')
         // Quit with a never saved workspace: the page is asked with the reason "quit" and keeps the program.
-        await p.execute('document.querySelector("button.primary")?.click()')
-        await sleep(500)
+        await makeUnsavedProject(p)
         activate(p, 'quit')
         const events = await p.waitFor(() => heard(p), (h) => h.some((e) => e.event === 'desktop:close-requested'), 10_000, 'Quit did not ask the page')
         await p.execute('document.querySelectorAll("dialog[open] .dialog__footer button")[0]?.click()')
