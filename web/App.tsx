@@ -4,7 +4,8 @@ import { PlannerRoot } from './planner/app/root/PlannerRoot'
 import { HostActionsProvider } from './planner/app/root/hostActions'
 import { useDesktopMenu } from './planner/app/root/desktopMenu'
 import { useWorkspaceFileActions } from './planner/app/files/WorkspaceFiles'
-import { PlannerProvider } from './planner/app/state/usePlanner'
+import { PlannerProvider, usePlanner } from './planner/app/state/usePlanner'
+import { AppPanel } from './platform/AppPanel'
 import type { PlannerStore } from './planner/app/state/store'
 import type { DesktopShell } from './platform/desktop_shell'
 import { DesktopIntegration } from './platform/DesktopIntegration'
@@ -39,13 +40,18 @@ function DesktopWiring({ shell, store }: { shell: DesktopShell; store: PlannerSt
   )
 }
 
+function AppPanelMount({ shell }: { shell: DesktopShell }) {
+  const applying = usePlanner((s) => s.updateApplying)
+  return <AppPanel shell={shell} installingElsewhere={applying} />
+}
+
 export function App({ shell, store, reload }: { shell: DesktopShell; store: PlannerStore; reload: () => void }) {
   return (
     <DesktopUiProvider shell={shell}>
       <HostActionsProvider value={shell.actions}>
         <PlannerProvider store={store}>
           <WorkspaceFilesMount shell={shell}>
-            <PlannerRoot platform={shell.runtime.platform} reload={reload} version={shell.app.version} />
+            <PlannerRoot platform={shell.runtime.platform} reload={reload} version={shell.app.version} topBarExtras={<AppPanelMount shell={shell} />} />
             <DesktopWiring shell={shell} store={store} />
           </WorkspaceFilesMount>
         </PlannerProvider>

@@ -61,6 +61,10 @@ tests.push({
     await page.screenshot({ path: '/tmp/stowra-settings.png' })
     await page.keyboard.press('Escape')
     assert.equal(await page.getByRole('dialog').count(), 0)
+    await page.getByRole('button', { name: /^\d+\.\d+/ }).click()
+    const about = page.getByRole('dialog', { name: /^Stowra / })
+    await about.waitFor()
+    await page.screenshot({ path: '/tmp/stowra-about.png' })
   },
 })
 

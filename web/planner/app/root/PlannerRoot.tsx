@@ -1,6 +1,6 @@
 // The application frame: the sidebar, the top bar, the recovery notices, the page the user chose, the
 // project settings dialog and the one transient notice at the bottom of the window.
-import { useCallback, useEffect, useState } from 'react'
+import { useCallback, useEffect, useState, type ReactNode } from 'react'
 import { X } from 'lucide-react'
 import { LANGUAGES, t } from '../../i18n'
 import { useLanguage } from '../../i18n/react'
@@ -54,7 +54,7 @@ function useFrameTopBar(page: string) {
   return { pageName: PAGE_NAMES[page as PageId] ?? PAGE_NAMES.planner, saveState, lastSavedTime: time, language }
 }
 
-export function PlannerRoot({ platform, reload, version }: { platform: string; reload: () => void; version: string }) {
+export function PlannerRoot({ platform, reload, version, topBarExtras }: { platform: string; reload: () => void; version: string; topBarExtras?: ReactNode }) {
   const store = usePlannerStore()
   useWorkspaceController(platform)
   useUndoShortcuts()
@@ -131,6 +131,7 @@ export function PlannerRoot({ platform, reload, version }: { platform: string; r
           language={{ current: top.language, languages: LANGUAGES, onChange: (code) => store.setLanguage(code) }}
           onHelp={() => navigate('help')}
           onOpenMenu={() => setMenuOpen(true)}
+          before={topBarExtras}
         />
         <main className="app-frame__content" data-testid="app-root">
           <RecoveryArea reload={reload} />
