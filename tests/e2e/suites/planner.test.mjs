@@ -1,8 +1,9 @@
 // The planner page in the real program: the first run's start screen, the demo project calculated and
 // drawn, a transport preset that changes the plan's container, and the language kept across a restart.
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs'
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
+import { answerChooser } from '../chooser.mjs'
 import { check, sleep, startProgram, storedOnDisk, withProgram } from '../harness.mjs'
 import { decodePng, greyVariance } from '../png.mjs'
 
@@ -100,5 +101,20 @@ export const tests = [
         rmSync(home, { recursive: true, force: true })
       }
     },
+  },
+  {
+    name: 'the help page saves the built-in English manual as a PDF through the save dialog',
+    run: (binary) =>
+      withProgram(binary, async (p) => {
+        const file = join(p.home, 'Stowra-manual-en.pdf')
+        await waitForText(p, 'Where shall we start loading?')
+        await click(p, 'How to work')
+        await waitForText(p, 'Guides without internet')
+        await click(p, 'Save PDF: English')
+        await answerChooser('Save', file)
+        await p.waitFor(() => existsSync(file) && readFileSync(file).length > 1000, (v) => v, 20_000, 'the manual was not saved')
+        const bytes = readFileSync(file)
+        check(bytes.subarray(0, 5).toString('latin1') === '%PDF-', 'the saved manual is not a PDF')
+      }),
   },
 ]
