@@ -3,41 +3,22 @@
 // Run: node --test tests/browser/company.test.mjs (in web/); or node tests/browser/company.test.mjs --screenshots
 // to save a screenshot in /tmp.
 import assert from 'node:assert/strict'
-import { mkdtemp, rm } from 'node:fs/promises'
-import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { after, before, describe, it } from 'node:test'
-import react from '@vitejs/plugin-react'
-import { build } from 'vite'
-import { bundledFonts } from '../../tooling/fonts.mjs'
-import { launchChromium, serveFolder } from './loopback.mjs'
+import { componentPlugins, startFixture } from './loopback.mjs'
 
-const WEB = join(import.meta.dirname, '..', '..')
-const FIXTURE = join(import.meta.dirname, 'fixtures', 'company')
-const POLICY = "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; font-src 'self'; connect-src 'self'"
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.woff2': 'font/woff2' }
 const SHOTS = process.argv.includes('--screenshots') ? '/tmp' : undefined
 
-let outDir, server, origin, browser
+let fixture, origin, browser
 
 before(async () => {
-  outDir = await mkdtemp(join(tmpdir(), 'stowra-company-fixture-'))
-  await build({
-    root: FIXTURE,
-    configFile: false,
-    base: './',
-    logLevel: 'error',
-    plugins: [react(), bundledFonts(WEB)],
-    build: { outDir, emptyOutDir: true, assetsInlineLimit: 0, modulePreload: { polyfill: false } },
-  })
-  ;({ server, origin } = await serveFolder(outDir, { policy: POLICY, types: TYPES }))
-  browser = await launchChromium()
+  fixture = await startFixture(join(import.meta.dirname, 'fixtures', 'company'), { plugins: componentPlugins(), build: { assetsInlineLimit: 0 } })
+  origin = fixture.origin
+  browser = fixture.browser
 })
 
 after(async () => {
-  await browser?.close()
-  await new Promise((resolve) => (server ? server.close(resolve) : resolve()))
-  if (outDir) await rm(outDir, { recursive: true, force: true })
+  await fixture?.stop()
 })
 
 async function open(query = '') {

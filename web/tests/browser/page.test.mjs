@@ -3,39 +3,22 @@
 // and the simple experience's guide, result card and document settings.
 // Run: node --test tests/browser/page.test.mjs (add --screenshots to save them in /tmp)
 import assert from 'node:assert/strict'
-import { mkdtemp, rm } from 'node:fs/promises'
-import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { after, before, describe, it } from 'node:test'
-import react from '@vitejs/plugin-react'
-import { build } from 'vite'
-import { launchChromium, serveFolder } from './loopback.mjs'
+import { componentPlugins, startFixture } from './loopback.mjs'
 
-const FIXTURE = join(import.meta.dirname, 'fixtures', 'page')
-const POLICY = "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; font-src 'self'; connect-src 'self'"
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.svg': 'image/svg+xml', '.woff2': 'font/woff2' }
 const SHOTS = process.argv.includes('--screenshots') ? '/tmp' : undefined
 
-let outDir, server, origin, browser
+let fixture, origin, browser
 
 before(async () => {
-  outDir = await mkdtemp(join(tmpdir(), 'stowra-page-fixture-'))
-  await build({
-    root: FIXTURE,
-    configFile: false,
-    base: './',
-    logLevel: 'error',
-    plugins: [react()],
-    build: { outDir, emptyOutDir: true, modulePreload: { polyfill: false } },
-  })
-  ;({ server, origin } = await serveFolder(outDir, { policy: POLICY, types: TYPES }))
-  browser = await launchChromium()
+  fixture = await startFixture(join(import.meta.dirname, 'fixtures', 'page'), { plugins: componentPlugins(), build: { assetsInlineLimit: 0 } })
+  origin = fixture.origin
+  browser = fixture.browser
 })
 
 after(async () => {
-  await browser?.close()
-  await new Promise((resolve) => (server ? server.close(resolve) : resolve()))
-  if (outDir) await rm(outDir, { recursive: true, force: true })
+  await fixture?.stop()
 })
 
 async function open(query = '') {
