@@ -36,7 +36,11 @@ context::GeneratedAssets tiny_table(std::span<const std::uint32_t> slots) {
 constexpr std::uint32_t kSlots[] = {0};
 
 app::ContextBuilder tiny_context() {
-  return [] { return context::build_context(tiny_table(kSlots), app::kCommandNames); };
+  return [] {
+    // The context keeps a pointer to its table, as it does to the program's static generated one.
+    static const context::GeneratedAssets table = tiny_table(kSlots);
+    return context::build_context(table, app::kCommandNames);
+  };
 }
 
 }  // namespace
