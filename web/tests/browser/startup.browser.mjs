@@ -41,10 +41,13 @@ export default [
         'recovery_read',
       ]
       assert.deepEqual((await commands(host)).slice(0, handshake.length), handshake)
-      // Once rendered, the page listens for close requests and menu commands and labels the menu.
-      for (let i = 0; i < 50 && !(await commands(host)).includes('host_menu_labels'); i++) await page.waitForTimeout(100)
-      const after = (await commands(host)).slice(handshake.length)
-      assert.deepEqual([...after].sort(), ['host_menu_labels', 'plugin:event|listen', 'plugin:event|listen'])
+      // Once rendered, the page listens for close requests and menu commands, labels the menu and says
+      // which of its items are enabled.
+      const settled = (list) => list.includes('host_menu_labels') && list.includes('host_menu_state')
+      for (let i = 0; i < 50 && !settled(await commands(host)); i++) await page.waitForTimeout(100)
+      const after = (await commands(host)).slice(handshake.length).filter((name) => name !== 'recovery_commit')
+      assert.deepEqual([...new Set(after)].sort(), ['host_menu_labels', 'host_menu_state', 'plugin:event|listen'])
+      assert.equal(after.filter((name) => name === 'plugin:event|listen').length, 2)
       assert.equal(await page.locator('.fatal').count(), 0)
     },
   },
