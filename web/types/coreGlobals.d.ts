@@ -37,6 +37,8 @@ declare global {
   function btoa(data: string): string
 
   var performance: { now(): number }
+  // Long work gives the thread back between slices; the callback runs in a later task.
+  function setTimeout(callback: () => void, ms?: number): unknown
 
   interface Blob {
     readonly size: number

@@ -232,5 +232,7 @@ describe('envelope_utf8', () => {
     const envelope = await encode_workspace_file(snapshot)
     expect(envelope_utf8(envelope)).toEqual(new TextEncoder().encode(envelope))
     expect(envelope_utf8(envelope + ' ')).toBeNull()
+    // The bytes prepared ahead are handed out once; asked again, they are written afresh and still the same.
+    expect(envelope_utf8(envelope)).toEqual(new TextEncoder().encode(envelope))
   })
 })

@@ -2,6 +2,7 @@
 // snapshot either as plain JSON or encrypted with AES-256-GCM under a key derived from the user's password
 // with PBKDF2-HMAC-SHA-256. The native host reads and writes the same bytes, so every constant, member order
 // and the additional authenticated data are fixed.
+import { write_chunks_sliced } from './slicedSha256'
 import { WORKSPACE_FORMAT } from '../generated/identity'
 import { SharedLimits } from '../platform/shared_limits'
 import { isPlainObject } from '../planner/core/textRules'
@@ -198,13 +199,22 @@ export async function encode_workspace_file(snapshot: WorkspaceSnapshot, options
   const includeSecrets = options.includeSecrets === true
   if (includeSecrets && (options.password === undefined || options.password === '')) fail(KEY_NEEDS_PASSWORD)
   // The sizes are summed from the text's parts: scanning tens of megabytes again would stall the page.
-  const { text, bytes, utf8 } = includeSecrets ? snapshot_text(checked) : scrub_validated_snapshot(checked)
+  const { text, bytes, utf8, utf8Chunks } = includeSecrets ? snapshot_text(checked) : scrub_validated_snapshot(checked)
   if (bytes > MAX_SNAPSHOT_BYTES) fail(SNAPSHOT_TOO_LARGE)
   if (options.password === undefined) {
     const head = `{"format":"${ENVELOPE_FORMAT}","schemaVersion":1,"includesSecrets":false,"encryption":null,"data":`
     if (head.length + bytes + 1 > MAX_ENVELOPE_BYTES) fail(FILE_TOO_LARGE)
     const envelope = head + text + '}'
-    lastPlain = { envelope, head, bytes, utf8 }
+    lastPlain = { envelope, head, bytes, utf8, prepared: null }
+    const entry = lastPlain
+    // The UTF-8 the recovery commit sends is written now, a slice at a time, so the commit itself does not
+    // hold the page for the tens of megabytes.
+    const prepared = new Uint8Array(head.length + bytes + 1)
+    prepared.set(encoder.encode(head), 0)
+    const end = await write_chunks_sliced(utf8Chunks(), prepared, head.length)
+    if (end !== prepared.length - 1) throw new Error('The snapshot text changed its size while it was written.')
+    prepared[end] = 0x7d
+    if (lastPlain === entry) entry.prepared = prepared
     return envelope
   }
   check_file_password(options.password)
@@ -215,12 +225,24 @@ export async function encode_workspace_file(snapshot: WorkspaceSnapshot, options
 
 // The last plain envelope encoded, so that its UTF-8 can be written from the snapshot text's remembered parts
 // instead of encoding tens of megabytes again when it is sent.
-let lastPlain: { envelope: string; head: string; bytes: number; utf8: (out: Uint8Array<ArrayBuffer>, at: number) => Uint8Array } | null = null
+let lastPlain: {
+  envelope: string
+  head: string
+  bytes: number
+  utf8: (out: Uint8Array<ArrayBuffer>, at: number) => Uint8Array
+  /** The envelope's UTF-8 written ahead of the commit; handed out once. */
+  prepared: Uint8Array | null
+} | null = null
 
 /** The UTF-8 of the plain envelope this module encoded last, when `envelope` is it; otherwise null. */
 export function envelope_utf8(envelope: string): Uint8Array | null {
   const last = lastPlain
   if (last === null || last.envelope !== envelope) return null
+  if (last.prepared !== null) {
+    const prepared = last.prepared
+    last.prepared = null
+    return prepared
+  }
   // One buffer for the whole envelope: the snapshot's tens of megabytes are written into it once.
   const out = new Uint8Array(last.head.length + last.bytes + 1)
   out.set(encoder.encode(last.head), 0)

@@ -109,3 +109,24 @@ export async function sha256_sliced(chunks: Iterable<Uint8Array>, yieldNow: Yiel
   }
   return hash.hex()
 }
+
+/** Writes the chunks one after another into `out` from `at`, yielding whenever a slice has run for a while; the end. */
+export async function write_chunks_sliced(
+  chunks: Iterable<Uint8Array>,
+  out: Uint8Array,
+  at: number,
+  yieldNow: Yield = nextTask,
+  now: () => number = () => performance.now(),
+): Promise<number> {
+  let sliceStart = now()
+  for (const chunk of chunks) {
+    if (at + chunk.length > out.length) throw new Error('The chunks do not fit where they are to be written.')
+    out.set(chunk, at)
+    at += chunk.length
+    if (now() - sliceStart >= SLICE_MS) {
+      await yieldNow()
+      sliceStart = now()
+    }
+  }
+  return at
+}

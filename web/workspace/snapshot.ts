@@ -213,6 +213,8 @@ export interface ScrubbedSnapshot {
   bytes: number
   /** The text's UTF-8, written from remembered parts. */
   utf8(out?: Uint8Array<ArrayBuffer>, at?: number): Uint8Array<ArrayBuffer>
+  /** The same UTF-8 as a run of the parts' own bytes. */
+  utf8Chunks(): Iterable<Uint8Array>
 }
 
 // Scrubbed forms per validated snapshot: one commit asks for it while encoding and again for its fingerprint.
@@ -230,11 +232,11 @@ export function scrub_validated_snapshot(checked: WorkspaceSnapshot): ScrubbedSn
   const written = snapshot_text(copy)
   let result: ScrubbedSnapshot
   if (!written.mayNeedRedaction && !written.mentions(checked.personalAI.settings.apiKey)) {
-    result = { snapshot: remember(copy), text: written.text, bytes: written.bytes, utf8: written.utf8 }
+    result = { snapshot: remember(copy), text: written.text, bytes: written.bytes, utf8: written.utf8, utf8Chunks: written.utf8Chunks }
   } else {
     const scrubbed = scrub_snapshot_secrets(checked)
     const text = snapshot_text(scrubbed)
-    result = { snapshot: scrubbed, text: text.text, bytes: text.bytes, utf8: text.utf8 }
+    result = { snapshot: scrubbed, text: text.text, bytes: text.bytes, utf8: text.utf8, utf8Chunks: text.utf8Chunks }
   }
   scrubbedForms.set(checked, result)
   // The scrubbed form is its own scrubbed form: it holds no key and nothing redaction would change.
