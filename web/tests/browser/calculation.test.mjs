@@ -8,9 +8,10 @@ import { after, before, describe, it } from 'node:test'
 import { startFixture } from './loopback.mjs'
 
 const RUN_LIMIT_MS = 120_000
-// The page must never wait for the solver: a 500-unit solve on the main thread blocks it for seconds,
-// while applying a result takes the page's main thread well under this.
-const MAX_BLOCK_MS = 200
+// The page must never wait for the solver: a 500-unit solve on the main thread blocks it for seconds. The
+// goal for the page's own work around a run (200 ms at most) is measured by `bench/run calculation`; this
+// bound only tells a solver on the main thread from a busy machine.
+const MAX_BLOCK_MS = 1000
 // The second run is cancelled a quarter of the first run's time after it starts: on a loaded machine one
 // run of the same job takes up to twice as long as the next, and a cancel at half the first run's time
 // could come after the second had ended.
