@@ -2,10 +2,10 @@
 // save as, open, edit and save in place, a refused save over a file another program changed, and a
 // password-protected file opened again with its password.
 import { createHash } from 'node:crypto'
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs'
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { answerChooser } from '../chooser.mjs'
-import { check, sleep, withProgram } from '../harness.mjs'
+import { check, makeHome, sleep, withProgram } from '../harness.mjs'
 
 // Controls are looked for in the topmost open dialog, as a user sees them, else in the page.
 const SCOPE = `const scope = [...document.querySelectorAll('dialog[open]')].pop() ?? document`
@@ -207,4 +207,37 @@ tests.push({
       check(ids.size === 3, `project ids ${[...ids]}`)
       check(stored.filter((project) => project.name === 'Exported project').length === 3, 'the imports keep the name')
     }),
+})
+
+tests.push({
+  name: 'a workspace file passed on the first launch opens once the page is attached',
+  timeoutMs: 180_000,
+  run: async (binary) => {
+    const home = makeHome()
+    try {
+      const file = join(home, 'Launched.stowra')
+      await withProgram(
+        binary,
+        async (p) => {
+          await click(p, 'Start a new project')
+          await click(p, 'Cancel')
+          await rename(p, 'Opened from the launch')
+          await saveAsThroughPanel(p, file)
+          await pageShows(p, 'Workspace saved to your file.')
+        },
+        { home, keepHome: true },
+      )
+      // A fresh data directory, so the name can only come from the file handed over at launch.
+      rmSync(join(home, '.local'), { recursive: true, force: true })
+      await withProgram(
+        binary,
+        async (p) => {
+          await p.waitFor(() => p.execute(PROJECT_NAME), (name) => name === 'Opened from the launch', 30_000, 'the launch file did not open')
+        },
+        { home, keepHome: true, args: [file] },
+      )
+    } finally {
+      rmSync(home, { recursive: true, force: true })
+    }
+  },
 })
