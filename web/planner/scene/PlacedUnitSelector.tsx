@@ -19,12 +19,13 @@ export function PlacedUnitSelector({ cargo, placements, selected, onSelect }: Pr
   const id = useId()
   const names = useMemo(() => new Map(cargo.map((r) => [r.id, r.name || r.id] as const)), [cargo])
   const entries = useMemo(() => sorted_for_selector(placements), [placements])
-  if (entries.length === 0) return null
+  // Without placed units the selector stays, disabled: the stage keeps its size when a plan arrives, so the
+  // scene is not resized (and its buffers not made again) on the first frame of a plan.
   const value = selected !== null && entries.some((p) => p.unitId === selected) ? selected : ''
   return (
     <div className="unit-selector">
       <label htmlFor={id}>{t('Выберите размещённое место')}</label>
-      <select id={id} value={value} onChange={(e) => onSelect(entries.find((p) => p.unitId === e.target.value) ?? null)}>
+      <select id={id} value={value} disabled={entries.length === 0} onChange={(e) => onSelect(entries.find((p) => p.unitId === e.target.value) ?? null)}>
         <option value="">{t('Ничего не выбрано')}</option>
         {entries.map((p) => (
           <option key={p.unitId} value={p.unitId}>
