@@ -1,6 +1,6 @@
 // The planner page: the start screen on the first run, else the active project in the simple or the full
 // experience, with the dialogs the runs and the toolbar open.
-import { Suspense, lazy, useCallback, useEffect, useState } from 'react'
+import { Suspense, lazy, useCallback, useEffect, useMemo, useState } from 'react'
 import { Settings2 } from 'lucide-react'
 import { export_cargo_csv } from '../../../io/cargoCsv'
 import { LANGUAGES, t } from '../../i18n'
@@ -27,7 +27,7 @@ import type { LayoutHistory } from '../../../workspace/history'
 import { AxleBalanceReview, HistoryDialog, OptimisationReview } from '../checks'
 import { stored_plan_status } from '../state/calculation'
 import { usePlanner, usePlannerStore } from '../state/usePlanner'
-import { useActivePlan, useActiveProject, useCanEdit } from '../root/selectors'
+import { activeProjectOf, useActivePlan, useActiveProject, useCanEdit } from '../root/selectors'
 import { PlanArea } from './PlanArea'
 import { useProjectActions } from './projectActions'
 import { StartScreen } from './StartScreen'
@@ -179,9 +179,8 @@ function useExports(tracker: UsageTracker | null, openCompanyProfile: () => void
       if (!patch) return
       setLanguageSaving(true)
       try {
-        const changed = JSON.parse(JSON.stringify({ ...project, ...patch })) as typeof project
-        const ws = store.getWorkspace()
-        await store.persist_workspace({ ...ws, projects: ws.projects.map((p) => (p.id === changed.id ? changed : p)) })
+        // A member the patch sets to undefined is removed, as the stored JSON would drop it.
+        await store.persist_project(JSON.parse(JSON.stringify({ ...project, ...patch })) as typeof project)
       } finally {
         setLanguageSaving(false)
       }
@@ -219,8 +218,9 @@ export function PlannerPage({ version, onOpenSettings, onOpenExternal, tracker }
   const runs = usePlanner((s) => s.runs)
   const guideHidden = usePlanner((s) => s.view.guideHidden)
   const tab = usePlanner((s) => s.preferences.tab ?? 'cargo')
-  const history = usePlanner((s) => s.workspace.histories?.[activeIdOf(s)]) as LayoutHistory | undefined
-  const actions = useProjectActions(tracker ? { trackerStart: (id) => void tracker.start(id), trackerStop: () => tracker.stop() } : undefined)
+  const history = usePlanner((s) => s.workspace.histories?.[activeProjectOf(s).id]) as LayoutHistory | undefined
+  const trackerHooks = useMemo(() => (tracker ? { trackerStart: (id: string) => void tracker.start(id), trackerStop: () => tracker.stop() } : undefined), [tracker])
+  const actions = useProjectActions(trackerHooks)
   const [profileOpen, setProfileOpen] = useState(false)
   const exports = useExports(tracker, () => setProfileOpen(true))
   const [historyOpen, setHistoryOpen] = useState(false)
@@ -289,10 +289,6 @@ export function PlannerPage({ version, onOpenSettings, onOpenExternal, tracker }
   )
   const distribution = <DistributionControls project={project} disabled={!canEdit} onEdit={(patch) => void store.edit_project(patch)} />
   const tabs = <TabbedCard onOpenExternal={onOpenExternal} onFirstCargo={firstCargo} onDialogClose={stopTracker} />
-  const showChecks = () => {
-    store.setPreferences({ tab: 'checks' })
-    document.getElementById('planner-tabs')?.scrollIntoView?.({ block: 'start' })
-  }
   const step = guide_step(figures, current, transportOpened.has(project.id) || tab === 'equipment')
 
   return (
@@ -356,8 +352,8 @@ export function PlannerPage({ version, onOpenSettings, onOpenExternal, tracker }
               step={step}
               calculating={runs.calculating}
               busy={runs.busy}
-              onCargo={() => (project.cargo.length === 0 ? request_cargo(store, 'new-row') : showChecksTab(store, 'cargo'))}
-              onTransport={() => showChecksTab(store, 'equipment')}
+              onCargo={() => (project.cargo.length === 0 ? request_cargo(store, 'new-row') : showTab(store, 'cargo'))}
+              onTransport={() => showTab(store, 'equipment')}
               onCalculate={() => store.calculations.calculate_plan(store.getActiveProject())}
               onHide={() => store.setView({ guideHidden: true })}
             />
@@ -376,7 +372,7 @@ export function PlannerPage({ version, onOpenSettings, onOpenExternal, tracker }
             languageSaving={exports.languageSaving}
             documentLabel={document_label(project, language)}
             documentLanguages={languagesSelects}
-            onShowChecks={showChecks}
+            onShowChecks={() => showTab(store, 'checks', 'start')}
             onExport={exports.exportReport}
             {...exports.fileActions}
           />
@@ -404,11 +400,8 @@ export function PlannerPage({ version, onOpenSettings, onOpenExternal, tracker }
   )
 }
 
-function activeIdOf(s: { workspace: { activeId: string; projects: readonly { id: string }[] } }): string {
-  return s.workspace.projects.some((p) => p.id === s.workspace.activeId) ? s.workspace.activeId : (s.workspace.projects[0]?.id ?? '')
-}
-
-function showChecksTab(store: ReturnType<typeof usePlannerStore>, tab: 'cargo' | 'equipment' | 'checks'): void {
+/** Opens a tab of the card and scrolls the card into view. */
+function showTab(store: ReturnType<typeof usePlannerStore>, tab: 'cargo' | 'equipment' | 'checks', block: ScrollLogicalPosition = 'nearest'): void {
   store.setPreferences({ tab })
-  document.getElementById('planner-tabs')?.scrollIntoView?.({ block: 'nearest' })
+  document.getElementById('planner-tabs')?.scrollIntoView?.({ block })
 }

@@ -89,7 +89,7 @@ export function TabbedCard({ onOpenExternal, onFirstCargo, onDialogClose }: { on
               store.setView({ allSteps: true, playing: false })
             }}
             onEditProject={(patch) => store.edit_project(patch)}
-            onPersistCatalog={(next) => store.persist_workspace({ ...store.getWorkspace(), catalog: next })}
+            onPersistCatalog={(next) => store.persist_catalog(next)}
             onNotice={(text) => store.notify(text)}
             onFirstCargo={onFirstCargo}
             onOpenPallet={() => store.notify(NOT_AVAILABLE_YET)}

@@ -53,7 +53,7 @@ function Catalog() {
       {...(identity ? { catalogIdentity: identity as CatalogPageProps['catalogIdentity'] } : {})}
       editsDisabled={!canEdit}
       onEditProject={(patch) => store.edit_project(patch)}
-      onPersistCatalog={(next) => store.persist_workspace({ ...store.getWorkspace(), catalog: next })}
+      onPersistCatalog={(next) => store.persist_catalog(next)}
       onNotice={(text) => store.notify(text)}
     />
   )

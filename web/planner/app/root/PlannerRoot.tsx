@@ -147,11 +147,7 @@ export function PlannerRoot({ platform, reload, version, topBarExtras }: { platf
           project={project}
           canEdit={canEdit}
           onSave={async (save) => {
-            if (save.kind === 'unitSystemOnly') {
-              const changed = { ...save.project, updatedAt: store.timestamp() }
-              const ws = store.getWorkspace()
-              return store.persist_workspace({ ...ws, projects: ws.projects.map((p) => (p.id === changed.id ? changed : p)) })
-            }
+            if (save.kind === 'unitSystemOnly') return store.persist_project({ ...save.project, updatedAt: store.timestamp() })
             const { id: _id, ...patch } = save.project
             return store.edit_project(patch)
           }}

@@ -438,6 +438,16 @@ export function createPlannerStore(deps: PlannerDeps) {
     calculations.clear_results()
   }
 
+  /** Stores a changed project record as it is: its plan kept, no history entry and no undo step. */
+  function persist_project(project: Project): Promise<boolean> {
+    return persist_workspace({ ...mirror, projects: mirror.projects.map((p) => (p.id === project.id ? project : p)) })
+  }
+
+  /** Stores the workspace's cargo catalogue; a catalogue change is neither history nor an undo step. */
+  function persist_catalog(catalog: Workspace['catalog']): Promise<boolean> {
+    return persist_workspace({ ...mirror, catalog })
+  }
+
   /** Restores a version of the active project's history as a new change, with one undo step. */
   async function restore_history_version(entryId: string): Promise<boolean> {
     const project = activeOf(mirror)
@@ -618,6 +628,8 @@ export function createPlannerStore(deps: PlannerDeps) {
     calculations,
     can_edit,
     persist_workspace,
+    persist_project,
+    persist_catalog,
     commit_change,
     edit_project,
     undo,
