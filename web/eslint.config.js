@@ -1,24 +1,44 @@
 // The page's lint: the layers the code is built in, and the rules of React
-// hooks. Layers, lowest first; a module may import its own layer and those
-// below it, never one above:
-//   constants   the generated identity values and shared limits (no imports)
-//   i18n        the translation runtime (no DOM: the page attaches its host)
-//   core        planner records, checks and geometry
-//   solvers     packing, optimisation and axle balancing
-//   workspace   workspace records, history, snapshot and file envelope
-//   contract    the host's records, command map and event names
-//   uikit       the shared dialog frame, controls, desktop UI context and link checks
-//   features    workers, the planner app, the 3D scene, the cloud client
-//   glue        the platform layer and the page's entry: bridge, install, boot
-// Tests and test helpers may import anything; product code never imports them.
+// hooks. Each folder below is one layer, lowest first; a module may import its
+// own layer and those below it, never one above:
+//   constants   generated/ (identity values) and engine/limits (shared limits)
+//   i18n        engine/i18n: the translation runtime (no DOM: the page attaches its host)
+//   core        engine/core: planner records, checks and geometry
+//   solvers     engine/solvers: packing, optimisation and axle balancing
+//   records     engine/workspace: workspace records, history, snapshot and file envelope
+//   io          engine/io: cargo tables and project files
+//   contract    host/contract: the host's records, command map, event names, cloud routes
+//   host        host/bridge and host/services: the bridge, its install, and the services over it
+//   session     session/: the store, runs and edits, recovery, file flows, workers
+//   kit         ui/kit: the UI kit and the React access to the store
+//   ui          ui/<feature>: the panels and dialogs, one folder per feature
+//   frame       frame/: the root, the page composition and the desktop wiring
+//   boot        boot/: the page's entry
+// tooling/ holds the build's plugins. A file in any other folder is an error. Tests and test helpers may import
+// anything; product code never imports them.
 import boundaries from 'eslint-plugin-boundaries'
 import reactHooks from 'eslint-plugin-react-hooks'
 import tseslint from 'typescript-eslint'
 
-const layers = ['constants', 'i18n', 'core', 'solvers', 'workspace', 'contract', 'uikit', 'features', 'glue']
+const folders = [
+  ['constants', ['generated', 'engine/limits']],
+  ['i18n', ['engine/i18n']],
+  ['core', ['engine/core']],
+  ['solvers', ['engine/solvers']],
+  ['records', ['engine/workspace']],
+  ['io', ['engine/io']],
+  ['contract', ['host/contract']],
+  ['host', ['host/bridge', 'host/services']],
+  ['session', ['session']],
+  ['kit', ['ui/kit']],
+  ['ui', ['ui/*']],
+  ['frame', ['frame']],
+  ['boot', ['boot']],
+]
+const layers = folders.map(([layer]) => layer)
 
 export default tseslint.config(
-  { ignores: ['dist/**', 'node_modules/**'] },
+  { ignores: ['dist/**', 'node_modules/**', 'vite.config.ts', 'eslint.config.js'] },
   {
     files: ['**/*.ts', '**/*.tsx'],
     languageOptions: { parser: tseslint.parser, parserOptions: { ecmaFeatures: { jsx: true } } },
@@ -27,25 +47,16 @@ export default tseslint.config(
       'import/resolver': { node: { extensions: ['.ts', '.tsx', '.js', '.mjs', '.json'] } },
       'boundaries/include': ['**/*.ts', '**/*.tsx', '**/*.js', '**/*.mjs'],
       'boundaries/elements': [
-        // Files first: a test, a constant table or a contract module is one even inside a folder of another layer.
-        { type: 'test', mode: 'full', pattern: 'tests/**' },
+        { type: 'test', mode: 'full', pattern: ['tests/**', 'types/**'] },
         { type: 'test', mode: 'file', pattern: ['*.test.ts', '*.test.tsx'] },
-        { type: 'constants', mode: 'file', pattern: ['generated/identity.ts', 'platform/shared_limits.ts'] },
-        { type: 'contract', mode: 'file', pattern: ['platform/host_types.ts', 'platform/commandMap.ts', 'platform/desktop_events.ts', 'platform/file_types.ts'] },
-        { type: 'glue', mode: 'file', pattern: ['App.tsx', 'main.tsx', 'platform/desktop_ui/DesktopUiProvider.tsx'] },
-        // The autosave controller, its protocol and its file flows speak to the host through the contract's records.
-        { type: 'features', mode: 'file', pattern: ['workspace/recoveryController.ts', 'workspace/recoveryProtocol.ts', 'workspace/recoveryPort.ts', 'workspace/fileFlows.ts'] },
-        { type: 'uikit', mode: 'file', pattern: ['platform/external_links.ts'] },
-        { type: 'uikit', pattern: ['platform/ui', 'platform/desktop_ui'] },
-        { type: 'i18n', pattern: 'planner/i18n' },
-        { type: 'core', pattern: 'planner/core' },
-        { type: 'solvers', pattern: 'planner/solvers' },
-        { type: 'workspace', pattern: 'workspace' },
-        { type: 'features', pattern: ['planner/workers', 'planner/app', 'planner/scene', 'cloud'] },
-        { type: 'glue', pattern: 'platform' },
+        // The build's own plugins (fonts, manuals): only the build and tests use them.
+        { type: 'tooling', pattern: 'tooling' },
+        ...folders.flatMap(([type, patterns]) => patterns.map((pattern) => ({ type, pattern }))),
       ],
     },
     rules: {
+      'boundaries/no-unknown-files': 'error',
+      'boundaries/no-unknown-dependencies': 'error',
       'boundaries/dependencies': [
         'error',
         {
@@ -56,7 +67,8 @@ export default tseslint.config(
               from: { element: { type: layer } },
               allow: { to: { element: { types: layers.slice(0, at + 1) } } },
             })),
-            { from: { element: { type: 'test' } }, allow: { to: { element: { types: [...layers, 'test'] } } } },
+            { from: { element: { type: 'test' } }, allow: { to: { element: { types: [...layers, 'test', 'tooling'] } } } },
+            { from: { element: { type: 'tooling' } }, allow: { to: { element: { types: ['tooling'] } } } },
           ],
         },
       ],

@@ -23,7 +23,7 @@ export default defineConfig({
   worker: { format: 'es' },
   test: {
     include: ['**/*.test.ts', '**/*.test.tsx'],
-    exclude: ['node_modules/**', 'dist/**', 'tests/**'],
+    exclude: ['node_modules/**', 'dist/**', 'tests/browser/**'],
     environment: 'node',
     // Solver and cipher tests run seconds each; a loaded CI machine must not turn them into timeouts.
     testTimeout: 30_000,

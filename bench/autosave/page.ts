@@ -2,16 +2,16 @@
 // scripted host the driver installed. window.__bench.run() commits one change of a project of 500 rows and
 // 2,500 placed units whose history holds 60 entries, and reports how long the page took to send
 // recovery_commit and the longest main-thread task from the change until the autosave's check after it has run.
-import '../../web/planner/core/zodSetup'
+import '../../web/engine/core/zodSetup'
 import { fullProject } from '../shared/full_project'
-import { plan_fingerprint } from '../../web/planner/core'
-import { createPlannerStore } from '../../web/planner/app/state/store'
-import { create_calculation } from '../../web/planner/app/state/calculation'
-import { createDesktopBridge, createNativePorts } from '../../web/platform/desktop_bridge'
-import type { HostRuntime } from '../../web/platform/host_runtime'
-import { recoveryPortOf } from '../../web/platform/recoveryPortOf'
-import { pageWorkspaceCodec } from '../../web/workspace/codec'
-import { append_history, type LayoutHistory } from '../../web/workspace'
+import { plan_fingerprint } from '../../web/engine/core'
+import { createPlannerStore } from '../../web/session/store/store'
+import { create_calculation } from '../../web/session/calculation'
+import { createDesktopBridge, createNativePorts } from '../../web/host/bridge/desktopBridge'
+import type { HostRuntime } from '../../web/host/bridge/hostRuntime'
+import { recoveryPortOf } from '../../web/session/recovery/recoveryPortOf'
+import { pageWorkspaceCodec } from '../../web/engine/workspace/codec'
+import { append_history, type LayoutHistory } from '../../web/engine/workspace'
 
 const HISTORY_ENTRIES = 60
 

@@ -2,8 +2,8 @@
 // dictionaries of every language plus the patterns that are worst for them: many
 // placeholders whose separators all occur before the last one fails, and a long
 // separator that nearly matches at every position. Prints one JSON line.
-import { DICTIONARY_LOADERS, ENGLISH } from '../../web/planner/i18n/dictionaries'
-import { LANGUAGES, TranslationRuntime, type Dictionary, type LanguageCode } from '../../web/planner/i18n'
+import { DICTIONARY_LOADERS, ENGLISH } from '../../web/engine/i18n/dictionaries'
+import { LANGUAGES, TranslationRuntime, type Dictionary, type LanguageCode } from '../../web/engine/i18n'
 
 const LENGTH = 2000
 const manySeparators = `{p0}-{p1}-{p2}-{p3}-{p4}-{p5}-{p6}=x{p7}!`

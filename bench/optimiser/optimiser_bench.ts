@@ -2,12 +2,12 @@
 // 500 units in ten 20-foot bodies, here each with a complete axle model and a full-width door so that the axle search has work.
 // Overshoot is the run's duration past its budget (0 when it stopped early on its attempt limit).
 
-import { find_preset } from '../../web/planner/core/catalogue'
+import { find_preset } from '../../web/engine/core/catalogue'
 import { project } from '../../web/tests/planner/fixtures'
-import type { Project } from '../../web/planner/core/model'
-import { balance_axles } from '../../web/planner/solvers/axleBalance'
-import { optimize_plan } from '../../web/planner/solvers/optimizer'
-import { solve_plan } from '../../web/planner/solvers/solvePlan'
+import type { Project } from '../../web/engine/core/model'
+import { balance_axles } from '../../web/engine/solvers/axleBalance'
+import { optimize_plan } from '../../web/engine/solvers/optimizer'
+import { solve_plan } from '../../web/engine/solvers/solvePlan'
 import { mixedRows } from '../solver/mixed_job'
 
 const OPTIMISER_BUDGET_MS = 12_000

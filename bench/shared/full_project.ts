@@ -1,6 +1,6 @@
 // The project the workspace benchmarks measure: 500 rows of 5 cartons each, all 2,500 placed.
 import { body, row } from '../../web/tests/planner/fixtures'
-import { plan_fingerprint, verify_plan, type CargoRow, type Placement, type Plan, type Project } from '../../web/planner/core'
+import { plan_fingerprint, verify_plan, type CargoRow, type Placement, type Plan, type Project } from '../../web/engine/core'
 
 const ROWS = 500
 const PER_ROW = 5

@@ -3,7 +3,7 @@
 // the snapshot would pass 50 MiB; that count is commitsUntilLimit. The snapshot just under the limit is
 // then built, validated, digested and encoded as the autosave does it; snapshot50MiBMs is the median.
 import { fullProject } from '../shared/full_project'
-import type { Plan, Project } from '../../web/planner/core'
+import type { Plan, Project } from '../../web/engine/core'
 import {
   append_history,
   build_snapshot,
@@ -14,7 +14,7 @@ import {
   MAX_SNAPSHOT_BYTES,
   SNAPSHOT_TOO_LARGE,
   type LayoutHistory,
-} from '../../web/workspace'
+} from '../../web/engine/workspace'
 
 function snapshotOf(project: Project, plan: Plan, history: LayoutHistory | undefined) {
   const workspace = { version: 1 as const, projects: [project], activeId: project.id, catalog: [], plans: { [project.id]: plan }, ...(history ? { histories: { [project.id]: history } } : {}) }

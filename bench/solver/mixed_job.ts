@@ -1,8 +1,8 @@
 // The jobs the solver and optimiser benchmarks share, built the same way on every run.
 
-import { find_preset } from '../../web/planner/core/catalogue'
+import { find_preset } from '../../web/engine/core/catalogue'
 import { project, row } from '../../web/tests/planner/fixtures'
-import type { CargoRow, Project } from '../../web/planner/core/model'
+import type { CargoRow, Project } from '../../web/engine/core/model'
 
 /** `count` bodies of the catalogue preset `preset`. */
 export function bodyOf(preset: string, count: number) {

@@ -4,10 +4,10 @@
 // the candidates the packer generated and tested per variant.
 
 import { project, row } from '../../web/tests/planner/fixtures'
-import type { Project } from '../../web/planner/core/model'
-import { verify_plan } from '../../web/planner/core/verify'
-import { pack_variant, type PackCounters } from '../../web/planner/solvers/packVariant'
-import { solve_plan } from '../../web/planner/solvers/solvePlan'
+import type { Project } from '../../web/engine/core/model'
+import { verify_plan } from '../../web/engine/core/verify'
+import { pack_variant, type PackCounters } from '../../web/engine/solvers/packVariant'
+import { solve_plan } from '../../web/engine/solvers/solvePlan'
 import { bodyOf, lcg, mixedJob } from './mixed_job'
 
 function gridJob(): Project {

@@ -2,9 +2,9 @@
 // large layout, and validate_project on a 500-row project. Prints one JSON line of medians.
 
 import { at, body, planOf, project, row } from '../../web/tests/planner/fixtures'
-import type { CargoRow, Placement, Plan, Project } from '../../web/planner/core/model'
-import { validate_project } from '../../web/planner/core/validate'
-import { verify_plan } from '../../web/planner/core/verify'
+import type { CargoRow, Placement, Plan, Project } from '../../web/engine/core/model'
+import { validate_project } from '../../web/engine/core/validate'
+import { verify_plan } from '../../web/engine/core/verify'
 
 interface Grid {
   length: number

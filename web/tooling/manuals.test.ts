@@ -1,6 +1,6 @@
 import { readFileSync } from 'node:fs'
 import { beforeAll, describe, expect, it } from 'vitest'
-import { LANGUAGE_CODES } from '../planner/i18n/languages'
+import { LANGUAGE_CODES } from '../engine/i18n/languages'
 import { loadManualFonts, renderManualPdf, type ManualFonts } from './manual_pdf.mjs'
 import { manualOutline, parseManual, spansText } from './manual_source.mjs'
 import { manualAssetPath, manualSources } from './manuals.mjs'

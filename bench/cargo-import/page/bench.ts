@@ -1,6 +1,6 @@
 // Imports one served file the way the import dialog does and reports the time and the peak
 // JS heap, sampled between the import's awaits.
-import { import_cargo_table } from '../../../web/io/cargoTable'
+import { import_cargo_table } from '../../../web/engine/io/cargoTable'
 
 interface Outcome {
   ms: number

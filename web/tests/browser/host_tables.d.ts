@@ -1,5 +1,5 @@
 import type { ScriptedAnswer, ScriptedHostConfig } from './scripted_host'
-import type { BridgeVersion, CloudSessionState, CredentialStatus, PlatformCapabilities, VaultStatus } from '../../platform/host_types'
+import type { BridgeVersion, CloudSessionState, CredentialStatus, PlatformCapabilities, VaultStatus } from '../../host/contract/hostTypes'
 export const bridgeVersion: BridgeVersion
 export const platformCapabilities: PlatformCapabilities
 export const cloudSession: CloudSessionState

@@ -1,5 +1,5 @@
 // Types of the scripted host double (scripted_host.js) for the suites that import it.
-import type { HostRuntime } from '../../platform/host_runtime'
+import type { HostRuntime } from '../../host/bridge/hostRuntime'
 
 export interface ScriptedAnswer {
   reply?: unknown

@@ -1,5 +1,5 @@
 // A scripted double of the page runtime that the native shell injects at
-// document start (see web/platform/host_runtime.ts for the contract). Used
+// document start (see web/host/bridge/hostRuntime.ts for the contract). Used
 // only by tests: the browser runner injects this file before the page loads,
 // and Vitest suites import it to drive the bridge without a native shell.
 //

@@ -3,7 +3,7 @@
 
 import fc from 'fast-check'
 import { body, project, row } from './fixtures'
-import type { CargoRow, Equipment, Project } from '../../planner/core/model'
+import type { CargoRow, Equipment, Project } from '../../engine/core/model'
 
 export interface ProjectShape {
   /** Most rows and units; the sizes keep a property run fast. */

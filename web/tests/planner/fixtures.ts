@@ -1,8 +1,8 @@
 // Small builders of rows, projects and plans for the core's tests and benchmarks.
 
-import { plan_fingerprint } from '../../planner/core/fingerprint'
-import type { CargoRow, Equipment, Placement, Plan, Project, Vec3 } from '../../planner/core/model'
-import { pallet_height, pallet_mass } from '../../planner/core/pallet'
+import { plan_fingerprint } from '../../engine/core/fingerprint'
+import type { CargoRow, Equipment, Placement, Plan, Project, Vec3 } from '../../engine/core/model'
+import { pallet_height, pallet_mass } from '../../engine/core/pallet'
 
 export function row(id: string, overrides: Partial<CargoRow> = {}): CargoRow {
   return {

@@ -1,9 +1,9 @@
 // A small in-memory CalculationHost and a scripted Worker for the calculation tests.
 
 import { at, body, planOf, project, row } from '../planner/fixtures'
-import type { Plan, Project, Workspace } from '../../planner/core/model'
-import { verify_plan } from '../../planner/core/verify'
-import type { CalculationHost, PackingWorker, RunState, UndoEntry } from '../../planner/app/state/calculation/host'
+import type { Plan, Project, Workspace } from '../../engine/core/model'
+import { verify_plan } from '../../engine/core/verify'
+import type { CalculationHost, PackingWorker, RunState, UndoEntry } from '../../session/calculation/host'
 
 export class FakeWorker implements PackingWorker {
   posted: unknown[] = []

@@ -2,9 +2,9 @@
 // revision (else recovery_conflict with currentRevision), revisions grow by one, and a read gives the
 // newest record with its envelope. It can lose a reply after applying or before applying a commit, and
 // hold back a read, to drive the protocol's reconciliation.
-import type { RecoveryCommitRecord, RecoveryRead } from '../../platform/desktop_bridge'
-import type { CommandOutcome } from '../../platform/host_types'
-import type { RecoveryPort } from '../../workspace/recoveryPort'
+import type { RecoveryCommitRecord, RecoveryRead } from '../../host/bridge/desktopBridge'
+import type { CommandOutcome } from '../../host/contract/hostTypes'
+import type { RecoveryPort } from '../../session/recovery/recoveryPort'
 
 export interface StoredCopy extends RecoveryCommitRecord {
   revision: number

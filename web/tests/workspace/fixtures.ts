@@ -1,9 +1,9 @@
 // Small valid records for the workspace layer's tests and benchmark.
 import { at, planOf, project as coreProject, row } from '../planner/fixtures'
-import { DEFAULT_PREFERENCES, type Plan, type Project, type Workspace } from '../../planner/core'
-import { default_ai_settings } from '../../workspace/personalAiSettings'
-import { empty_ai_conversations } from '../../workspace/personalAiConversations'
-import type { WorkspaceSnapshot } from '../../workspace/snapshot'
+import { DEFAULT_PREFERENCES, type Plan, type Project, type Workspace } from '../../engine/core'
+import { default_ai_settings } from '../../engine/workspace/personalAiSettings'
+import { empty_ai_conversations } from '../../engine/workspace/personalAiConversations'
+import type { WorkspaceSnapshot } from '../../engine/workspace/snapshot'
 
 export const FIXED_TIME = '2026-03-01T10:00:00.000Z'
 export const WORKSPACE_ID = '0b5c2f0e-7a3d-4c55-9f51-2d7d1f6a9e10'

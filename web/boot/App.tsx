@@ -1,0 +1,61 @@
+// The planner's root component: the store, the desktop UI context, the workspace files, the desktop
+// integration (close handshake, files from outside, the native menu) and the frame.
+import { PlannerRoot } from '../frame/PlannerRoot'
+import { HostActionsProvider } from '../ui/kit/hostActions'
+import { useDesktopMenu } from '../frame/desktopMenu'
+import { useWorkspaceFileActions } from '../ui/files/WorkspaceFiles'
+import { PlannerProvider, usePlanner } from '../ui/kit/usePlanner'
+import { AppPanel } from '../ui/shell/AppPanel'
+import type { PlannerStore } from '../session/store/store'
+import type { DesktopShell } from '../host/services/desktopShell'
+import { DesktopIntegration } from '../frame/DesktopIntegration'
+import { DesktopUiProvider } from '../frame/DesktopUiProvider'
+import { useMenuCommands } from '../frame/useMenuCommands'
+import { WorkspaceFilesMount } from '../frame/WorkspaceFilesMount'
+
+// Shortcuts the page handles itself (Ctrl+S, Ctrl+O, Ctrl+Z) are bound by their owners, not again here.
+const NO_RENDERER_SHORTCUTS = [] as const
+
+function DesktopWiring({ shell, store }: { shell: DesktopShell; store: PlannerStore }) {
+  const files = useWorkspaceFileActions()
+  const { context, handlers } = useDesktopMenu()
+  const menu = useMenuCommands({ platform: shell.runtime.platform, rendererShortcuts: NO_RENDERER_SHORTCUTS, context, handlers })
+  return (
+    <DesktopIntegration
+      shell={shell}
+      closesWithoutLoss={() => store.controller.clean()}
+      decideClose={async (request) => {
+        const answer = await files.confirmLeave(request.reason === 'update' ? 'restart' : 'close')
+        if (answer.decision === 'cancel') return 'cancel'
+        return answer.saved ? 'save' : 'discard'
+      }}
+      openDescriptor={(descriptor) => {
+        void files.guard('file-association', descriptor.displayName).then((decision) => {
+          if (decision === 'proceed') void files.openDescriptor(descriptor)
+        })
+      }}
+      onMenuCommand={menu.dispatch}
+      menuState={menu.states}
+    />
+  )
+}
+
+function AppPanelMount({ shell }: { shell: DesktopShell }) {
+  const applying = usePlanner((s) => s.updateApplying)
+  return <AppPanel shell={shell} installingElsewhere={applying} />
+}
+
+export function App({ shell, store, reload }: { shell: DesktopShell; store: PlannerStore; reload: () => void }) {
+  return (
+    <DesktopUiProvider shell={shell}>
+      <HostActionsProvider value={shell.actions}>
+        <PlannerProvider store={store}>
+          <WorkspaceFilesMount shell={shell}>
+            <PlannerRoot platform={shell.runtime.platform} reload={reload} version={shell.app.version} topBarExtras={<AppPanelMount shell={shell} />} />
+            <DesktopWiring shell={shell} store={store} />
+          </WorkspaceFilesMount>
+        </PlannerProvider>
+      </HostActionsProvider>
+    </DesktopUiProvider>
+  )
+}

@@ -1,0 +1,100 @@
+// The boot chain wired to the real modules, and the rendering of its two ends.
+import { StrictMode } from 'react'
+import { createRoot, type Root } from 'react-dom/client'
+import { App } from './App'
+import { create_calculation } from '../session/calculation'
+import { emit_usage_event, type MeasurementHost } from '../session/usageTracker'
+import { i18n, t } from '../engine/i18n'
+import { createPlannerStore, type PlannerStore } from '../session/store/store'
+import { recoveryPortOf } from '../session/recovery/recoveryPortOf'
+import { browserLanguageHost } from './browserLanguageHost'
+import { pageWorkspaceCodec } from '../engine/workspace/codec'
+import { answerCloseRequestsWithDiscard, languageSteps, runBoot, type BootResult } from './boot'
+import { FatalErrorBoundary, FatalScreen } from './FatalScreen'
+import { getDesktopBridge, getNativePorts, installPlatform } from '../host/bridge/install'
+import type { NativePorts } from '../host/bridge/desktopBridge'
+import {
+  installAiCredentialPortStandIn,
+  installDesktopCloudStandIn,
+} from '../host/services/standins'
+import { saveManual } from '../host/services/manualDownload'
+import { createUpdatesController } from '../host/services/updates'
+import { takeViewRestartMark, ViewRestartNotice } from './viewRestart'
+
+let root: Root | null = null
+
+function pageRoot(): Root {
+  const element = document.getElementById('root')
+  if (!element) throw new Error('The page has no root element.')
+  root ??= createRoot(element)
+  return root
+}
+
+function localStorageOrNull(): Storage | null {
+  try {
+    return window.localStorage
+  } catch {
+    return null
+  }
+}
+
+const reload = () => window.location.reload()
+
+// The store of this page, built on the host's recovery ports and the page's clock, timers and randomness.
+function plannerStore(ports: NativePorts): PlannerStore {
+  return createPlannerStore({
+    port: recoveryPortOf(ports),
+    codec: pageWorkspaceCodec,
+    now: () => Date.now(),
+    timers: { setTimeout: (callback, ms) => window.setTimeout(callback, ms), clearTimeout: (handle) => window.clearTimeout(handle as number) },
+    randomUUID: () => crypto.randomUUID(),
+    language: {
+      current: () => i18n.current_language(),
+      load: (language) => i18n.load_dictionary(language),
+      set: (language) => i18n.set_language(language),
+    },
+    translate: (text) => t(text),
+    storage: localStorageOrNull(),
+    confirm: (text) => window.confirm(t(text)),
+    reload,
+    calculations: (host) => create_calculation(host),
+    usageEvent: (name) => void emit_usage_event(window as MeasurementHost, name),
+  })
+}
+
+export function startPage(): Promise<BootResult> {
+  i18n.attachHost(browserLanguageHost())
+  const viewRestarted = takeViewRestartMark(window.location, window.history)
+  return runBoot({
+    installPlatform,
+    getNativePorts,
+    getDesktopBridge,
+    installCloud: installDesktopCloudStandIn,
+    installAiCredentialPort: installAiCredentialPortStandIn,
+    createUpdatesController,
+    createWorkspaceCodec: () => pageWorkspaceCodec,
+    saveManualPdf(language) {
+      const bridge = getDesktopBridge()
+      return bridge ? saveManual(bridge, language) : Promise.resolve({ status: 'error', code: 'unsupported' })
+    },
+    ...languageSteps(i18n),
+    renderPlanner(shell) {
+      const bridge = getDesktopBridge()
+      const ports = getNativePorts()
+      if (!ports) throw new Error('Desktop host ports were not installed.')
+      const store = plannerStore(ports)
+      void store.start()
+      pageRoot().render(
+        <StrictMode>
+          <FatalErrorBoundary onFatal={() => bridge && answerCloseRequestsWithDiscard(bridge)}>
+            {viewRestarted ? <ViewRestartNotice /> : null}
+            <App shell={shell} store={store} reload={reload} />
+          </FatalErrorBoundary>
+        </StrictMode>,
+      )
+    },
+    renderFatal() {
+      pageRoot().render(<FatalScreen />)
+    },
+  })
+}

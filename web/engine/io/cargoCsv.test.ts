@@ -1,0 +1,72 @@
+import { describe, expect, it } from 'vitest'
+import { new_cargo_row } from '../core/records'
+import type { CargoRow } from '../core/model'
+import { cargo_csv_text, cargo_template_text, export_cargo_csv, parse_csv } from './cargoCsv'
+import { rows_to_cargo } from './cargoRows'
+
+describe('parse_csv', () => {
+  it.each([
+    { name: 'semicolons win over commas in the first line', text: 'NAME;LENGTH_CM\nBox, big;10', want: [['NAME', 'LENGTH_CM'], ['Box, big', '10']] },
+    { name: 'commas when the first line has as many', text: 'a,b;c\n1,2', want: [['a', 'b;c'], ['1', '2']] },
+    { name: 'one leading byte-order mark is dropped', text: '\uFEFFa;b', want: [['a', 'b']] },
+    { name: 'a quoted line break and a doubled quote stay in one cell', text: 'a;b\n"x\r\ny ""z""";2', want: [['a', 'b'], ['x\r\ny "z"', '2']] },
+    { name: 'a quote in the middle of a cell opens quoting', text: 'ab"c;d"e;f', want: [['abc;de', 'f']] },
+    { name: 'CRLF counts once and a lone CR ends a row', text: 'a;b\r\n1;2\r3;4', want: [['a', 'b'], ['1', '2'], ['3', '4']] },
+    { name: 'blank rows and blank-cell rows are dropped', text: 'a;b\n\n ; \n1;2\n', want: [['a', 'b'], ['1', '2']] },
+    { name: 'an empty text has no rows', text: '', want: [] },
+  ])('$name', ({ text, want }) => expect(parse_csv(text)).toEqual(want))
+
+  it('refuses a text ending inside quotes', () => {
+    expect(() => parse_csv('a;b\n"open;2')).toThrow('CSV: незакрытая кавычка')
+  })
+})
+
+function row(overrides: Partial<CargoRow>): CargoRow {
+  return { ...new_cargo_row(0), name: 'Box', ...overrides }
+}
+
+describe('export_cargo_csv', () => {
+  it('writes the BOM, quoted cells separated by semicolons, CRLF and no final line break', () => {
+    const file = export_cargo_csv([row({ name: 'Crate "A"', weight: 12.5 })])
+    expect(file.fileName).toBe('Stowra-cargo.csv')
+    expect(file.mediaType).toBe('text/csv;charset=utf-8')
+    expect([...file.data.slice(0, 3)]).toEqual([0xef, 0xbb, 0xbf])
+    const lines = new TextDecoder('utf-8', { ignoreBOM: true }).decode(file.data).slice(1).split('\r\n')
+    expect(lines).toHaveLength(2)
+    expect(lines[0]!.startsWith('"name";"length_cm";"width_cm"')).toBe(true)
+    expect(lines[1]).toBe('"Crate ""A""";"120";"80";"100";"1";"12.5";"box";"true";"true";"false";"";"0";"horizontal";"";"1";"";"";"";"";""')
+  })
+
+  it.each(['=1+2', '+7', '@SUM(A1)', '-3', '\tx', '\rx'])('guards a note starting a formula: %j', (note) => {
+    const cells = cargo_csv_text([row({ note })]).split('\r\n')[1]!.split(';')
+    expect(cells[15]).toBe(`"'${note}"`)
+  })
+
+  it('imports back to the same rows, a guarded note keeping its apostrophe', () => {
+    const rows: CargoRow[] = [
+      row({ name: 'Machine; big', weight: 2800.5, note: '=HYPERLINK("x")', maxTopLoad: 300, unloadOrder: 2, stackable: false }),
+      row({ name: 'Roll', shape: 'cylinder', cylinderKind: 'roll', rotation: 'all', upright: false, length: 55, width: 55, height: 71 }),
+      row({ name: 'Drum', shape: 'cylinder', length: 58, width: 58, height: 88, weight: null }),
+      row({ name: 'Heavy', massCenter: { x: 10, y: 20.25, z: 30 }, bearingArea: 4000, rotation: 'horizontal', floorOnly: true }),
+    ]
+    const first = cargo_csv_text(rows)
+    const back = rows_to_cargo(parse_csv(first))
+    expect(back[0]!.note).toBe(`'=HYPERLINK("x")`)
+    expect(back.map((r) => r.name)).toEqual(['Machine; big', 'Roll', 'Drum', 'Heavy'])
+    expect(back[3]!.massCenter).toEqual({ x: 10, y: 20.25, z: 30 })
+    // The guarded note gains its apostrophe once; everything else writes back the same.
+    const again = cargo_csv_text(back).replace(`"''=HYPERLINK`, `"'=HYPERLINK`)
+    expect(again).toBe(first)
+  })
+})
+
+it('the template reads as two cargo rows', () => {
+  const text = cargo_template_text()
+  expect(text.startsWith('\uFEFFname;length_cm;')).toBe(true)
+  expect(text.endsWith(';all;roll;\r\n')).toBe(true)
+  const rows = rows_to_cargo(parse_csv(text))
+  expect(rows.map((r) => [r.name, r.shape, r.weight, r.cylinderKind])).toEqual([
+    ['Equipment', 'box', null, undefined],
+    ['Roll', 'cylinder', 25, 'roll'],
+  ])
+})

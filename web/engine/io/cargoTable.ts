@@ -1,0 +1,29 @@
+// Reading a cargo table file the user picked or dropped: size and type first, then its rows.
+import { PlannerError } from '../core/messages'
+import type { CargoRow } from '../core/model'
+import { SharedLimits } from '../limits/sharedLimits'
+import { parse_csv } from './cargoCsv'
+import { rows_to_cargo } from './cargoRows'
+import { precheck_zip_file } from './zipGuard'
+import { TABLE_TOO_BIG_BYTES, TABLE_TYPE_UNSUPPORTED } from './messages'
+
+/** What the import needs of a picked or dropped file. */
+export interface TableFile {
+  readonly name: string
+  readonly size: number
+  slice(start?: number, end?: number): Blob
+  arrayBuffer(): Promise<ArrayBuffer>
+  text(): Promise<string>
+}
+
+export async function import_cargo_table(file: TableFile): Promise<CargoRow[]> {
+  if (file.size > SharedLimits.cargoTableBytes) throw new PlannerError(TABLE_TOO_BIG_BYTES)
+  const name = file.name.toLowerCase()
+  if (name.endsWith('.xlsx')) {
+    const { read_xlsx_rows } = await import('./xlsxRows')
+    await precheck_zip_file(file)
+    return rows_to_cargo(await read_xlsx_rows(new Uint8Array(await file.arrayBuffer())))
+  }
+  if (name.endsWith('.csv')) return rows_to_cargo(parse_csv(await file.text()))
+  throw new PlannerError(TABLE_TYPE_UNSUPPORTED)
+}

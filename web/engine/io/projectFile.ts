@@ -1,0 +1,72 @@
+// Project files: one loading job with its plan and layout history, carried between workspaces as JSON. The
+// export writes only a plan that still passes its checks; the import checks everything before anything is
+// added, and gives the project a new id so that importing a file twice gives two projects.
+import { fingerprint_matches, format_rfc3339_utc, PlannerError, refresh_stored_plan, validate_project, verify_plan, type Plan, type Project } from '../core'
+import { isPlainObject } from '../core/textRules'
+import { msg } from '../i18n/messages'
+import { SharedLimits } from '../limits/sharedLimits'
+import { load_history, type LayoutHistory } from '../workspace/history'
+
+export const PROJECT_FILE_TOO_LARGE = msg('Файл проекта с историей должен быть меньше 25 МБ')
+export const PROJECT_FILE_EXPECTED = msg('Ожидается файл проекта Stowra (версия 1)')
+export const PROJECT_DATA_CORRUPTED = msg('Данные проекта повреждены')
+export const SAVED_LAYOUT_VIOLATES = msg('Сохранённая раскладка нарушает границы, опору, количество мест или порядок загрузки')
+
+export interface ProjectFileContent {
+  project: Project
+  plan?: Plan
+  history?: LayoutHistory
+}
+
+export interface ProjectFileSource {
+  readonly size: number
+  text(): Promise<string>
+}
+
+export function project_file_name(project: Pick<Project, 'reference'>): string {
+  return `${project.reference || 'Stowra'}-project.json`
+}
+
+/** The file's text; throws "Layout history corrupted" for a damaged history, and then nothing is exported. */
+export function project_file_text(project: Project, plan?: Plan | null, history?: LayoutHistory | null): string {
+  const file: { schemaVersion: 1; project: Project; plan?: Plan; history?: LayoutHistory } = { schemaVersion: 1, project }
+  // A plan made for other inputs, or one that no longer fits, is left out rather than carried as if current.
+  if (plan && fingerprint_matches(project, plan.fingerprint) && verify_plan(project, plan)) file.plan = refresh_stored_plan(project, plan)
+  if (history) file.history = load_history(history)
+  return JSON.stringify(file, null, 2)
+}
+
+export function project_file_blob(project: Project, plan?: Plan | null, history?: LayoutHistory | null): Blob {
+  return new Blob([project_file_text(project, plan, history)], { type: 'application/json' })
+}
+
+export interface ImportDeps {
+  randomUUID(): string
+  now(): number
+}
+
+function refuse(message: string): never {
+  throw new PlannerError(message)
+}
+
+export async function import_project_json(file: ProjectFileSource, deps: ImportDeps): Promise<ProjectFileContent> {
+  if (file.size > SharedLimits.projectJsonBytes) refuse(PROJECT_FILE_TOO_LARGE)
+  const value: unknown = JSON.parse(await file.text())
+  if (!isPlainObject(value) || value.schemaVersion !== 1 || !Object.hasOwn(value, 'project')) refuse(PROJECT_FILE_EXPECTED)
+  const project = value.project
+  if (!isPlainObject(project) || !['name', 'reference', 'origin', 'destination'].every((key) => typeof project[key] === 'string')) refuse(PROJECT_DATA_CORRUPTED)
+  const problems = validate_project(project)
+  if (problems.length > 0) refuse(problems.slice(0, 4).join('\n'))
+  const checked = project as unknown as Project
+  const hasPlan = Object.hasOwn(value, 'plan')
+  if (hasPlan && !verify_plan(checked, value.plan)) refuse(SAVED_LAYOUT_VIOLATES)
+  const id = deps.randomUUID()
+  const imported: Project = { ...checked, id, updatedAt: format_rfc3339_utc(deps.now()) }
+  const result: ProjectFileContent = { project: imported }
+  if (hasPlan) result.plan = refresh_stored_plan(imported, value.plan as Plan)
+  if (Object.hasOwn(value, 'history')) {
+    const history = load_history(structuredClone(value.history))
+    result.history = { ...history, entries: history.entries.map((entry) => ({ ...entry, project: { ...entry.project, id } })) }
+  }
+  return result
+}

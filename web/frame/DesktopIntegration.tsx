@@ -1,0 +1,100 @@
+// The page's side of the desktop shell's window duties, mounted once: close requests,
+// workspace files opened from outside, the native menu's commands, labels and states.
+import { useCallback, useEffect, useRef, useState } from 'react'
+import { t } from '../engine/i18n'
+import { useLanguage } from '../engine/i18n/react'
+import { listenForCloseRequests, type CloseDecision, type CloseRequest } from '../host/services/closeRequests'
+import type { DesktopShell } from '../host/services/desktopShell'
+import { isMenuCommand, menuCommands, translateMenuLabels, type MenuCommand, type MenuStates } from '../host/services/menuCommands'
+import { listenForOpenedFiles } from '../host/services/fileOpened'
+import type { FileDescriptor } from '../host/contract/hostTypes'
+import { getDesktopBridge, getNativePorts } from '../host/bridge/install'
+import { Dialog } from '../ui/kit/Dialog'
+
+export interface DesktopIntegrationProps {
+  shell: DesktopShell
+  /** True when closing now loses no work; the close then goes ahead without a question. */
+  closesWithoutLoss: () => boolean
+  /** The decision for a close that would lose work, and for every update restart. */
+  decideClose?: (request: CloseRequest) => Promise<CloseDecision>
+  /** Opens a workspace file the system or a second launch handed over. */
+  openDescriptor?: (descriptor: FileDescriptor) => void
+  onMenuCommand?: (command: MenuCommand) => void
+  menuState?: MenuStates
+}
+
+export function DesktopIntegration({ shell, closesWithoutLoss, decideClose, openDescriptor, onMenuCommand, menuState }: DesktopIntegrationProps) {
+  const [question, setQuestion] = useState<((decision: CloseDecision) => void) | null>(null)
+  const latest = useRef({ closesWithoutLoss, decideClose, openDescriptor, onMenuCommand })
+  latest.current = { closesWithoutLoss, decideClose, openDescriptor, onMenuCommand }
+
+  // Until the application gives its guard, a close that would lose work asks here.
+  const askDiscard = useCallback(
+    () =>
+      new Promise<CloseDecision>((resolve) => {
+        setQuestion(() => (decision: CloseDecision) => {
+          setQuestion(null)
+          resolve(decision)
+        })
+      }),
+    [],
+  )
+
+  useEffect(() => {
+    const bridge = getDesktopBridge()
+    if (!bridge || !shell.capabilities.hostClose) return
+    const stop = listenForCloseRequests(bridge, {
+      closesWithoutLoss: () => latest.current.closesWithoutLoss(),
+      onHostClose: (request) => (latest.current.decideClose ?? askDiscard)(request),
+      confirmLeave: () => false,
+    })
+    return () => void stop()
+  }, [shell, askDiscard])
+
+  const hasOpener = openDescriptor !== undefined
+  useEffect(() => {
+    const ports = getNativePorts()
+    // Without an opener the port keeps what arrives until one subscribes.
+    if (!ports || !hasOpener) return
+    return listenForOpenedFiles(ports, (descriptor) => latest.current.openDescriptor?.(descriptor))
+  }, [hasOpener])
+
+  useEffect(
+    () =>
+      shell.onMenuCommand((action) => {
+        if (isMenuCommand(action)) latest.current.onMenuCommand?.(action)
+      }),
+    [shell],
+  )
+
+  const language = useLanguage()
+  useEffect(() => {
+    shell.publishMenuLabels(translateMenuLabels((text) => t(text)))
+  }, [shell, language])
+
+  const stateKey = menuState ? menuCommands.map((command) => (menuState[command] ? '1' : '0')).join('') : ''
+  useEffect(() => {
+    if (menuState) shell.publishMenuState(menuState)
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the key says when the states changed
+  }, [shell, stateKey])
+
+  if (!question) return null
+  return (
+    <Dialog
+      title={t('Закрыть приложение?')}
+      onClose={() => question('cancel')}
+      footer={
+        <>
+          <button type="button" className="button" data-autofocus onClick={() => question('cancel')}>
+            {t('Отмена')}
+          </button>
+          <button type="button" className="button button--danger" onClick={() => question('discard')}>
+            {t('Закрыть без сохранения')}
+          </button>
+        </>
+      }
+    >
+      <p>{t('Есть несохранённые изменения. Если закрыть приложение сейчас, они будут потеряны.')}</p>
+    </Dialog>
+  )
+}

@@ -1,0 +1,93 @@
+// The frame's pages other than the planner: the project list, the cargo catalogue and the help page.
+import { LANGUAGES, translate_current } from '../engine/i18n'
+import { useLanguage } from '../engine/i18n/react'
+import { sample_project } from '../engine/core/records'
+import { manualUrl } from '../host/services/externalLinks'
+import { CatalogPage, type CatalogPageProps } from '../ui/cargo/CatalogPage'
+import { HelpPage } from '../ui/shell/HelpPage'
+import { ProjectsPage } from '../ui/shell/ProjectsPage'
+import type { PageId } from '../ui/shell/navigation'
+import { usePlanner, usePlannerStore } from '../ui/kit/usePlanner'
+import { useProjectActions } from './page/projectActions'
+import { useProjectFiles } from './page/projectFiles'
+import { activeProjectOf, useActiveProject, useCanEdit } from '../ui/kit/selectors'
+import { NOT_AVAILABLE_YET } from './texts'
+import { useHostActions } from '../ui/kit/hostActions'
+
+function Projects() {
+  const store = usePlannerStore()
+  const language = useLanguage()
+  const projects = usePlanner((s) => s.workspace.projects)
+  const activeId = usePlanner((s) => activeProjectOf(s).id)
+  const canEdit = useCanEdit()
+  const actions = useProjectActions()
+  const files = useProjectFiles()
+  return (
+    <ProjectsPage
+      projects={projects}
+      activeId={activeId}
+      canEdit={canEdit}
+      language={language}
+      bodyName={(p) => translate_current(p.equipment.name)}
+      onOpen={(id) => void store.switch_project(id)}
+      onNewProject={() => void actions.startNewProject()}
+      onImport={files.importProject}
+      onAddProject={(project) => store.add_project(project)}
+      onDownload={files.downloadProject}
+      onNotice={(text) => store.notify(text)}
+      now={store.timestamp}
+    />
+  )
+}
+
+function Catalog() {
+  const store = usePlannerStore()
+  const project = useActiveProject()
+  const catalog = usePlanner((s) => s.workspace.catalog)
+  const identity = usePlanner((s) => s.workspace.catalogIdentity)
+  const canEdit = useCanEdit()
+  return (
+    <CatalogPage
+      project={project}
+      catalog={catalog}
+      {...(identity ? { catalogIdentity: identity as CatalogPageProps['catalogIdentity'] } : {})}
+      editsDisabled={!canEdit}
+      onEditProject={(patch) => store.edit_project(patch)}
+      onPersistCatalog={(next) => store.persist_catalog(next)}
+      onNotice={(text) => store.notify(text)}
+    />
+  )
+}
+
+function Help() {
+  const store = usePlannerStore()
+  const language = useLanguage()
+  const actions = useHostActions()
+  const hasRows = usePlanner((s) => activeProjectOf(s).cargo.length > 0)
+  const languages = [...LANGUAGES].sort((a, b) => (a.code === language ? -1 : b.code === language ? 1 : 0))
+  const later = () => store.notify(NOT_AVAILABLE_YET)
+  return (
+    <HelpPage
+      languages={languages}
+      hasRows={hasRows}
+      onSaveManual={(code) => actions.saveManualPdf(code)}
+      onOpenOnline={(code) => actions.openExternal(manualUrl(`guide-${code}`))}
+      onNotice={(text) => store.notify(text)}
+      onOpenCloud={() => window.dispatchEvent(new CustomEvent('stowra-open-cloud'))}
+      onLegacyExample={() => {
+        void store.add_project(sample_project(Date.now(), translate_current)).then((added) => {
+          if (added) store.calculations.calculate_plan(store.getActiveProject())
+        })
+      }}
+      onTeamServer={later}
+      onFreight={later}
+      onRequestTransport={later}
+    />
+  )
+}
+
+export function FramePages({ page }: { page: PageId | string }) {
+  if (page === 'projects') return <Projects />
+  if (page === 'catalog') return <Catalog />
+  return <Help />
+}

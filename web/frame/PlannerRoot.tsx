@@ -1,0 +1,161 @@
+// The application frame: the sidebar, the top bar, the recovery notices, the page the user chose, the
+// project settings dialog and the one transient notice at the bottom of the window.
+import { useCallback, useEffect, useState, type ReactNode } from 'react'
+import { X } from 'lucide-react'
+import { LANGUAGES, t } from '../engine/i18n'
+import { useLanguage } from '../engine/i18n/react'
+import { errorMessage } from '../host/services/errorMessage'
+import { RecoveryArea } from '../ui/recovery/RecoveryArea'
+import { recent_projects, save_state, type PageId } from '../ui/shell/navigation'
+import { Sidebar } from '../ui/shell/Sidebar'
+import { TopBar } from '../ui/shell/TopBar'
+import { SettingsDialog } from '../ui/shell/SettingsDialog'
+import { usePlanner, usePlannerStore, useWorkspaceController } from '../ui/kit/usePlanner'
+import { PlannerPage } from './page/PlannerPage'
+import { createUsageTracker, mark_sensitive_boot, type MeasurementHost } from '../session/usageTracker'
+import { useProjectActions } from './page/projectActions'
+import { useUndoShortcuts } from './useUndoShortcuts'
+import { useActiveProject, useCanEdit } from '../ui/kit/selectors'
+import { FramePages } from './FramePages'
+import { useHostActions } from '../ui/kit/hostActions'
+import { OPEN_SETTINGS_EVENT } from './desktopMenu'
+import { CLOSE_NOTIFICATION, PAGE_NAMES } from './texts'
+import '../ui/recovery/recovery.css'
+import './root.css'
+
+function NoticeBar() {
+  const store = usePlannerStore()
+  const notice = usePlanner((s) => s.notice)
+  useLanguage()
+  return (
+    <div className="toast-region" role="status" aria-live="polite">
+      {notice ? (
+        <div className="toast" data-testid="notice">
+          <span>{t(notice.text, notice.params)}</span>
+          <button type="button" className="button button--ghost button--icon" aria-label={t(CLOSE_NOTIFICATION)} title={t(CLOSE_NOTIFICATION)} onClick={store.dismissNotice}>
+            <X size={16} aria-hidden />
+          </button>
+        </div>
+      ) : null}
+    </div>
+  )
+}
+
+function useFrameTopBar(page: string) {
+  const store = usePlannerStore()
+  const language = useLanguage()
+  const status = usePlanner((s) => store.controller.shownStatus(s.recovery))
+  const storageError = usePlanner((s) => s.storageError !== null)
+  const encrypted = usePlanner((s) => s.encrypted)
+  const lastSavedAt = usePlanner((s) => s.lastSavedAt)
+  const firstRun = usePlanner((s) => s.experience.firstRun)
+  const time = lastSavedAt === null ? '' : new Intl.DateTimeFormat(language, { hour: '2-digit', minute: '2-digit' }).format(lastSavedAt)
+  const saveState = firstRun ? undefined : save_state({ storageError, recoveryStatus: status, protectedWorkspace: encrypted, lastSavedTime: time })
+  return { pageName: PAGE_NAMES[page as PageId] ?? PAGE_NAMES.planner, saveState, lastSavedTime: time, language }
+}
+
+export function PlannerRoot({ platform, reload, version, topBarExtras }: { platform: string; reload: () => void; version: string; topBarExtras?: ReactNode }) {
+  const store = usePlannerStore()
+  useWorkspaceController(platform)
+  useUndoShortcuts()
+  const actions = useHostActions()
+  const page = usePlanner((s) => s.preferences.page ?? 'planner')
+  const projects = usePlanner((s) => s.workspace.projects)
+  const catalogSize = usePlanner((s) => s.workspace.catalog.length)
+  const full = usePlanner((s) => s.experience.experience === 'full')
+  const project = useActiveProject()
+  const canEdit = useCanEdit()
+  const projectActions = useProjectActions()
+  const [menuOpen, setMenuOpen] = useState(false)
+  const [tracker] = useState(() => {
+    const host = window as MeasurementHost
+    mark_sensitive_boot(host, window.location)
+    return createUsageTracker({ host, now: () => performance.now() })
+  })
+  const [settingsOpen, setSettingsOpen] = useState(false)
+  const top = useFrameTopBar(page)
+  useEffect(() => {
+    const open = () => setSettingsOpen(true)
+    window.addEventListener(OPEN_SETTINGS_EVENT, open)
+    return () => window.removeEventListener(OPEN_SETTINGS_EVENT, open)
+  }, [])
+  // The tracker follows one project while it stays active and the workspace keeps being stored.
+  useEffect(() => {
+    let last = store.getState()
+    return store.subscribe(() => {
+      const now = store.getState()
+      const switched = now.workspace.activeId !== last.workspace.activeId && tracker.handleFor(now.workspace.activeId) === null
+      const failed = now.storageError !== null && last.storageError === null
+      const restored = now.workspaceEpoch !== last.workspaceEpoch && now.workspace !== last.workspace && now.recovery.bootstrap !== last.recovery.bootstrap
+      if (switched || failed || restored || !store.controller.ready()) tracker.stop()
+      last = now
+    })
+  }, [store, tracker])
+  const navigate = useCallback((next: PageId) => {
+    store.setPreferences({ page: next })
+    setMenuOpen(false)
+  }, [store])
+  const openExternal = useCallback(
+    (url: string) => {
+      void actions.openExternal(url).then((outcome) => {
+        if (outcome.status === 'error') store.notify(errorMessage(outcome.code))
+      })
+    },
+    [actions, store],
+  )
+  return (
+    <div className="app-frame" data-testid="app-frame">
+      <Sidebar
+        page={page}
+        projectCount={projects.length}
+        catalogSize={catalogSize}
+        fullExperience={full}
+        recent={recent_projects(projects)}
+        activeId={project.id}
+        canEdit={canEdit}
+        narrowOpen={menuOpen}
+        onNavigate={navigate}
+        onNewProject={() => void projectActions.startNewProject()}
+        onSwitchProject={(id) => {
+          setMenuOpen(false)
+          void store.switch_project(id)
+        }}
+        onOpenWorkspacePanel={() => store.controller.show('manage')}
+        onCloseMenu={() => setMenuOpen(false)}
+      />
+      <div className="app-frame__main">
+        <TopBar
+          pageName={top.pageName}
+          {...(top.saveState ? { saveState: top.saveState } : {})}
+          lastSavedTime={top.lastSavedTime}
+          language={{ current: top.language, languages: LANGUAGES, onChange: (code) => store.setLanguage(code) }}
+          onHelp={() => navigate('help')}
+          onOpenMenu={() => setMenuOpen(true)}
+          before={topBarExtras}
+        />
+        <main className="app-frame__content" data-testid="app-root">
+          <RecoveryArea reload={reload} />
+          {page === 'planner' ? (
+            <PlannerPage version={version} onOpenSettings={() => setSettingsOpen(true)} onOpenExternal={openExternal} tracker={tracker} />
+          ) : (
+            <FramePages page={page} />
+          )}
+        </main>
+      </div>
+      {settingsOpen ? (
+        <SettingsDialog
+          project={project}
+          canEdit={canEdit}
+          onSave={async (save) => {
+            if (save.kind === 'unitSystemOnly') return store.persist_project({ ...save.project, updatedAt: store.timestamp() })
+            const { id: _id, ...patch } = save.project
+            return store.edit_project(patch)
+          }}
+          onClose={() => setSettingsOpen(false)}
+          onNotice={(text) => store.notify(text)}
+        />
+      ) : null}
+      <NoticeBar />
+    </div>
+  )
+}

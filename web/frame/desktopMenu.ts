@@ -1,0 +1,54 @@
+// What the native menu's commands do in the planner, and the context that enables them.
+import { useMemo } from 'react'
+import { new_project } from '../engine/core/records'
+import { plan_is_current } from '../engine/core/fingerprint'
+import { translate_current } from '../engine/i18n'
+import type { MenuCommand, MenuContext } from '../host/services/menuCommands'
+import { useWorkspaceFileActions } from '../ui/files/WorkspaceFiles'
+import { usePlanner, usePlannerStore } from '../ui/kit/usePlanner'
+import { activeProjectOf } from '../ui/kit/selectors'
+
+/** Page events the menu raises for parts that own their dialogs. */
+export const MENU_EXPORT_PDF_EVENT = 'stowra-menu-export-pdf'
+export const OPEN_SETTINGS_EVENT = 'stowra-open-settings'
+export { OPEN_ABOUT_EVENT } from '../ui/shell/AppPanel'
+import { OPEN_ABOUT_EVENT } from '../ui/shell/AppPanel'
+export const OPEN_CLOUD_EVENT = 'stowra-open-cloud'
+
+export function useDesktopMenu(): { context: MenuContext; handlers: Partial<Record<MenuCommand, () => void>> } {
+  const store = usePlannerStore()
+  const files = useWorkspaceFileActions()
+  const ready = usePlanner(() => store.controller.ready())
+  const busy = usePlanner((s) => s.recovery.busy || s.updateApplying)
+  const locked = usePlanner((s) => s.updateApplying || s.recovery.recoveryBlocked || s.recovery.pending !== null)
+  const hasPlan = usePlanner((s) => {
+    const project = activeProjectOf(s)
+    return plan_is_current(project, s.workspace.plans[project.id])
+  })
+  const canUndo = usePlanner((s) => s.undo.past.length > 0)
+  const canRedo = usePlanner((s) => s.undo.future.length > 0)
+  const context: MenuContext = { ready, busy, locked, hasPlan, canUndo, canRedo, exporting: false, cloudEnabled: false, hasCloudSession: false }
+  const handlers = useMemo(() => {
+    const ignoredWhileUpdating = (run: () => void) => () => {
+      if (!store.getState().updateApplying) run()
+    }
+    const raise = (name: string) => () => window.dispatchEvent(new CustomEvent(name))
+    return {
+      new: ignoredWhileUpdating(() => {
+        if (store.can_edit()) void store.add_project(new_project(Date.now(), translate_current))
+      }),
+      open: ignoredWhileUpdating(() => void files.open()),
+      save: ignoredWhileUpdating(files.save),
+      saveAs: ignoredWhileUpdating(files.saveAs),
+      exportPdf: ignoredWhileUpdating(raise(MENU_EXPORT_PDF_EVENT)),
+      undo: ignoredWhileUpdating(() => void store.undo()),
+      redo: ignoredWhileUpdating(() => void store.redo()),
+      settings: ignoredWhileUpdating(raise(OPEN_SETTINGS_EVENT)),
+      help: ignoredWhileUpdating(() => store.setPreferences({ page: 'help' })),
+      about: ignoredWhileUpdating(raise(OPEN_ABOUT_EVENT)),
+      signIn: ignoredWhileUpdating(raise(OPEN_CLOUD_EVENT)),
+      signOut: ignoredWhileUpdating(raise(OPEN_CLOUD_EVENT)),
+    }
+  }, [store, files])
+  return { context, handlers }
+}

@@ -1,0 +1,82 @@
+// The plan card of the active project with its selection bar and notes, wired to the store.
+import { floor_rule_stale } from '../../engine/core/fingerprint'
+import { validate_project } from '../../engine/core/validate'
+import { useLanguage } from '../../engine/i18n/react'
+import { PlanCard, type PlanSelection, type PlanViewSettings } from '../../ui/plan/PlanCard'
+import { PlanNotes } from '../../ui/plan/PlanNotes'
+import { SelectionBar } from '../../ui/plan/SelectionBar'
+import type { PlanStatus } from '../../ui/plan/planCardModel'
+import { stored_plan_status } from '../../session/calculation'
+import { usePlanner, usePlannerStore } from '../../ui/kit/usePlanner'
+import { useActivePlan, useActiveProject, useCanEdit } from '../../ui/kit/selectors'
+import { NOT_AVAILABLE_YET } from '../texts'
+import { request_cargo } from './projectActions'
+
+export function usePlanStatus(): PlanStatus {
+  const project = useActiveProject()
+  const plan = useActivePlan()
+  const busy = usePlanner((s) => s.runs.calculating)
+  return busy ? 'busy' : stored_plan_status(project, plan)
+}
+
+export function PlanArea({ notes, version }: { notes: boolean; version: string }) {
+  useLanguage()
+  const store = usePlannerStore()
+  const project = useActiveProject()
+  const plan = useActivePlan()
+  const canEdit = useCanEdit()
+  const status = usePlanStatus()
+  const experience = usePlanner((s) => s.experience.experience)
+  const prefs = usePlanner((s) => s.preferences)
+  const unitId = usePlanner((s) => s.view.selection)
+  const cargoId = usePlanner((s) => s.view.selectedRow)
+  const busy = usePlanner((s) => s.runs.busy)
+  const settings: PlanViewSettings = { mode: prefs.mode ?? '3d', view: prefs.view ?? 'perspective', labels: prefs.labels ?? false, measure: prefs.measure ?? false }
+  const selection: PlanSelection = { unitId, cargoId }
+  const container = prefs.bin ?? 0
+  const valid = validate_project(project).length === 0
+  const units = project.cargo.reduce((sum, row) => sum + row.quantity, 0)
+  const shown = status === 'current' ? plan : undefined
+  return (
+    <>
+      <PlanCard
+        project={project}
+        plan={plan}
+        status={status}
+        floorMismatch={floor_rule_stale(project, plan)}
+        experience={experience}
+        settings={settings}
+        onSettingsChange={(patch) => store.setPreferences(patch)}
+        container={container}
+        onContainerChange={(index) => {
+          store.setPreferences({ bin: index })
+          store.setView({ selection: null, allSteps: true, playing: false })
+        }}
+        selection={selection}
+        onSelectionChange={(next) => store.setView({ selection: next.unitId, selectedRow: next.cargoId })}
+        editor={{ open: false, disabled: busy || units === 0 || !valid, onToggle: () => store.notify(NOT_AVAILABLE_YET) }}
+        canPlaceManually={valid}
+        onCalculate={() => store.calculations.calculate_plan(store.getActiveProject())}
+        onPlaceManually={() => void store.calculations.begin_manual_build()}
+        onNotice={(text) => store.notify(text)}
+        unitSystem={project.unitSystem ?? 'metric'}
+      />
+      {notes ? (
+        <>
+          <SelectionBar
+            project={project}
+            plan={shown}
+            selection={selection}
+            editorOpen={false}
+            editsDisabled={!canEdit || busy}
+            onEditCargo={(id) => request_cargo(store, 'row', id)}
+            onPosition={() => store.notify(NOT_AVAILABLE_YET)}
+            onTogglePin={(placement) => void store.calculations.toggle_pin(placement.unitId)}
+            onClear={() => store.setView({ selection: null, selectedRow: null })}
+          />
+          <PlanNotes project={project} plan={plan} status={status} container={container} onViewChecks={() => store.setPreferences({ tab: 'checks' })} version={version} />
+        </>
+      ) : null}
+    </>
+  )
+}

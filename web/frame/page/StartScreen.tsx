@@ -1,0 +1,69 @@
+// The first run: where to start — a new project, the demo project, a table import or a workspace file.
+import { useState } from 'react'
+import { FileSpreadsheet, FolderOpen, PackagePlus, Sparkles } from 'lucide-react'
+import { t } from '../../engine/i18n'
+import { ImportDialog } from '../../ui/cargo/ImportDialog'
+import { useActiveProject, useCanEdit } from '../../ui/kit/selectors'
+import { usePlannerStore } from '../../ui/kit/usePlanner'
+import type { ProjectActions } from './projectActions'
+import { useProjectFiles } from './projectFiles'
+import { DEMO_NOTE, LOAD_DEMO, OPEN_WORKSPACE, START_HEADING, START_NEW_PROJECT, UPLOAD_TABLE } from './compositionTexts'
+
+export function StartScreen({ actions, onFirstCargo, onImportClosed }: { actions: ProjectActions; onFirstCargo: () => void; onImportClosed: () => void }) {
+  const store = usePlannerStore()
+  const project = useActiveProject()
+  const canEdit = useCanEdit()
+  const files = useProjectFiles()
+  const [importing, setImporting] = useState(false)
+  return (
+    <section className="start-screen" aria-labelledby="start-heading" data-testid="start-screen">
+      <h1 id="start-heading">{t(START_HEADING)}</h1>
+      <div className="start-screen__main">
+        <button type="button" className="start-card" disabled={!canEdit} onClick={() => void actions.startNewProject()}>
+          <PackagePlus size={28} aria-hidden />
+          <span className="start-card__title">{t(START_NEW_PROJECT)}</span>
+        </button>
+        <button type="button" className="start-card start-card--primary" disabled={!canEdit} onClick={() => void actions.loadTrainingProject()}>
+          <Sparkles size={28} aria-hidden />
+          <span className="start-card__title">{t(LOAD_DEMO)}</span>
+          <span className="start-card__note">{t(DEMO_NOTE)}</span>
+        </button>
+      </div>
+      <div className="start-screen__secondary">
+        <button
+          type="button"
+          className="button"
+          disabled={!canEdit}
+          onClick={() => {
+            actions.importTable()
+            setImporting(true)
+          }}
+        >
+          <FileSpreadsheet size={16} aria-hidden />
+          {t(UPLOAD_TABLE)}
+        </button>
+        <button type="button" className="button" disabled={!canEdit} onClick={actions.openWorkspace}>
+          <FolderOpen size={16} aria-hidden />
+          {t(OPEN_WORKSPACE)}
+        </button>
+      </div>
+      {importing ? (
+        <ImportDialog
+          project={project}
+          disabled={!canEdit}
+          onImport={async (rows) => {
+            if (!(await store.start_first_project({ ...project, cargo: rows }))) return null
+            if (rows.length > 0) onFirstCargo()
+            setImporting(false)
+            return null
+          }}
+          onClose={() => {
+            setImporting(false)
+            onImportClosed()
+          }}
+          onDownloadTemplate={files.download}
+        />
+      ) : null}
+    </section>
+  )
+}

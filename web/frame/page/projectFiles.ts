@@ -1,0 +1,37 @@
+// The page's file actions over the open and save flows: project files and exported tables.
+import { useMemo } from 'react'
+import type { ExportFile } from '../../engine/io/cargoCsv'
+import type { Project } from '../../engine/core/model'
+import type { OperationOutcome } from '../../host/services/outcomes'
+import { operationNotice } from '../../host/services/outcomes'
+import type { ImportOutcome } from '../../ui/shell/ProjectsPage'
+import { useWorkspaceFileActions } from '../../ui/files/WorkspaceFiles'
+import { usePlannerStore } from '../../ui/kit/usePlanner'
+
+export interface ProjectFiles {
+  importProject(file: File): Promise<ImportOutcome>
+  downloadProject(project: Project): void
+  /** Exports a file and shows the outcome's message, if it has one. */
+  download(file: ExportFile): void
+  /** Exports a file through the shell's save dialog; the outcome as the file operations report it. */
+  exportFile(file: ExportFile): Promise<OperationOutcome>
+}
+
+export function useProjectFiles(): ProjectFiles {
+  const store = usePlannerStore()
+  const files = useWorkspaceFileActions()
+  return useMemo(
+    () => ({
+      importProject: (file) => files.importProjectFile(file),
+      downloadProject: (project) => files.downloadProject(project),
+      download: (file) => {
+        void files.exportFile(file).then((outcome) => {
+          const notice = operationNotice('exportFile', outcome)
+          if (notice.message) store.notify(notice.message)
+        })
+      },
+      exportFile: (file) => files.exportFile(file),
+    }),
+    [store, files],
+  )
+}

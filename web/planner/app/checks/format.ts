@@ -1,9 +1,0 @@
-// The interface language's translator and number locale for the checks views.
-import { t } from '../../i18n'
-import { useLanguage } from '../../i18n/react'
-import type { Formats } from './view'
-
-export function useFormats(): Formats {
-  const locale = useLanguage()
-  return { tr: t, locale }
-}

@@ -1,0 +1,205 @@
+// The shell's side of fleet selection: opening the dialog on a snapshot of the present, closing it when the
+// present changes, and applying a chosen fleet with its plan as one undoable change.
+
+import { find_preset } from '../../engine/core/catalogue'
+import { plan_fingerprint, plan_is_current } from '../../engine/core/fingerprint'
+import type { Equipment, FleetOptions, Plan, Project } from '../../engine/core/model'
+import { container_body, merge_fleet_rates } from '../../engine/core/records'
+import { fleet_options_valid } from '../../engine/core/recordSchemas'
+import { format_rfc3339_utc } from '../../engine/core/rfc3339'
+import { validate_project } from '../../engine/core/validate'
+import { verify_plan } from '../../engine/core/verify'
+import { REASON_FLEET_APPLIED } from '../../engine/workspace/changeReasons'
+import type { SearchSnapshot } from './host'
+import type { EditContext } from './handEdits'
+import { undo_entry } from './runs'
+import { snapshot_matches, take_search_snapshot } from './snapshot'
+import * as T from './texts'
+
+export type FleetSearchSnapshot = SearchSnapshot
+
+/** One evaluated fleet, as the fleet search reports it. */
+export interface FleetCandidate {
+  id: string
+  project: Project
+  plan: Plan
+  vehicleCount: number
+  placed: number
+  unplaced: number
+  fill: number
+  transportCost: number | null
+  current: boolean
+  pareto: boolean
+}
+
+export interface FleetSearchResult {
+  fingerprint: string
+  candidates: FleetCandidate[]
+  attempts: number
+  duration: number
+  limited: boolean
+  errors: unknown[]
+  options: FleetOptions
+}
+
+/** The fleet search's own check of options against a project: the normalised options, or a thrown message. */
+export type FleetOptionsCheck = (project: Project, options: FleetOptions) => FleetOptions
+
+function shortestDecimal(value: number): string {
+  return String(Math.round(value * 1000) / 1000)
+}
+
+/** The key a per-vehicle rate is stored under: the catalogue preset, or the body's own figures. */
+export function vehicle_rate_key(body: Equipment): string {
+  if (find_preset(body.preset) !== undefined) return body.preset
+  const n = shortestDecimal
+  return `body:v1:${n(body.length)}x${n(body.width)}x${n(body.height)}/${n(body.doorWidth)}x${n(body.doorHeight)}/${n(body.payload)}`
+}
+
+function bodyKeys(project: Project): string[] {
+  const keys: string[] = []
+  for (let i = 0; i < project.equipment.count; i++) keys.push(vehicle_rate_key(container_body(project, i)))
+  return keys
+}
+
+export interface FleetPresent {
+  project: Project
+  plan: Plan | undefined
+  version: string | undefined
+  epoch: number
+}
+
+/** The new project for a chosen candidate, or nothing when anything about it no longer fits the present. */
+export function accept_fleet_candidate(
+  snapshot: FleetSearchSnapshot | null,
+  present: FleetPresent,
+  candidate: FleetCandidate,
+  result: FleetSearchResult,
+  checkOptions: FleetOptionsCheck,
+): Project | null {
+  const { project, plan } = present
+  if (
+    !snapshot ||
+    snapshot.epoch !== present.epoch ||
+    snapshot.projectId !== project.id ||
+    snapshot.fingerprint !== plan_fingerprint(project) ||
+    snapshot.plan !== plan ||
+    snapshot.version !== present.version
+  ) {
+    return null
+  }
+  if (result.fingerprint !== snapshot.fingerprint || !result.candidates.includes(candidate) || candidate.project.id !== project.id) return null
+  if (!fleet_options_valid(result.options)) return null
+  try {
+    checkOptions(project, result.options)
+  } catch {
+    return null
+  }
+  if (candidate.vehicleCount > result.options.maxVehicles) return null
+  if (candidate.current && plan_is_current(project, plan)) return null
+  const next: Project = { ...project, equipment: candidate.project.equipment }
+  if (candidate.project.containers !== undefined) next.containers = candidate.project.containers
+  else delete next.containers
+  const fingerprint = plan_fingerprint(next)
+  if (fingerprint !== plan_fingerprint(candidate.project) || fingerprint !== candidate.plan.fingerprint) return null
+  if (candidate.unplaced !== 0 || candidate.plan.unplaced.length !== 0 || candidate.placed !== candidate.plan.placements.length) return null
+  if (candidate.vehicleCount !== next.equipment.count) return null
+  if (validate_project(next).length > 0 || !verify_plan(next, candidate.plan)) return null
+  return next
+}
+
+/** The fleet dialog's life on the shell's side. */
+export class FleetFlow {
+  private snapshot: FleetSearchSnapshot | null = null
+  private open = false
+
+  constructor(
+    private readonly ctx: EditContext,
+    private readonly checkOptions: FleetOptionsCheck,
+  ) {}
+
+  /** The transport-selection button. */
+  open_fleet_search(): boolean {
+    const { host, runs } = this.ctx
+    const project = host.activeProject()
+    if (!host.can_edit() || runs.state.busy || !project) return false
+    if (project.cargo.length === 0) {
+      host.notify(T.FIRST_ADD_CARGO)
+      return false
+    }
+    const messages = validate_project(project)
+    if (messages.length > 0) {
+      host.notify(messages[0]!)
+      return false
+    }
+    try {
+      this.take_fleet_snapshot(project)
+    } catch (error) {
+      host.notify(error instanceof Error ? error.message : T.DATA_CHANGED)
+      return false
+    }
+    runs.stop_runs()
+    host.stop_playback()
+    this.open = true
+    host.open_fleet_dialog()
+    return true
+  }
+
+  /** The dialog's `onSearchStart`: a fresh snapshot of the project it shows; throws a source text. */
+  take_fleet_snapshot(shown: Project): FleetSearchSnapshot {
+    const { host } = this.ctx
+    if (!host.can_edit()) throw new Error(T.WAIT_FOR_SAVING)
+    if (host.activeProject() !== shown) throw new Error(T.DATA_CHANGED)
+    const snapshot = take_search_snapshot(host)
+    if (!snapshot) throw new Error(T.DATA_CHANGED)
+    this.snapshot = snapshot
+    return snapshot
+  }
+
+  /** Called after every adopted change: a dialog whose snapshot no longer matches closes. */
+  check_fleet_dialog(): void {
+    if (!this.open || this.ctx.runs.state.fleetApplying) return
+    if (snapshot_matches(this.ctx.host, this.snapshot)) return
+    this.close_fleet_search()
+    this.ctx.host.notify(T.DATA_CHANGED)
+  }
+
+  close_fleet_search(): void {
+    this.open = false
+    this.snapshot = null
+    this.ctx.host.close_fleet_dialog()
+  }
+
+  /** The dialog's `onApply`. */
+  async apply_fleet(candidate: FleetCandidate, result: FleetSearchResult): Promise<boolean> {
+    const { host, runs } = this.ctx
+    const project = host.activeProject()
+    if (runs.state.fleetApplying || !host.can_edit() || !project) return false
+    const workspace = host.workspace()
+    const plan = workspace.plans[project.id]
+    const present = { project, plan, version: take_search_snapshot(host)?.version, epoch: host.workspaceEpoch() }
+    const next = accept_fleet_candidate(this.snapshot, present, candidate, result, this.checkOptions)
+    if (!next) {
+      this.close_fleet_search()
+      host.notify(T.DATA_CHANGED)
+      return false
+    }
+    if (!runs.begin_fleet_apply()) return false
+    try {
+      const excluded = [...result.options.presetIds, ...bodyKeys(project)]
+      next.fleetComparison = merge_fleet_rates(project.fleetComparison, result.options, excluded)
+      next.updatedAt = format_rfc3339_utc(this.ctx.now())
+      if (!(await host.commit_change(next, candidate.plan, REASON_FLEET_APPLIED))) return false
+      runs.stop_runs()
+      host.push_undo(undo_entry(project, plan))
+      host.show_container(0)
+      host.show_all_steps()
+      host.select_unit(null)
+      this.close_fleet_search()
+      host.notify(T.FLEET_APPLIED)
+      return true
+    } finally {
+      runs.end_fleet_apply()
+    }
+  }
+}

@@ -1,0 +1,149 @@
+import { describe, expect, it } from 'vitest'
+import { at, body, palletRow, planOf, project, row } from '../../tests/planner/fixtures'
+import { plan_fingerprint } from '../../engine/core/fingerprint'
+import type { Plan } from '../../engine/core/model'
+import { FakeHost, stackedJob } from '../../tests/support/calculationHost'
+import { keep_plan_for_body_change, panel_state_key, same_unit_set } from './editRules'
+import { create_calculation } from './index'
+import * as T from './texts'
+
+function setup(job = stackedJob().job, plan: Plan | undefined = stackedJob().plan) {
+  const host = new FakeHost(job, plan)
+  return { host, calc: create_calculation(host, { createWorker: host.createWorker, now: () => Date.UTC(2026, 0, 2) }) }
+}
+
+/** Three units stacked on each other. */
+function tower() {
+  const r = row('t', { quantity: 3, length: 50, width: 50, height: 40 })
+  const job = project([r])
+  return { job, plan: planOf(job, [at(r, 1, 0, 0, 0, 1), at(r, 2, 0, 0, 40, 2), at(r, 3, 0, 0, 80, 3)]) }
+}
+
+describe('toggle_pin', () => {
+  it('pins a unit on the third tier together with the two below it, supporters first', async () => {
+    const { job, plan } = tower()
+    const { host, calc } = setup(job, plan)
+    expect(await calc.toggle_pin('t:3')).toBe(true)
+    expect(host.activeProject()!.fixedPlacements!.map((p) => p.unitId)).toEqual(['t:1', 't:2', 't:3'])
+    expect(host.commits[0]!.reason).toBe('Закреплено положение')
+    expect(host.undo).toHaveLength(1)
+  })
+
+  it('refuses to unpin the base while the top stays pinned, and unpins the top alone', async () => {
+    const { job, plan } = tower()
+    const { host, calc } = setup(job, plan)
+    await calc.toggle_pin('t:3')
+    expect(await calc.toggle_pin('t:1')).toBe(false)
+    expect(host.notices.at(-1)).toBe(T.BASE_UNPIN_REFUSED)
+    expect(await calc.toggle_pin('t:3')).toBe(true)
+    expect(host.activeProject()!.fixedPlacements!.map((p) => p.unitId)).toEqual(['t:1', 't:2'])
+  })
+})
+
+describe('save_equipment', () => {
+  it('keeps the plan when only the axle model changes, drops it when the length changes', () => {
+    const { job, plan } = stackedJob()
+    const axles = { kind: 'semitrailer' as const, frontSupportX: 50, rearSupportX: 500, tareWeight: 6000, tareCenterX: 300, frontLimit: 12000, rearLimit: 18000, grossLimit: 36000 }
+    const kept = keep_plan_for_body_change(job, { ...job, equipment: body({ axles }) }, plan)
+    expect(kept?.placements).toEqual(plan.placements)
+    expect(keep_plan_for_body_change(job, { ...job, equipment: body({ length: 700 }) }, plan)).toBeUndefined()
+  })
+
+  it('commits a kept plan with the axle reason and a changed body as a project edit', async () => {
+    const { host, calc } = setup()
+    expect(await calc.save_equipment(body(), undefined, false)).toBe(true)
+    expect(host.commits.at(-1)!.reason).toBe('Обновлены параметры осей')
+    expect(host.commits.at(-1)!.plan).toBeDefined()
+    expect(host.notices.at(-1)).toBe(T.AXLE_SETTINGS_KEPT)
+    expect(await calc.save_equipment(body({ length: 700 }), undefined, false)).toBe(true)
+    expect(host.commits.at(-1)!.plan).toBeUndefined()
+    expect(host.notices.at(-1)).toBe(T.TRANSPORT_UPDATED)
+  })
+})
+
+describe('same_unit_set', () => {
+  const src = row('src', { name: 'Carton', length: 40, width: 30, height: 20, weight: 5, quantity: 2 })
+  it.each([
+    { name: 'boxes turned into a pallet of the same boxes', before: [src], after: [palletRow('pal', 2)], same: true },
+    { name: 'a box lost on the way', before: [src], after: [palletRow('pal', 1)], same: false },
+    { name: 'a box whose mass changed', before: [{ ...src, weight: 6 }], after: [palletRow('pal', 2)], same: false },
+    { name: 'unchanged rows', before: [src], after: [src], same: true },
+  ])('$name', ({ before, after, same }) => expect(same_unit_set(before, after)).toBe(same))
+
+  it('apply_pallets refuses a result built from a project that changed afterwards', async () => {
+    const { host, calc } = setup()
+    const key = JSON.stringify(host.activeProject())
+    host.replaceProject({ ...host.activeProject()!, name: 'Renamed' })
+    expect(await calc.apply_pallets(host.activeProject()!.cargo, key)).toBe(false)
+    expect(host.notices).toEqual([T.PALLET_PROJECT_CHANGED])
+  })
+})
+
+describe('panel saves', () => {
+  const record = { version: 1 as const, bindings: [] }
+  it.each([
+    { name: 'the key they were opened with', stale: (h: FakeHost) => h, ok: true },
+    { name: 'a recalculated plan', stale: (h: FakeHost) => h.storePlan({ ...h.workspace().plans.p1!, placements: h.workspace().plans.p1!.placements.map((p, i) => (i === 1 ? { ...p, x: 300 } : p)) }), ok: false },
+    { name: 'another workspace epoch', stale: (h: FakeHost) => void (h.epoch += 1), ok: false },
+  ])('save only with $name', async ({ stale, ok }) => {
+    const { host, calc } = setup()
+    const project = host.activeProject()!
+    const capture = { expectedKey: panel_state_key(project, host.workspace().plans[project.id]), projectId: project.id, epoch: 0 }
+    stale(host)
+    expect(await calc.save_unit_identifiers(record, capture)).toBe(ok)
+    expect(host.commits.map((c) => c.reason)).toEqual(ok ? ['Обновлены внешние коды грузовых мест'] : [])
+  })
+})
+
+describe('manual editing', () => {
+  it('begin_manual_build commits the empty plan and opens the editor in build mode', async () => {
+    const { host, calc } = setup()
+    expect(await calc.begin_manual_build()).toBe(true)
+    const plan = host.workspace().plans.p1!
+    expect(plan.placements).toEqual([])
+    expect(plan.unplaced.map((u) => u.reason)).toEqual(['Ещё не размещён вручную', 'Ещё не размещён вручную', 'Ещё не размещён вручную'])
+    expect(host.editorOpened).toEqual([true])
+    expect(host.undo).toHaveLength(1)
+  })
+
+  it('apply_editor_change refuses an edit prepared on a plan that has since been replaced', async () => {
+    const { host, calc } = setup()
+    const openedOn = host.workspace().plans.p1!
+    const edited = { ...openedOn, placements: openedOn.placements.map((p, i) => (i === 1 ? { ...p, x: 300 } : p)) }
+    host.storePlan(openedOn)
+    expect(await calc.apply_editor_change(openedOn, edited, null)).toBe(false)
+    expect(host.notices).toEqual([T.EDITOR_PLAN_CHANGED])
+    const fresh = host.workspace().plans.p1!
+    expect(await calc.apply_editor_change(fresh, { ...edited, fingerprint: plan_fingerprint(host.activeProject()!) }, 'a:2')).toBe(true)
+    expect(host.selected).toBe('a:2')
+  })
+
+  it('the position dialog shows a refused move in place and commits a valid one', async () => {
+    const { host, calc } = setup()
+    const unit = host.workspace().plans.p1!.placements[1]!
+    expect(await calc.apply_position(unit.unitId, { ...unit, x: 580 })).toMatchObject({ ok: false })
+    expect(host.commits).toEqual([])
+    expect(await calc.apply_position(unit.unitId, { ...unit, x: 300 })).toEqual({ ok: true })
+    expect(host.commits.map((c) => c.reason)).toEqual(['Ручное перемещение груза'])
+    expect(host.notices).toEqual([T.POSITION_SAVED])
+  })
+})
+
+describe('fleet selection', () => {
+  it('closes the dialog and refuses to apply a fleet once the plan it was searched for is replaced', async () => {
+    const { host, calc } = setup()
+    expect(calc.open_fleet_search()).toBe(true)
+    expect(host.fleetDialog).toBe(true)
+    const project = host.activeProject()!
+    const plan = host.workspace().plans.p1!
+    const candidate = { id: 'current', project, plan, vehicleCount: 1, placed: 3, unplaced: 0, fill: 1, transportCost: null, current: false, pareto: true }
+    const options = { presetIds: ['40hc'], maxVehicles: 10, objective: 'units' as const, rates: {}, currency: 'EUR', rateDate: '2026-01-02' }
+    const result = { fingerprint: plan_fingerprint(project), candidates: [candidate], attempts: 1, duration: 1, limited: false, errors: [], options }
+    host.storePlan(plan)
+    expect(await calc.apply_fleet(candidate, result)).toBe(false)
+    expect(host.commits).toEqual([])
+    expect(host.fleetDialog).toBe(false)
+    expect(host.notices).toEqual([T.DATA_CHANGED])
+    expect(calc.state.fleetApplying).toBe(false)
+  })
+})

@@ -1,0 +1,303 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { create_calculation } from '../calculation'
+import { FakeRecoveryStore } from '../../tests/support/fakeRecoveryStore'
+import { pageWorkspaceCodec } from '../../engine/workspace/codec'
+import { decode_workspace_file } from '../../engine/workspace/envelope'
+import { WAIT_FOR_SAVING } from '../recovery/recoveryController'
+import { RECONCILE_LIMIT_MS } from '../recovery/recoveryProtocol'
+import { sampleSnapshot } from '../../tests/workspace/fixtures'
+import { row } from '../../tests/planner/fixtures'
+import { new_project, type Project } from '../../engine/core'
+import type { CalculationsFactory } from './store'
+import { CHANGED_IN_ANOTHER_TAB, createPlannerStore, type PlannerStore } from './store'
+
+const realImmediate = globalThis.setImmediate
+// Lets the promise chains and Web Crypto work that the fake clock does not drive run to their end.
+async function settle(rounds = 30): Promise<void> {
+  for (let i = 0; i < rounds; i++) await new Promise((resolve) => realImmediate(resolve))
+}
+
+// The real runs module with a worker that is never expected to start in these tests.
+const noRuns: CalculationsFactory = (host) =>
+  create_calculation(host, {
+    createWorker: () => {
+      throw new Error('no worker in store tests')
+    },
+  })
+
+function makeStore(fake: FakeRecoveryStore, calculations: CalculationsFactory = noRuns): PlannerStore {
+  return createPlannerStore({
+    port: fake,
+    codec: pageWorkspaceCodec,
+    now: () => Date.now(),
+    timers: { setTimeout: (callback, ms) => setTimeout(callback, ms), clearTimeout: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>) },
+    randomUUID: () => globalThis.crypto.randomUUID(),
+    language: { current: () => 'en', load: async () => {}, set: async () => {} },
+    translate: (text) => text,
+    storage: null,
+    confirm: () => true,
+    reload: () => {},
+    calculations,
+  })
+}
+
+function firstProject(): Project {
+  return { ...new_project(Date.now()), cargo: [row('a', { name: 'Box', quantity: 3 })] }
+}
+
+/** A store that has made its first project: the recovery copy holds revision 1. */
+async function startedStore(fake = new FakeRecoveryStore()): Promise<PlannerStore> {
+  const store = makeStore(fake)
+  await store.start()
+  expect(store.getState().recovery.bootstrap).toBe('absent')
+  expect(await store.start_first_project(firstProject())).toBe(true)
+  expect(store.getState().recovery.bootstrap).toBe('existing')
+  return store
+}
+
+async function edit(store: PlannerStore, name: string): Promise<boolean> {
+  const done = await store.edit_project({ name })
+  await settle(3)
+  return done
+}
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date'] })
+  vi.setSystemTime(new Date('2026-03-01T10:00:00.000Z'))
+})
+afterEach(() => vi.useRealTimers())
+
+describe('the change pipeline', () => {
+  it('commits an edit before adopting it, and a restarted page reads it back', async () => {
+    const fake = new FakeRecoveryStore()
+    const store = await startedStore(fake)
+    expect(await edit(store, 'After the edit')).toBe(true)
+    expect(fake.copy?.revision).toBe(2)
+    expect(store.getActiveProject().name).toBe('After the edit')
+    const history = store.getWorkspace().histories?.[store.getActiveProject().id] as { entries: { reason: string }[] }
+    expect(history.entries.map((e) => e.reason)).toEqual(['Состояние до изменений', 'Изменены условия размещения'])
+
+    const restarted = makeStore(fake)
+    await restarted.start()
+    await settle()
+    expect(restarted.getState().recovery.bootstrap).toBe('existing')
+    expect(restarted.getActiveProject().name).toBe('After the edit')
+  })
+
+  it('keeps a pasted lone surrogate as U+FFFD, and the next commits go on', async () => {
+    const fake = new FakeRecoveryStore()
+    const store = await startedStore(fake)
+    const cargo = store.getActiveProject().cargo.map((r) => ({ ...r, name: 'Box \uD800 end' }))
+    expect(await store.edit_project({ cargo })).toBe(true)
+    expect(store.getActiveProject().cargo[0]!.name).toBe('Box \uFFFD end')
+    expect(fake.copy!.envelope).toContain('Box \uFFFD end')
+    expect(await edit(store, 'Still saving')).toBe(true)
+    expect(fake.copy!.revision).toBe(3)
+  })
+
+  it('removes a member that an edit sets to undefined instead of storing it', async () => {
+    const store = await startedStore()
+    expect(await store.edit_project({ planningNotes: ['Fragile'] })).toBe(true)
+    await settle(3)
+    expect(store.getActiveProject()).toHaveProperty('planningNotes', ['Fragile'])
+    expect(await store.edit_project({ planningNotes: undefined })).toBe(true)
+    await settle(3)
+    expect(Object.keys(store.getActiveProject())).not.toContain('planningNotes')
+  })
+
+  it('refuses an edit that arrives while a persist runs, with the wait notice', async () => {
+    const store = await startedStore()
+    const first = store.edit_project({ name: 'First' })
+    const second = await store.edit_project({ name: 'Second' })
+    expect(second).toBe(false)
+    expect(store.getState().notice?.text).toBe(WAIT_FOR_SAVING)
+    expect(await first).toBe(true)
+    expect(store.getActiveProject().name).toBe('First')
+    expect(store.getState().undo.past).toHaveLength(1)
+  })
+
+  it('keeps the last 30 undo steps of 31 edits; undo 3 then an edit leaves 28 and no redo', async () => {
+    const store = await startedStore()
+    for (let i = 1; i <= 31; i++) expect(await edit(store, `Edit ${i}`)).toBe(true)
+    expect(store.getState().undo.past).toHaveLength(30)
+    for (let i = 0; i < 3; i++) await store.undo()
+    expect(store.getActiveProject().name).toBe('Edit 28')
+    expect(store.getState().undo).toMatchObject({ past: { length: 27 }, future: { length: 3 } })
+    await store.redo()
+    expect(store.getActiveProject().name).toBe('Edit 29')
+    await store.undo()
+    expect(await edit(store, 'Branch')).toBe(true)
+    expect(store.getState().undo.past).toHaveLength(28)
+    expect(store.getState().undo.future).toHaveLength(0)
+  })
+
+  it('shows the other-tab text on a conflict, leaves memory unchanged and offers save-as and re-read', async () => {
+    const fake = new FakeRecoveryStore()
+    const store = await startedStore(fake)
+    fake.foreignCommit()
+    expect(await edit(store, 'Lost race')).toBe(false)
+    expect(store.getActiveProject().name).not.toBe('Lost race')
+    expect(store.getState().storageError).toEqual({ text: CHANGED_IN_ANOTHER_TAB })
+    expect(store.getState().recovery.recoveryState).toBe('conflict')
+    expect(store.getState().undo.past).toHaveLength(0)
+  })
+})
+
+describe('autosave', () => {
+  it('gives one commit 450 ms after the last of ten quick changes', async () => {
+    const fake = new FakeRecoveryStore()
+    const store = await startedStore(fake)
+    const before = fake.commits.length
+    for (let i = 0; i < 10; i++) {
+      store.setPreferences({ labels: i % 2 === 0, bin: i })
+      await vi.advanceTimersByTimeAsync(100)
+    }
+    expect(fake.commits.length).toBe(before)
+    await vi.advanceTimersByTimeAsync(349)
+    expect(fake.commits.length).toBe(before)
+    await vi.advanceTimersByTimeAsync(1)
+    await settle()
+    expect(fake.commits.length).toBe(before + 1)
+    expect(store.controller.shownStatus()).toBe('saved')
+  })
+
+  it('commits nothing when a change is undone before the pause ends', async () => {
+    const fake = new FakeRecoveryStore()
+    const store = await startedStore(fake)
+    await vi.advanceTimersByTimeAsync(500)
+    await settle()
+    const before = fake.commits.length
+    store.setPreferences({ labels: true })
+    await vi.advanceTimersByTimeAsync(200)
+    store.setPreferences({ labels: false })
+    await vi.advanceTimersByTimeAsync(500)
+    await settle()
+    expect(fake.commits.length).toBe(before)
+    expect(store.controller.shownStatus()).toBe('saved')
+  })
+
+  it('never sends the AI key, also while the workspace is password-protected', async () => {
+    const key = 'sk-or-v1-abcdefghijklmnop'
+    const password = 'correct horse battery'
+    const fake = new FakeRecoveryStore()
+    const sealed = await pageWorkspaceCodec.encode(sampleSnapshot(), { password })
+    fake.copy = { revision: 4, fileName: 'protected.stowra', savedDigest: null, savedAt: '2026-03-01T09:00:00.000Z', envelope: sealed }
+    const store = makeStore(fake)
+    await store.start()
+    expect(store.getState().recovery.recoveryState).toBe('locked')
+    expect(await store.controller.unlock(password)).toBe(true)
+    store.setAiSettings({ ...store.getState().ai.settings, apiKey: key })
+    await vi.advanceTimersByTimeAsync(450)
+    await vi.waitFor(() => expect(fake.copy?.revision).toBe(5), { interval: 50, timeout: 10_000 })
+    const sent = fake.commits.at(-1)!.record.envelope
+    expect(sent).not.toContain(key)
+    const opened = await decode_workspace_file(sent, password)
+    expect(opened.snapshot.personalAI.settings.apiKey).toBe('')
+  })
+})
+
+describe('a lost commit reply', () => {
+  it('is confirmed by the read-back when the store applied it', async () => {
+    const fake = new FakeRecoveryStore()
+    const store = await startedStore(fake)
+    fake.loseReplyAfterApply = true
+    expect(await edit(store, 'Landed')).toBe(true)
+    expect(fake.copy?.revision).toBe(2)
+    expect(await edit(store, 'Next')).toBe(true)
+    expect(fake.copy?.revision).toBe(3)
+  })
+
+  it('becomes unconfirmed when the read-back takes 5 s, and stops every later commit', async () => {
+    const fake = new FakeRecoveryStore()
+    const store = await startedStore(fake)
+    fake.loseReplyAfterApply = true
+    fake.holdReads = true
+    const pending = store.edit_project({ name: 'Unknown' })
+    await settle()
+    await vi.advanceTimersByTimeAsync(RECONCILE_LIMIT_MS)
+    expect(await pending).toBe(false)
+    fake.releaseReads()
+    const recovery = store.getState().recovery
+    expect(recovery).toMatchObject({ unconfirmed: true, recoveryBlocked: true, recoveryState: 'unavailable', bootstrap: 'error', dialog: 'manage' })
+    const commits = fake.commits.length
+    await store.controller.startFresh(true)
+    expect(fake.commits.length).toBe(commits)
+  })
+})
+
+describe('the start-up read', () => {
+  it('tells a store held by another process apart from an encrypted copy', async () => {
+    const fake = new FakeRecoveryStore()
+    fake.readStatus = 'locked'
+    const store = makeStore(fake)
+    await store.start()
+    expect(store.getState().recovery).toMatchObject({ recoveryState: 'held', recoveryBlocked: true, pending: null })
+    expect(store.can_edit()).toBe(false)
+  })
+
+  it('reports a damaged copy that the store set aside and offers its original', async () => {
+    const fake = new FakeRecoveryStore()
+    fake.copy = { revision: 3, fileName: 'w.stowra', savedDigest: null, savedAt: '2026-03-01T09:00:00.000Z', envelope: await pageWorkspaceCodec.encode(sampleSnapshot()) }
+    fake.readError = { code: 'recovery_corrupt', message: 'a damaged copy was kept aside', detail: { fallback: true } }
+    fake.original = { bytes: 1234 }
+    const store = makeStore(fake)
+    await store.start()
+    expect(store.getState().recovery).toMatchObject({ setAside: true, hasOriginal: true, recoveryBlocked: false, bootstrap: 'existing' })
+    expect(await store.controller.exportOriginalRecovery()).toEqual({ status: 'saved', name: 'Stowra-recovery-original.qvxr' })
+    expect(fake.exported).toEqual(['Stowra-recovery-original'])
+  })
+
+  it('starts a calculation 350 ms after a full-mode restore of a project with cargo and no plan', async () => {
+    const calculate = vi.fn()
+    const fake = new FakeRecoveryStore()
+    const snapshot = sampleSnapshot()
+    snapshot.workspace.plans = {}
+    fake.copy = { revision: 1, fileName: 'w.stowra', savedDigest: null, savedAt: '2026-03-01T09:00:00.000Z', envelope: await pageWorkspaceCodec.encode(snapshot) }
+    const store = makeStore(fake, (host) => ({ ...noRuns(host), calculate_plan: calculate }))
+    await store.start()
+    await vi.advanceTimersByTimeAsync(349)
+    expect(calculate).not.toHaveBeenCalled()
+    await vi.advanceTimersByTimeAsync(1)
+    expect(calculate).toHaveBeenCalledTimes(1)
+  })
+})
+
+describe('layout history from the page', () => {
+  type History = { entries: { id: string; number: number; reason: string; restoredFrom?: string }[]; currentId: string; anchorId?: string }
+  const historyOf = (store: PlannerStore) => store.getWorkspace().histories?.[store.getActiveProject().id] as History
+
+  it('restoring version 3 of 7 appends version 8 from it, with one undo step back to version 7', async () => {
+    const store = await startedStore()
+    for (const name of ['v2', 'v3', 'v4', 'v5', 'v6', 'v7']) expect(await edit(store, name)).toBe(true)
+    expect(historyOf(store).entries.map((e) => e.number)).toEqual([1, 2, 3, 4, 5, 6, 7])
+    const third = historyOf(store).entries[2]!
+    const undoBefore = store.getState().undo.past.length
+
+    expect(await store.restore_history_version(third.id)).toBe(true)
+    await settle(3)
+    const restored = historyOf(store)
+    expect(restored.entries.at(-1)).toMatchObject({ number: 8, restoredFrom: third.id })
+    expect(restored.currentId).toBe(restored.entries.at(-1)!.id)
+    expect(store.getActiveProject().name).toBe('v3')
+    expect(store.getState().undo.past.length).toBe(Math.min(undoBefore + 1, 30))
+    expect(store.getState().notice?.text).toBe('Версия восстановлена. Предыдущее состояние сохранено в истории.')
+
+    await store.undo()
+    await settle(3)
+    expect(store.getActiveProject().name).toBe('v7')
+  })
+})
+
+describe('the notice', () => {
+  it('is replaced by a new text, and the same text again does not keep it longer', async () => {
+    const store = await startedStore()
+    store.notify('first')
+    vi.advanceTimersByTime(3000)
+    store.notify('second')
+    expect(store.getState().notice?.text).toBe('second')
+    vi.advanceTimersByTime(3000)
+    store.notify('second')
+    vi.advanceTimersByTime(1300)
+    expect(store.getState().notice).toBeNull()
+  })
+})

@@ -1,0 +1,534 @@
+// The cargo tab: the active project's rows with search, filter, row actions and the cargo dialogs.
+import { useEffect, useState } from 'react'
+import { ArrowDownToLine, Check, CircleDashed, Layers, MoreHorizontal, MoveVertical, Pencil, Plus, Redo2, Search, Undo2, Upload, X } from 'lucide-react'
+import type { ExportFile } from '../../engine/io'
+import { fill } from '../../engine/core/messages'
+import type { CargoRow, OrderMode, Plan, Project } from '../../engine/core/model'
+import { effectiveRotation } from '../../engine/core/readings'
+import { new_cargo_row, shape_label, unit_volume } from '../../engine/core/records'
+import { validate_project } from '../../engine/core/validate'
+import { t } from '../../engine/i18n'
+import { msg } from '../../engine/i18n/messages'
+import { UnitSystemProvider, useMeasurements, type Measurements } from '../kit/measurements'
+import { Dialog } from '../kit/Dialog'
+import { CargoForm } from './CargoForm'
+import { ImportDialog } from './ImportDialog'
+import { OrderDialog } from './OrderDialog'
+import { RowSymbol } from './RowSymbol'
+import './cargo.css'
+import { add_template, catalogue_full_notice } from './catalogueActions'
+import { copied_row, copy_row, listed_rows, placed_counts, reorder_rows, row_totals, swap_rows, type ShapeFilter } from './cargoRules'
+
+export const PALLET_COPY_REFUSED = msg('Содержимое паллеты связано с исходными единицами. Чтобы изменить сборку, вернитесь к версии до паллетирования.')
+export const PALLET_TEMPLATE_REFUSED = msg('Паллетные сборки нельзя сохранять как шаблоны исходных коробок.')
+
+export interface CargoTabProps {
+  readonly project: Project
+  readonly catalog: readonly CargoRow[]
+  /** The project's current plan, or null when there is none or it is stale. */
+  readonly plan?: Plan | null
+  readonly experience: 'simple' | 'full'
+  readonly editsDisabled?: boolean
+  readonly canUndo?: boolean
+  readonly canRedo?: boolean
+  readonly onUndo?: () => void
+  readonly onRedo?: () => void
+  readonly selectedRowId?: string | null
+  /** Selects a row (null: none); the selected unit is cleared with it. */
+  readonly onSelectRow: (id: string | null) => void
+  /** With a current plan: show the container of the row's first placed unit, every loading step, playback stopped. */
+  readonly onShowRowInPlan?: (rowId: string) => void
+  /** The store's edit_project: true when the change was committed. */
+  readonly onEditProject: (patch: Partial<Project>) => boolean | Promise<boolean>
+  /** Persists the workspace with this catalogue: true when stored. */
+  readonly onPersistCatalog: (catalog: CargoRow[]) => boolean | Promise<boolean>
+  /** Shows a notice; the text is a source-language text with its parameters filled in. */
+  readonly onNotice: (text: string) => void
+  readonly onFirstCargo?: () => void
+  readonly onOpenPallet?: (rowId: string) => void
+  readonly onOpenDocumentImport?: () => void
+  readonly onDownload: (file: ExportFile) => void
+  readonly lastStorageError?: string | null
+  /** Opens the form from outside (a new row, a row by id, the import); a new `seq` opens it again. */
+  readonly request?: CargoTabRequest | null
+  /** The cargo form or the import dialog was closed. */
+  readonly onDialogClose?: () => void
+}
+
+export interface CargoTabRequest {
+  readonly kind: 'new-row' | 'row' | 'import'
+  readonly rowId?: string
+  readonly seq: number
+}
+
+type Open =
+  | { kind: 'form'; row: CargoRow; isNew: boolean }
+  | { kind: 'order'; startId: string | null }
+  | { kind: 'import' }
+  | { kind: 'actions'; rowId: string }
+  | { kind: 'delete'; rowId: string }
+  | { kind: 'templates' }
+
+export function CargoTab(props: CargoTabProps) {
+  return (
+    <UnitSystemProvider system={props.project.unitSystem ?? 'metric'}>
+      <CargoTabBody {...props} />
+    </UnitSystemProvider>
+  )
+}
+
+function dimensions(row: CargoRow, m: Measurements): string {
+  const figures = row.shape === 'cylinder' ? `Ø${m.n(row.length, 'length', 1)} × ${m.n(row.height, 'length', 1)}` : [row.length, row.width, row.height].map((v) => m.n(v, 'length', 1)).join(' × ')
+  return `${figures} ${m.u('length')}`
+}
+
+function CargoTabBody(props: CargoTabProps) {
+  const { project, catalog, plan, experience, editsDisabled = false, selectedRowId, onEditProject, onNotice } = props
+  const m = useMeasurements()
+  const full = experience === 'full'
+  const [search, setSearch] = useState('')
+  const [filter, setFilter] = useState<ShapeFilter>('all')
+  const [open, setOpen] = useState<Open | null>(null)
+  const rows = project.cargo
+  const listed = listed_rows(rows, full ? search : '', full ? filter : 'all')
+  const placed = placed_counts(plan)
+  const totals = row_totals(rows)
+  const close = () => {
+    if (open?.kind === 'form' || open?.kind === 'import') props.onDialogClose?.()
+    setOpen(null)
+  }
+  const rowOf = (id: string) => rows.find((r) => r.id === id)
+  const orderMode: OrderMode = project.orderMode ?? 'auto'
+
+  const openRow = (row: CargoRow) => {
+    if (row.pallet) props.onOpenPallet?.(row.id)
+    else setOpen({ kind: 'form', row, isNew: false })
+  }
+  const addRow = () => setOpen({ kind: 'form', row: new_cargo_row(rows.length), isNew: true })
+  const requestSeq = props.request?.seq
+  useEffect(() => {
+    const request = props.request
+    if (!request) return
+    if (request.kind === 'import') setOpen({ kind: 'import' })
+    else if (request.kind === 'new-row') setOpen({ kind: 'form', row: new_cargo_row(project.cargo.length), isNew: true })
+    else {
+      const row = project.cargo.find((r) => r.id === request.rowId)
+      if (row) setOpen({ kind: 'form', row, isNew: false })
+    }
+    // Only a new request opens the form; later renders of the same request leave it as the user left it.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [requestSeq])
+
+  const saveRow = async (row: CargoRow): Promise<string | null> => {
+    const exists = rows.some((r) => r.id === row.id)
+    const next = exists ? rows.map((r) => (r.id === row.id ? row : r)) : [...rows, row]
+    const first = validate_project({ ...project, cargo: next })[0]
+    if (first) return first
+    if (!(await onEditProject({ cargo: next }))) return null
+    if (!exists) props.onFirstCargo?.()
+    close()
+    onNotice(exists ? msg('Груз обновлён. Пересчитайте раскладку.') : msg('Груз добавлен'))
+    return null
+  }
+
+  const copyRow = (row: CargoRow) => {
+    if (row.pallet) {
+      onNotice(PALLET_COPY_REFUSED)
+      return
+    }
+    setOpen({ kind: 'form', row: copied_row(row), isNew: true })
+  }
+
+  const saveTemplate = async (row: CargoRow) => {
+    if (row.pallet) {
+      onNotice(PALLET_TEMPLATE_REFUSED)
+      return
+    }
+    const next = add_template(catalog, row)
+    if (!next) {
+      onNotice(catalogue_full_notice())
+      return
+    }
+    if (!(await props.onPersistCatalog(next))) return
+    close()
+    onNotice(fill(msg('«{p0}» сохранён в шаблоны каталога'), row.name))
+  }
+
+  const moveRow = async (row: CargoRow, direction: -1 | 1) => {
+    const index = rows.indexOf(row)
+    const next = swap_rows(rows, index, direction)
+    if (!next) return
+    if (await onEditProject({ cargo: next, orderMode: 'list' })) onNotice(fill(msg('Позиция перемещена на № {p0}. Пересчитайте загрузку.'), index + direction + 1))
+  }
+
+  const deleteRow = async (row: CargoRow) => {
+    if (!(await onEditProject({ cargo: rows.filter((r) => r.id !== row.id) }))) return
+    if (selectedRowId === row.id) props.onSelectRow(null)
+    close()
+    onNotice(msg('Груз удалён'))
+  }
+
+  const saveOrder = async (ids: string[], selectedId: string): Promise<boolean> => {
+    const next = reorder_rows(rows, ids)
+    if (!next) {
+      onNotice(msg('Список грузов изменился. Откройте порядок заново.'))
+      return false
+    }
+    if (next.every((r, i) => r === rows[i])) {
+      close()
+      return true
+    }
+    if (!(await onEditProject({ cargo: next, orderMode: 'list' }))) return false
+    props.onSelectRow(selectedId)
+    close()
+    onNotice(msg('Порядок грузов сохранён. Пересчитайте загрузку.'))
+    return true
+  }
+
+  const importRows = async (next: CargoRow[]) => {
+    if (!(await onEditProject({ cargo: next }))) return null
+    if (next.length > 0) props.onFirstCargo?.()
+    close()
+    onNotice(msg('Груз импортирован. Рассчитайте загрузку.'))
+    return null
+  }
+
+  const clickRow = (row: CargoRow) => {
+    props.onSelectRow(selectedRowId === row.id ? null : row.id)
+    if (plan) props.onShowRowInPlan?.(row.id)
+  }
+
+  const openActions = open?.kind === 'actions' || open?.kind === 'delete' ? rowOf(open.rowId) : undefined
+  const actionsIndex = openActions ? rows.indexOf(openActions) : -1
+
+  return (
+    <section className="cargo-tab" aria-label={t('Грузы')}>
+      <div className="cargo-tools">
+        {full ? (
+          <div className="cargo-search">
+            <Search size={15} aria-hidden />
+            <input className="cargo-input" type="search" aria-label={t('Поиск груза')} placeholder={t('Найти груз...')} value={search} onChange={(e) => setSearch(e.currentTarget.value)} />
+            {search ? (
+              <button type="button" className="cargo-icon-button" aria-label={t('Очистить поиск')} title={t('Очистить поиск')} onClick={() => setSearch('')}>
+                <X size={14} aria-hidden />
+              </button>
+            ) : null}
+          </div>
+        ) : (
+          <span className="cargo-tools__spacer" />
+        )}
+        <button type="button" className="cargo-button" onClick={() => setOpen({ kind: 'import' })}>
+          <Upload size={15} aria-hidden />
+          {t('Импорт')}
+        </button>
+        <button type="button" className="cargo-button cargo-button--primary" disabled={editsDisabled} onClick={addRow}>
+          <Plus size={15} aria-hidden />
+          {t('Добавить')}
+        </button>
+      </div>
+
+      <div className="cargo-filters">
+        {full ? (
+          <div className="cargo-chips" role="group" aria-label={t('Форма груза')}>
+            {(
+              [
+                ['all', t('Все грузы')],
+                ['box', t('Прямоугольные')],
+                ['cylinder', t('Цилиндры')],
+              ] as const
+            ).map(([value, label]) => (
+              <button key={value} type="button" className={`cargo-chip${filter === value ? ' is-active' : ''}`} aria-pressed={filter === value} onClick={() => setFilter(value)}>
+                {label}
+              </button>
+            ))}
+          </div>
+        ) : (
+          <span className="cargo-tools__spacer" />
+        )}
+        <div className="cargo-history">
+          <button type="button" className="cargo-icon-button" title={t('Отменить (Ctrl+Z)')} aria-label={t('Отменить изменение')} disabled={editsDisabled || !props.canUndo} onClick={props.onUndo}>
+            <Undo2 size={15} aria-hidden />
+          </button>
+          <button type="button" className="cargo-icon-button" title={t('Повторить (Ctrl+Shift+Z)')} aria-label={t('Повторить изменение')} disabled={editsDisabled || !props.canRedo} onClick={props.onRedo}>
+            <Redo2 size={15} aria-hidden />
+          </button>
+        </div>
+      </div>
+
+      {full ? (
+        <div className="cargo-quick">
+          <button type="button" className="cargo-button cargo-button--quiet" onClick={() => setOpen({ kind: 'templates' })}>
+            {t('Из шаблона')}
+            {catalog.length > 0 ? ` (${catalog.length})` : ''}
+          </button>
+          <button
+            type="button"
+            className="cargo-button cargo-button--quiet"
+            disabled={rows.length < 2}
+            onClick={() => setOpen({ kind: 'order', startId: selectedRowId ?? null })}
+          >
+            {t('Порядок')}
+          </button>
+          <label className="cargo-priority">
+            <span>{t('Приоритет')}</span>
+            <select
+              className="cargo-select"
+              aria-label={t('Приоритет размещения')}
+              value={orderMode}
+              disabled={editsDisabled}
+              onChange={(e) => void onEditProject({ orderMode: e.currentTarget.value as OrderMode })}
+            >
+              <option value="auto">{t('По размерам')}</option>
+              <option value="list">{t('По порядку списка')}</option>
+            </select>
+          </label>
+        </div>
+      ) : null}
+
+      {listed.length > 0 ? (
+        <table className="cargo-table">
+          <thead>
+            <tr>
+              <th scope="col" className="cargo-col-pos">
+                #
+              </th>
+              <th scope="col">{t('НАЗВАНИЕ / РАЗМЕРЫ')}</th>
+              <th scope="col" className="cargo-col-num">
+                {t('КОЛИЧЕСТВО')}
+              </th>
+              <th scope="col" className="cargo-col-num">
+                {t('ОБЪЁМ')}
+              </th>
+              <th scope="col" className="cargo-col-actions">
+                <span className="cargo-visually-hidden">{t('Действия')}</span>
+              </th>
+            </tr>
+          </thead>
+          <tbody>
+            {listed.map((row) => {
+              const position = rows.indexOf(row) + 1
+              const count = placed.get(row.id) ?? 0
+              const selected = selectedRowId === row.id
+              return (
+                <tr key={row.id} className={selected ? 'is-selected' : undefined} aria-selected={selected} onClick={() => clickRow(row)} onDoubleClick={() => openRow(row)}>
+                  <td className="cargo-col-pos">
+                    <button
+                      type="button"
+                      className="cargo-position"
+                      aria-label={t('Переместить {p0} с позиции {p1}', { p0: row.name, p1: position })}
+                      title={t('Изменить позицию груза')}
+                      disabled={rows.length < 2}
+                      onClick={(e) => {
+                        e.stopPropagation()
+                        setOpen({ kind: 'order', startId: row.id })
+                      }}
+                    >
+                      {position}
+                    </button>
+                  </td>
+                  <td>
+                    <div className="cargo-name-line">
+                      <RowSymbol row={row} />
+                      <button type="button" className="cargo-name" title={t('{p0} — нажмите, чтобы выбрать, дважды — чтобы изменить', { p0: row.name })}>
+                        {row.name}
+                      </button>
+                    </div>
+                    <div className="cargo-sub">
+                      <span>{dimensions(row, m)}</span>
+                      <span>
+                        {row.weight === null
+                          ? t('Вес неизвестен')
+                          : m.text('{p0} кг/ед. · {p1} кг всего', { p0: m.n(row.weight, 'mass', 1), p1: m.n(row.weight * row.quantity, 'mass', 1) })}
+                      </span>
+                      {effectiveRotation(row) === 'horizontal' ? <MoveVertical size={13} role="img" aria-label={t('Только вертикально')} /> : null}
+                      {!row.stackable ? (
+                        <span className="cargo-flag" title={t('Не ставить другой груз сверху')}>
+                          <Layers size={13} aria-hidden />
+                        </span>
+                      ) : null}
+                      {row.floorOnly ? <ArrowDownToLine size={13} role="img" aria-label={t('Только пол')} /> : null}
+                      <span className="cargo-kind">{t(shape_label(row))}</span>
+                      {!full && row.note ? <span className="cargo-row-note">{row.note}</span> : null}
+                    </div>
+                  </td>
+                  <td className="cargo-col-num">
+                    <button
+                      type="button"
+                      className="cargo-quantity"
+                      aria-label={t('Количество {p0}: {p1}', { p0: row.name, p1: row.quantity })}
+                      onClick={(e) => {
+                        e.stopPropagation()
+                        openRow(row)
+                      }}
+                    >
+                      {row.quantity}
+                    </button>
+                    {plan ? (
+                      <div className="cargo-placed" title={t('Размещено / всего')}>
+                        {count}/{row.quantity}
+                      </div>
+                    ) : null}
+                  </td>
+                  <td className="cargo-col-num">{`${m.n(unit_volume(row) * row.quantity, 'volume', 2)} ${m.u('volume')}`}</td>
+                  <td className="cargo-col-actions">
+                    <div className="cargo-row-actions">
+                      {plan ? (
+                        count >= row.quantity ? (
+                          <Check size={14} className="cargo-status cargo-status--done" role="img" aria-label={t('Все единицы размещены')} />
+                        ) : (
+                          <span className="cargo-status cargo-status--partial" title={t('{p0}/{p1} размещено', { p0: count, p1: row.quantity })}>
+                            <CircleDashed size={14} aria-hidden />
+                          </span>
+                        )
+                      ) : null}
+                      <button
+                        type="button"
+                        className="cargo-icon-button"
+                        aria-label={t('Изменить {p0}', { p0: row.name })}
+                        onClick={(e) => {
+                          e.stopPropagation()
+                          openRow(row)
+                        }}
+                      >
+                        <Pencil size={14} aria-hidden />
+                      </button>
+                      <button
+                        type="button"
+                        className="cargo-icon-button"
+                        aria-label={t('Действия {p0}', { p0: row.name })}
+                        onClick={(e) => {
+                          e.stopPropagation()
+                          setOpen({ kind: 'actions', rowId: row.id })
+                        }}
+                      >
+                        <MoreHorizontal size={14} aria-hidden />
+                      </button>
+                    </div>
+                  </td>
+                </tr>
+              )
+            })}
+          </tbody>
+        </table>
+      ) : rows.length > 0 ? (
+        <div className="cargo-empty">
+          <h3>{t('Ничего не найдено')}</h3>
+          <p>{t('Попробуйте другой запрос или фильтр.')}</p>
+          <button
+            type="button"
+            className="cargo-button"
+            onClick={() => {
+              setSearch('')
+              setFilter('all')
+            }}
+          >
+            {t('Сбросить фильтры')}
+          </button>
+        </div>
+      ) : (
+        <div className="cargo-empty">
+          <h3>{t('С чего начнём загрузку?')}</h3>
+          <p>{t('Добавьте первый груз или импортируйте список из таблицы.')}</p>
+          <button type="button" className="cargo-button cargo-button--primary" disabled={editsDisabled} onClick={addRow}>
+            {t('Добавить первый груз')}
+          </button>
+        </div>
+      )}
+
+      <footer className="cargo-footer">
+        <span>{t('{p0} из {p1} позиций', { p0: listed.length, p1: rows.length })}</span>
+        <span>
+          {t('{p0} мест', { p0: totals.units })} · {`${m.n(totals.volume, 'volume', 2)} ${m.u('volume')}`}
+        </span>
+      </footer>
+
+      {open?.kind === 'form' ? (
+        <CargoForm key={open.row.id} initial={open.row} isNew={open.isNew} presentation={experience} disabled={editsDisabled} onSave={saveRow} onClose={close} />
+      ) : null}
+      {open?.kind === 'order' ? (
+        <OrderDialog rows={rows} startId={open.startId} lastStorageError={props.lastStorageError} disabled={editsDisabled} onSave={saveOrder} onClose={close} />
+      ) : null}
+      {open?.kind === 'import' ? (
+        <ImportDialog
+          project={project}
+          disabled={editsDisabled}
+          onImport={importRows}
+          onClose={close}
+          onOpenDocumentImport={props.onOpenDocumentImport}
+          onDownloadTemplate={props.onDownload}
+        />
+      ) : null}
+      {open?.kind === 'actions' && openActions ? (
+        <Dialog title={t('Позиция {p0} · {p1}', { p0: actionsIndex + 1, p1: openActions.name })} onClose={close} className="cargo-dialog cargo-actions-dialog">
+          <div className="cargo-menu">
+            <button type="button" className="cargo-menu-item" onClick={() => copyRow(openActions)}>
+              {t('Создать копию позиции')}
+            </button>
+            <button type="button" className="cargo-menu-item" disabled={editsDisabled} onClick={() => void saveTemplate(openActions)}>
+              {t('Сохранить в шаблоны')}
+            </button>
+            <button type="button" className="cargo-menu-item" disabled={editsDisabled || actionsIndex === 0} onClick={() => void moveRow(openActions, -1)}>
+              {t('Переместить вверх')}
+            </button>
+            <button type="button" className="cargo-menu-item" disabled={editsDisabled || actionsIndex === rows.length - 1} onClick={() => void moveRow(openActions, 1)}>
+              {t('Переместить вниз')}
+            </button>
+            <button type="button" className="cargo-menu-item" disabled={rows.length < 2} onClick={() => setOpen({ kind: 'order', startId: openActions.id })}>
+              {t('Переместить на позицию…')}
+            </button>
+            <button type="button" className="cargo-menu-item cargo-menu-item--danger" onClick={() => setOpen({ kind: 'delete', rowId: openActions.id })}>
+              {t('Удалить позицию')}
+            </button>
+          </div>
+        </Dialog>
+      ) : null}
+      {open?.kind === 'delete' && openActions ? (
+        <Dialog
+          className="cargo-dialog"
+          title={t('Удалить груз?')}
+          onClose={close}
+          footer={
+            <>
+              <button type="button" className="cargo-button" onClick={close}>
+                {t('Оставить')}
+              </button>
+              <button type="button" className="cargo-button cargo-button--danger" disabled={editsDisabled} onClick={() => void deleteRow(openActions)}>
+                {t('Удалить')}
+              </button>
+            </>
+          }
+        >
+          <p>
+            «{openActions.name}» — {openActions.quantity} {t('мест. Изменение можно отменить кнопкой ↶ или Ctrl+Z.')}
+          </p>
+        </Dialog>
+      ) : null}
+      {open?.kind === 'templates' ? (
+        <Dialog className="cargo-dialog" title={t('Добавить груз из шаблона')} wide onClose={close}>
+          {catalog.length === 0 ? (
+            <p className="cargo-hint">
+              {t('Шаблонов пока нет. Откройте действия нужной позиции (⋯) и выберите «Сохранить в шаблоны» или сохраните весь список в каталог.')}
+            </p>
+          ) : (
+            <>
+              <div className="cargo-template-list">
+                {catalog.map((row, i) => (
+                  <button key={row.id} type="button" className="cargo-template" onClick={() => setOpen({ kind: 'form', row: copy_row(row), isNew: true })}>
+                    <RowSymbol row={row} />
+                    <strong>
+                      {i + 1}. {row.name}
+                    </strong>
+                    <span>{t(shape_label(row))}</span>
+                    <span>{dimensions(row, m)}</span>
+                    <span>{row.weight === null ? t('вес неизвестен') : m.text('{p0} кг/место', { p0: m.n(row.weight, 'mass', 1) })}</span>
+                  </button>
+                ))}
+              </div>
+              <p className="cargo-hint">{t('Количество и параметры можно изменить перед добавлением')}</p>
+            </>
+          )}
+        </Dialog>
+      ) : null}
+    </section>
+  )
+}

@@ -1,0 +1,159 @@
+// The rules of the cargo screens as plain functions: listing, copying, reordering, templates
+// and the cargo form's shape switch and save check. Components call these and render.
+import { MAX_CATALOG_ROWS, PLANNING_LIMITS } from '../../engine/core/limits'
+import { msg } from '../../engine/i18n/messages'
+import type { CargoRow, Placement, Plan, Project } from '../../engine/core/model'
+import { new_id, source_unit_count, unit_volume } from '../../engine/core/records'
+
+export type ShapeFilter = 'all' | 'box' | 'cylinder'
+export type FormKind = 'box' | 'bucket' | 'roll'
+
+export const COPY_SUFFIX = ' (копия)'
+export const MAX_ROW_NAME = 160
+export const MAX_ROW_NOTE = 1000
+export const MIN_EDGE = 0.1
+export const MAX_EDGE = 100_000
+export const MAX_TOP_LOAD = 100_000_000
+export const CHECK_ROW_MESSAGE = msg('Проверьте название, размеры, количество и вес.')
+
+export function listed_rows(rows: readonly CargoRow[], search: string, filter: ShapeFilter): CargoRow[] {
+  const needle = search.toLowerCase()
+  return rows.filter((r) => (filter === 'all' || r.shape === filter) && r.name.toLowerCase().includes(needle))
+}
+
+/** A deep copy under a new id; pallet records are never copied this way. */
+export function copy_row(row: CargoRow, name = row.name): CargoRow {
+  return { ...structuredClone(row), id: new_id(), name }
+}
+
+export function copied_row(row: CargoRow): CargoRow {
+  return copy_row(row, row.name + COPY_SUFFIX)
+}
+
+/** Rows with the one at `index` swapped with its neighbour; null at either end. */
+export function swap_rows(rows: readonly CargoRow[], index: number, direction: -1 | 1): CargoRow[] | null {
+  const other = index + direction
+  if (index < 0 || index >= rows.length || other < 0 || other >= rows.length) return null
+  const next = [...rows]
+  ;[next[index], next[other]] = [next[other]!, next[index]!]
+  return next
+}
+
+/** The rows in the given id order, or null unless the ids are exactly the rows' ids. */
+export function reorder_rows(rows: readonly CargoRow[], ids: readonly string[]): CargoRow[] | null {
+  if (ids.length !== rows.length || new Set(ids).size !== ids.length) return null
+  const byId = new Map(rows.map((r) => [r.id, r]))
+  const next: CargoRow[] = []
+  for (const id of ids) {
+    const row = byId.get(id)
+    if (!row) return null
+    next.push(row)
+  }
+  return next
+}
+
+/** Moves the id at `from` to `to` (both clamped to the list). */
+export function move_id(ids: readonly string[], from: number, to: number): string[] {
+  const target = Math.max(0, Math.min(ids.length - 1, to))
+  const next = [...ids]
+  const [moved] = next.splice(from, 1)
+  next.splice(target, 0, moved!)
+  return next
+}
+
+export function template_identity(row: Pick<CargoRow, 'name' | 'length' | 'width' | 'height' | 'shape'>): string {
+  return JSON.stringify([row.name, row.length, row.width, row.height, row.shape])
+}
+
+export interface CatalogueAddition {
+  readonly catalog: CargoRow[]
+  readonly added: number
+  /** Rows left out because the catalogue is full. */
+  readonly overflow: number
+}
+
+/** The catalogue with copies of the project's non-pallet rows not yet in it, each once, up to the catalogue's size. */
+export function add_project_rows(catalog: readonly CargoRow[], rows: readonly CargoRow[]): CatalogueAddition {
+  const known = new Set(catalog.map(template_identity))
+  const next = [...catalog]
+  let added = 0
+  let overflow = 0
+  for (const row of rows) {
+    if (row.pallet) continue
+    const identity = template_identity(row)
+    if (known.has(identity)) continue
+    known.add(identity)
+    if (next.length >= MAX_CATALOG_ROWS) {
+      overflow++
+      continue
+    }
+    next.push(copy_row(row))
+    added++
+  }
+  return { catalog: next, added, overflow }
+}
+
+export interface RowTotals {
+  readonly units: number
+  readonly volume: number
+}
+
+export function row_totals(rows: readonly CargoRow[]): RowTotals {
+  return rows.reduce((t, r) => ({ units: t.units + source_unit_count(r), volume: t.volume + unit_volume(r) * r.quantity }), { units: 0, volume: 0 })
+}
+
+/** Placed units of each row of a plan. */
+export function placed_counts(plan: Plan | null | undefined): Map<string, number> {
+  const counts = new Map<string, number>()
+  for (const p of plan?.placements ?? []) counts.set(p.cargoId, (counts.get(p.cargoId) ?? 0) + 1)
+  return counts
+}
+
+export function first_placement(plan: Plan | null | undefined, rowId: string): Placement | undefined {
+  return plan?.placements.find((p) => p.cargoId === rowId)
+}
+
+export function form_kind(row: Pick<CargoRow, 'shape' | 'cylinderKind'>): FormKind {
+  if (row.shape === 'box') return 'box'
+  return row.cylinderKind === 'roll' ? 'roll' : 'bucket'
+}
+
+/** The draft switched to another shape kind, with the rules that kind fixes. */
+export function apply_kind(row: CargoRow, kind: FormKind): CargoRow {
+  if (kind === 'box') {
+    const { cylinderKind: _kind, ...rest } = row
+    return { ...rest, shape: 'box' }
+  }
+  const cylinder: CargoRow = { ...row, shape: 'cylinder', cylinderKind: kind, width: row.length }
+  return kind === 'bucket' ? { ...cylinder, rotation: 'horizontal', upright: true } : { ...cylinder, rotation: 'all', upright: false }
+}
+
+const edgeOk = (v: number) => Number.isFinite(v) && v > 0
+
+/** True when the form may hand the row over: a name, positive dimensions, 1 to 2,500 units and a non-negative weight. */
+export function row_draft_acceptable(row: CargoRow): boolean {
+  const q = row.quantity
+  return (
+    row.name.trim().length > 0 &&
+    edgeOk(row.length) &&
+    edgeOk(row.width) &&
+    edgeOk(row.height) &&
+    Number.isInteger(q) &&
+    q >= 1 &&
+    q <= PLANNING_LIMITS.maxProjectUnits &&
+    (row.weight === null || (Number.isFinite(row.weight) && row.weight >= 0))
+  )
+}
+
+/** The row as the form hands it over: trimmed name, a cylinder's width its diameter, a bucket's fixed rules. */
+export function finished_row(row: CargoRow): CargoRow {
+  const done: CargoRow = { ...row, name: row.name.trim() }
+  if (done.shape === 'cylinder') done.width = done.length
+  if (form_kind(done) === 'bucket' && done.shape === 'cylinder') Object.assign(done, { cylinderKind: 'bucket', rotation: 'horizontal', upright: true })
+  return done
+}
+
+/** The rows a project gets from an import: the imported alone when replacing, else appended. */
+export function imported_rows(project: Pick<Project, 'cargo'>, rows: readonly CargoRow[], replace: boolean): CargoRow[] {
+  return replace ? [...rows] : [...project.cargo, ...rows]
+}

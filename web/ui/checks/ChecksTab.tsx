@@ -1,0 +1,105 @@
+// The checks tab: what has been verified for the current plan and the shown container, and what still needs
+// attention. Data and actions come in as props; the securing and unit-code panels are slots.
+import type { ReactNode } from 'react'
+import type { Plan, Project } from '../../engine/core/model'
+import type { StoredPlanStatus } from '../../session/calculation/planStatus'
+import { AxlePanel } from './AxlePanel'
+import { BalancePanel } from './BalancePanel'
+import { useFormats } from './format'
+import { QualityPanel } from './QualityPanel'
+import { CHECKS } from './texts'
+import { check_rows, checks_attention, unplaced_groups, type CheckRow } from './view'
+import './checks.css'
+
+export interface ChecksTabProps {
+  project: Project
+  plan: Plan | undefined
+  planStatus: StoredPlanStatus
+  /** Index of the shown container. */
+  container: number
+  busy: boolean
+  axleSearching: boolean
+  canEdit: boolean
+  onBalanceAxles: () => void
+  onOpenCargo: (rowId: string) => void
+  onOpenLink: (url: string) => void
+  securingPanel?: ReactNode
+  unitCodesPanel?: ReactNode
+}
+
+function Row({ row }: { row: CheckRow }) {
+  return (
+    <div className="checks-row" data-state={row.ok ? 'ok' : 'pending'}>
+      <span className="checks-row__mark" aria-hidden="true">
+        {row.ok ? '✓' : '!'}
+      </span>
+      <div>
+        <div className="checks-row__title">{row.title}</div>
+        <div className="checks-row__text">{row.text}</div>
+      </div>
+    </div>
+  )
+}
+
+export function ChecksTab(props: ChecksTabProps) {
+  const f = useFormats()
+  const { project, plan, planStatus } = props
+  const current = planStatus === 'current' && plan !== undefined
+  const rows = check_rows(f, project, plan, planStatus)
+  const unplaced = current ? unplaced_groups(f, project, plan) : []
+  const unplacedCount = unplaced.reduce((n, g) => n + g.count, 0)
+  return (
+    <div className="checks-tab">
+      <header>
+        <h2 className="checks-heading">{f.tr(CHECKS.heading)}</h2>
+        <p className="checks-note">{f.tr(CHECKS.intro)}</p>
+      </header>
+      {rows.map((r) => (
+        <Row key={r.title} row={r} />
+      ))}
+      {current && <QualityPanel project={project} plan={plan} />}
+      <BalancePanel project={project} plan={current ? plan : undefined} container={props.container} onOpenLink={props.onOpenLink} />
+      {props.securingPanel}
+      <AxlePanel
+        project={project}
+        plan={plan}
+        current={current}
+        container={props.container}
+        busy={props.busy}
+        searching={props.axleSearching}
+        canEdit={props.canEdit}
+        onBalance={props.onBalanceAxles}
+      />
+      {props.unitCodesPanel}
+      <Row row={{ ok: false, title: f.tr(CHECKS.strengthTitle), text: f.tr(CHECKS.strengthText) }} />
+      {unplacedCount > 0 && (
+        <section className="checks-panel" aria-label={`${f.tr(CHECKS.notPlaced)} ${unplacedCount}`}>
+          <h3 className="checks-panel__title">
+            {f.tr(CHECKS.notPlaced)} {unplacedCount}
+          </h3>
+          {unplaced.map((g) => (
+            <button key={g.rowId} type="button" className="checks-unplaced" onClick={() => props.onOpenCargo(g.rowId)}>
+              <span className="checks-unplaced__name">{g.name}</span>
+              <span className="checks-unplaced__reason">{g.reason}</span>
+              <span className="checks-unplaced__count">
+                {g.count} {f.tr(CHECKS.pieces)}
+              </span>
+            </button>
+          ))}
+        </section>
+      )}
+      <p className="checks-note">{f.tr(CHECKS.note)}</p>
+    </div>
+  )
+}
+
+/** The tab's label, with a warning dot while units lack weight or the current plan leaves units unplaced. */
+export function ChecksTabLabel({ project, plan, planStatus }: Pick<ChecksTabProps, 'project' | 'plan' | 'planStatus'>) {
+  const f = useFormats()
+  return (
+    <span className="checks-tab-label">
+      {f.tr(CHECKS.tab)}
+      {checks_attention(project, plan, planStatus) && <span className="checks-tab-label__dot" aria-hidden="true" />}
+    </span>
+  )
+}

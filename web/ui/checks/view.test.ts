@@ -1,0 +1,102 @@
+import { describe, expect, it } from 'vitest'
+import { type AxleModel } from '../../engine/core/axleModel'
+import { axle_loads } from '../../engine/core/axleLoads'
+import { default_balance_profile, type ContainerBalanceProfile } from '../../engine/core/balanceProfile'
+import { find_preset } from '../../engine/core/catalogue'
+import { container_balance } from '../../engine/core/containerBalance'
+import { at, body, planOf, project, row } from '../../tests/planner/fixtures'
+import { fill_placeholders } from '../../engine/i18n'
+import { translate } from '../../engine/i18n'
+import { axle_panel, axle_value, check_rows, mass, percent, profile_source, quality_figures, shown_history_count, unplaced_groups, type Formats } from './view'
+import { CHECKS } from './texts'
+import { plan_quality } from '../../engine/solvers/planQuality'
+
+const ru: Formats = { tr: (text, params) => fill_placeholders(text, params), locale: 'ru' }
+const en: Formats = { tr: (text, params) => translate('en', text, params), locale: 'en' }
+
+const MODEL: AxleModel = { kind: 'semitrailer', frontSupportX: 100, rearSupportX: 1100, tareWeight: 6000, tareCenterX: 700, frontLimit: 12000, rearLimit: 1000, grossLimit: 36000 }
+
+function job(weights: (number | null)[], extra: Partial<Parameters<typeof body>[0]> = {}) {
+  const rows = weights.map((w, i) => row(`r${i}`, { weight: w, name: `Box ${i}` }))
+  const p = project(rows, { equipment: body({ length: 1360, width: 245, height: 270, doorWidth: 245, doorHeight: 265, payload: 24000, ...extra }) })
+  return { p, plan: planOf(p, rows.map((r, i) => at(r, 1, 600, i * 50, 0, i + 1))) }
+}
+
+describe('formats', () => {
+  it.each([
+    { f: () => percent(en, 12.345), want: '12.35%' },
+    { f: () => percent(en, 50), want: '50%' },
+    { f: () => percent(en, null), want: '—' },
+    { f: () => mass(en, 1234.5), want: '1,234.50 kg' },
+    { f: () => mass(en, null), want: 'Unknown' },
+    { f: () => axle_value(en, 9876.54), want: '9,876.5' },
+    { f: () => axle_value(en, null), want: '—' },
+  ])('$want', ({ f, want }) => expect(f()).toBe(want))
+})
+
+describe('check_rows', () => {
+  it.each([
+    { name: 'current plan with every weight', weights: [10, 20], status: 'current' as const, ok: [true, true, true], mass: CHECKS.massOk },
+    { name: 'one unit without weight', weights: [10, null], status: 'current' as const, ok: [true, true, false], mass: 'Вес не указан для 1 мест (1 позиций). Общая масса и центр тяжести не рассчитаны.' },
+    { name: 'stale plan', weights: [10], status: 'stale' as const, ok: [false, false, false], mass: CHECKS.massPending },
+  ])('$name', ({ weights, status, ok, mass }) => {
+    const { p, plan } = job(weights)
+    const rows = check_rows(ru, p, plan, status)
+    expect(rows.map((r) => r.ok)).toEqual(ok)
+    expect(rows[2]!.text).toBe(mass)
+    expect(rows[1]!.text).toBe(status === 'current' ? `${weights.length} из ${weights.length} мест в плане` : CHECKS.afterCalculation)
+  })
+})
+
+describe('axle_panel', () => {
+  const { p, plan } = job([900, 900], { axles: MODEL })
+  it.each([
+    { name: 'calculated and current', current: true, busy: false, canEdit: true, enabled: true },
+    { name: 'stale plan', current: false, busy: false, canEdit: true, enabled: false },
+    { name: 'a run is busy', current: true, busy: true, canEdit: true, enabled: false },
+    { name: 'edits disabled', current: true, busy: false, canEdit: false, enabled: false },
+  ])('$name', ({ enabled, ...opts }) => {
+    const panel = axle_panel(en, axle_loads(p, plan), opts)
+    expect(panel.balanceEnabled).toBe(enabled)
+    const rear = panel.rows.find((r) => r.status === 'over')!
+    expect(rear.statusText).toBe('Exceeded')
+    expect(rear.limit).toBe('1,000.0')
+  })
+
+  it('keeps the button off when the report is not calculated, even with a current plan', () => {
+    const bare = job([900])
+    const report = axle_loads(bare.p, bare.plan)
+    expect(report.status).not.toBe('calculated')
+    expect(axle_panel(en, report, { current: true, busy: false, canEdit: true }).balanceEnabled).toBe(false)
+  })
+})
+
+describe('profile_source', () => {
+  const balanced = (profile: ContainerBalanceProfile) => {
+    const { p, plan } = job([100], { ...find_preset('40dc')!.equipment, count: 1, containerBalance: profile })
+    return container_balance(p, plan)
+  }
+  it('links only the built-in reference; a user source stays text', () => {
+    expect(profile_source(balanced(default_balance_profile('ctu-2014')))).toEqual({ kind: 'link', url: expect.stringMatching(/^https:\/\/unece\.org\//) })
+    const custom = { ...(default_balance_profile('custom') as Extract<ContainerBalanceProfile, { profile: 'custom' }>), reference: 'https://evil.example/x' }
+    expect(profile_source(balanced(custom))).toEqual({ kind: 'text', text: 'https://evil.example/x' })
+  })
+})
+
+describe('quality and unplaced', () => {
+  it('shows the figures with two decimals and groups unplaced units by row', () => {
+    const { p } = job([10, 20])
+    const plan = planOf(p, [at(p.cargo[0]!, 1, 0, 0, 0, 1)], [{ cargoId: 'r1', instance: 1, reason: 'Не поместилось' }])
+    const figures = quality_figures(en, plan_quality(p, plan))
+    expect(figures[0]).toEqual({ label: 'Placed', value: '1 places' })
+    expect(figures[3]!.value).toMatch(/^\d+\.\d\d m²$/)
+    expect(unplaced_groups(ru, p, plan)).toEqual([{ rowId: 'r1', name: 'Box 1', reason: 'Не поместилось', count: 1 }])
+  })
+
+  it.each([
+    [3, 0, 3],
+    [7, 0, 5],
+    [7, 1, 7],
+    [40, 2, 25],
+  ])('history of %i entries after %i presses shows %i', (total, presses, want) => expect(shown_history_count(total, presses)).toBe(want))
+})

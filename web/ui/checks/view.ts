@@ -1,0 +1,187 @@
+// What the checks tab, the review dialogs and the history dialog show, as plain data computed from the
+// project, its plan and the core's reports. Every text is passed through `tr`, numbers through `locale`.
+import type { AxleReport, AxleRowStatus } from '../../engine/core/axleLoads'
+import { BALANCE_TEXTS } from '../../engine/core/analysisTexts'
+import { CTU_2014_PROFILE } from '../../engine/core/balanceProfile'
+import type { BalanceReport } from '../../engine/core/containerBalance'
+import type { Plan, Project, Vec3 } from '../../engine/core/model'
+import type { PlanQuality } from '../../engine/solvers/planQuality'
+import type { StoredPlanStatus } from '../../session/calculation/planStatus'
+import { AXLES, BALANCE, CHECKS, DASH, QUALITY, UNKNOWN } from './texts'
+
+export type Tr = (text: string, params?: Record<string, string | number>) => string
+
+export interface Formats {
+  tr: Tr
+  locale: string
+}
+
+function fixed(locale: string, value: number, digits: number, max = digits): string {
+  return new Intl.NumberFormat(locale, { minimumFractionDigits: digits, maximumFractionDigits: max }).format(value)
+}
+
+export function percent(f: Formats, value: number | null): string {
+  return value === null ? DASH : `${fixed(f.locale, value, 0, 2)}%`
+}
+
+export function mass(f: Formats, kg: number | null): string {
+  return kg === null ? f.tr(UNKNOWN) : `${fixed(f.locale, kg, 2)} ${f.tr('кг')}`
+}
+
+export function center(f: Formats, c: Vec3 | null): string {
+  if (c === null) return f.tr(UNKNOWN)
+  const cm = f.tr('см')
+  return `X ${fixed(f.locale, c.x, 2)} / Y ${fixed(f.locale, c.y, 2)} / Z ${fixed(f.locale, c.z, 2)} ${cm}`
+}
+
+export function axle_value(f: Formats, kg: number | null): string {
+  return kg === null ? DASH : fixed(f.locale, kg, 1)
+}
+
+export interface CheckRow {
+  ok: boolean
+  title: string
+  text: string
+}
+
+/** Units and rows whose weight is not set. */
+export function missing_weights(project: Project): { units: number; rows: number } {
+  const rows = project.cargo.filter((r) => r.weight === null)
+  return { units: rows.reduce((n, r) => n + r.quantity, 0), rows: rows.length }
+}
+
+export function check_rows(f: Formats, project: Project, plan: Plan | undefined, status: StoredPlanStatus): CheckRow[] {
+  const current = status === 'current' && plan !== undefined
+  const all = project.cargo.reduce((n, r) => n + r.quantity, 0)
+  const missing = missing_weights(project)
+  const massText =
+    missing.units > 0
+      ? f.tr(CHECKS.massMissing, { p0: missing.units, p1: missing.rows })
+      : f.tr(current ? CHECKS.massOk : CHECKS.massPending)
+  return [
+    { ok: current, title: f.tr(CHECKS.geometryTitle), text: f.tr(current ? CHECKS.geometryOk : CHECKS.geometryPending) },
+    {
+      ok: current && plan.unplaced.length === 0,
+      title: f.tr(CHECKS.placedTitle),
+      text: current ? f.tr(CHECKS.placedCount, { p0: plan.placements.length, p1: all }) : f.tr(CHECKS.afterCalculation),
+    },
+    { ok: current && missing.units === 0, title: f.tr(CHECKS.massTitle), text: massText },
+  ]
+}
+
+/** The tab label's warning dot. */
+export function checks_attention(project: Project, plan: Plan | undefined, status: StoredPlanStatus): boolean {
+  return missing_weights(project).units > 0 || (status === 'current' && (plan?.unplaced.length ?? 0) > 0)
+}
+
+export interface Figure {
+  label: string
+  value: string
+}
+
+export function quality_figures(f: Formats, q: PlanQuality): Figure[] {
+  const places = ` ${f.tr(QUALITY.places)}`
+  const upper = `${q.stacked}${places}` + (q.stackedMass === null ? '' : ` ${f.tr(QUALITY.upperMass, { p0: fixed(f.locale, q.stackedMass, 2) })}`)
+  return [
+    { label: f.tr(QUALITY.placed), value: `${q.placed}${places}` },
+    { label: f.tr(QUALITY.centerHeight), value: q.centerHeight === null ? f.tr(UNKNOWN) : `${fixed(f.locale, q.centerHeight, 2)} ${f.tr('см')}` },
+    { label: f.tr(QUALITY.upper), value: upper },
+    { label: f.tr(QUALITY.freeFloor), value: `${fixed(f.locale, q.largestFloorRectangle, 2)} ${f.tr('м²')}` },
+    { label: f.tr(QUALITY.blocked), value: `${q.loadingBlocked}${places}` },
+  ]
+}
+
+export interface AxleTableRow {
+  label: string
+  load: string
+  limit: string
+  reserve: string
+  status: AxleRowStatus
+  statusText: string
+}
+
+export interface AxlePanel {
+  reason: string | null
+  rows: AxleTableRow[]
+  warnings: string[]
+  /** The balance button is offered only for a calculated report of a current plan. */
+  balanceEnabled: boolean
+}
+
+export function axle_panel(f: Formats, report: AxleReport, opts: { current: boolean; busy: boolean; canEdit: boolean }): AxlePanel {
+  return {
+    reason: report.reason === null ? null : f.tr(report.reason),
+    rows: report.rows.map((r) => ({
+      label: f.tr(r.label),
+      load: axle_value(f, r.loadKg),
+      limit: axle_value(f, r.limitKg),
+      reserve: axle_value(f, r.reserveKg),
+      status: r.status,
+      statusText: f.tr(AXLES.statuses[r.status]),
+    })),
+    warnings: report.warnings.map((w) => f.tr(w)),
+    balanceEnabled: opts.current && opts.canEdit && !opts.busy && report.status === 'calculated',
+  }
+}
+
+export interface BalanceTableRow {
+  label: string
+  value: string
+  limit: string
+  status: string
+  key: string
+}
+
+export type ProfileSource = { kind: 'link'; url: string } | { kind: 'text'; text: string } | null
+
+/** Only the built-in reference may open an address; a user's source is text and stays text. */
+export function profile_source(report: BalanceReport): ProfileSource {
+  if (report.profile === 'ctu-2014' && report.sourceUrl === CTU_2014_PROFILE.sourceUrl) return { kind: 'link', url: CTU_2014_PROFILE.sourceUrl }
+  if (report.profile === 'custom' && report.reference) return { kind: 'text', text: report.reference }
+  return null
+}
+
+export function balance_rows(f: Formats, report: BalanceReport): BalanceTableRow[] {
+  return report.rows.map((r) => ({
+    key: r.status,
+    label: f.tr(BALANCE_TEXTS.rows[r.key]),
+    value: percent(f, r.value),
+    limit: percent(f, r.limit),
+    status: f.tr(BALANCE_TEXTS.statuses[r.status]),
+  }))
+}
+
+export function halves_rows(f: Formats, report: BalanceReport): { label: string; mass: string; share: string }[] {
+  const range = (a: string, b: string) => (a === b ? a : `${a}–${b}`)
+  return (
+    [
+      [BALANCE.nearEnd, report.halves.front],
+      [BALANCE.nearDoors, report.halves.rear],
+    ] as const
+  ).map(([label, h]) => ({
+    label: f.tr(label),
+    mass: range(mass(f, h.minKg), mass(f, h.maxKg)),
+    share: range(percent(f, h.minPercent), percent(f, h.maxPercent)),
+  }))
+}
+
+export interface UnplacedGroup {
+  rowId: string
+  name: string
+  reason: string
+  count: number
+}
+
+/** One entry per row with unplaced units, in cargo order, with the reason of its first unplaced unit. */
+export function unplaced_groups(f: Formats, project: Project, plan: Plan | undefined): UnplacedGroup[] {
+  if (!plan) return []
+  return project.cargo.flatMap((r) => {
+    const units = plan.unplaced.filter((u) => u.cargoId === r.id)
+    return units.length === 0 ? [] : [{ rowId: r.id, name: r.name, reason: f.tr(units[0]!.reason), count: units.length }]
+  })
+}
+
+/** History rows shown: the newest first, five at first and ten more per press. */
+export function shown_history_count(total: number, presses: number): number {
+  return Math.min(total, 5 + 10 * presses)
+}

@@ -1,0 +1,43 @@
+// The workspace file panel: the last file message (a refused open or save, the recovery copy's state)
+// with the ways on from there.
+import { Dialog } from '../kit/Dialog'
+import { displayFileName } from '../../host/services/displayFileName'
+import { t } from '../../engine/i18n'
+
+export interface ManagePanelProps {
+  fileName: string
+  error: string | null
+  busy: boolean
+  onOpen: () => void
+  onSaveAs: () => void
+  onClose: () => void
+}
+
+export function ManagePanel({ fileName, error, busy, onOpen, onSaveAs, onClose }: ManagePanelProps) {
+  const footer = (
+    <>
+      <button type="button" className="button" disabled={busy} onClick={onClose}>
+        {t('Закрыть')}
+      </button>
+      <button type="button" className="button" disabled={busy} onClick={onOpen}>
+        {t('Открыть…')}
+      </button>
+      <button type="button" className="button button--primary" disabled={busy} onClick={onSaveAs} data-autofocus>
+        {t('Сохранить как…')}
+      </button>
+    </>
+  )
+  return (
+    <Dialog title={t('Файл рабочего пространства')} busy={busy} onClose={onClose} footer={footer}>
+      <dl className="files-facts">
+        <dt>{t('Файл')}</dt>
+        <dd>{displayFileName(fileName) ?? t('Без названия')}</dd>
+      </dl>
+      {error ? (
+        <div className="notice notice--error" role="alert">
+          <p className="notice__text">{t(error)}</p>
+        </div>
+      ) : null}
+    </Dialog>
+  )
+}

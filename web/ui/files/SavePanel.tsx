@@ -1,0 +1,98 @@
+// The workspace save panel: the file name, the choice to encrypt with a password, and the key choice
+// where it is offered. The flows check the input again; the panel only keeps it in shape.
+import { useId, useState, type FormEvent } from 'react'
+import { Dialog } from '../kit/Dialog'
+import { SharedLimits } from '../../engine/limits/sharedLimits'
+import type { SaveRequest } from '../../session/files/fileFlows'
+import { t } from '../../engine/i18n'
+import { key_choice_offered } from '../../session/files/keyChoice'
+
+export interface SavePanelProps {
+  fileName: string
+  encrypted: boolean
+  fileCarriesKey: boolean
+  keyConfigured: boolean
+  codecCarriesKey: boolean
+  busy: boolean
+  error: string | null
+  onSave: (request: SaveRequest) => void
+  onClose: () => void
+}
+
+export function SavePanel(props: SavePanelProps) {
+  const id = useId()
+  const [name, setName] = useState(props.fileName)
+  const [encrypt, setEncrypt] = useState(props.encrypted)
+  const [includeKey, setIncludeKey] = useState(false)
+  const [password, setPassword] = useState('')
+  const [confirmation, setConfirmation] = useState('')
+  const keyOffered = key_choice_offered({ encrypt, keyConfigured: props.keyConfigured, fileCarriesKey: props.fileCarriesKey, codecCarriesKey: props.codecCarriesKey })
+
+  const submit = (event: FormEvent) => {
+    event.preventDefault()
+    if (props.busy) return
+    props.onSave({ encrypt, includeKey: keyOffered && includeKey, password: encrypt ? password : null, confirmation: encrypt ? confirmation : null, name })
+  }
+
+  const footer = (
+    <>
+      <button type="button" className="button" disabled={props.busy} onClick={props.onClose}>
+        {t('Отмена')}
+      </button>
+      <button type="submit" form={`${id}-form`} className="button button--primary" disabled={props.busy}>
+        {props.busy ? <span className="spinner" aria-hidden="true" /> : null}
+        {props.busy ? t('Сохранение…') : t('Сохранить')}
+      </button>
+    </>
+  )
+  return (
+    <Dialog title={t('Сохранить рабочее пространство')} busy={props.busy} onClose={() => !props.busy && props.onClose()} footer={footer}>
+      <form id={`${id}-form`} className="files-form" onSubmit={submit}>
+        <div className="field">
+          <label className="field__label" htmlFor={`${id}-name`}>
+            {t('Имя файла')}
+          </label>
+          <input id={`${id}-name`} className="input" type="text" value={name} maxLength={SharedLimits.fileNameMaxLength} onChange={(e) => setName(e.target.value)} data-autofocus />
+        </div>
+        <label className="checkbox">
+          <input
+            type="checkbox"
+            checked={encrypt}
+            onChange={(e) => {
+              setEncrypt(e.target.checked)
+              if (!e.target.checked) setIncludeKey(false)
+            }}
+          />
+          <span>{t('Зашифровать файл паролем')}</span>
+        </label>
+        {keyOffered ? (
+          <label className="checkbox">
+            <input type="checkbox" checked={includeKey} onChange={(e) => setIncludeKey(e.target.checked)} />
+            <span>{t('Включить мой ключ OpenRouter')}</span>
+          </label>
+        ) : null}
+        {encrypt ? (
+          <>
+            <div className="field">
+              <label className="field__label" htmlFor={`${id}-password`}>
+                {t('Пароль')}
+              </label>
+              <input id={`${id}-password`} className="input" type="password" autoComplete="new-password" minLength={SharedLimits.filePasswordMinLength} maxLength={SharedLimits.filePasswordMaxLength} value={password} onChange={(e) => setPassword(e.target.value)} />
+            </div>
+            <div className="field">
+              <label className="field__label" htmlFor={`${id}-confirm`}>
+                {t('Повторите пароль')}
+              </label>
+              <input id={`${id}-confirm`} className="input" type="password" autoComplete="new-password" minLength={SharedLimits.filePasswordMinLength} maxLength={SharedLimits.filePasswordMaxLength} value={confirmation} onChange={(e) => setConfirmation(e.target.value)} />
+            </div>
+          </>
+        ) : null}
+        {props.error ? (
+          <p className="field__error" role="alert">
+            {t(props.error)}
+          </p>
+        ) : null}
+      </form>
+    </Dialog>
+  )
+}

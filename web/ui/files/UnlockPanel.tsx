@@ -1,0 +1,54 @@
+// The password question for an encrypted workspace file that waits to be opened.
+import { useId, useState, type FormEvent } from 'react'
+import { Dialog } from '../kit/Dialog'
+import { displayFileName } from '../../host/services/displayFileName'
+import { t } from '../../engine/i18n'
+
+export interface UnlockPanelProps {
+  fileName: string
+  busy: boolean
+  error: string | null
+  onUnlock: (password: string) => Promise<boolean>
+  onClose: () => void
+}
+
+export function UnlockPanel({ fileName, busy, error, onUnlock, onClose }: UnlockPanelProps) {
+  const id = useId()
+  const [password, setPassword] = useState('')
+  const submit = async (event: FormEvent) => {
+    event.preventDefault()
+    if (!busy && (await onUnlock(password))) setPassword('')
+  }
+  const footer = (
+    <>
+      <button type="button" className="button" disabled={busy} onClick={onClose}>
+        {t('Отмена')}
+      </button>
+      <button type="submit" form={`${id}-form`} className="button button--primary" disabled={busy || password === ''}>
+        {busy ? <span className="spinner" aria-hidden="true" /> : null}
+        {t('Открыть')}
+      </button>
+    </>
+  )
+  return (
+    <Dialog title={t('Файл зашифрован')} busy={busy} onClose={() => !busy && onClose()} footer={footer}>
+      <form id={`${id}-form`} className="files-form" onSubmit={(e) => void submit(e)}>
+        <dl className="files-facts">
+          <dt>{t('Файл')}</dt>
+          <dd>{displayFileName(fileName) ?? t('Без названия')}</dd>
+        </dl>
+        <div className="field">
+          <label className="field__label" htmlFor={`${id}-password`}>
+            {t('Пароль рабочего пространства')}
+          </label>
+          <input id={`${id}-password`} className="input" type="password" autoComplete="current-password" value={password} onChange={(e) => setPassword(e.target.value)} data-autofocus />
+        </div>
+        {error ? (
+          <p className="field__error" role="alert">
+            {t(error)}
+          </p>
+        ) : null}
+      </form>
+    </Dialog>
+  )
+}

@@ -1,0 +1,202 @@
+// The workspace file duties of the page in one mount: the save, unlock and file panels, the
+// unsaved-changes question, Ctrl+O and Ctrl+S (Cmd on macOS), the question before unloading where the
+// host has no close handshake, and the actions other screens call through `useWorkspaceFileActions`.
+import { createContext, useCallback, useContext, useEffect, useMemo, type ReactNode } from 'react'
+import type { Plan, Project } from '../../engine/core'
+import { import_project_json, project_file_blob, project_file_name } from '../../engine/io/projectFile'
+import { GENERAL_ERROR } from '../../host/services/errorMessage'
+import { operationNotice, type OperationOutcome } from '../../host/services/outcomes'
+import type { FileDescriptorLike, FlowOutcome, WorkspaceFilePort } from '../../session/files/fileFlows'
+import type { LayoutHistory } from '../../engine/workspace/history'
+import { WORKSPACE_CHANGED } from '../../session/recovery/recoveryController'
+import type { ImportOutcome } from '../shell/ProjectsPage'
+import { usePlanner, usePlannerStore } from '../kit/usePlanner'
+import type { ExportResult } from '../../session/files/fileOperations'
+import { ManagePanel } from './ManagePanel'
+import { SavePanel } from './SavePanel'
+import { UnlockPanel } from './UnlockPanel'
+import { UnsavedChangesDialog } from './UnsavedChangesDialog'
+import type { LeaveReason } from '../../session/files/unsavedChanges'
+import { useUnsavedChangesGuard, type GuardAnswer } from './useUnsavedChangesGuard'
+
+
+export interface WorkspaceFileActions {
+  /** Asks about unsaved changes, then picks a workspace file through the host's dialog. */
+  open(): Promise<FlowOutcome>
+  save(): void
+  saveAs(): void
+  /** The unsaved-changes question; "proceed" once saved, discarded or when nothing is unsaved. */
+  guard(reason: LeaveReason, target?: string | null): Promise<'proceed' | 'cancel'>
+  /** The full answer of the question, for callers that tell a save from a discard (the close handshake). */
+  confirmLeave(reason: LeaveReason, target?: string | null): Promise<GuardAnswer>
+  /** Opens a file the host described (files handed over from outside); the caller asked the guard. */
+  openDescriptor(descriptor: FileDescriptorLike): Promise<FlowOutcome>
+  saveForLeave(): Promise<FlowOutcome>
+  /** The projects page's import: reads a project file and adds it as a new project. */
+  importProjectFile(file: File): Promise<ImportOutcome>
+  /** The projects page's duplicate: adds a project built by the page. */
+  addProject(project: Project): Promise<boolean>
+  /** The projects page's download: exports the project with its plan and history. */
+  downloadProject(project: Project): void
+  /** Exports a finished file (a cargo table, its template) through the host's save dialog. */
+  exportFile(file: { fileName: string; mediaType: string; data: Uint8Array }): Promise<OperationOutcome>
+}
+
+const Context = createContext<WorkspaceFileActions | null>(null)
+
+export function useWorkspaceFileActions(): WorkspaceFileActions {
+  const actions = useContext(Context)
+  if (!actions) throw new Error('useWorkspaceFileActions needs WorkspaceFiles.')
+  return actions
+}
+
+export interface WorkspaceFilesProps {
+  /** The host's file operations; null where the host has none. */
+  port: WorkspaceFilePort | null
+  exportBlob: (blob: Blob, name: string) => Promise<ExportResult>
+  /** The host asks the page before closing: no page-level question before unloading then. */
+  hostClose: boolean
+  platform: string
+  keyConfigured?: boolean
+  codecCarriesKey?: boolean
+  children?: ReactNode
+}
+
+function leaveOutcome(outcome: FlowOutcome): OperationOutcome {
+  if (outcome.status === 'saved') return { status: 'ok', delivery: 'durable' }
+  if (outcome.status === 'cancelled') return { status: 'cancelled' }
+  return { status: 'error', code: outcome.status === 'error' ? outcome.code : 'internal' }
+}
+
+function exportOutcome(result: ExportResult): OperationOutcome {
+  if (result.status === 'saved') return { status: 'ok', delivery: 'durable' }
+  if (result.status === 'cancelled') return { status: 'cancelled' }
+  return { status: 'error', code: result.error.code }
+}
+
+export function WorkspaceFiles({ port, exportBlob, hostClose, platform, keyConfigured = false, codecCarriesKey = false, children }: WorkspaceFilesProps) {
+  const store = usePlannerStore()
+  const controller = store.controller
+  const recovery = usePlanner((s) => s.recovery)
+
+  useEffect(() => {
+    controller.attachFilePort(port)
+    return () => controller.attachFilePort(null)
+  }, [controller, port])
+
+  const guardHook = useUnsavedChangesGuard({
+    dirty: () => !controller.clean(),
+    save: async () => leaveOutcome(await controller.saveForLeave()),
+  })
+  const { confirm } = guardHook
+
+  const guard = useCallback(async (reason: LeaveReason, target?: string | null) => ((await confirm(reason, target ?? null)).decision === 'proceed' ? 'proceed' : 'cancel'), [confirm])
+
+  const open = useCallback(async (): Promise<FlowOutcome> => {
+    if (controller.getState().busy) return { status: 'cancelled' }
+    if ((await confirm('open')).decision !== 'proceed') return { status: 'cancelled' }
+    return controller.open(true)
+  }, [confirm, controller])
+
+  const actions = useMemo<WorkspaceFileActions>(
+    () => ({
+      open,
+      save: () => controller.requestSave(false),
+      saveAs: () => controller.requestSave(true),
+      guard,
+      confirmLeave: (reason, target) => confirm(reason, target ?? null),
+      openDescriptor: (descriptor) => controller.openDescriptor(descriptor),
+      saveForLeave: () => controller.saveForLeave(),
+      async importProjectFile(file) {
+        const epoch = store.getState().workspaceEpoch
+        const imported = await import_project_json(file, { randomUUID: () => crypto.randomUUID(), now: () => Date.now() })
+        if (store.getState().workspaceEpoch !== epoch) return { ok: false, message: WORKSPACE_CHANGED }
+        return (await store.add_project(imported.project, imported.plan, imported.history)) ? { ok: true } : { ok: false }
+      },
+      addProject: (project) => store.add_project(project),
+      async exportFile(file) {
+        try {
+          return exportOutcome(await exportBlob(new Blob([file.data as BlobPart], { type: file.mediaType }), file.fileName))
+        } catch {
+          return { status: 'error', code: 'internal' }
+        }
+      },
+      downloadProject(project) {
+        const workspace = store.getWorkspace()
+        let blob: Blob
+        try {
+          blob = project_file_blob(project, workspace.plans[project.id] as Plan | undefined, workspace.histories?.[project.id] as LayoutHistory | undefined)
+        } catch (error) {
+          store.notify(error instanceof Error && error.message ? error.message : GENERAL_ERROR)
+          return
+        }
+        void exportBlob(blob, project_file_name(project)).then(
+          (result) => {
+            const notice = operationNotice('exportFile', exportOutcome(result))
+            if (notice.message) store.notify(notice.message)
+          },
+          () => store.notify(operationNotice('exportFile', { status: 'error', code: 'internal' }).message!),
+        )
+      },
+    }),
+    [open, guard, confirm, controller, store, exportBlob],
+  )
+
+  useEffect(() => {
+    const keydown = (event: KeyboardEvent) => {
+      const command = platform === 'macos' ? event.metaKey : event.ctrlKey
+      if (!command || event.altKey) return
+      const key = event.key.toLowerCase()
+      if (key === 's') {
+        event.preventDefault()
+        const s = controller.getState()
+        if ((controller.ready() || s.recoveryBlocked) && !s.busy) controller.requestSave(event.shiftKey)
+      } else if (key === 'o' && !event.shiftKey) {
+        event.preventDefault()
+        void open()
+      }
+    }
+    window.addEventListener('keydown', keydown)
+    return () => window.removeEventListener('keydown', keydown)
+  }, [controller, open, platform])
+
+  useEffect(() => {
+    if (hostClose) return
+    const beforeUnload = (event: BeforeUnloadEvent) => {
+      if (!controller.blocksUnload()) return
+      event.preventDefault()
+      event.returnValue = ''
+    }
+    window.addEventListener('beforeunload', beforeUnload)
+    return () => window.removeEventListener('beforeunload', beforeUnload)
+  }, [controller, hostClose])
+
+  const pendingFile = recovery.pending !== null && recovery.pending.recovery === null ? recovery.pending : null
+  return (
+    <Context.Provider value={actions}>
+      {children}
+      {recovery.dialog === 'save' ? (
+        <SavePanel
+          key={`${recovery.fileName}-${recovery.saveAs}`}
+          fileName={recovery.fileName}
+          encrypted={recovery.encrypted}
+          fileCarriesKey={recovery.includeSecrets}
+          keyConfigured={keyConfigured}
+          codecCarriesKey={codecCarriesKey}
+          busy={recovery.busy}
+          error={recovery.error}
+          onSave={(request) => void controller.save(request)}
+          onClose={() => controller.close()}
+        />
+      ) : null}
+      {recovery.dialog === 'unlock' && pendingFile ? (
+        <UnlockPanel fileName={pendingFile.name} busy={recovery.busy} error={recovery.error} onUnlock={(password) => controller.unlock(password)} onClose={() => controller.close()} />
+      ) : null}
+      {/* While the recovery copy is blocked its own notice carries the choices, so no modal covers it. */}
+      {recovery.dialog === 'manage' && !recovery.recoveryBlocked ? (
+        <ManagePanel fileName={recovery.fileName} error={recovery.error ?? recovery.recoveryError} busy={recovery.busy} onOpen={() => void open()} onSaveAs={() => controller.requestSave(true)} onClose={() => controller.close()} />
+      ) : null}
+      <UnsavedChangesDialog state={guardHook.state} fileName={controller.hasFile() ? recovery.fileName : null} onSave={() => void guardHook.save()} onDiscard={guardHook.discard} onCancel={guardHook.cancel} />
+    </Context.Provider>
+  )
+}

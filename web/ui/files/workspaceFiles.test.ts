@@ -1,0 +1,222 @@
+// The open and save flows on the real store and controller, over a file port whose bridge keeps files in
+// memory the way the host does: every read and overwrite is checked against the digest last seen.
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { createHash } from 'node:crypto'
+import { create_calculation } from '../../session/calculation'
+import { createPlannerStore, type PlannerStore } from '../../session/store/store'
+import { FakeRecoveryStore } from '../../tests/support/fakeRecoveryStore'
+import { sampleSnapshot } from '../../tests/workspace/fixtures'
+import { pageWorkspaceCodec } from '../../engine/workspace/codec'
+import { encode_workspace_file } from '../../engine/workspace/envelope'
+import { content_digest } from '../../engine/workspace/contentDigest'
+import { FILE_SAVED, PASSWORDS_RULE, RECOVERY_NOT_UPDATED, WORKSPACE_SAVED } from '../../session/files/fileFlows'
+import { FILE_CHANGED, type FileBridge } from '../../session/files/fileOperations'
+import { workspaceFilePortOf } from '../../session/files/filePort'
+
+const realImmediate = globalThis.setImmediate
+async function settle(rounds = 40): Promise<void> {
+  for (let i = 0; i < rounds; i++) await new Promise((resolve) => realImmediate(resolve))
+}
+
+async function idle(store: PlannerStore): Promise<void> {
+  for (let i = 0; i < 2000 && (store.getState().recovery.busy || store.getState().recovery.committing); i++) await settle(1)
+}
+
+const sha = (text: string) => createHash('sha256').update(text).digest('hex')
+
+/** Files by ref; dialogs answer from `picks` (a ref to open) and `saveNames` (a name to save as, null: dismissed). */
+class FakeDisk {
+  files = new Map<string, { name: string; text: string }>()
+  picks: string[] = []
+  saveNames: (string | null)[] = []
+  private next = 0
+
+  put(name: string, text: string): string {
+    const ref = `ref-${++this.next}`
+    this.files.set(ref, { name, text })
+    return ref
+  }
+
+  private descriptor(ref: string) {
+    const file = this.files.get(ref)!
+    return { ref, displayName: file.name, size: file.text.length, digest: sha(file.text), modifiedAt: null, kind: file.name.endsWith('.stowra') ? 'stowra' : 'json' }
+  }
+
+  bridge: FileBridge = {
+    invoke: (async (command: string, input: unknown) => {
+      if (command === 'file_open') {
+        const ref = this.picks.shift()
+        return ref ? { ok: true, value: this.descriptor(ref) } : { ok: false, cancelled: true }
+      }
+      if (command === 'file_read') {
+        const { ref, expectedDigest } = input as { ref: string; expectedDigest?: string }
+        if (expectedDigest && sha(this.files.get(ref)!.text) !== expectedDigest) return { ok: false, error: { code: 'file_changed' } }
+        return { ok: true, value: { descriptor: this.descriptor(ref), encoding: 'utf-8', text: this.files.get(ref)!.text } }
+      }
+      if (command === 'file_save') {
+        const { target, content } = input as { target: { kind: string; ref?: string; expectedDigest?: string }; content: { text: string } }
+        let ref: string
+        if (target.kind === 'existing') {
+          ref = target.ref!
+          if (sha(this.files.get(ref)!.text) !== target.expectedDigest) return { ok: false, error: { code: 'file_changed' } }
+          this.files.get(ref)!.text = content.text
+        } else {
+          const name = this.saveNames.shift()
+          if (!name) return { ok: false, cancelled: true }
+          ref = this.put(name, content.text)
+        }
+        return { ok: true, value: { descriptor: this.descriptor(ref), delivery: 'durable', replaced: target.kind === 'existing' } }
+      }
+      throw new Error(`unexpected ${command}`)
+    }) as FileBridge['invoke'],
+  }
+}
+
+function makeStore(recovery: FakeRecoveryStore, disk: FakeDisk): PlannerStore {
+  const store = createPlannerStore({
+    port: recovery,
+    codec: pageWorkspaceCodec,
+    now: () => Date.now(),
+    timers: { setTimeout: (callback, ms) => setTimeout(callback, ms), clearTimeout: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>) },
+    randomUUID: () => globalThis.crypto.randomUUID(),
+    language: { current: () => 'en', load: async () => {}, set: async () => {} },
+    translate: (text) => text,
+    storage: null,
+    confirm: () => true,
+    reload: () => {},
+    calculations: (host) => create_calculation(host, { createWorker: () => { throw new Error('no worker') } }),
+  })
+  store.controller.attachFilePort(workspaceFilePortOf(disk.bridge))
+  return store
+}
+
+/** A started store with a .stowra workspace file opened from the disk. */
+async function openedStore(password?: string) {
+  const recovery = new FakeRecoveryStore()
+  const disk = new FakeDisk()
+  const text = await encode_workspace_file(sampleSnapshot(), password ? { password } : {})
+  const ref = disk.put('job.stowra', text)
+  const store = makeStore(recovery, disk)
+  await store.start()
+  disk.picks.push(ref)
+  const opened = await store.controller.open(true)
+  return { store, recovery, disk, ref, opened }
+}
+
+async function rename(store: PlannerStore, name: string): Promise<void> {
+  expect(await store.edit_project({ name })).toBe(true)
+  await settle()
+}
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date'] })
+  vi.setSystemTime(new Date('2026-03-01T10:00:00.000Z'))
+})
+afterEach(() => vi.useRealTimers())
+
+describe('workspace open and save flows', () => {
+  it('a saved edit reaches the file, and the recovery copy names the file and its digest', async () => {
+    const { store, recovery, disk, ref, opened } = await openedStore()
+    expect(opened).toEqual({ status: 'opened' })
+    expect(recovery.copy?.fileName).toBe('job.stowra')
+    await rename(store, 'Edited')
+    expect(store.getState().recovery.dirty).toBe(true)
+
+    store.controller.requestSave(false)
+    await idle(store)
+    expect(disk.files.get(ref)!.text).toContain('Edited')
+    const binding = store.controller.fileBinding()
+    expect(binding?.contentDigest).toBe(sha(disk.files.get(ref)!.text))
+    const saved = await pageWorkspaceCodec.decode(disk.files.get(ref)!.text)
+    expect(recovery.copy?.savedDigest).toBe(await content_digest(saved.snapshot))
+    expect(store.getState().recovery).toMatchObject({ dirty: false, dialog: null, fileName: 'job.stowra' })
+    expect(store.getState().notice?.text).toBe(WORKSPACE_SAVED)
+  })
+
+  it('a file another program changed is left alone, and so is the recovery copy', async () => {
+    const { store, recovery, disk, ref } = await openedStore()
+    await rename(store, 'Mine')
+    disk.files.get(ref)!.text = disk.files.get(ref)!.text.replace('}', ' }')
+    const foreign = disk.files.get(ref)!.text
+    const copyBefore = recovery.copy
+    const outcome = await store.controller.save({ encrypt: false, includeKey: false, password: null, confirmation: null })
+    expect(outcome).toEqual({ status: 'error', code: 'file_changed' })
+    expect(store.getState().recovery).toMatchObject({ error: FILE_CHANGED, dialog: 'save', busy: false })
+    expect(disk.files.get(ref)!.text).toBe(foreign)
+    expect(recovery.copy).toBe(copyBefore)
+  })
+
+  it('a written file is adopted also when the recovery commit conflicts, so the next save succeeds', async () => {
+    const { store, recovery, disk, ref } = await openedStore()
+    await rename(store, 'First')
+    // Another window commits its own copy: every later commit of this page conflicts.
+    recovery.copy = { ...recovery.copy!, revision: recovery.copy!.revision + 5 }
+    const first = await store.controller.save({ encrypt: false, includeKey: false, password: null, confirmation: null })
+    expect(first).toEqual({ status: 'saved' })
+    expect(store.getState().notice?.text).toBe(`${FILE_SAVED} ${RECOVERY_NOT_UPDATED}`)
+    expect(store.controller.fileBinding()?.contentDigest).toBe(sha(disk.files.get(ref)!.text))
+    expect(store.getState().recovery.recoveryState).toBe('conflict')
+
+    const second = await store.controller.save({ encrypt: false, includeKey: false, password: null, confirmation: null })
+    expect(second).toEqual({ status: 'saved' })
+  })
+
+  it('an opened .json workspace has no binding: saving asks for a new name', async () => {
+    const recovery = new FakeRecoveryStore()
+    const disk = new FakeDisk()
+    const store = makeStore(recovery, disk)
+    await store.start()
+    disk.picks.push(disk.put('old.json', await encode_workspace_file(sampleSnapshot())))
+    expect(await store.controller.open(true)).toEqual({ status: 'opened' })
+    store.controller.requestSave(false)
+    expect(store.getState().recovery).toMatchObject({ dialog: 'save', fileName: 'old.stowra' })
+    disk.saveNames.push('old.stowra')
+    expect(await store.controller.save({ encrypt: false, includeKey: false, password: null, confirmation: null })).toEqual({ status: 'saved' })
+    expect([...disk.files.values()].map((f) => f.name)).toEqual(['old.json', 'old.stowra'])
+  })
+
+  it('a protected save is opened again only with its password', async () => {
+    const { store, disk } = await openedStore()
+    store.controller.requestSave(true)
+    expect(await store.controller.save({ encrypt: true, includeKey: false, password: 'short', confirmation: 'short' })).toEqual({ status: 'error', code: 'invalid_request' })
+    expect(store.getState().recovery.error).toBe(PASSWORDS_RULE)
+    disk.saveNames.push('secret.stowra')
+    expect(await store.controller.save({ encrypt: true, includeKey: false, password: 'correct horse', confirmation: 'correct horse' })).toEqual({ status: 'saved' })
+    expect(store.getState().recovery.encrypted).toBe(true)
+
+    const other = makeStore(new FakeRecoveryStore(), disk)
+    await other.start()
+    disk.picks.push([...disk.files.entries()].find(([, f]) => f.name === 'secret.stowra')![0])
+    expect(await other.controller.open(true)).toEqual({ status: 'locked' })
+    expect(other.getState().recovery.dialog).toBe('unlock')
+    expect(await other.controller.unlock('wrong password')).toBe(false)
+    expect(await other.controller.unlock('correct horse')).toBe(true)
+    expect(other.getState().recovery).toMatchObject({ encrypted: true, fileName: 'secret.stowra', dialog: null, pending: null })
+  })
+
+  it('saving before leaving waits for the save panel and is answered by the save', async () => {
+    const recovery = new FakeRecoveryStore()
+    const disk = new FakeDisk()
+    const store = makeStore(recovery, disk)
+    await store.start()
+    disk.picks.push(disk.put('a.json', await encode_workspace_file(sampleSnapshot())))
+    await store.controller.open(true)
+    const leaving = store.controller.saveForLeave()
+    expect(store.getState().recovery.dialog).toBe('save')
+    disk.saveNames.push(null)
+    await store.controller.save({ encrypt: false, includeKey: false, password: null, confirmation: null })
+    expect(await leaving).toEqual({ status: 'cancelled' })
+  })
+})
+
+describe('the unrestored recovery copy', () => {
+  it('is exported as a JSON file, the extension the host gives a JSON export', async () => {
+    const recovery = new FakeRecoveryStore()
+    recovery.copy = { revision: 2, fileName: 'w.stowra', savedDigest: null, savedAt: '2026-03-01T09:00:00.000Z', envelope: await encode_workspace_file(sampleSnapshot(), { password: 'correct horse' }) }
+    const store = makeStore(recovery, new FakeDisk())
+    await store.start()
+    expect(store.getState().recovery.bootstrap).toBe('unlock')
+    expect(await store.controller.exportOriginalRecovery()).toEqual({ status: 'saved', name: 'Stowra-recovery-original.json' })
+    expect(recovery.exported).toEqual(['Stowra-recovery-original.json'])
+  })
+})

@@ -1,0 +1,83 @@
+// The one modal frame of the planner's dialogs: a dialog element shown while mounted, a header
+// with the title that labels it and a close button, Escape and backdrop clicks that ask the
+// dialog's own close action, focus kept inside while open and given back when it goes.
+import { X } from 'lucide-react'
+import { useEffect, useId, useRef, type ReactNode } from 'react'
+import { t } from '../../engine/i18n'
+
+export interface DialogProps {
+  title: string
+  /** Asked on Escape, a backdrop click and the close button; the dialog decides whether it closes. */
+  onClose: () => void
+  wide?: boolean
+  /** An alert dialog: a question the user must answer before going on. */
+  alert?: boolean
+  /** Marks the dialog busy while its action runs. */
+  busy?: boolean
+  footer?: ReactNode
+  /** A class of the feature's own, for rules scoped to its dialogs. */
+  className?: string
+  children: ReactNode
+}
+
+export function Dialog({ title, onClose, wide = false, alert = false, busy = false, footer, className, children }: DialogProps) {
+  const ref = useRef<HTMLDialogElement>(null)
+  const titleId = useId()
+  const closeRef = useRef(onClose)
+  closeRef.current = onClose
+
+  useEffect(() => {
+    const dialog = ref.current
+    if (!dialog) return
+    const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null
+    // showModal makes the rest of the page inert, which keeps Tab inside the dialog.
+    if (!dialog.open) dialog.showModal()
+    const autofocus = dialog.querySelector<HTMLElement>('[autofocus], [data-autofocus]')
+    autofocus?.focus()
+    return () => {
+      if (dialog.open) dialog.close()
+      // Give focus back only when nothing else took it: the opener must still be in the page,
+      // outside any other dialog, and focus must have fallen back to the body.
+      queueMicrotask(() => {
+        if (!opener || !opener.isConnected || opener.closest('dialog')) return
+        if (document.activeElement && document.activeElement !== document.body) return
+        opener.focus()
+      })
+    }
+  }, [])
+
+  return (
+    <dialog
+      ref={ref}
+      className={['dialog', wide ? 'dialog--wide' : '', className ?? ''].filter(Boolean).join(' ')}
+      aria-labelledby={titleId}
+      {...(alert ? { role: 'alertdialog' } : {})}
+      {...(busy ? { 'aria-busy': true } : {})}
+      onCancel={(event) => {
+        // Escape: the element would close itself; the dialog's owner decides instead.
+        event.preventDefault()
+        closeRef.current()
+      }}
+      onMouseDown={(event) => {
+        const dialog = ref.current
+        if (!dialog || event.target !== dialog) return
+        const r = dialog.getBoundingClientRect()
+        const outside = event.clientX < r.left || event.clientX > r.right || event.clientY < r.top || event.clientY > r.bottom
+        if (outside) closeRef.current()
+      }}
+    >
+      <div className="dialog__frame">
+        <header className="dialog__header">
+          <h2 id={titleId} className="dialog__title">
+            {title}
+          </h2>
+          <button type="button" className="button button--ghost button--icon" aria-label={t('Закрыть')} title={t('Закрыть')} onClick={() => closeRef.current()}>
+            <X size={16} aria-hidden="true" />
+          </button>
+        </header>
+        <div className="dialog__body">{children}</div>
+        {footer ? <footer className="dialog__footer">{footer}</footer> : null}
+      </div>
+    </dialog>
+  )
+}

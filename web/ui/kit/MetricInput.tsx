@@ -1,0 +1,128 @@
+// A number field that edits a metric value in the units of the project's system.
+import { useState, type HTMLAttributes, type InputHTMLAttributes, type KeyboardEvent, type KeyboardEventHandler } from 'react'
+import {
+  format_for_input,
+  from_display,
+  input_step,
+  parse_display_number,
+  parse_measure,
+  to_display,
+  type Quantity,
+  type UnitSystem,
+} from '../../engine/core/units'
+import { useUnitSystem } from './measurements'
+
+type FieldAttributes = Omit<
+  InputHTMLAttributes<HTMLInputElement>,
+  'type' | 'value' | 'defaultValue' | 'onChange' | 'min' | 'max' | 'step' | 'onKeyDown' | 'required' | 'inputMode'
+>
+
+export interface MetricInputProps extends FieldAttributes {
+  /** The value in metric units; null for an empty field. */
+  readonly value: number | null | undefined
+  readonly quantity: Quantity
+  /** Receives every accepted value in metric units (null when cleared). */
+  readonly onChange: (value: number | null) => void
+  /** Metric bounds. */
+  readonly min?: number
+  readonly max?: number
+  /** The arrow-key step of a metric field; imperial fields step by the quantity's own step. */
+  readonly step?: number
+  readonly unitSystem?: UnitSystem
+  /** Decimals shown in imperial units (default 6). */
+  readonly precision?: number
+  readonly onKeyDown?: KeyboardEventHandler<HTMLInputElement>
+  readonly required?: boolean
+  readonly inputMode?: HTMLAttributes<HTMLInputElement>['inputMode']
+}
+
+interface Shown {
+  readonly value: number | null | undefined
+  readonly quantity: Quantity
+  readonly system: UnitSystem
+  readonly precision: number
+  readonly min: number | undefined
+  readonly max: number | undefined
+}
+
+const same_value = (a: number | null | undefined, b: number | null | undefined) => Object.is(a, b)
+
+export function MetricInput({
+  value,
+  quantity,
+  onChange,
+  min,
+  max,
+  step,
+  unitSystem,
+  precision = 6,
+  onKeyDown,
+  required,
+  inputMode = 'decimal',
+  ...field
+}: MetricInputProps) {
+  const system = useUnitSystem(unitSystem)
+  const digits = Math.min(12, Math.max(0, Math.trunc(precision)))
+  const build = () => format_for_input(value, quantity, system, { precision: digits, min, max })
+  const [text, setText] = useState(build)
+  // The value this field last sent out: when it comes back as the new value, the text
+  // the user is typing stays as typed instead of being rewritten from the value.
+  const [emitted, setEmitted] = useState<{ value: number | null } | undefined>(undefined)
+  const [shown, setShown] = useState<Shown>({ value, quantity, system, precision: digits, min, max })
+
+  const onlyValueChanged =
+    shown.quantity === quantity && shown.system === system && shown.precision === digits && shown.min === min && shown.max === max
+  if (!onlyValueChanged || !same_value(shown.value, value)) {
+    setShown({ value, quantity, system, precision: digits, min, max })
+    if (!(onlyValueChanged && emitted && same_value(emitted.value, value))) {
+      setText(build())
+      // Once the text shows a value from outside, an undo back to the emitted value
+      // must show that value too instead of keeping the outside one on screen.
+      setEmitted(undefined)
+    }
+  }
+
+  const displayMin = to_display(min, quantity, system)
+  const displayMax = to_display(max, quantity, system)
+
+  const accept = (typed: string, unparseable: boolean) => {
+    setText(typed)
+    if (unparseable) return
+    const parsed = parse_measure(typed, quantity, system)
+    if (parsed === undefined || (parsed === null && required)) return
+    setEmitted({ value: parsed })
+    onChange(parsed)
+  }
+
+  const stepByKey = (event: KeyboardEvent<HTMLInputElement>) => {
+    onKeyDown?.(event)
+    if (event.defaultPrevented || field.readOnly || field.disabled) return
+    if (event.key !== 'ArrowUp' && event.key !== 'ArrowDown') return
+    event.preventDefault()
+    const current = parse_display_number(text) ?? 0
+    const delta = system === 'metric' && step !== undefined && Number.isFinite(step) ? step : input_step(quantity, system)
+    let next = event.key === 'ArrowUp' ? current + delta : current - delta
+    if (displayMin !== undefined) next = Math.max(next, displayMin)
+    if (displayMax !== undefined) next = Math.min(next, displayMax)
+    const rounded = Number(next.toFixed(digits))
+    if (!Number.isFinite(from_display(rounded, quantity, system))) return
+    accept(String(rounded), false)
+  }
+
+  return (
+    <input
+      {...field}
+      type="number"
+      step="any"
+      inputMode={inputMode}
+      required={required}
+      min={displayMin}
+      max={displayMax}
+      data-unit-system={system}
+      data-quantity={quantity}
+      value={text}
+      onChange={(event) => accept(event.currentTarget.value, event.currentTarget.validity.badInput)}
+      onKeyDown={stepByKey}
+    />
+  )
+}

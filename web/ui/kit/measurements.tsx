@@ -1,0 +1,46 @@
+// The unit system of the screens below the project view, and the formatting helpers
+// that follow it and the current language.
+import { createContext, useContext, useMemo, type ReactNode } from 'react'
+import { type TranslationParams, translate_current } from '../../engine/i18n'
+import { useLanguage } from '../../engine/i18n/react'
+import { format_measure, measurement_text, number_locale, unit_label, type Quantity, type UnitSystem } from '../../engine/core/units'
+
+const UnitSystemContext = createContext<UnitSystem>('metric')
+
+export function UnitSystemProvider({ system, children }: { system: UnitSystem; children: ReactNode }) {
+  return <UnitSystemContext.Provider value={system}>{children}</UnitSystemContext.Provider>
+}
+
+export function useUnitSystem(override?: UnitSystem): UnitSystem {
+  const provided = useContext(UnitSystemContext)
+  return override ?? provided
+}
+
+export interface Measurements {
+  readonly system: UnitSystem
+  /** A metric value in the system's units, without label, in the language's number format. */
+  n(value: number | null | undefined, quantity?: Quantity, digits?: number): string
+  /** The unit label of a quantity in the current language. */
+  u(quantity?: Quantity): string
+  /** A source text in the current language with the system's unit words. */
+  text(source: string, params?: TranslationParams): string
+}
+
+export function useMeasurements(override?: UnitSystem): Measurements {
+  const system = useUnitSystem(override)
+  const language = useLanguage()
+  return useMemo(
+    () => ({
+      system,
+      n: (value, quantity = 'length', digits = 2) =>
+        format_measure(value, quantity, system, {
+          maximumFractionDigits: digits,
+          locale: number_locale(language),
+          withUnit: false,
+        }),
+      u: (quantity = 'length') => translate_current(unit_label(quantity, system)),
+      text: (source, params) => measurement_text(source, params, system),
+    }),
+    [system, language],
+  )
+}

@@ -1,0 +1,30 @@
+// The main calculate action; while a run holds the worker it stops that run instead.
+import { t } from '../../engine/i18n'
+import { useLanguage } from '../../engine/i18n/react'
+import type { CalculateButton as CalculateButtonState } from './figures'
+import './page.css'
+
+export interface CalculateButtonProps {
+  /** From `calculate_button` (project, stored plan, run state, can_edit). */
+  state: CalculateButtonState
+  onCalculate: () => void
+  /** Stops the running calculation or search without a notice. */
+  onCancel: () => void
+}
+
+export function CalculateButton({ state, onCalculate, onCancel }: CalculateButtonProps) {
+  useLanguage()
+  const cancel = state.action === 'cancel'
+  return (
+    <button
+      type="button"
+      className={cancel ? 'button page-calculate' : 'button button--primary page-calculate'}
+      disabled={state.disabled}
+      data-action={state.action}
+      onClick={cancel ? onCancel : onCalculate}
+    >
+      {cancel ? <span className="spinner" aria-hidden="true" /> : null}
+      {t(state.label)}
+    </button>
+  )
+}

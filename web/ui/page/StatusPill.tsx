@@ -1,0 +1,23 @@
+// The plan's state beside the project name: calculating, calculated or draft.
+import { t } from '../../engine/i18n'
+import { useLanguage } from '../../engine/i18n/react'
+import { status_pill } from './figures'
+import './page.css'
+
+export interface StatusPillProps {
+  /** Any run holds the worker. */
+  busy: boolean
+  /** The stored plan is current for the project. */
+  current: boolean
+}
+
+export function StatusPill({ busy, current }: StatusPillProps) {
+  useLanguage()
+  const pill = status_pill(busy, current)
+  return (
+    <span className={pill.ready ? 'pill pill--ready page-pill' : 'pill page-pill'} role="status" data-state={busy ? 'busy' : current ? 'ready' : 'draft'}>
+      {busy ? <span className="spinner page-pill__spinner" aria-hidden="true" /> : null}
+      {t(pill.label)}
+    </span>
+  )
+}

@@ -1,0 +1,77 @@
+// The planner toolbar: transport search, pallets, manual build, personal AI, history and the layout
+// search, with the search's progress and stop while it runs.
+import { History, Layers, PackageSearch, Sparkles, Wand2, Wrench } from 'lucide-react'
+import { t } from '../../engine/i18n'
+import { useLanguage } from '../../engine/i18n/react'
+import { history_label, type ToolbarRules } from './figures'
+import { TOOLBAR } from './texts'
+import { useFormats } from './useFormats'
+import './page.css'
+
+export interface ToolbarProps {
+  /** From `toolbar_rules`. */
+  rules: ToolbarRules
+  /** Number of the project's last history entry; null without a history. */
+  lastHistoryNumber: number | null
+  /** An optimisation or axle search runs. */
+  searching: boolean
+  /** Attempts the running search has checked. */
+  attempts: number
+  personalAiOpen: boolean
+  onFindTransport: () => void
+  onPallets: () => void
+  onBuildFromScratch: () => void
+  onPersonalAi: () => void
+  onHistory: () => void
+  onImprove: () => void
+  onStopSearch: () => void
+}
+
+export function Toolbar(props: ToolbarProps) {
+  useLanguage()
+  const f = useFormats()
+  const { rules } = props
+  return (
+    <div className="page-toolbar">
+      <div className="page-toolbar__buttons">
+        <button type="button" className="button" disabled={rules.findTransportDisabled} onClick={props.onFindTransport}>
+          <PackageSearch size={14} aria-hidden="true" />
+          {t(TOOLBAR.findTransport)}
+        </button>
+        <button type="button" className="button" disabled={rules.palletsDisabled} onClick={props.onPallets}>
+          <Layers size={14} aria-hidden="true" />
+          {t(TOOLBAR.pallets)}
+        </button>
+        <button type="button" className="button" disabled={rules.buildDisabled} onClick={props.onBuildFromScratch}>
+          <Wrench size={14} aria-hidden="true" />
+          {t(TOOLBAR.buildFromScratch)}
+        </button>
+        <button type="button" className="button" aria-pressed={props.personalAiOpen} onClick={props.onPersonalAi}>
+          <Sparkles size={14} aria-hidden="true" />
+          {t(TOOLBAR.personalAi)}
+        </button>
+        <button type="button" className="button" onClick={props.onHistory}>
+          <History size={14} aria-hidden="true" />
+          {history_label(f, props.lastHistoryNumber)}
+        </button>
+        <button type="button" className="button" disabled={rules.improveDisabled} onClick={props.onImprove}>
+          <Wand2 size={14} aria-hidden="true" />
+          {t(rules.improveLabel)}
+        </button>
+      </div>
+      {props.searching ? (
+        <div className="page-toolbar__search" role="status">
+          <span className="spinner" aria-hidden="true" />
+          <span>
+            {t(TOOLBAR.attempts)} {props.attempts}
+          </span>
+          <button type="button" className="button button--small" onClick={props.onStopSearch}>
+            {t(TOOLBAR.stop)}
+          </button>
+        </div>
+      ) : (
+        <p className="page-toolbar__note">{t(TOOLBAR.note)}</p>
+      )}
+    </div>
+  )
+}

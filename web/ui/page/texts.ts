@@ -1,0 +1,129 @@
+// Source-language texts of the planner page's leaves: the status pill, the guide, the result summary,
+// the headline figures, the toolbar, the distribution controls, the export menu and the exports.
+import { msg } from '../../engine/i18n/messages'
+
+export const PILL = Object.freeze({
+  busy: msg('Расчёт…'),
+  ready: msg('План рассчитан'),
+  draft: msg('Черновик'),
+})
+
+export const EXPERIENCE = Object.freeze({
+  group: msg('Настройки интерфейса'),
+  tooltip: msg('Простой и полный режимы меняют только интерфейс.'),
+  simple: msg('Простой режим'),
+  full: msg('Полный режим'),
+})
+
+export const GUIDE = Object.freeze({
+  cargo: msg('Грузовые позиции'),
+  equipment: msg('Транспорт'),
+  calculate: msg('Рассчитать загрузку'),
+  result: msg('Проверка плана'),
+  busy: msg('Расчёт…'),
+  done: msg('Готово'),
+  now: msg('Сейчас'),
+  hide: msg('Скрыть подсказки'),
+  show: msg('Показать подсказки'),
+})
+
+export const SUMMARY = Object.freeze({
+  calculating: msg('Подбираем места для груза…'),
+  stale: msg('План требует пересчёта'),
+  placed: msg('Размещено {p0} из {p1} грузовых мест в {p2} единицах транспорта.'),
+  missing: msg('Расчёта ещё нет.'),
+  notPlaced: msg('Не размещено'),
+  transport: msg('Транспорт'),
+  cargoWeight: msg('Вес груза'),
+  weightNotSet: msg('Вес не указан: {p0} мест'),
+  totalWeight: msg('Общий вес {p0} кг'),
+  volumeFill: msg('Заполнение по объёму'),
+  noWeight: msg('{p0} мест без веса. Заполнение по объёму доступно; общий вес и центр тяжести пока неизвестны.'),
+  floorMismatch: msg('Сохранённая раскладка не подтверждает приоритет пола. Пересчитайте её.'),
+  placedSome: msg('Размещено {p0} из {p1}. Проверьте оставшиеся места.'),
+  blocked: msg('Прямая подача не подтверждена'),
+  places: msg('мест'),
+  attention: msg('Требует внимания ·'),
+  note: msg('Это инструмент планирования. Проверка крепления, фактической массы, VGM и допуска к перевозке выполняется отдельно.'),
+  showChecks: msg('Показать подробные проверки'),
+  exportHeading: msg('Экспорт'),
+  document: msg('Документ: {p0}'),
+  documentSettings: msg('Настройки документа'),
+  done: msg('Готово'),
+  otherFormats: msg('Другие форматы и действия'),
+})
+
+export const EXPORT_ITEMS = Object.freeze({
+  button: msg('Экспорт'),
+  instructionsProgress: msg('Инструкция {p0}/{p1}'),
+  loadingPlan: msg('План загрузки · PDF'),
+  loadingPlanHint: msg('Схема, груз и порядок загрузки'),
+  instructions: msg('Инструкция по загрузке · PDF'),
+  instructionsHint: msg('Крупные схемы этапов и чек-боксы загрузки'),
+  needsPlan: msg('Сначала рассчитайте текущий план.'),
+  palletLabels: msg('Паллетные ярлыки · PDF'),
+  palletLabelsHint: msg('Схемы, содержимое и назначенное место в транспорте'),
+  company: msg('Логотип и реквизиты в PDF'),
+  share: msg('Поделиться ссылкой'),
+  shareNeedsCloud: msg('Войдите в Облако, чтобы поделиться планом.'),
+  projectJson: msg('Проект · JSON'),
+  projectJsonHint: msg('Резервная копия для переноса'),
+  cargoCsv: msg('Список груза · CSV'),
+})
+
+export const EXPORT_RESULTS = Object.freeze({
+  pdfDownloaded: msg('PDF-отчёт скачан'),
+  pdfSaved: msg('PDF сохранён.'),
+  pdfFailed: msg('Не удалось создать PDF'),
+  instructionsDownloaded: msg('Инструкция по загрузке скачана'),
+  instructionsFailed: msg('Не удалось создать инструкцию по загрузке'),
+  labelsDownloaded: msg('Паллетные ярлыки скачаны'),
+  labelsFailed: msg('Не удалось создать паллетные ярлыки.'),
+})
+
+export const FIGURES = Object.freeze({
+  units: msg('Грузовые места'),
+  places: msg('мест'),
+  rows: msg('{p0} позиций в списке'),
+  volume: msg('Объём груза'),
+  transport: msg('Транспорт'),
+  pieces: msg('шт.'),
+  fill: msg('Заполнение по объёму'),
+  placedOf: msg('{p0} из {p1} мест размещено'),
+  afterCalculation: msg('Появится после расчёта'),
+})
+
+export const TOOLBAR = Object.freeze({
+  findTransport: msg('Подобрать транспорт'),
+  pallets: msg('Паллеты'),
+  buildFromScratch: msg('Собрать с нуля'),
+  personalAi: msg('Личный AI'),
+  history: msg('История загрузки'),
+  improve: msg('Улучшить укладку'),
+  improveSimple: msg('Попробовать плотнее'),
+  attempts: msg('Проверено вариантов:'),
+  stop: msg('Остановить поиск'),
+  note: msg('Изменения сохраняются в истории этой загрузки. Найденное улучшение сначала покажем для сравнения.'),
+})
+
+export const DISTRIBUTION = Object.freeze({
+  label: msg('Распределение'),
+  aria: msg('Распределение груза'),
+  compact: msg('Компактно · заполнять по порядку'),
+  volume: msg('Равномерно по объёму'),
+  weight: msg('Равномерно по весу'),
+  combined: msg('По объёму и весу'),
+  floorFirst: msg('Низкий центр тяжести'),
+  floorFirstHint: msg('Сначала пол, затем нижние ярусы'),
+  balance: msg('Центрировать массу'),
+  balanceNeedsWeight: msg('Сначала укажите вес всего груза.'),
+  balanceHint: msg('По длине и ширине контейнера'),
+})
+
+export const DOCUMENT = Object.freeze({
+  language: msg('Язык документа'),
+  sameAsInterface: msg('Как в интерфейсе'),
+  languageHint: msg('Язык вашего интерфейса, язык инструкции для вашей бригады.'),
+  secondary: msg('Второй язык инструкции'),
+  noSecondary: msg('Без второго языка'),
+})

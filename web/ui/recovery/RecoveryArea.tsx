@@ -1,0 +1,41 @@
+// Above the planner: the recovery notice where its state calls for one, else the banner with the last
+// recovery error, and the storage error of the last failed change.
+import { useMemo } from 'react'
+import { t } from '../../engine/i18n'
+import { usePlanner, usePlannerStore } from '../kit/usePlanner'
+import { BANNER_ACTION, place_recovery_notice } from './recoveryNotice'
+import { RecoveryNoticeView } from './RecoveryNotice'
+
+export function RecoveryArea({ reload }: { reload: () => void }) {
+  const store = usePlannerStore()
+  const recoveryState = usePlanner((s) => s.recovery.recoveryState)
+  const recoveryBlocked = usePlanner((s) => s.recovery.recoveryBlocked)
+  // Only a pending recovery copy is the notice's; a pending workspace file has its own unlock panel.
+  const pending = usePlanner((s) => (s.recovery.pending?.recovery ? s.recovery.pending : null))
+  const hasOriginal = usePlanner((s) => s.recovery.hasOriginal)
+  const setAside = usePlanner((s) => s.recovery.setAside)
+  const recoveryError = usePlanner((s) => s.recovery.recoveryError)
+  const storageError = usePlanner((s) => s.storageError)
+  const placement = useMemo(
+    () => place_recovery_notice({ recoveryState, recoveryBlocked, pending, hasOriginal, setAside, recoveryError }),
+    [recoveryState, recoveryBlocked, pending, hasOriginal, setAside, recoveryError],
+  )
+  return (
+    <>
+      {placement.notice && <RecoveryNoticeView notice={placement.notice} reload={reload} />}
+      {placement.banner && (
+        <div className="recovery-banner" role="alert">
+          <span>{t(placement.banner)}</span>
+          <button type="button" className="button" onClick={() => store.controller.show('manage')}>
+            {t(BANNER_ACTION)}
+          </button>
+        </div>
+      )}
+      {storageError && (
+        <div className="recovery-banner" role="alert">
+          <span>{[t(storageError.text), storageError.detail ? t(storageError.detail) : ''].filter(Boolean).join(' ')}</span>
+        </div>
+      )}
+    </>
+  )
+}

@@ -1,0 +1,123 @@
+// The recovery notice with its actions, the inline confirmation before a new session, and the password field
+// of an encrypted copy. The actions behave the same wherever the notice is shown.
+import { useId, useRef, useState, type FormEvent } from 'react'
+import { t } from '../../engine/i18n'
+import { msg } from '../../engine/i18n/messages'
+import { usePlanner, usePlannerStore } from '../kit/usePlanner'
+import {
+  ACTION_LABELS,
+  START_NEW_CANCEL,
+  START_NEW_CONFIRM,
+  START_NEW_DETAIL,
+  START_NEW_ORIGINAL_HINT,
+  START_NEW_TITLE,
+  type NoticeAction,
+  type RecoveryNotice,
+} from './recoveryNotice'
+import './recovery.css'
+
+const ORIGINAL_SAVED = msg('Исходная копия сохранена: {p0}')
+const ORIGINAL_NOT_SAVED = msg('Не удалось сохранить исходную копию.')
+const PASSWORD_LABEL = msg('Пароль рабочего пространства')
+const UNLOCK = msg('Разблокировать')
+
+export function RecoveryNoticeView({ notice, reload }: { notice: RecoveryNotice; reload: () => void }) {
+  const store = usePlannerStore()
+  const controller = store.controller
+  const error = usePlanner((s) => s.recovery.error)
+  const hasOriginal = usePlanner((s) => s.recovery.hasOriginal)
+  const [confirming, setConfirming] = useState(false)
+  const [password, setPassword] = useState('')
+  const passwordRef = useRef<HTMLInputElement>(null)
+  const titleId = useId()
+  const passwordId = useId()
+
+  async function exportOriginal() {
+    const outcome = await controller.exportOriginalRecovery()
+    if (outcome.status === 'saved') store.notify(ORIGINAL_SAVED, { p0: outcome.name })
+    else if (outcome.status === 'error') store.notify(ORIGINAL_NOT_SAVED)
+  }
+
+  function act(action: NoticeAction) {
+    switch (action) {
+      case 'unlock':
+        passwordRef.current?.focus()
+        return
+      case 'exportOriginal':
+        void exportOriginal()
+        return
+      case 'retry':
+      case 'reload':
+        reload()
+        return
+      case 'saveAs':
+        controller.requestSave(true)
+        return
+      case 'openOther':
+        controller.show('manage')
+        return
+      case 'startNew':
+        setConfirming(true)
+        return
+      case 'dismiss':
+        controller.dismissSetAside()
+        return
+    }
+  }
+
+  async function unlock(event: FormEvent) {
+    event.preventDefault()
+    if (await controller.unlock(password)) setPassword('')
+  }
+
+  return (
+    <section className={`recovery-notice tone-${notice.tone}`} role={notice.alert ? 'alert' : 'status'} aria-labelledby={titleId}>
+      <h2 id={titleId} className="recovery-notice-title">
+        {t(notice.title)}
+      </h2>
+      <p className="recovery-notice-detail">{t(notice.detail)}</p>
+      {notice.state === 'locked' && (
+        <form className="recovery-unlock" onSubmit={unlock}>
+          <label htmlFor={passwordId}>{t(PASSWORD_LABEL)}</label>
+          <input id={passwordId} ref={passwordRef} type="password" autoComplete="current-password" value={password} onChange={(e) => setPassword(e.target.value)} />
+          <button type="submit" className="button">
+            {t(UNLOCK)}
+          </button>
+        </form>
+      )}
+      {error && <p className="recovery-notice-error">{t(error)}</p>}
+      {confirming ? (
+        <div className="recovery-confirm" role="group" aria-label={t(START_NEW_TITLE)}>
+          <p className="recovery-confirm-title">{t(START_NEW_TITLE)}</p>
+          <p>{t(START_NEW_DETAIL)}</p>
+          {hasOriginal && <p>{t(START_NEW_ORIGINAL_HINT)}</p>}
+          <div className="recovery-actions">
+            <button type="button" className="button" onClick={() => setConfirming(false)}>
+              {t(START_NEW_CANCEL)}
+            </button>
+            <button
+              type="button"
+              className="button button--danger"
+              onClick={() => {
+                setConfirming(false)
+                void controller.startFresh(true)
+              }}
+            >
+              {t(START_NEW_CONFIRM)}
+            </button>
+          </div>
+        </div>
+      ) : (
+        notice.actions.length > 0 && (
+          <div className="recovery-actions">
+            {notice.actions.map((action, index) => (
+              <button key={action} type="button" className={index === 0 ? 'button button--primary' : 'button'} onClick={() => act(action)}>
+                {t(ACTION_LABELS[action])}
+              </button>
+            ))}
+          </div>
+        )
+      )}
+    </section>
+  )
+}

@@ -1,0 +1,74 @@
+// The orthographic orbit camera: put back on every change of view or reset, zoomed to fit the
+// container, and moved by orbit controls that ask for a frame only while something moves.
+
+import { useFrame, useThree } from '@react-three/fiber'
+import { useEffect, useLayoutEffect, useMemo } from 'react'
+import { MOUSE, OrthographicCamera, TOUCH } from 'three'
+import { OrbitControls } from 'three/examples/jsm/controls/OrbitControls.js'
+import type { Equipment, ViewKind } from '../../engine/core/model'
+import { MAX_CAMERA_ZOOM, MAX_POLAR_ANGLE, MIN_CAMERA_ZOOM, camera_pose, fit_zoom, orbit_view } from './views'
+
+interface Props {
+  view: ViewKind
+  reset: number
+  zoom: number
+  body: Pick<Equipment, 'length' | 'width' | 'height'>
+  editing: boolean
+}
+
+export function CameraRig({ view, reset, zoom, body, editing }: Props) {
+  const camera = useThree((s) => s.camera)
+  const domElement = useThree((s) => s.gl.domElement)
+  const invalidate = useThree((s) => s.invalidate)
+  const width = useThree((s) => s.size.width)
+  const height = useThree((s) => s.size.height)
+  const controls = useMemo(() => new OrbitControls(camera, domElement), [camera, domElement])
+  const orbit = orbit_view(view)
+
+  useEffect(() => {
+    const changed = () => invalidate()
+    controls.addEventListener('change', changed)
+    return () => {
+      controls.removeEventListener('change', changed)
+      controls.dispose()
+    }
+  }, [controls, invalidate])
+
+  useEffect(() => {
+    controls.enableDamping = true
+    controls.dampingFactor = 0.12
+    controls.minZoom = MIN_CAMERA_ZOOM
+    controls.maxZoom = MAX_CAMERA_ZOOM
+    controls.maxPolarAngle = MAX_POLAR_ANGLE
+    // The editor keeps the left button for its own gestures.
+    controls.mouseButtons = editing
+      ? { LEFT: null as unknown as MOUSE, MIDDLE: MOUSE.PAN, RIGHT: MOUSE.ROTATE }
+      : { LEFT: MOUSE.ROTATE, MIDDLE: MOUSE.DOLLY, RIGHT: MOUSE.PAN }
+    controls.touches = editing ? { ONE: TOUCH.PAN, TWO: TOUCH.DOLLY_ROTATE } : { ONE: TOUCH.ROTATE, TWO: TOUCH.DOLLY_PAN }
+  }, [controls, editing])
+
+  useLayoutEffect(() => {
+    const pose = camera_pose(orbit, body)
+    camera.position.set(...pose.position)
+    camera.up.set(0, 1, 0)
+    controls.target.set(...pose.target)
+    camera.lookAt(controls.target)
+    controls.update()
+    invalidate()
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- the body counts by its measures, not by its identity
+  }, [orbit, reset, body.length, body.width, body.height, camera, controls, invalidate])
+
+  useLayoutEffect(() => {
+    if (!(camera instanceof OrthographicCamera) || width === 0 || height === 0) return
+    camera.zoom = Math.min(MAX_CAMERA_ZOOM, Math.max(MIN_CAMERA_ZOOM, fit_zoom(orbit, body, width, height, zoom)))
+    camera.updateProjectionMatrix()
+    invalidate()
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- the body counts by its measures, not by its identity
+  }, [orbit, reset, zoom, width, height, body.length, body.width, body.height, camera, invalidate])
+
+  // Damping keeps the camera moving for a few frames after the pointer lets go; update() asks for them.
+  useFrame(() => {
+    controls.update()
+  })
+  return null
+}

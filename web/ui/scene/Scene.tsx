@@ -1,0 +1,209 @@
+// The 3D view of one container: the stage, every placed unit (one by one, or in instanced batches for
+// large projects), labels, orbit views and selection by click. It renders only on demand; when WebGL
+// cannot be had it shows a message and the 2D plan it is given instead.
+
+import { Canvas, type ThreeEvent } from '@react-three/fiber'
+import { Component, useCallback, useMemo, useRef, useState, type ReactNode } from 'react'
+import type { CargoRow, Equipment, Placement, ViewKind } from '../../engine/core/model'
+import type { UnitSystem } from '../../engine/core/units'
+import { t } from '../../engine/i18n'
+import { build_instance_batches, pick_label_units, solo_unit, uses_instanced_batches } from './batches'
+import { SCENE_COLOURS } from './colours'
+import { CameraRig } from './CameraRig'
+import { DatasetKeys, ShadowRefresh } from './canvasState'
+import { SceneLabels, type LabelSpec } from './SceneLabels'
+import { ShaderWarmup } from './ShaderWarmup'
+import { Stage } from './Stage'
+import { Cursor, InstancedUnits, SingleUnit, type PickHandlers } from './units'
+import { PlacedUnitSelector } from './PlacedUnitSelector'
+import { unit_label_text } from './labels'
+import { webgl_available } from './webgl'
+import './scene.css'
+
+/** A click counts when the pointer moved at most this far since it was pressed. */
+export const CLICK_SLOP_PX = 3
+
+/** What the manual editor tells the scene while it is open; its gestures attach here. */
+export interface SceneEditor {
+  enabled: boolean
+  /** The unit whose ghost is shown while it is placed or moved. */
+  ghostUnitId?: string | null
+}
+
+export interface SceneProps {
+  equipment: Equipment
+  cargo: readonly CargoRow[]
+  placements: readonly Placement[]
+  selected: string | null
+  selectedCargo: string | null
+  onSelect: (placement: Placement | null) => void
+  view: ViewKind
+  labels: boolean
+  measure: boolean
+  /** Every change puts the camera back. */
+  reset: number
+  /** Factor on the fitted zoom. */
+  zoom: number
+  editor?: SceneEditor
+  unitSystem?: UnitSystem
+  unitSelector?: boolean
+  /** Shown, under the fallback message, when 3D cannot be drawn: the 2D plan with the same properties. */
+  fallback?: ReactNode
+}
+
+class DrawingFailure extends Component<{ fallback: ReactNode; children: ReactNode }, { failed: boolean }> {
+  override state = { failed: false }
+  static getDerivedStateFromError() {
+    return { failed: true }
+  }
+  override render() {
+    return this.state.failed ? this.props.fallback : this.props.children
+  }
+}
+
+export function SceneFallback({ children }: { children?: ReactNode }) {
+  return (
+    <div className="scene-fallback">
+      <p className="scene-fallback__message" role="status">
+        {t('3D недоступно в этом браузере. Показан вид сверху.')}
+      </p>
+      {children}
+    </div>
+  )
+}
+
+export default function Scene(props: SceneProps) {
+  const [available] = useState(webgl_available)
+  const fallback = <SceneFallback>{props.fallback}</SceneFallback>
+  const showSelector = (props.unitSelector ?? true) && !props.editor && props.view !== 'firstPerson'
+  return (
+    <div className="scene">
+      {available ? (
+        <DrawingFailure fallback={fallback}>
+          <SceneCanvas {...props} />
+        </DrawingFailure>
+      ) : (
+        fallback
+      )}
+      {showSelector && <PlacedUnitSelector cargo={props.cargo} placements={props.placements} selected={props.selected} onSelect={props.onSelect} />}
+    </div>
+  )
+}
+
+function SceneCanvas(props: SceneProps) {
+  const { equipment: body, cargo, placements, selected, selectedCargo, onSelect, labels, editor } = props
+  const editing = editor !== undefined
+  const ghostUnitId = editor?.ghostUnitId ?? null
+  const rows = useMemo(() => new Map(cargo.map((r) => [r.id, r] as const)), [cargo])
+  const instanced = uses_instanced_batches(cargo, placements.length)
+  const down = useRef<{ x: number; y: number } | null>(null)
+
+  const plan = useMemo(
+    () => (instanced ? build_instance_batches({ cargo, placements, selected, selectedCargo, editor: editing, ghostUnitId }) : null),
+    [instanced, cargo, placements, selected, selectedCargo, editing, ghostUnitId],
+  )
+  const solo = plan ? plan.solo : solo_unit(placements, selected, selectedCargo)
+
+  const labelSpecs = useMemo<LabelSpec[]>(() => {
+    const spec = (p: Placement, chosen: boolean, shorten: boolean): LabelSpec | null => {
+      const row = rows.get(p.cargoId)
+      return row ? { key: p.unitId, text: unit_label_text(row, p, shorten), chosen, placement: p } : null
+    }
+    if (instanced) {
+      return pick_label_units(placements, solo, { labels, editor: editing })
+        .map((p) => spec(p, p === solo, false))
+        .filter((s): s is LabelSpec => s !== null)
+    }
+    const out: LabelSpec[] = []
+    for (const p of placements) {
+      const chosen = p.unitId === selected
+      if ((labels && !editing) || chosen) {
+        const s = spec(p, chosen, !chosen)
+        if (s) out.push(s)
+      }
+    }
+    return out
+  }, [instanced, placements, solo, labels, editing, rows, selected])
+
+  const clickCounts = useCallback((e: { clientX: number; clientY: number }) => {
+    const start = down.current
+    return start !== null && Math.hypot(e.clientX - start.x, e.clientY - start.y) <= CLICK_SLOP_PX
+  }, [])
+
+  const pick = useMemo<PickHandlers>(
+    () => ({
+      select: (p: Placement, e: ThreeEvent<MouseEvent>) => {
+        e.stopPropagation()
+        if (!clickCounts(e.nativeEvent) || p.unitId === ghostUnitId) return
+        onSelect(p)
+      },
+    }),
+    [clickCounts, ghostUnitId, onSelect],
+  )
+
+  const onFloorClick = useCallback(
+    (e: ThreeEvent<MouseEvent>) => {
+      e.stopPropagation()
+      if (!editing && clickCounts(e.nativeEvent)) onSelect(null)
+    },
+    [editing, clickCounts, onSelect],
+  )
+
+  const visible = placements.length
+  const labelCount = instanced ? labelSpecs.length : visible
+
+  return (
+    <div
+      className="scene__stage"
+      onPointerDown={(e) => {
+        down.current = { x: e.clientX, y: e.clientY }
+      }}
+      onContextMenu={(e) => {
+        if (editing || props.view === 'firstPerson') e.preventDefault()
+      }}
+    >
+      <Canvas
+        frameloop="demand"
+        shadows
+        dpr={[1, 1.6]}
+        orthographic
+        gl={{ antialias: true, preserveDrawingBuffer: true, powerPreference: 'high-performance' }}
+        camera={{ near: 0.05, far: 400, position: [12, 9, 12] }}
+        onCreated={({ gl }) => {
+          gl.domElement.setAttribute('role', 'img')
+          gl.domElement.setAttribute('aria-label', t('3D-план загрузки'))
+          // The stage does not move while the camera orbits: shadows are drawn again only when the content changes.
+          gl.shadowMap.autoUpdate = false
+          gl.shadowMap.needsUpdate = true
+        }}
+        onPointerMissed={(e) => {
+          if (!editing && props.view !== 'firstPerson' && clickCounts(e)) onSelect(null)
+        }}
+      >
+        <color attach="background" args={[SCENE_COLOURS.background]} />
+        <DatasetKeys mode={instanced ? 'instanced' : 'individual'} visibleUnits={visible} labelCount={labelCount} />
+        <ShaderWarmup />
+        <ShadowRefresh deps={[placements, plan, selected, selectedCargo]} />
+        <CameraRig view={props.view} reset={props.reset} zoom={props.zoom} body={body} editing={editing} />
+        <Stage body={body} measure={props.measure} editing={editing} firstPerson={props.view === 'firstPerson'} unitSystem={props.unitSystem} onFloorClick={onFloorClick} />
+        <group position={[-body.length / 200, 0, -body.width / 200]}>
+          {plan ? (
+            <>
+              <InstancedUnits batches={plan.batches} pick={pick} />
+              {plan.solo && rows.get(plan.solo.cargoId) && (
+                <SingleUnit placement={plan.solo} row={rows.get(plan.solo.cargoId)!} context={{ selected, selectedCargo, editor: editing, ghostUnitId }} pick={pick} withContents={false} />
+              )}
+            </>
+          ) : (
+            placements.map((p) => {
+              const row = rows.get(p.cargoId)
+              return row ? <SingleUnit key={p.unitId} placement={p} row={row} context={{ selected, selectedCargo, editor: editing, ghostUnitId }} pick={pick} withContents /> : null
+            })
+          )}
+          <SceneLabels labels={labelSpecs} rows={rows} />
+        </group>
+        <Cursor />
+      </Canvas>
+    </div>
+  )
+}

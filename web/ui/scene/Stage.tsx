@@ -1,0 +1,117 @@
+// The stage every view stands on: lights, ground and grid, the container floor with its strips, the
+// body outline and the two see-through walls, and the dimension and door labels.
+
+import type { ThreeEvent } from '@react-three/fiber'
+import { useMemo } from 'react'
+import { BoxGeometry, EdgesGeometry } from 'three'
+import { LineSegments2 } from 'three/examples/jsm/lines/LineSegments2.js'
+import { LineSegmentsGeometry } from 'three/examples/jsm/lines/LineSegmentsGeometry.js'
+import { LineMaterial } from 'three/examples/jsm/lines/LineMaterial.js'
+import type { Equipment } from '../../engine/core/model'
+import type { UnitSystem } from '../../engine/core/units'
+import { useMeasurements } from '../kit/measurements'
+import { SCENE_COLOURS } from './colours'
+import { TextLabel } from './SceneLabels'
+
+const STRIP_SPACING_M = 0.28
+const STRIP_SIZE_M = 0.008
+
+interface Props {
+  body: Equipment
+  measure: boolean
+  editing: boolean
+  firstPerson: boolean
+  unitSystem?: UnitSystem
+  onFloorClick: (e: ThreeEvent<MouseEvent>) => void
+}
+
+function Outline({ size, position, colour, width }: { size: [number, number, number]; position: [number, number, number]; colour: string; width: number }) {
+  const line = useMemo(() => {
+    const edges = new EdgesGeometry(new BoxGeometry(...size))
+    const geometry = new LineSegmentsGeometry().fromEdgesGeometry(edges)
+    edges.dispose()
+    return new LineSegments2(geometry, new LineMaterial({ color: colour, linewidth: width }))
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- a new array of the same size must not rebuild the outline
+  }, [size[0], size[1], size[2], colour, width])
+  return <primitive object={line} position={position} raycast={() => null} />
+}
+
+export function Stage({ body, measure, editing, firstPerson, unitSystem, onFloorClick }: Props) {
+  const m = useMeasurements(unitSystem)
+  const l = body.length / 100
+  const w = body.width / 100
+  const h = body.height / 100
+  const strips = useMemo(() => {
+    const xs: number[] = []
+    for (let x = STRIP_SPACING_M / 2; x < l; x += STRIP_SPACING_M) xs.push(x - l / 2)
+    return xs
+  }, [l])
+  const opaque = firstPerson
+  return (
+    <>
+      <ambientLight intensity={2.1} />
+      <directionalLight
+        position={[1, 12, 8]}
+        intensity={2.4}
+        castShadow
+        shadow-mapSize={[2048, 2048]}
+        shadow-bias={-0.0005}
+        shadow-camera-left={-10}
+        shadow-camera-right={10}
+        shadow-camera-top={10}
+        shadow-camera-bottom={-10}
+        shadow-camera-near={0.5}
+        shadow-camera-far={40}
+      />
+      <mesh rotation={[-Math.PI / 2, 0, 0]} position={[0, -0.065, 0]} receiveShadow raycast={() => null}>
+        <planeGeometry args={[200, 200]} />
+        <meshStandardMaterial color={SCENE_COLOURS.ground} roughness={1} />
+      </mesh>
+      <gridHelper args={[50, 100, SCENE_COLOURS.gridMajor, SCENE_COLOURS.gridMinor]} position={[0, -0.05, 0]} raycast={() => null} />
+
+      <mesh position={[0, -0.025, 0]} receiveShadow onClick={onFloorClick}>
+        <boxGeometry args={[l + 0.07, 0.05, w + 0.07]} />
+        <meshStandardMaterial color={editing ? SCENE_COLOURS.floorEditor : SCENE_COLOURS.floor} roughness={0.85} />
+      </mesh>
+      <Outline size={[l + 0.07, 0.05, w + 0.07]} position={[0, -0.025, 0]} colour={SCENE_COLOURS.floorOutline} width={1} />
+      {!editing &&
+        strips.map((x) => (
+          <mesh key={x} position={[x, 0.004, 0]} receiveShadow raycast={() => null}>
+            <boxGeometry args={[STRIP_SIZE_M, STRIP_SIZE_M, w]} />
+            <meshStandardMaterial color={SCENE_COLOURS.floorStrip} roughness={0.9} />
+          </mesh>
+        ))}
+
+      <Outline size={[l, h, w]} position={[0, h / 2, 0]} colour={SCENE_COLOURS.bodyOutline} width={1.2} />
+      <mesh position={[-l / 2 - 0.01, h / 2, 0]} raycast={() => null} receiveShadow={opaque}>
+        <boxGeometry args={[0.02, h, w]} />
+        <meshStandardMaterial color={SCENE_COLOURS.closedEndWall} transparent={!opaque} opacity={opaque ? 1 : 0.3} depthWrite={opaque} roughness={0.9} />
+      </mesh>
+      <mesh position={[0, h / 2, -w / 2 - 0.0075]} raycast={() => null} receiveShadow={opaque}>
+        <boxGeometry args={[l, h, 0.015]} />
+        <meshStandardMaterial color={SCENE_COLOURS.sideWall} transparent={!opaque} opacity={opaque ? 1 : 0.15} depthWrite={opaque} roughness={0.9} />
+      </mesh>
+      {firstPerson && (
+        <>
+          <mesh position={[0, h / 2, w / 2 + 0.0075]} raycast={() => null} receiveShadow>
+            <boxGeometry args={[l, h, 0.015]} />
+            <meshStandardMaterial color={SCENE_COLOURS.sideWall} roughness={0.9} />
+          </mesh>
+          <mesh position={[0, h + 0.0075, 0]} raycast={() => null}>
+            <boxGeometry args={[l, 0.015, w]} />
+            <meshStandardMaterial color={SCENE_COLOURS.ceiling} roughness={0.9} />
+          </mesh>
+        </>
+      )}
+
+      {(measure || editing) && (
+        <>
+          <TextLabel text={m.text('← {p0} см →', { p0: m.n(body.length, 'length', 1) })} chosen={false} position={[0, 0.05, w / 2 + 0.35]} anchor={[0.5, 0.5]} />
+          <TextLabel text={m.text('{p0} см', { p0: m.n(body.width, 'length', 1) })} chosen={false} position={[l / 2 + 0.45, 0.05, 0]} anchor={[0.5, 0.5]} />
+          <TextLabel text={m.text('↕ {p0} см', { p0: m.n(body.height, 'length', 1) })} chosen={false} position={[-l / 2, h + 0.15, -w / 2]} anchor={[0.5, 0]} />
+        </>
+      )}
+      <TextLabel text={m.text('ДВЕРИ ↗')} chosen={false} position={[l / 2 + 0.3, h * 0.5, w / 2]} anchor={[0, 0.5]} />
+    </>
+  )
+}

@@ -1,0 +1,74 @@
+// The unit labels: their texts, their canvas layout and their size on screen. Pure, so the rules
+// are tested without a canvas; labelTexture.ts draws what these functions lay out.
+
+import type { CargoRow, Placement } from '../../engine/core/model'
+import { SCENE_COLOURS } from './colours'
+
+export const LABEL_FONT_FAMILY = 'Noto Sans SC'
+export const LABEL_FONT = `600 23px "${LABEL_FONT_FAMILY}", Manrope, sans-serif`
+export const LABEL_PADDING_PX = 24
+export const LABEL_HEIGHT_PX = 44
+export const LABEL_RADIUS_PX = 6
+/** Screen pixels per canvas pixel. */
+export const LABEL_SCREEN_SCALE = { chosen: 0.5, plain: 0.4 } as const
+/** Metres above a unit's top. */
+export const LABEL_LIFT_M = 0.12
+
+// Long catalogue names that crowd the view when every unit carries a label.
+const SHORTENED: readonly (readonly [string, string])[] = [
+  ['Storage systems', 'Storage'],
+  ['Knife Pleating Machine', 'Knife'],
+  ['Fiberglass Paper', 'Paper'],
+]
+
+export function shorten_label_name(name: string): string {
+  let out = name
+  for (const [long, short] of SHORTENED) {
+    const at = out.indexOf(long)
+    if (at >= 0) out = out.slice(0, at) + short + out.slice(at + long.length)
+  }
+  return out
+}
+
+/** "name · #step"; a plain label drawn one by one uses the short name. */
+export function unit_label_text(row: Pick<CargoRow, 'name'>, placement: Pick<Placement, 'step'>, shorten: boolean): string {
+  return `${shorten ? shorten_label_name(row.name) : row.name} · #${placement.step}`
+}
+
+/** Characters that need the CJK face; such labels are drawn again once it has loaded. */
+export function needs_cjk_font(text: string): boolean {
+  return /[\u2E80-\u9FFF]/.test(text)
+}
+
+export interface LabelLayout {
+  width: number
+  height: number
+  background: string
+  colour: string
+  screenScale: number
+}
+
+export function label_layout(textWidth: number, chosen: boolean): LabelLayout {
+  return {
+    width: Math.ceil(textWidth) + LABEL_PADDING_PX,
+    height: LABEL_HEIGHT_PX,
+    background: chosen ? SCENE_COLOURS.labelChosenBackground : SCENE_COLOURS.labelBackground,
+    colour: chosen ? SCENE_COLOURS.labelChosenText : SCENE_COLOURS.labelText,
+    screenScale: chosen ? LABEL_SCREEN_SCALE.chosen : LABEL_SCREEN_SCALE.plain,
+  }
+}
+
+/**
+ * World size of a label that keeps its pixel size on screen: with an orthographic camera one metre is
+ * `zoom` pixels; with a perspective camera it follows the distance and the field of view.
+ */
+export function label_world_size(
+  layout: Pick<LabelLayout, 'width' | 'height' | 'screenScale'>,
+  camera: { orthographic: true; zoom: number } | { orthographic: false; distance: number; fovDegrees: number; viewHeightPx: number },
+): [number, number] {
+  const px = (n: number) => n * layout.screenScale
+  const metresPerPixel = camera.orthographic
+    ? 1 / camera.zoom
+    : (2 * camera.distance * Math.tan((camera.fovDegrees * Math.PI) / 360)) / camera.viewHeightPx
+  return [px(layout.width) * metresPerPixel, px(layout.height) * metresPerPixel]
+}

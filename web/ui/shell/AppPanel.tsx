@@ -1,0 +1,80 @@
+// The application popover of the top bar: the product, its version and the update section. It opens from
+// its button and from the menu's "About" (the page event "stowra-open-about").
+import { useEffect, useRef, useState } from 'react'
+import { Info } from 'lucide-react'
+import { t } from '../../engine/i18n'
+import { useLanguage } from '../../engine/i18n/react'
+export const OPEN_ABOUT_EVENT = 'stowra-open-about'
+import type { DesktopShell } from '../../host/services/desktopShell'
+import { updatePanelModel } from '../../host/services/updatePanel'
+import { useUpdates } from './useUpdates'
+import './appPanel.css'
+
+const VERSION = 'Версия'
+
+export function AppPanel({ shell, installingElsewhere }: { shell: DesktopShell; installingElsewhere: boolean }) {
+  useLanguage()
+  const [open, setOpen] = useState(false)
+  const root = useRef<HTMLDivElement>(null)
+  const updates = useUpdates(shell.updates)
+  useEffect(() => {
+    const show = () => setOpen(true)
+    window.addEventListener(OPEN_ABOUT_EVENT, show)
+    return () => window.removeEventListener(OPEN_ABOUT_EVENT, show)
+  }, [])
+  useEffect(() => {
+    if (!open) return
+    const outside = (event: MouseEvent) => {
+      if (!root.current?.contains(event.target as Node)) setOpen(false)
+    }
+    const escape = (event: KeyboardEvent) => {
+      if (event.key === 'Escape') setOpen(false)
+    }
+    document.addEventListener('mousedown', outside)
+    document.addEventListener('keydown', escape)
+    return () => {
+      document.removeEventListener('mousedown', outside)
+      document.removeEventListener('keydown', escape)
+    }
+  }, [open])
+  const model = updates.status
+    ? updatePanelModel(updates.status, { checked: updates.checked, installError: updates.installError, installing: updates.installing || installingElsewhere })
+    : null
+  const label = `Stowra ${shell.app.version}`
+  return (
+    <div className="app-panel" ref={root}>
+      <button type="button" className="button button--ghost button--small" aria-expanded={open} aria-haspopup="dialog" title={label} onClick={() => setOpen((v) => !v)}>
+        <Info size={14} aria-hidden />
+        {shell.app.version}
+      </button>
+      {open ? (
+        <section className="app-panel__popover" role="dialog" aria-label={label}>
+          <p className="app-panel__product">Stowra</p>
+          <p className="app-panel__version">
+            {t(VERSION)} {shell.app.version}
+          </p>
+          {model ? (
+            <div className="app-panel__updates">
+              {model.title ? (
+                <p className={`app-panel__status app-panel__status--${model.tone}`} role={model.tone === 'danger' ? 'alert' : 'status'}>
+                  {model.busy ? <span className="spinner" aria-hidden /> : null}
+                  {t(model.title.text, model.title.params)}
+                </p>
+              ) : null}
+              {model.detail ? <p className="app-panel__detail">{t(model.detail)}</p> : null}
+              {model.buttons.length > 0 ? (
+                <div className="app-panel__actions">
+                  {model.buttons.map((button) => (
+                    <button key={button.id} type="button" className={button.id === 'install' ? 'button button--primary button--small' : 'button button--small'} onClick={() => void updates.act(button.id)}>
+                      {t(button.label)}
+                    </button>
+                  ))}
+                </div>
+              ) : null}
+            </div>
+          ) : null}
+        </section>
+      ) : null}
+    </div>
+  )
+}

@@ -1,0 +1,127 @@
+// The application frame's sidebar: product mark, main navigation, recent projects and the workspace cards.
+import './shell.css'
+import { BookOpen, FolderOpen, LayoutGrid, Package, Plus, Truck, X } from 'lucide-react'
+import { t } from '../../engine/i18n'
+import type { PageId } from './navigation'
+
+export interface SidebarProject {
+  id: string
+  name: string
+}
+
+export interface SidebarProps {
+  page: PageId | string
+  projectCount: number
+  catalogSize: number
+  fullExperience: boolean
+  /** At most four, newest first (recent_projects). */
+  recent: readonly SidebarProject[]
+  activeId: string
+  canEdit: boolean
+  narrowOpen?: boolean
+  onNavigate: (page: PageId) => void
+  onNewProject: () => void
+  onSwitchProject: (id: string) => void
+  onOpenWorkspacePanel: () => void
+  onCloseMenu?: () => void
+}
+
+export function Sidebar(props: SidebarProps) {
+  const { page, onNavigate } = props
+  const navItem = (id: PageId, label: string, icon: React.ReactNode, count?: number) => (
+    <li>
+      <button type="button" className="sidebar__nav" aria-current={page === id ? 'page' : undefined} onClick={() => onNavigate(id)}>
+        {icon}
+        <span className="sidebar__nav-label">{label}</span>
+        {count === undefined ? null : <span className="sidebar__count">{count}</span>}
+      </button>
+    </li>
+  )
+  return (
+    <>
+      {props.narrowOpen ? <div className="sidebar__shade" aria-hidden="true" onClick={props.onCloseMenu} /> : null}
+      <aside className={props.narrowOpen ? 'sidebar sidebar--open' : 'sidebar'}>
+        <div className="sidebar__head">
+          <a
+            href="#planner"
+            className="sidebar__mark"
+            aria-label={t('Stowra — планировщик')}
+            onClick={(event) => {
+              event.preventDefault()
+              onNavigate('planner')
+            }}
+          >
+            <span className="sidebar__logo" aria-hidden="true">
+              <Truck size={16} />
+            </span>
+            <span>Stowra</span>
+          </a>
+          {props.narrowOpen ? (
+            <button type="button" className="button button--ghost button--icon sidebar__close" aria-label={t('Закрыть меню')} onClick={props.onCloseMenu}>
+              <X size={16} aria-hidden="true" />
+            </button>
+          ) : null}
+        </div>
+        <div className="sidebar__workspace">
+          <span className="sidebar__caption">{t('Рабочее пространство')}</span>
+          <span>{t('Логистика и производство')}</span>
+        </div>
+        <nav aria-label={t('Основная навигация')}>
+          <p className="sidebar__section">{t('ОБРАБОТКА ГРУЗОВ')}</p>
+          <ul className="sidebar__list">
+            {navItem('planner', t('Планировщик'), <LayoutGrid size={16} aria-hidden="true" />)}
+            {navItem('projects', t('Мои проекты'), <FolderOpen size={16} aria-hidden="true" />, props.projectCount)}
+            {navItem('catalog', t('Каталог грузов'), <Package size={16} aria-hidden="true" />, props.catalogSize)}
+          </ul>
+        </nav>
+        {props.fullExperience ? (
+          <section className="sidebar__recent" aria-labelledby="sidebar-recent">
+            <div className="sidebar__section-row">
+              <p id="sidebar-recent" className="sidebar__section">
+                {t('НЕДАВНИЕ ПРОЕКТЫ')}
+              </p>
+              <button type="button" className="button button--ghost button--small sidebar__new" disabled={!props.canEdit} onClick={props.onNewProject}>
+                <Plus size={14} aria-hidden="true" />
+                {t('Новый проект')}
+              </button>
+            </div>
+            <ul className="sidebar__list">
+              {props.recent.map((project) => (
+                <li key={project.id}>
+                  <button
+                    type="button"
+                    className="sidebar__project"
+                    aria-current={project.id === props.activeId ? 'true' : undefined}
+                    onClick={() => {
+                      props.onSwitchProject(project.id)
+                      props.onCloseMenu?.()
+                    }}
+                  >
+                    {t(project.name)}
+                  </button>
+                </li>
+              ))}
+            </ul>
+          </section>
+        ) : null}
+        <div className="sidebar__bottom">
+          <div className="sidebar__card">
+            <strong>{t('Ваши планы под рукой')}</strong>
+            <p>{t('Автоматическая копия на этом устройстве. Сохраните рабочее пространство в файл, чтобы перенести его.')}</p>
+            <button type="button" className="button button--small sidebar__card-button" onClick={props.onOpenWorkspacePanel}>
+              {t('Файл рабочего пространства')}
+            </button>
+          </div>
+          <button type="button" className="sidebar__nav" aria-current={page === 'help' ? 'page' : undefined} onClick={() => onNavigate('help')}>
+            <BookOpen size={16} aria-hidden="true" />
+            <span className="sidebar__nav-label">{t('Как работать')}</span>
+          </button>
+          <div className="sidebar__local">
+            <strong>{t('Локальные проекты')}</strong>
+            <span>{t('На этом устройстве')}</span>
+          </div>
+        </div>
+      </aside>
+    </>
+  )
+}
