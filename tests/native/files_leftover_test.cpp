@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <optional>
 
@@ -206,7 +207,7 @@ TEST(LeftoverSweep, LooksAtABoundedNumberOfEntriesPerSave) {
   TempDir dir;
   for (int i = 0; i < 30; ++i) {
     char name[32];
-    std::snprintf(name, sizeof name, ".qvx-%016x.tmp", i);
+    std::snprintf(name, sizeof name, ".qvx-%016x.tmp", static_cast<unsigned>(i));
     write_leftover(dir / name);
   }
   const SweepLimits limits{10, std::chrono::minutes(10)};

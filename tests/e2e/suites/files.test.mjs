@@ -51,10 +51,10 @@ const START_OPEN_AND_READ = `
   const host = window.__STOWRA_HOST__
   const maxBytes = 78643200
   window.__fileOpen = null
-  host.invoke('file_open', { purpose: 'workspace', accept: [{ description: 'Stowra workspace', extensions: ['stowra'] }], maxBytes })
+  host.invoke('file_open', { input: { purpose: 'workspace', accept: [{ description: 'Stowra workspace', extensions: ['stowra'] }], maxBytes } })
     .then(async (opened) => {
       if (!opened.ok) return { opened }
-      const reply = new Uint8Array(await host.invoke('file_read', { ref: opened.value.ref, maxBytes, expectedDigest: opened.value.digest }))
+      const reply = new Uint8Array(await host.invoke('file_read', { input: { ref: opened.value.ref, maxBytes, expectedDigest: opened.value.digest } }))
       const length = new DataView(reply.buffer).getUint32(0, true)
       const head = JSON.parse(new TextDecoder().decode(reply.subarray(4, 4 + length)))
       return { opened, head, text: new TextDecoder().decode(reply.subarray(4 + length)) }
