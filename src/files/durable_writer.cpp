@@ -13,6 +13,7 @@
 
 #include "common/entropy.h"
 #include "common/hex.h"
+#include "files/leftover_sweep.h"
 #include "files/unique_fd.h"
 #include "files/written_file.h"
 #include "context/identity.h"
@@ -115,9 +116,16 @@ Result<TempFile, FileErrorKind> create_temp_file(const std::filesystem::path& di
     std::filesystem::path candidate = dir / (std::string(kTempPrefix) + hex_lower(random) + std::string(kTempSuffix));
     // Private while the content is written: others get access only once the
     // final mode is set, after the flush.
-    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) return TempFile{std::move(candidate), UniqueFd(fd)};
-    if (errno != EEXIST) return fail(last_error());
+    UniqueFd fd(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd) {
+      if (errno != EEXIST) return fail(last_error());
+      continue;
+    }
+    // Held until the file is renamed or removed, so that a sweep in another
+    // process or thread leaves it alone. A file a sweep took in the moment
+    // before the lock is the sweep's to remove; the writer starts afresh.
+    if (lock_as_writer(fd.get(), candidate) == WriterLock::lost) continue;
+    return TempFile{std::move(candidate), std::move(fd)};
   }
   return fail(FileErrorKind::other);
 }
@@ -230,12 +238,18 @@ Result<FileStamp, FileErrorKind> write_durably(const std::filesystem::path& targ
     if (auto failure = verify_current_content(target, *expected)) return fail(*failure);
   }
 
+  // Writers killed before their rename left their temporary files here; this
+  // save is the moment to reclaim the space, before it needs some itself.
+  remove_dead_temporaries(parent, name.native());
+
   auto temp = create_temp_file(parent);
   if (!temp) return fail(temp.error());
   bool renamed = false;
   auto result = fill_and_replace(*temp, target, bytes, target_mode, expected, renamed);
-  temp->fd.reset();
+  // Removed while the lock is still held: once it is released the name could
+  // be swept and taken by another writer.
   if (!renamed) ::unlink(temp->path.c_str());
+  temp->fd.reset();
   return result;
 }
 

@@ -27,6 +27,11 @@ namespace stowra::files {
 // its file stays. With ExistingTarget::refuse a target that is already there
 // is `changed` too (the caller checked it was free).
 //
+// A writer killed before its rename leaves its temporary file behind, never a
+// torn target. Each call first removes such leftovers of dead writers from
+// the target's folder (leftover_sweep.h); the temporary files of live writers,
+// in this process or another, stay.
+//
 // Returns the state of the written file. Once the rename succeeded the new
 // content is in place, so the result is a success even if the final status
 // query fails (the identity then comes from the temporary file).

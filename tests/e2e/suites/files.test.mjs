@@ -2,27 +2,32 @@
 // workspace file, the chooser opens over "main" (transient for it), the user
 // types a name without the extension and confirms; saving onto that file
 // again asks before replacing.
-import { existsSync, mkdirSync, readFileSync } from 'node:fs'
+import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, utimesSync, watch } from 'node:fs'
 import { join } from 'node:path'
-import { findWindow, keys, run, visibleWindows } from '../chooser.mjs'
-import { check, sleep, withProgram } from '../harness.mjs'
+import { answerChooser, findWindow, keys, run, visibleWindows } from '../chooser.mjs'
+import { check, makeHome, sleep, withProgram } from '../harness.mjs'
 
-const ENVELOPE = JSON.stringify({
+const RECORD = {
   format: 'vessora-workspace-file',
   schemaVersion: 1,
   includesSecrets: false,
   encryption: null,
   data: { format: 'vessora-workspace', note: 'e2e' },
-})
+}
+const ENVELOPE = JSON.stringify(RECORD)
 
 // Starts file_save to a new file in the page without waiting for it: the
-// answer comes only after the chooser is answered.
-function startSaveAs(p, suggestedName) {
+// answer comes only after the chooser is answered. `padding` characters are
+// added to the note in the page, for a large workspace that does not travel
+// through WebDriver.
+function startSaveAs(p, suggestedName, padding = 0) {
   return p.execute(
     `const head = new TextEncoder().encode(JSON.stringify({
        target: { kind: 'new', suggestedName: arguments[0], accept: { description: 'Stowra workspace', extensions: ['stowra'] } },
        content: { kind: 'text', mediaType: 'application/json' } }))
-     const payload = new TextEncoder().encode(arguments[1])
+     const record = arguments[1]
+     record.data.note += 'x'.repeat(arguments[2])
+     const payload = new TextEncoder().encode(JSON.stringify(record))
      const frame = new Uint8Array(4 + head.length + payload.length)
      new DataView(frame.buffer).setUint32(0, head.length, true)
      frame.set(head, 4)
@@ -32,13 +37,34 @@ function startSaveAs(p, suggestedName) {
        (reply) => { window.__fileSave = reply },
        (error) => { window.__fileSave = { thrown: String(error) } })
      return true`,
-    [suggestedName, ENVELOPE],
+    [suggestedName, RECORD, padding],
   )
 }
 
 function saveResult(p) {
   return p.waitFor(() => p.execute('return window.__fileSave'), (r) => r !== null, 20_000, 'file_save did not answer')
 }
+
+// Starts file_open of a workspace and, once the chooser is answered, file_read of the opened handle:
+// window.__fileOpen receives the open reply, the read reply's head and its text.
+const START_OPEN_AND_READ = `
+  const host = window.__STOWRA_HOST__
+  const maxBytes = 78643200
+  window.__fileOpen = null
+  host.invoke('file_open', { input: { purpose: 'workspace', accept: [{ description: 'Stowra workspace', extensions: ['stowra'] }], maxBytes } })
+    .then(async (opened) => {
+      if (!opened.ok) return { opened }
+      const reply = new Uint8Array(await host.invoke('file_read', { input: { ref: opened.value.ref, maxBytes, expectedDigest: opened.value.digest } }))
+      const length = new DataView(reply.buffer).getUint32(0, true)
+      const head = JSON.parse(new TextDecoder().decode(reply.subarray(4, 4 + length)))
+      return { opened, head, text: new TextDecoder().decode(reply.subarray(4 + length)) }
+    })
+    .then((result) => { window.__fileOpen = result }, (error) => { window.__fileOpen = { thrown: String(error) } })
+  return true`
+
+// The writer's temporary files: a hidden name of 16 lowercase hexadecimal characters.
+const TEMPORARY = /^\.qvx-[0-9a-f]{16}\.tmp$/
+const temporariesIn = (folder) => readdirSync(folder).filter((name) => TEMPORARY.test(name))
 
 export const tests = [
   {
@@ -91,3 +117,64 @@ export const tests = [
       }),
   },
 ]
+
+tests.push({
+  name: 'a save killed while it writes leaves only a temporary file, which the next save into the folder removes',
+  timeoutMs: 240_000,
+  run: async (binary) => {
+    const home = makeHome()
+    try {
+      const folder = join(home, 'chosen')
+      mkdirSync(folder)
+      const large = join(folder, 'Large plan.stowra')
+      await withProgram(
+        binary,
+        async (p) => {
+          // The program dies the moment its temporary file appears, long before 64 MiB are written and flushed.
+          let crash = null
+          const watcher = watch(folder, (_, name) => {
+            if (crash === null && TEMPORARY.test(String(name))) crash = p.crash()
+          })
+          try {
+            await startSaveAs(p, 'Large plan', 64 << 20)
+            await answerChooser('Save', large)
+            await p.waitFor(() => crash !== null, (started) => started, 60_000, 'no temporary file appeared')
+            await crash
+          } finally {
+            watcher.close()
+          }
+        },
+        { home, keepHome: true },
+      )
+      check(!existsSync(large), 'the killed save never put a partial file in place')
+      const left = temporariesIn(folder)
+      check(left.length === 1, `the killed save left ${JSON.stringify(readdirSync(folder))}`)
+
+      // A file changed within the last ten minutes is kept even without a lock holder (its writer may be an
+      // earlier release, which took no lock); the leftover is made an hour old, as a later day's save finds it.
+      const hourAgo = Date.now() / 1000 - 3600
+      utimesSync(join(folder, left[0]), hourAgo, hourAgo)
+
+      await withProgram(
+        binary,
+        async (p) => {
+          const saved = join(folder, 'After the crash.stowra')
+          await startSaveAs(p, 'After the crash')
+          await answerChooser('Save', saved)
+          const reply = await saveResult(p)
+          check(reply.ok === true, `save after the crash: ${JSON.stringify(reply)}`)
+          check(temporariesIn(folder).length === 0, `left in the folder: ${JSON.stringify(readdirSync(folder))}`)
+
+          await p.execute(START_OPEN_AND_READ)
+          await answerChooser('Open', saved)
+          const opened = await p.waitFor(() => p.execute('return window.__fileOpen'), (r) => r !== null, 20_000, 'the saved file did not open')
+          check(opened.opened?.ok === true && opened.head?.ok === true, `open and read: ${JSON.stringify(opened).slice(0, 400)}`)
+          check(opened.text === ENVELOPE, 'the saved file holds what was saved')
+        },
+        { home, keepHome: true },
+      )
+    } finally {
+      rmSync(home, { recursive: true, force: true })
+    }
+  },
+})
