@@ -5,7 +5,7 @@ import { SharedLimits } from '../limits/sharedLimits'
 import { parse_csv } from './cargoCsv'
 import { rows_to_cargo } from './cargoRows'
 import { precheck_zip_file } from './zipGuard'
-import { TABLE_TOO_BIG_BYTES, TABLE_TYPE_UNSUPPORTED } from './messages'
+import { TABLE_READ_FAILED, TABLE_TOO_BIG_BYTES, TABLE_TYPE_UNSUPPORTED } from './messages'
 
 /** What the import needs of a picked or dropped file. */
 export interface TableFile {
@@ -17,6 +17,17 @@ export interface TableFile {
 }
 
 export async function import_cargo_table(file: TableFile): Promise<CargoRow[]> {
+  try {
+    return await readCargoTable(file)
+  } catch (error) {
+    // A file the web view cannot read (a FIFO, a link to a device, one removed after the pick) fails
+    // in the engine's own words; the user is told the import's.
+    if (error instanceof PlannerError) throw error
+    throw new PlannerError(TABLE_READ_FAILED)
+  }
+}
+
+async function readCargoTable(file: TableFile): Promise<CargoRow[]> {
   if (file.size > SharedLimits.cargoTableBytes) throw new PlannerError(TABLE_TOO_BIG_BYTES)
   const name = file.name.toLowerCase()
   if (name.endsWith('.xlsx')) {

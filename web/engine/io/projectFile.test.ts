@@ -57,6 +57,25 @@ describe('project file import', () => {
     await expect(import_project_json(fileOf(JSON.stringify(value)), deps)).rejects.toThrow(message)
   })
 
+  // Keys the stored form does not know would pass the value checks and then fail the next save of the
+  // whole workspace; the import refuses them with its own message.
+  const storedWithHistory = JSON.parse(project_file_text(project, plan, history))
+  const withKey = (text: string, key: string) => text.replace('"project": {', `"project": {\n    ${JSON.stringify(key)}: 1,`)
+  it.each([
+    { name: 'an unknown project key', text: withKey(JSON.stringify(stored, null, 2), 'colour') },
+    { name: 'a __proto__ project key', text: withKey(JSON.stringify(stored, null, 2), '__proto__') },
+    { name: 'a constructor project key', text: withKey(JSON.stringify(stored, null, 2), 'constructor') },
+    { name: 'an unknown plan key', text: JSON.stringify({ ...stored, plan: { ...stored.plan, extra: true } }) },
+    { name: 'an unknown history key', text: JSON.stringify({ ...storedWithHistory, history: { ...storedWithHistory.history, extra: 1 } }) },
+  ])('refuses $name as corrupted project data', async ({ text }) => {
+    await expect(import_project_json(fileOf(text), deps)).rejects.toThrow(PROJECT_DATA_CORRUPTED)
+  })
+
+  it('refuses a file the web view cannot read with the import message, not the engine text', async () => {
+    const fifo = { size: 0, text: () => Promise.reject(new DOMException('The object can not be found here.', 'NotFoundError')) }
+    await expect(import_project_json(fifo, deps)).rejects.toThrow('Ошибка импорта')
+  })
+
   it('shows the first four validation problems, one per line', async () => {
     const broken = { ...stored, project: { ...stored.project, unitSystem: 'x', documentLanguage: 'x', documentSecondaryLanguage: 'x', strategy: 'x', distribution: 'x', orderMode: 'x' } }
     const error = await import_project_json(fileOf(JSON.stringify(broken)), deps).catch((e: Error) => e)

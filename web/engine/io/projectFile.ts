@@ -2,14 +2,17 @@
 // export writes only a plan that still passes its checks; the import checks everything before anything is
 // added, and gives the project a new id so that importing a file twice gives two projects.
 import { fingerprint_matches, format_rfc3339_utc, PlannerError, refresh_stored_plan, validate_project, verify_plan, type Plan, type Project } from '../core'
+import { json_nesting_exceeds } from '../core/jsonNesting'
 import { isPlainObject } from '../core/textRules'
 import { msg } from '../i18n/messages'
 import { SharedLimits } from '../limits/sharedLimits'
 import { load_history, type LayoutHistory } from '../workspace/history'
+import { LayoutHistorySchema, PlanSchema, ProjectSchema } from '../workspace/snapshotSchema'
 
 export const PROJECT_FILE_TOO_LARGE = msg('Файл проекта с историей должен быть меньше 25 МБ')
 export const PROJECT_FILE_EXPECTED = msg('Ожидается файл проекта Stowra (версия 1)')
 export const PROJECT_DATA_CORRUPTED = msg('Данные проекта повреждены')
+export const PROJECT_IMPORT_FAILED = msg('Ошибка импорта')
 export const SAVED_LAYOUT_VIOLATES = msg('Сохранённая раскладка нарушает границы, опору, количество мест или порядок загрузки')
 
 export interface ProjectFileContent {
@@ -51,12 +54,26 @@ function refuse(message: string): never {
 
 export async function import_project_json(file: ProjectFileSource, deps: ImportDeps): Promise<ProjectFileContent> {
   if (file.size > SharedLimits.projectJsonBytes) refuse(PROJECT_FILE_TOO_LARGE)
-  const value: unknown = JSON.parse(await file.text())
+  let text: string
+  try {
+    text = await file.text()
+  } catch {
+    // A file the web view cannot read (a FIFO, a link to a device) fails in the engine's own words.
+    refuse(PROJECT_IMPORT_FAILED)
+  }
+  if (json_nesting_exceeds(text)) refuse(PROJECT_DATA_CORRUPTED)
+  const value: unknown = JSON.parse(text)
   if (!isPlainObject(value) || value.schemaVersion !== 1 || !Object.hasOwn(value, 'project')) refuse(PROJECT_FILE_EXPECTED)
   const project = value.project
   if (!isPlainObject(project) || !['name', 'reference', 'origin', 'destination'].every((key) => typeof project[key] === 'string')) refuse(PROJECT_DATA_CORRUPTED)
   const problems = validate_project(project)
   if (problems.length > 0) refuse(problems.slice(0, 4).join('\n'))
+  // The workspace keeps only records of the stored form: a key it does not know (a prototype name
+  // included) would pass the checks above and then be refused by the next save of the whole
+  // workspace, so it is refused here, before anything is added.
+  if (!ProjectSchema.safeParse(project).success) refuse(PROJECT_DATA_CORRUPTED)
+  if (Object.hasOwn(value, 'plan') && !PlanSchema.safeParse(value.plan).success) refuse(PROJECT_DATA_CORRUPTED)
+  if (Object.hasOwn(value, 'history') && !LayoutHistorySchema.safeParse(value.history).success) refuse(PROJECT_DATA_CORRUPTED)
   const checked = project as unknown as Project
   const hasPlan = Object.hasOwn(value, 'plan')
   if (hasPlan && !verify_plan(checked, value.plan)) refuse(SAVED_LAYOUT_VIOLATES)

@@ -50,7 +50,16 @@ describe('import_cargo_table', () => {
     expect(row).toMatchObject({ name: 'Ящик', length: 60, width: 40, height: 40, quantity: 30, weight: 12.5 })
   })
 
+  // What the web view gives for a FIFO or a link to a device: every read fails with its own words.
+  const unreadable = (name: string): TableFile => {
+    const refused = () => Promise.reject(new DOMException('The object can not be found here.', 'NotFoundError'))
+    const blob = { arrayBuffer: refused, text: refused, stream: () => { throw new DOMException('The object can not be found here.', 'NotFoundError') } } as unknown as Blob
+    return { name, size: 0, slice: () => blob, arrayBuffer: refused, text: refused }
+  }
+
   it.each([
+    { name: 'an unreadable CSV', file: unreadable('fifo.csv'), message: 'Не удалось прочитать таблицу' },
+    { name: 'an unreadable workbook', file: unreadable('zero.xlsx'), message: 'Не удалось прочитать таблицу' },
     { name: 'a file over 10 MB', file: { ...tableFile('big.csv', ''), size: 10_000_001 }, message: 'Таблица должна быть меньше 10 МБ' },
     { name: 'another type', file: tableFile('cargo.xls', 'x'), message: 'Поддерживаются файлы .xlsx и .csv' },
   ])('refuses $name', async ({ file, message }) => {

@@ -135,6 +135,7 @@ describe('refused contents', () => {
     { why: 'plaintext that is not JSON', file: () => seal_workspace_text('not json', PASSWORD, false) },
     { why: 'a head that promises a key the snapshot lacks', file: () => seal_workspace_text(snapshotText, PASSWORD, true) },
     { why: 'a key the head does not announce', file: () => seal_workspace_text(JSON.stringify(withKey(sampleSnapshot())), PASSWORD, false) },
+    { why: 'plaintext nested 100,000 levels deep', file: () => seal_workspace_text(`{"a":${'['.repeat(100_000)}${']'.repeat(100_000)}}`, PASSWORD, false) },
   ])('$why is damaged', async ({ file }) => {
     await expect(decode_workspace_file(await file(), PASSWORD)).rejects.toThrow(FILE_DAMAGED)
   })
@@ -152,6 +153,7 @@ describe('refused contents', () => {
     { why: 'a plain file claiming secrets', text: () => `{"format":"vessora-workspace-file","schemaVersion":1,"includesSecrets":true,"encryption":null,"data":${snapshotText}}` },
     { why: 'a plain file with a comment', text: () => `{"format":"vessora-workspace-file","schemaVersion":1,"includesSecrets":false,"encryption":null,"data":${snapshotText},"comment":1}` },
     { why: 'a syntax error', text: () => '{"format":' },
+    { why: 'data nested 100,000 levels deep', text: () => `{"format":"vessora-workspace-file","schemaVersion":1,"includesSecrets":false,"encryption":null,"data":${'{"a":'.repeat(100_000)}1${'}'.repeat(100_000)}}` },
     { why: 'data as a string', text: () => `{"format":"vessora-workspace-file","schemaVersion":1,"includesSecrets":false,"encryption":null,"data":${JSON.stringify(snapshotText)}}` },
   ])('$why is damaged', async ({ text }) => {
     await expect(decode_workspace_file(text())).rejects.toThrow(FILE_DAMAGED)

@@ -6,9 +6,10 @@ import { write_chunks_sliced } from './slicedSha256'
 import { WORKSPACE_FORMAT } from '../../generated/identity'
 import { SharedLimits } from '../limits/sharedLimits'
 import { isPlainObject } from '../core/textRules'
+import { json_nesting_exceeds } from '../core/jsonNesting'
 import { base64_decode_strict, base64_encode } from './base64'
 import { compact_json, exceeds_utf8 } from './compactJson'
-import { fail, FILE_DAMAGED, FILE_TOO_LARGE, KEY_NEEDS_PASSWORD, PASSWORD_RULE, SNAPSHOT_TOO_LARGE, VERSION_UNSUPPORTED, WRONG_PASSWORD } from './messages'
+import { fail, FILE_DAMAGED, WorkspaceError, FILE_TOO_LARGE, KEY_NEEDS_PASSWORD, PASSWORD_RULE, SNAPSHOT_TOO_LARGE, VERSION_UNSUPPORTED, WRONG_PASSWORD } from './messages'
 import { snapshot_text } from './snapshotText'
 import { scrub_validated_snapshot, validate_snapshot, type WorkspaceSnapshot } from './snapshot'
 
@@ -79,6 +80,7 @@ function encryptionValid(value: unknown): value is EncryptionRecord {
 /** The envelope record of a file's text, checked for its form; the snapshot inside is not checked. */
 export function parse_workspace_envelope(text: string): WorkspaceEnvelope {
   if (exceeds_utf8(text, MAX_ENVELOPE_BYTES)) fail(FILE_TOO_LARGE)
+  if (json_nesting_exceeds(text)) fail(FILE_DAMAGED)
   let value: unknown
   try {
     value = JSON.parse(text.startsWith('\uFEFF') ? text.slice(1) : text)
@@ -253,6 +255,17 @@ export function envelope_utf8(envelope: string): Uint8Array | null {
 
 /** The snapshot of an envelope text; a failure leaves nothing changed and says only which class it is in. */
 export async function decode_workspace_file(text: string, password?: string): Promise<DecodedWorkspace> {
+  try {
+    return await decodeWorkspaceText(text, password)
+  } catch (error) {
+    // Whatever else breaks while reading outside bytes (the engine's own range or type errors) is a
+    // damaged file to the user, never the engine's words.
+    if (error instanceof WorkspaceError) throw error
+    fail(FILE_DAMAGED)
+  }
+}
+
+async function decodeWorkspaceText(text: string, password?: string): Promise<DecodedWorkspace> {
   const envelope = parse_workspace_envelope(text)
   let value: unknown
   if (envelope.encryption === null) {
@@ -261,6 +274,7 @@ export async function decode_workspace_file(text: string, password?: string): Pr
     value = plain.data
   } else {
     const plaintext = await open_workspace_text(envelope as Extract<WorkspaceEnvelope, { ciphertext: string }>, password)
+    if (json_nesting_exceeds(plaintext)) fail(FILE_DAMAGED)
     try {
       value = JSON.parse(plaintext)
     } catch {
