@@ -135,7 +135,8 @@ class GtkShell final : public ShellBuilder, public Shell {
   }
   void post_to_main(std::function<void()> task) override { run_on_main(std::move(task)); }
   Result<NativeMenu*, std::string> install_menu(std::vector<MenuSpec> menus, MenuCommandCallback on_command) override {
-    if (app_ == nullptr || menu_) return fail(std::string("the menu bar cannot be installed"));
+    if (app_ == nullptr || content_box_ == nullptr || menu_)
+      return fail(std::string("the menu bar cannot be installed"));
     StandardActions standard;
     standard.hide = [this] {
       if (window_ != nullptr) gtk_window_iconify(GTK_WINDOW(window_));
@@ -144,7 +145,8 @@ class GtkShell final : public ShellBuilder, public Shell {
     standard.edit = [this](const char* command) {
       if (web_view_ != nullptr) webkit_web_view_execute_editing_command(web_view_, command);
     };
-    menu_ = install_gtk_menu(app_, std::move(menus), std::move(on_command), std::move(standard));
+    menu_ =
+        install_gtk_menu(app_, GTK_BOX(content_box_), std::move(menus), std::move(on_command), std::move(standard));
     return menu_.get();
   }
 
