@@ -39,6 +39,16 @@ std::string literal_label(std::string_view text) {
   return out;
 }
 
+// One item of the bar's model for `entry` (not a rule).
+GMenuItem* make_item(const MenuEntry& entry) {
+  if (entry.kind == MenuEntry::Kind::command)
+    return g_menu_item_new(literal_label(entry.label).c_str(), ("app." + command_action(entry.id)).c_str());
+  auto info = standard_info(entry.standard);
+  GMenuItem* item = g_menu_item_new(g_dgettext("gtk30", info.title), (std::string("app.") + info.action).c_str());
+  if (info.shown_accel != nullptr) g_menu_item_set_attribute(item, "accel", "s", info.shown_accel);
+  return item;
+}
+
 }  // namespace
 
 struct MenuBarModel::Activation {
@@ -48,30 +58,38 @@ struct MenuBarModel::Activation {
 
 MenuBarModel::MenuBarModel(GActionMap* actions, std::vector<MenuSpec> menus, MenuCommandCallback on_command,
                            StandardActions standard)
-    : actions_(actions),
+    : actions_(G_ACTION_MAP(g_object_ref(actions))),
       menus_(std::move(menus)),
       on_command_(std::move(on_command)),
       standard_(std::move(standard)),
       bar_(g_menu_new()) {
   for (const auto& menu : menus_)
     for (const auto& entry : menu.entries) add_action(entry);
-  rebuild();
+  build();
 }
 
 MenuBarModel::~MenuBarModel() {
   if (export_id_ != 0) g_dbus_connection_unexport_menu_model(export_connection_, export_id_);
   if (export_connection_ != nullptr) g_object_unref(export_connection_);
   for (const auto& name : added_actions_) g_action_map_remove_action(actions_, name.c_str());
+  for (GMenu* submenu : submenus_) g_object_unref(submenu);
+  for (const auto& placement : placements_) g_object_unref(placement.section);
   g_object_unref(bar_);
+  g_object_unref(actions_);
 }
 
 bool MenuBarModel::set_item_label(std::string_view id, std::string_view label) {
-  MenuEntry* entry = find_entry(id);
-  if (entry == nullptr) return false;
-  if (entry->label == label) return true;
-  entry->label = std::string(label);
-  rebuild();
-  return true;
+  for (auto& placement : placements_) {
+    if (placement.entry->id != id) continue;
+    if (placement.entry->label == label) return true;
+    placement.entry->label = std::string(label);
+    GMenuItem* item = make_item(*placement.entry);
+    g_menu_remove(placement.section, placement.position);
+    g_menu_insert_item(placement.section, placement.position, item);
+    g_object_unref(item);
+    return true;
+  }
+  return false;
 }
 
 bool MenuBarModel::set_item_enabled(std::string_view id, bool enabled) {
@@ -82,12 +100,14 @@ bool MenuBarModel::set_item_enabled(std::string_view id, bool enabled) {
 }
 
 bool MenuBarModel::set_menu_title(std::string_view menu_id, std::string_view title) {
-  for (auto& menu : menus_) {
+  for (std::size_t i = 0; i < menus_.size(); ++i) {
+    auto& menu = menus_[i];
     if (menu.id.empty() || menu.id != menu_id) continue;
-    if (menu.title != title) {
-      menu.title = std::string(title);
-      rebuild();
-    }
+    if (menu.title == title) return true;
+    menu.title = std::string(title);
+    const int position = static_cast<int>(i);
+    g_menu_remove(bar_, position);
+    g_menu_insert_submenu(bar_, position, literal_label(menu.title).c_str(), G_MENU_MODEL(submenus_[i]));
     return true;
   }
   return false;
@@ -151,48 +171,34 @@ void MenuBarModel::add_action(const MenuEntry& entry) {
   added_actions_.push_back(std::move(name));
 }
 
-MenuEntry* MenuBarModel::find_entry(std::string_view id) {
-  for (auto& menu : menus_)
-    for (auto& entry : menu.entries)
-      if (entry.kind == MenuEntry::Kind::command && entry.id == id) return &entry;
-  return nullptr;
-}
-
-// GMenu items cannot be retitled in place; the bar is refilled instead, and
-// the widget built from it follows.
-void MenuBarModel::rebuild() {
-  g_menu_remove_all(bar_);
-  for (const auto& menu : menus_) {
+// A menu's rules split it into sections, which GTK draws with a line between.
+void MenuBarModel::build() {
+  for (auto& menu : menus_) {
     GMenu* submenu = g_menu_new();
-    GMenu* section = g_menu_new();
-    for (const auto& entry : menu.entries) {
+    GMenu* section = nullptr;
+    int position = 0;
+    auto open_section = [&] {
+      section = g_menu_new();
+      g_menu_append_section(submenu, nullptr, G_MENU_MODEL(section));
+      position = 0;
+    };
+    open_section();
+    for (auto& entry : menu.entries) {
       if (entry.kind == MenuEntry::Kind::separator) {
-        g_menu_append_section(submenu, nullptr, G_MENU_MODEL(section));
         g_object_unref(section);
-        section = g_menu_new();
+        open_section();
         continue;
       }
-      std::string action;
-      std::string label;
-      const char* accel = nullptr;
-      if (entry.kind == MenuEntry::Kind::command) {
-        action = "app." + command_action(entry.id);
-        label = literal_label(entry.label);
-      } else {
-        auto info = standard_info(entry.standard);
-        action = std::string("app.") + info.action;
-        label = g_dgettext("gtk30", info.title);
-        accel = info.shown_accel;
-      }
-      GMenuItem* item = g_menu_item_new(label.c_str(), action.c_str());
-      if (accel != nullptr) g_menu_item_set_attribute(item, "accel", "s", accel);
+      GMenuItem* item = make_item(entry);
       g_menu_append_item(section, item);
       g_object_unref(item);
+      if (entry.kind == MenuEntry::Kind::command)
+        placements_.push_back({&entry, G_MENU(g_object_ref(section)), position});
+      ++position;
     }
-    g_menu_append_section(submenu, nullptr, G_MENU_MODEL(section));
     g_object_unref(section);
     g_menu_append_submenu(bar_, literal_label(menu.title).c_str(), G_MENU_MODEL(submenu));
-    g_object_unref(submenu);
+    submenus_.push_back(submenu);
   }
 }
 

@@ -44,17 +44,25 @@ class MenuBarModel final : public NativeMenu {
 
  private:
   struct Activation;
+  // Where a page item sits: GMenu items cannot be retitled, so a new label
+  // replaces the item at its place in its section.
+  struct Placement {
+    MenuEntry* entry;
+    GMenu* section;
+    int position;
+  };
   static void on_activate(GSimpleAction*, GVariant*, gpointer data);
   void activate(const MenuEntry& entry);
   void add_action(const MenuEntry& entry);
-  MenuEntry* find_entry(std::string_view id);
-  void rebuild();
+  void build();
 
-  GActionMap* actions_;
+  GActionMap* actions_;  // a reference of our own: the actions are removed from it at the end
   std::vector<MenuSpec> menus_;
   MenuCommandCallback on_command_;
   StandardActions standard_;
   GMenu* bar_;
+  std::vector<GMenu*> submenus_;  // one per menu, in bar order
+  std::vector<Placement> placements_;
   std::vector<std::string> added_actions_;
   GDBusConnection* export_connection_ = nullptr;
   guint export_id_ = 0;
