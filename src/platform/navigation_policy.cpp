@@ -22,6 +22,8 @@ bool navigation_allowed(std::string_view url, std::string_view page_origin) {
   return within_origin(url, page_origin);
 }
 
+bool shows_page_origin(std::string_view url, std::string_view page_origin) { return within_origin(url, page_origin); }
+
 std::string restarted_page_url(std::string_view page_url) {
   std::string url(page_url.substr(0, page_url.find_first_of("?#")));
   url += context::kViewRestartedQuery;

@@ -1,6 +1,7 @@
 // The toolkit-free part of the platform: the transport's checks and event
-// service as transcripts on the headless shell, the navigation rule, exact
-// asset serving, the listener registry and the collection of request bodies.
+// service as transcripts on the headless shell, the navigation and permission
+// rules, exact asset serving, the listener registry and the collection of
+// request bodies.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -11,6 +12,7 @@
 #include "platform/headless/headless_shell.h"
 #include "platform/navigation_policy.h"
 #include "platform/page_runtime.h"
+#include "platform/permission_policy.h"
 
 using namespace stowra;
 using namespace stowra::platform;
@@ -235,6 +237,45 @@ TEST(NavigationPolicy, OnlyThePagesOwnOrigin) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
     EXPECT_EQ(navigation_allowed(c.url, "stowra://localhost"), c.allowed);
+  }
+}
+
+namespace {
+constexpr const char* kPage = "stowra://localhost/index.html?lang=de";
+}  // namespace
+
+TEST(PermissionPolicy, GrantsOnlyThePointerLockAndTheCameraToThePageInTheMainView) {
+  using Kind = PermissionAsk::Kind;
+  struct Case {
+    const char* name;
+    PermissionAsk ask;
+    bool granted;
+  };
+  auto media = [](bool audio, bool video, bool display, bool main = true, const char* url = kPage) {
+    return PermissionAsk{Kind::user_media, main, url, audio, video, display};
+  };
+  const Case cases[] = {
+      {"pointer lock for the page", {Kind::pointer_lock, true, kPage}, true},
+      {"pointer lock for another view", {Kind::pointer_lock, false, kPage}, false},
+      {"camera for the page", media(false, true, false), true},
+      {"camera for the page's start address", media(false, true, false, true, "stowra://localhost"), true},
+      {"microphone alone", media(true, false, false), false},
+      {"camera with microphone", media(true, true, false), false},
+      {"screen sharing", media(false, true, true), false},
+      {"screen sharing without a video flag", media(false, false, true), false},
+      {"no device at all", media(false, false, false), false},
+      {"camera for another view", media(false, true, false, false), false},
+      {"camera for another origin", media(false, true, false, true, "https://stowra.app/app/"), false},
+      {"camera for a look-alike host", media(false, true, false, true, "stowra://localhost.evil/index.html"), false},
+      {"camera for another port", media(false, true, false, true, "stowra://localhost:8080/index.html"), false},
+      {"camera for a blob document", media(false, true, false, true, "blob:stowra://localhost/5d1c"), false},
+      {"camera for a blank view", media(false, true, false, true, "about:blank"), false},
+      {"camera before anything is shown", media(false, true, false, true, ""), false},
+      {"any other request (geolocation, notifications…)", {Kind::other, true, kPage}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(permission_granted(c.ask, "stowra://localhost"), c.granted);
   }
 }
 

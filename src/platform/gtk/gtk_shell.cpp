@@ -15,6 +15,7 @@
 #include "platform/gtk/gtk_menu.h"
 #include "platform/navigation_policy.h"
 #include "platform/page_runtime.h"
+#include "platform/permission_policy.h"
 
 namespace stowra::platform::gtk {
 namespace {
@@ -135,7 +136,8 @@ class GtkShell final : public ShellBuilder, public Shell {
   }
   void post_to_main(std::function<void()> task) override { run_on_main(std::move(task)); }
   Result<NativeMenu*, std::string> install_menu(std::vector<MenuSpec> menus, MenuCommandCallback on_command) override {
-    if (app_ == nullptr || menu_) return fail(std::string("the menu bar cannot be installed"));
+    if (app_ == nullptr || content_box_ == nullptr || menu_)
+      return fail(std::string("the menu bar cannot be installed"));
     StandardActions standard;
     standard.hide = [this] {
       if (window_ != nullptr) gtk_window_iconify(GTK_WINDOW(window_));
@@ -144,7 +146,8 @@ class GtkShell final : public ShellBuilder, public Shell {
     standard.edit = [this](const char* command) {
       if (web_view_ != nullptr) webkit_web_view_execute_editing_command(web_view_, command);
     };
-    menu_ = install_gtk_menu(app_, std::move(menus), std::move(on_command), std::move(standard));
+    menu_ =
+        install_gtk_menu(app_, GTK_BOX(content_box_), std::move(menus), std::move(on_command), std::move(standard));
     return menu_.get();
   }
 
@@ -225,11 +228,24 @@ class GtkShell final : public ShellBuilder, public Shell {
 
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
-  // The first-person view locks the pointer; only the main view may, and every other request
-  // (camera, notifications, media keys…) is refused here rather than left to a prompt.
+  // The first-person view locks the pointer and the unit scanner reads labels with the camera;
+  // permission_granted decides, and every request is answered here rather than left to a prompt.
   static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer self_ptr) {
     auto* self = static_cast<GtkShell*>(self_ptr);
-    if (view == self->web_view_ && WEBKIT_IS_POINTER_LOCK_PERMISSION_REQUEST(request)) {
+    const gchar* uri = webkit_web_view_get_uri(view);
+    PermissionAsk ask;
+    ask.from_main_view = view == self->web_view_;
+    ask.document_url = uri != nullptr ? uri : "";
+    if (WEBKIT_IS_POINTER_LOCK_PERMISSION_REQUEST(request)) {
+      ask.kind = PermissionAsk::Kind::pointer_lock;
+    } else if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+      auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+      ask.kind = PermissionAsk::Kind::user_media;
+      ask.audio = webkit_user_media_permission_is_for_audio_device(media) != FALSE;
+      ask.video = webkit_user_media_permission_is_for_video_device(media) != FALSE;
+      ask.display = webkit_user_media_permission_is_for_display_device(media) != FALSE;
+    }
+    if (permission_granted(ask, self->config_.page_origin)) {
       webkit_permission_request_allow(request);
     } else {
       webkit_permission_request_deny(request);
@@ -357,6 +373,13 @@ class GtkShell final : public ShellBuilder, public Shell {
     // The 3D plan draws with WebGL and its stage may go full screen.
     webkit_settings_set_enable_webgl(settings, TRUE);
     webkit_settings_set_enable_fullscreen(settings, TRUE);
+    // The unit scanner reads labels from the camera (getUserMedia); the permission
+    // handler grants the camera alone.
+    webkit_settings_set_enable_media_stream(settings, TRUE);
+#ifdef STOWRA_AUTOMATION
+    // End-to-end runs have no camera: WebKit's own test devices stand in.
+    if (automation) webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
+#endif
     g_signal_connect(web_view_, "permission-request", G_CALLBACK(on_permission_request), this);
     g_signal_connect(web_view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(web_view_, "create", G_CALLBACK(on_create), this);

@@ -1,12 +1,13 @@
 // The desktop shell's window duties on the real program: the close handshake
 // with the page, workspace files handed over by a second launch, and the
-// native menu with the page's labels.
+// native menu bar in the window with the page's labels, used as a user does.
 import { spawn, spawnSync } from 'node:child_process'
 import { chmodSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { dirname, join } from 'node:path'
 import { fileURLToPath } from 'node:url'
-import { check, withProgram } from '../harness.mjs'
+import { findWindow, keys, run, visibleWindows } from '../chooser.mjs'
+import { check, storedOnDisk, withProgram } from '../harness.mjs'
 
 const here = dirname(fileURLToPath(import.meta.url))
 const APP_PATH = '/com/stowra/cargo/desktop'
@@ -43,6 +44,57 @@ function gdbus(program, objectPath, method, ...args) {
 }
 
 const activate = (program, action) => gdbus(program, APP_PATH, 'org.gtk.Actions.Activate', action, '[]', '{}')
+
+// The bar's model as exported on the bus: every label of every menu, in one text. The bar's group
+// names the groups of its menus, and those of their sections.
+function menuText(program) {
+  let text = ''
+  const seen = new Set()
+  let groups = [0]
+  while (groups.length > 0) {
+    for (const group of groups) seen.add(group)
+    const reply = gdbus(program, `${APP_PATH}/menus/menubar`, 'org.gtk.Menus.Start', `[${groups.join(',')}]`)
+    text += reply
+    groups = [...new Set([...reply.matchAll(/':(?:submenu|section)': <\(uint32 (\d+)/g)].map((m) => Number(m[1])))].filter((g) => !seen.has(g))
+  }
+  return text
+}
+
+async function waitForLabels(program, labels, what) {
+  return program.waitFor(async () => menuText(program), (text) => labels.every((label) => text.includes(`'${label}'`)), 10_000, what)
+}
+
+// Which of the page's items are enabled now, by id.
+function enabledItems(program) {
+  const text = gdbus(program, APP_PATH, 'org.gtk.Actions.DescribeAll')
+  return Object.fromEntries([...text.matchAll(/'page-(\w+)': \((true|false)/g)].map(([, id, on]) => [id, on === 'true']))
+}
+
+// Chooses an item of the File menu with the keyboard, on the bar's own widget: F10 opens the first menu
+// (the application menu), Right the File menu, and each Down selects the next enabled item.
+async function chooseFromFileMenu(program, id) {
+  const order = ['new', 'open', 'save', 'saveAs']
+  const enabled = await program.waitFor(async () => enabledItems(program), (e) => e[id] === true, 15_000, `${id} stayed disabled`)
+  const downs = order.slice(0, order.indexOf(id) + 1).filter((item) => enabled[item]).length
+  await keys(await findWindow('Stowra'), 'key', 'F10')
+  await sleep(300)
+  await run('xdotool', ['key', 'Right'])
+  await sleep(300)
+  for (let i = 0; i < downs; i++) await run('xdotool', ['key', '--delay', '100', 'Down'])
+  await sleep(200)
+  await run('xdotool', ['key', 'Return'])
+}
+
+async function waitGone(program, window, what) {
+  await program.waitFor(async () => (await visibleWindows()).includes(Number(window)), (shown) => !shown, 10_000, what)
+}
+
+// Page script: switches the interface language as its selector does.
+const SWITCH_LANGUAGE = `
+  const select = [...document.querySelectorAll('select')].find((s) => s.getAttribute('aria-label') === arguments[0])
+  Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(select, arguments[1])
+  select.dispatchEvent(new Event('change', { bubbles: true }))
+  return true`
 
 // Page script: events heard from now on collect in window.__heard.
 const LISTEN = `
@@ -165,14 +217,74 @@ export const tests = [
         await waitForPlanner(p)
         await p.request('POST', p.sessionPath('/url'), { url: 'stowra://localhost/index.html?lang=de' })
         await waitForPlanner(p)
-        const groups = `[${Array.from({ length: 16 }, (_, i) => i).join(',')}]`
-        const menus = await p.waitFor(
-          async () => gdbus(p, `${APP_PATH}/menus/menubar`, 'org.gtk.Menus.Start', groups),
-          (text) => text.includes("'Datei'"),
-          10_000,
-          'the menu did not take the German labels',
-        )
-        for (const label of ['Bearbeiten', 'Neues Projekt']) check(menus.includes(`'${label}'`), `the menu lacks ${label}`)
+        await waitForLabels(p, ['Datei', 'Bearbeiten', 'Neues Projekt'], 'the menu did not take the German labels')
+      }),
+  },
+  {
+    name: 'the menu bar sits above the page, and File → Save As… chosen with the keyboard opens the save dialog',
+    run: (binary) =>
+      withProgram(binary, async (p) => {
+        await waitForPlanner(p)
+        await waitForLabels(p, ['File', 'Save as…'], 'the bar did not take the page labels')
+        const main = await findWindow('Stowra')
+        const { stdout } = await run('xwininfo', ['-id', main])
+        const windowHeight = Number(/Height:\s+(\d+)/.exec(stdout)[1])
+        const pageHeight = await p.execute('return window.innerHeight')
+        // A GTK menu bar is 20 to 40 pixels high with any usual theme and font.
+        check(windowHeight - pageHeight >= 20 && windowHeight - pageHeight <= 40, `window ${windowHeight} px high, page ${pageHeight} px`)
+
+        await chooseFromFileMenu(p, 'saveAs')
+        // The page asks for the name first, then the shell's chooser opens.
+        const pageDialog = () => p.execute(`return [...document.querySelectorAll('dialog[open]')].map((d) => d.querySelector('h2')?.textContent ?? '')`)
+        await p.waitFor(pageDialog, (titles) => titles.includes('Save workspace'), 10_000, 'Save As did not reach the page')
+        await p.execute(`[...document.querySelectorAll('dialog[open] button')].find((b) => b.textContent.trim() === 'Save').click()`)
+        const chooser = await findWindow('Save')
+        await keys(chooser, 'key', 'Escape')
+        await waitGone(p, chooser, 'the save dialog stayed open')
+      }),
+  },
+  {
+    name: 'the clipboard shortcuts the Edit menu shows still reach the page first',
+    run: (binary) =>
+      withProgram(binary, async (p) => {
+        await waitForPlanner(p)
+        await waitForLabels(p, ['Edit'], 'no Edit menu')
+        await p.execute(`window.__keys = []; window.addEventListener('keydown', (e) => { if (e.key !== 'Control') window.__keys.push((e.ctrlKey ? 'ctrl+' : '') + e.key.toLowerCase()) }, true); return true`)
+        await keys(await findWindow('Stowra'), 'key', '--clearmodifiers', '--delay', '100', 'ctrl+a', 'ctrl+c', 'ctrl+x', 'ctrl+v')
+        const heardKeys = await p.waitFor(() => p.execute('return window.__keys'), (k) => k.length >= 4, 5_000, 'the page heard no keys')
+        check(JSON.stringify(heardKeys) === JSON.stringify(['ctrl+a', 'ctrl+c', 'ctrl+x', 'ctrl+v']), `the page heard ${JSON.stringify(heardKeys)}`)
+      }),
+  },
+  {
+    // WebKitWebDriver ends its session with the web process, so after the restart the page is
+    // reached only through the bar and the session bus.
+    name: 'the bar follows a language switch, and after the web process restarts the new page relabels it and gets its items',
+    timeoutMs: 90_000,
+    run: (binary) =>
+      withProgram(binary, async (p) => {
+        await waitForPlanner(p)
+        await waitForLabels(p, ['File', 'New project'], 'the bar did not take the English labels')
+        await p.execute(SWITCH_LANGUAGE, ['Interface language', 'de'])
+        await waitForLabels(p, ['Datei', 'Bearbeiten', 'Neues Projekt'], 'the bar did not follow the language switch')
+        await p.waitFor(async () => storedOnDisk(p.dataDir, 'vessora.language.v1'), (stored) => stored, 10_000, 'the language choice never reached the disk')
+        // Labels only this test sends: the reloaded page must replace them with its own.
+        await p.executeAsync(`
+          const ids = ['new', 'open', 'save', 'saveAs', 'exportPdf', 'undo', 'redo', 'settings', 'help', 'about', 'signIn', 'signOut', 'file', 'edit']
+          await window.__STOWRA_HOST__.invoke('host_menu_labels', { input: Object.fromEntries(ids.map((id) => [id, 'T-' + id])) })
+          return true`)
+        await waitForLabels(p, ['T-file', 'T-new'], 'the test labels were not shown')
+
+        const before = p.webProcess()
+        check(before !== undefined, 'no web process found under the program')
+        process.kill(before, 'SIGKILL')
+        await p.waitFor(() => p.webProcess(), (pid) => pid !== undefined && pid !== before, 20_000, 'no new web process started')
+        const labels = await waitForLabels(p, ['Datei', 'Neues Projekt'], 'the reloaded page did not relabel the bar')
+        check(!labels.includes("'T-file'"), 'a test label stayed after the reload')
+
+        await chooseFromFileMenu(p, 'open')
+        const chooser = await findWindow('Open')
+        await keys(chooser, 'key', 'Escape')
+        await waitGone(p, chooser, 'the open dialog stayed open')
       }),
   },
 ]

@@ -1,5 +1,6 @@
 // The window "main" and the embedded page: size, entry page, the content
-// security policy in force, exact-path asset serving and the navigation rule.
+// security policy in force, exact-path asset serving, the navigation rule and
+// the camera the page may open.
 import { createServer } from 'node:http'
 import { check, withProgram } from '../harness.mjs'
 
@@ -133,6 +134,42 @@ export const tests = [
         }
         const opened = await p.execute('return window.open("https://example.com/") === null')
         check(opened === true, 'a new window was opened')
+      }),
+  },
+  {
+    // There is no camera here: the automation build stands WebKit's test devices in for one. A view under
+    // automation has its camera and microphone requests answered by WebKit's automation session, not by
+    // the shell's permission handler, so which devices are granted is tested natively; location goes to
+    // the handler and is refused.
+    name: 'the page reads frames from a camera as the label scanner does, and location is refused',
+    run: (binary) =>
+      withProgram(binary, async (p) => {
+        const outcome = await p.executeAsync(`
+          const stream = await navigator.mediaDevices.getUserMedia({ video: { facingMode: 'environment' } })
+          const video = document.createElement('video')
+          video.muted = true
+          video.playsInline = true
+          video.srcObject = stream
+          document.body.append(video)
+          await video.play()
+          if (video.readyState < 2) await new Promise((resolve) => video.addEventListener('loadeddata', resolve, { once: true }))
+          const canvas = document.createElement('canvas')
+          canvas.width = video.videoWidth
+          canvas.height = video.videoHeight
+          const context = canvas.getContext('2d')
+          context.drawImage(video, 0, 0)
+          const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data
+          let lit = 0
+          for (let i = 0; i < pixels.length; i += 4) if (pixels[i] || pixels[i + 1] || pixels[i + 2]) lit++
+          const tracks = stream.getTracks().map((t) => t.kind)
+          stream.getTracks().forEach((t) => t.stop())
+          video.remove()
+          const location = await new Promise((resolve) =>
+            navigator.geolocation.getCurrentPosition(() => resolve('granted'), (e) => resolve(e.code === e.PERMISSION_DENIED ? 'denied' : 'error ' + e.code)))
+          return { tracks, width: canvas.width, height: canvas.height, lit, location }`)
+        check(JSON.stringify(outcome.tracks) === '["video"]', `tracks ${JSON.stringify(outcome.tracks)}`)
+        check(outcome.width > 0 && outcome.height > 0 && outcome.lit > (outcome.width * outcome.height) / 10, `frame ${JSON.stringify(outcome)}`)
+        check(outcome.location === 'denied', `location: ${outcome.location}`)
       }),
   },
 ]
