@@ -4,13 +4,30 @@
 #include <string>
 #include <vector>
 
+#include "common/error_code.h"
 #include "common/json.h"
 #include "files/descriptor.h"
+#include "files/file_kind.h"
 #include "files/operations.h"
 
 namespace stowra::opening {
 namespace {
 constexpr std::string_view kMainView = "main";
+
+// The page names the file and the reason in one notice; it never sees the path itself, only the
+// last component, made valid UTF-8.
+Json refusal_payload(const std::string& path, const CommandError& error, OpenSource source) {
+  Json refused = Json::object();
+  refused["name"] = files::file_name_text(path).value_or("");
+  refused["code"] = std::string(error_code_text(error.code));
+  if (error.detail) {
+    if (auto limit = error.detail->find("limitBytes"); limit != error.detail->end()) refused["limitBytes"] = limit->second;
+  }
+  Json payload = Json::object();
+  payload["refused"] = std::move(refused);
+  payload["source"] = std::string(open_source_text(source));
+  return payload;
+}
 }  // namespace
 
 void open_batch_blocking(files::FileService& service, EventEmitter& events, const OpenBatch& batch) {
@@ -19,7 +36,11 @@ void open_batch_blocking(files::FileService& service, EventEmitter& events, cons
   for (const auto& [path, source] : batch) {
     auto descriptor =
         files::open_path_handle(service, path, allowed, kMaxOpenedFileBytes, files::HandleClass::workspace);
-    if (!descriptor) continue;
+    if (!descriptor) {
+      if (auto text = write_compact(refusal_payload(path, descriptor.error(), source)))
+        events.emit(kMainView, "desktop:file-opened", std::move(*text));
+      continue;
+    }
     Json described = files::descriptor_json(*descriptor);
     if (source == OpenSource::second_instance) second_launch_files.push_back(described);
     Json payload = Json::object();

@@ -1,6 +1,7 @@
 // The open queue's states, the launch argument filter, file URLs, and a
 // batch opened from real files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -137,7 +138,7 @@ TEST(OpenBatch, AnnouncesEachOpenedFileThenTheSecondLaunchOnce) {
                        {(dir / "b.stowra").string(), OpenSource::second_instance},
                        {(dir / "over.stowra").string(), OpenSource::second_instance},
                        {(dir / "limit.stowra").string(), OpenSource::second_instance}});
-  ASSERT_EQ(events.sent.size(), 4u);
+  ASSERT_EQ(events.sent.size(), 6u);
   std::vector<Json> payloads;
   for (const auto& sent : events.sent) {
     EXPECT_EQ(sent.target, "main");
@@ -146,12 +147,49 @@ TEST(OpenBatch, AnnouncesEachOpenedFileThenTheSecondLaunchOnce) {
   EXPECT_EQ(events.sent[0].event, "desktop:file-opened");
   EXPECT_EQ(payloads[0]["source"], "association");
   EXPECT_EQ(payloads[0]["descriptor"]["displayName"], "a.stowra");
-  EXPECT_EQ(payloads[1]["source"], "second-instance");
-  EXPECT_EQ(payloads[1]["descriptor"]["displayName"], "b.stowra");
-  EXPECT_EQ(payloads[2]["descriptor"]["displayName"], "limit.stowra");
-  EXPECT_EQ(events.sent[3].event, "desktop:second-instance");
-  EXPECT_EQ(payloads[3], (Json{{"files", Json::array({payloads[1]["descriptor"], payloads[2]["descriptor"]})}}));
+  // A file that cannot be opened is named with its reason, in batch order.
+  EXPECT_EQ(events.sent[1].payload,
+            R"({"refused":{"name":"missing.stowra","code":"not_found"},"source":"second-instance"})");
+  EXPECT_EQ(payloads[2]["descriptor"]["displayName"], "b.stowra");
+  EXPECT_EQ(payloads[3], (Json{{"refused", {{"name", "over.stowra"}, {"code", "file_too_large"}, {"limitBytes", kMaxOpenedFileBytes}}},
+                               {"source", "second-instance"}}));
+  EXPECT_EQ(payloads[4]["descriptor"]["displayName"], "limit.stowra");
+  EXPECT_EQ(events.sent[5].event, "desktop:second-instance");
+  EXPECT_EQ(payloads[5], (Json{{"files", Json::array({payloads[2]["descriptor"], payloads[4]["descriptor"]})}}));
   EXPECT_EQ(events.sent[0].payload.find("{\"descriptor\":{"), 0u);
+}
+
+TEST(OpenBatch, NamesEveryFileItCannotOpen) {
+  files::testing::TempDir dir;
+  files::testing::write_file(dir / "real.stowra", "{}");
+  std::filesystem::create_symlink(dir / "real.stowra", dir / "link.stowra");
+  std::filesystem::create_directory(dir / "folder.stowra");
+  ASSERT_EQ(::mkfifo((dir / "pipe.stowra").c_str(), 0600), 0);
+  const std::string latin1 = (dir / "caf\xe9.stowra").string();  // not UTF-8
+  files::testing::write_file(latin1, "");
+  std::filesystem::resize_file(latin1, kMaxOpenedFileBytes + 1);
+  platform::ScriptedDialogs dialogs;
+  files::FileService service(dialogs);
+  bridge_doubles::RecordingEvents events;
+  struct Case {
+    std::string path;
+    std::string name;
+  };
+  const std::vector<Case> cases{{(dir / "link.stowra").string(), "link.stowra"},
+                                {(dir / "folder.stowra").string(), "folder.stowra"},
+                                {(dir / "pipe.stowra").string(), "pipe.stowra"},
+                                {latin1, "caf\uFFFD.stowra"}};
+  OpenBatch batch;
+  for (const auto& c : cases) batch.push_back({c.path, OpenSource::association});
+  open_batch_blocking(service, events, batch);
+  ASSERT_EQ(events.sent.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].path);
+    Json payload = Json::parse(events.sent[i].payload);
+    EXPECT_EQ(payload["refused"]["name"], Json::parse("\"" + cases[i].name + "\""));
+    EXPECT_TRUE(payload["refused"]["code"].is_string());
+    EXPECT_FALSE(payload.contains("descriptor"));
+  }
 }
 
 TEST(OpenBatch, NoSecondLaunchEventWhenNoFileOpened) {
@@ -159,7 +197,8 @@ TEST(OpenBatch, NoSecondLaunchEventWhenNoFileOpened) {
   files::FileService service(dialogs);
   bridge_doubles::RecordingEvents events;
   open_batch_blocking(service, events, {{"/nonexistent/x.stowra", OpenSource::second_instance}});
-  EXPECT_TRUE(events.sent.empty());
+  ASSERT_EQ(events.sent.size(), 1u);
+  EXPECT_EQ(events.sent[0].event, "desktop:file-opened");
 }
 
 }  // namespace

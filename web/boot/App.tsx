@@ -1,5 +1,8 @@
 // The planner's root component: the store, the desktop UI context, the workspace files, the desktop
 // integration (close handshake, files from outside, the native menu) and the frame.
+import { t } from '../engine/i18n'
+import { msg } from '../engine/i18n/messages'
+import { errorMessage } from '../host/services/errorMessage'
 import { PlannerRoot } from '../frame/PlannerRoot'
 import { HostActionsProvider } from '../ui/kit/hostActions'
 import { useDesktopMenu } from '../frame/desktopMenu'
@@ -12,6 +15,9 @@ import { DesktopIntegration } from '../frame/DesktopIntegration'
 import { DesktopUiProvider } from '../frame/DesktopUiProvider'
 import { useMenuCommands } from '../frame/useMenuCommands'
 import { WorkspaceFilesMount } from '../frame/WorkspaceFilesMount'
+
+// A file handed over from outside (a double click, a launch argument) that could not be opened.
+const FILE_NOT_OPENED = msg('Файл «{p0}» не открыт. {p1}')
 
 // Shortcuts the page handles itself (Ctrl+S, Ctrl+O, Ctrl+Z) are bound by their owners, not again here.
 const NO_RENDERER_SHORTCUTS = [] as const
@@ -34,6 +40,7 @@ function DesktopWiring({ shell, store }: { shell: DesktopShell; store: PlannerSt
           if (decision === 'proceed') void files.openDescriptor(descriptor)
         })
       }}
+      onFileRefused={(file) => store.notify(FILE_NOT_OPENED, { p0: file.name, p1: t(errorMessage(file.code, file)) })}
       onMenuCommand={menu.dispatch}
       menuState={menu.states}
     />

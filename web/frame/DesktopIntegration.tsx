@@ -6,7 +6,7 @@ import { useLanguage } from '../engine/i18n/react'
 import { listenForCloseRequests, type CloseDecision, type CloseRequest } from '../host/services/closeRequests'
 import type { DesktopShell } from '../host/services/desktopShell'
 import { isMenuCommand, menuCommands, translateMenuLabels, type MenuCommand, type MenuStates } from '../host/services/menuCommands'
-import { listenForOpenedFiles } from '../host/services/fileOpened'
+import { listenForOpenedFiles, type RefusedFile } from '../host/services/fileOpened'
 import type { FileDescriptor } from '../host/contract/hostTypes'
 import { getDesktopBridge, getNativePorts } from '../host/bridge/install'
 import { Dialog } from '../ui/kit/Dialog'
@@ -19,14 +19,16 @@ export interface DesktopIntegrationProps {
   decideClose?: (request: CloseRequest) => Promise<CloseDecision>
   /** Opens a workspace file the system or a second launch handed over. */
   openDescriptor?: (descriptor: FileDescriptor) => void
+  /** A file handed over from outside that could not be opened; the user is told which and why. */
+  onFileRefused?: (file: RefusedFile) => void
   onMenuCommand?: (command: MenuCommand) => void
   menuState?: MenuStates
 }
 
-export function DesktopIntegration({ shell, closesWithoutLoss, decideClose, openDescriptor, onMenuCommand, menuState }: DesktopIntegrationProps) {
+export function DesktopIntegration({ shell, closesWithoutLoss, decideClose, openDescriptor, onFileRefused, onMenuCommand, menuState }: DesktopIntegrationProps) {
   const [question, setQuestion] = useState<((decision: CloseDecision) => void) | null>(null)
-  const latest = useRef({ closesWithoutLoss, decideClose, openDescriptor, onMenuCommand })
-  latest.current = { closesWithoutLoss, decideClose, openDescriptor, onMenuCommand }
+  const latest = useRef({ closesWithoutLoss, decideClose, openDescriptor, onFileRefused, onMenuCommand })
+  latest.current = { closesWithoutLoss, decideClose, openDescriptor, onFileRefused, onMenuCommand }
 
   // Until the application gives its guard, a close that would lose work asks here.
   const askDiscard = useCallback(
@@ -56,7 +58,11 @@ export function DesktopIntegration({ shell, closesWithoutLoss, decideClose, open
     const ports = getNativePorts()
     // Without an opener the port keeps what arrives until one subscribes.
     if (!ports || !hasOpener) return
-    return listenForOpenedFiles(ports, (descriptor) => latest.current.openDescriptor?.(descriptor))
+    return listenForOpenedFiles(
+      ports,
+      (descriptor) => latest.current.openDescriptor?.(descriptor),
+      (file) => latest.current.onFileRefused?.(file),
+    )
   }, [hasOpener])
 
   useEffect(

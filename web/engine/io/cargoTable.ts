@@ -16,9 +16,14 @@ export interface TableFile {
   text(): Promise<string>
 }
 
-export async function import_cargo_table(file: TableFile): Promise<CargoRow[]> {
+/** How a workbook's bytes become rows; the page reads them in a worker, tests and benchmarks in place. */
+export interface TableReaders {
+  readXlsxRows?(bytes: Uint8Array): Promise<string[][]>
+}
+
+export async function import_cargo_table(file: TableFile, readers: TableReaders = {}): Promise<CargoRow[]> {
   try {
-    return await readCargoTable(file)
+    return await readCargoTable(file, readers)
   } catch (error) {
     // A file the web view cannot read (a FIFO, a link to a device, one removed after the pick) fails
     // in the engine's own words; the user is told the import's.
@@ -27,13 +32,13 @@ export async function import_cargo_table(file: TableFile): Promise<CargoRow[]> {
   }
 }
 
-async function readCargoTable(file: TableFile): Promise<CargoRow[]> {
+async function readCargoTable(file: TableFile, readers: TableReaders): Promise<CargoRow[]> {
   if (file.size > SharedLimits.cargoTableBytes) throw new PlannerError(TABLE_TOO_BIG_BYTES)
   const name = file.name.toLowerCase()
   if (name.endsWith('.xlsx')) {
-    const { read_xlsx_rows } = await import('./xlsxRows')
     await precheck_zip_file(file)
-    return rows_to_cargo(await read_xlsx_rows(new Uint8Array(await file.arrayBuffer())))
+    const read = readers.readXlsxRows ?? (await import('./xlsxRows')).read_xlsx_rows
+    return rows_to_cargo(await read(new Uint8Array(await file.arrayBuffer())))
   }
   if (name.endsWith('.csv')) return rows_to_cargo(parse_csv(await file.text()))
   throw new PlannerError(TABLE_TYPE_UNSUPPORTED)

@@ -3,7 +3,8 @@
 import { PlannerError } from '../core/messages'
 import { MAX_TABLE_ROWS } from './cargoRows'
 import { XLSX_NO_SHEETS, XLSX_TOO_LARGE } from './messages'
-import { guard_workbook } from './zipGuard'
+import { is_sheet_part, SheetBoundScanner } from './sheetBounds'
+import { check_zip_directory, guard_workbook, read_zip_directory, visit_entry } from './zipGuard'
 
 export const MAX_SHEET_COLUMNS = 100
 
@@ -15,12 +16,22 @@ async function loadExcel(): Promise<ExcelModule> {
   return module.default ?? module
 }
 
-/** Starts fetching the spreadsheet library, so that a workbook picked soon after reads without the wait. */
-export function preload_xlsx_reader(): void {
-  void loadExcel().catch(() => undefined)
+/** Refuses a workbook any of whose sheets reaches past the row or column limit, reading only up to there. */
+export async function check_sheet_bounds(bytes: Uint8Array): Promise<void> {
+  const entries = read_zip_directory(bytes)
+  check_zip_directory(entries)
+  for (const entry of entries.filter((e) => is_sheet_part(e.name))) {
+    const scanner = new SheetBoundScanner(MAX_TABLE_ROWS, MAX_SHEET_COLUMNS)
+    const text = new TextDecoder()
+    await visit_entry(bytes, entry, (chunk) => scanner.push(text.decode(chunk, { stream: true })))
+    scanner.push(text.decode())
+    scanner.finish()
+  }
 }
 
 export async function read_xlsx_rows(bytes: Uint8Array): Promise<string[][]> {
+  // The bound first: it stops at the first row past the limit, where the full guard would unpack everything.
+  await check_sheet_bounds(bytes)
   await guard_workbook(bytes)
   const { Workbook } = await loadExcel()
   const workbook = new Workbook()

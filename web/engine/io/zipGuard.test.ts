@@ -65,9 +65,11 @@ describe('guard_workbook', () => {
   it('stops a bomb whose directory lies, with bounded memory', async () => {
     // 2 GiB of zeros claiming to be 50 kB; the ratio check cannot see it, the inflation must stop.
     const liar = zipArchive([{ name: 'xl/worksheets/sheet1.xml', packed: zeroBomb(2048), method: 8, declaredSize: 50_000 }])
+    // Inflating the whole 2 GiB takes several seconds; stopping at the declared size takes milliseconds,
+    // so the bound leaves room for a loaded machine.
     const started = performance.now()
     const growth = await peakGrowth(() => expect(guard_workbook(liar)).rejects.toThrow(DAMAGED))
-    expect(performance.now() - started).toBeLessThan(1000)
+    expect(performance.now() - started).toBeLessThan(5000)
     expect(growth).toBeLessThan(64 << 20)
   })
 

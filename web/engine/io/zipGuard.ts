@@ -154,6 +154,40 @@ export async function inflated_size(data: Uint8Array, limit: number): Promise<nu
   }
 }
 
+/**
+ * Hands an entry's unpacked bytes to `visit` a slice at a time; `visit` may throw to stop early. An
+ * entry that unpacks past its declared size is damaged, and is never unpacked further than that.
+ */
+export async function visit_entry(bytes: Uint8Array, entry: ZipEntry, visit: (chunk: Uint8Array) => void): Promise<void> {
+  const data = bytes.subarray(entry.dataOffset, entry.dataOffset + entry.compressedSize)
+  if (entry.method === STORED) {
+    for (let at = 0; at < data.byteLength; at += INFLATE_SLICE_BYTES) visit(data.subarray(at, at + INFLATE_SLICE_BYTES))
+    return
+  }
+  const reader = slices(data).pipeThrough(new DecompressionStream('deflate-raw')).getReader()
+  let total = 0
+  let finished = false
+  try {
+    for (;;) {
+      let next: ReadableStreamReadResult<Uint8Array>
+      try {
+        next = await reader.read()
+      } catch {
+        throw damaged()
+      }
+      if (next.done) {
+        finished = true
+        return
+      }
+      total += next.value.byteLength
+      if (total > entry.uncompressedSize) throw damaged()
+      visit(next.value)
+    }
+  } finally {
+    if (!finished) await reader.cancel().catch(() => undefined)
+  }
+}
+
 /** Throws unless every entry of the workbook unpacks to exactly its declared size within the bounds. */
 export async function guard_workbook(bytes: Uint8Array): Promise<ZipEntry[]> {
   const entries = read_zip_directory(bytes)

@@ -2,10 +2,11 @@
 // fixture page served from loopback. Run: node --test tests/browser/cargo.test.mjs (in web/).
 // Screenshots of the screens go to a temporary folder named in the output.
 import assert from 'node:assert/strict'
-import { mkdtemp } from 'node:fs/promises'
+import { mkdtemp, writeFile } from 'node:fs/promises'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { after, before, describe, it } from 'node:test'
+import { deflateRawSync } from 'node:zlib'
 import { componentPlugins, startFixture } from './loopback.mjs'
 
 let fixture, origin, browser, shots
@@ -121,7 +122,61 @@ describe('order dialog', () => {
   })
 })
 
+/** A one-entry zip of a sheet part, enough for the page's checks, which refuse it before any library reads it. */
+function sheetArchive(xml) {
+  const name = Buffer.from('xl/worksheets/sheet1.xml')
+  const data = Buffer.from(xml)
+  const packed = deflateRawSync(data)
+  const local = Buffer.alloc(30)
+  local.writeUInt32LE(0x04034b50, 0)
+  local.writeUInt16LE(20, 4)
+  local.writeUInt16LE(8, 8)
+  local.writeUInt32LE(packed.length, 18)
+  local.writeUInt32LE(data.length, 22)
+  local.writeUInt16LE(name.length, 26)
+  const central = Buffer.alloc(46)
+  central.writeUInt32LE(0x02014b50, 0)
+  central.writeUInt16LE(20, 4)
+  central.writeUInt16LE(20, 6)
+  central.writeUInt16LE(8, 10)
+  central.writeUInt32LE(packed.length, 20)
+  central.writeUInt32LE(data.length, 24)
+  central.writeUInt16LE(name.length, 28)
+  const end = Buffer.alloc(22)
+  end.writeUInt32LE(0x06054b50, 0)
+  end.writeUInt16LE(1, 8)
+  end.writeUInt16LE(1, 10)
+  end.writeUInt32LE(central.length + name.length, 12)
+  end.writeUInt32LE(local.length + name.length + packed.length, 16)
+  return Buffer.concat([local, name, packed, central, name, end])
+}
+
 describe('import dialog', () => {
+  it('refuses a workbook of 1.9 million one-cell rows with the size text, the page answering meanwhile', async () => {
+    const { page, context, errors } = await open('?rows=2')
+    await page.evaluate(() => {
+      window.__longestTask = 0
+      new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) window.__longestTask = Math.max(window.__longestTask, entry.duration)
+      }).observe({ type: 'longtask', buffered: false })
+    })
+    await page.getByRole('button', { name: 'Import', exact: true }).click()
+    const dialog = page.getByRole('dialog', { name: 'Import cargo' })
+    const rows = Array.from({ length: 1_900_000 }, (_, i) => `<row r="${i + 1}"><c r="A${i + 1}"><v>1</v></c></row>`).join('')
+    const workbook = sheetArchive(`<?xml version="1.0"?><worksheet><sheetData>${rows}</sheetData></worksheet>`)
+    assert.ok(workbook.length < 10_000_000)
+    // A file on disk, as a user picks it: a buffer would be decoded by the test driver on the page's thread.
+    const path = join(shots, 'huge.xlsx')
+    await writeFile(path, workbook)
+    await dialog.getByTestId('cargo-import-file').setInputFiles(path)
+    await dialog.getByText('Table too large (up to 500 rows and 100 columns)').waitFor()
+    // Read in the page, the workbook froze it for half a minute; read in a worker, no task comes near that.
+    assert.ok((await page.evaluate(() => window.__longestTask)) < 1000)
+    assert.equal((await cargo(page)).length, 2)
+    assert.deepEqual(errors, [])
+    await context.close()
+  })
+
   it('refuses appending 300 rows to 300 with the row limit, and replaces them', async () => {
     const { page, context, errors } = await open('?rows=300')
     await page.getByRole('button', { name: 'Import', exact: true }).click()

@@ -1,7 +1,8 @@
 // The table import: reads an Excel or CSV file into rows, previews them and adds or replaces the cargo list.
 import { useEffect, useRef, useState, type DragEvent } from 'react'
 import { FileSpreadsheet } from 'lucide-react'
-import { export_cargo_template, import_cargo_table, TABLE_READ_FAILED, type ExportFile, type TableFile } from '../../engine/io'
+import { import_cargo_table_off_thread } from '../../session/workers/tableReaderClient'
+import { export_cargo_template, TABLE_READ_FAILED, type ExportFile, type TableFile } from '../../engine/io'
 import type { CargoRow, Project } from '../../engine/core/model'
 import { validate_project } from '../../engine/core/validate'
 import { t } from '../../engine/i18n'
@@ -25,7 +26,7 @@ const PREVIEW_ROWS = 6
 
 const messageOf = (error: unknown) => (error instanceof Error && error.message ? error.message : TABLE_READ_FAILED)
 
-export function ImportDialog({ project, disabled = false, onImport, onClose, onOpenDocumentImport, onDownloadTemplate, readTable = import_cargo_table }: ImportDialogProps) {
+export function ImportDialog({ project, disabled = false, onImport, onClose, onOpenDocumentImport, onDownloadTemplate, readTable = import_cargo_table_off_thread }: ImportDialogProps) {
   const m = useMeasurements()
   const inputRef = useRef<HTMLInputElement>(null)
   const [loaded, setLoaded] = useState<{ name: string; rows: CargoRow[] } | null>(null)
@@ -33,9 +34,6 @@ export function ImportDialog({ project, disabled = false, onImport, onClose, onO
   const [reading, setReading] = useState(false)
   const [replace, setReplace] = useState(false)
   const [dragging, setDragging] = useState(false)
-  useEffect(() => {
-    void import('../../engine/io/xlsxRows').then((reader) => reader.preload_xlsx_reader())
-  }, [])
 
   const read = async (file: File | undefined) => {
     if (!file || reading) return
