@@ -1,0 +1,29 @@
+// One pallet row at a glance: size, mass, centre of gravity, the drawing and the boxes in assembly order.
+// Both pallet dialogs show it.
+import type { CargoRow } from '../../engine/core/model'
+import { useMeasurements } from '../kit/measurements'
+import { PalletBalanceSummary } from './PalletBalanceSummary'
+import { PalletPreview } from './PalletPreview'
+import { contents_lines, mass_line } from './palletPlannerModel'
+import { DIMENSIONS } from './palletTexts'
+
+export function PalletSummary({ row }: { row: CargoRow }) {
+  const m = useMeasurements()
+  const record = row.pallet!
+  const mass = mass_line(record)
+  return (
+    <div className="pallet-summary">
+      <p>{m.text(DIMENSIONS, { p0: m.n(row.length), p1: m.n(row.width), p2: m.n(row.height) })}</p>
+      <p>{m.text(mass.text, { p0: m.n(mass.value, 'mass') })}</p>
+      <PalletBalanceSummary record={record} />
+      <PalletPreview record={record} />
+      <ol className="pallet-summary__contents">
+        {contents_lines(record).map((line) => (
+          <li key={line.step}>
+            {line.step}. {line.name} · #{line.instance} · {m.n(line.size[0])} × {m.n(line.size[1])} × {m.n(line.size[2])}
+          </li>
+        ))}
+      </ol>
+    </div>
+  )
+}
