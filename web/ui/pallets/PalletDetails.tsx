@@ -1,10 +1,11 @@
 // The details of one pallet row ("Pallet contents"): what it carries, and its name, note and measured
 // support area, the only members of a built pallet the user may change.
-import { useState } from 'react'
+import { useId, useState } from 'react'
 import type { CargoRow } from '../../engine/core/model'
 import { t } from '../../engine/i18n'
 import { Dialog } from '../kit/Dialog'
 import { MetricInput } from '../kit/MetricInput'
+import { useMeasurements } from '../kit/measurements'
 import { can_save_details, details_draft, edited_pallet_row, MAX_PALLET_NAME, MAX_PALLET_NOTE, type DetailsDraft } from './palletDetailsModel'
 import { PalletSummary } from './PalletSummary'
 import './pallets.css'
@@ -19,6 +20,8 @@ export interface PalletDetailsProps {
 }
 
 export function PalletDetails({ cargo, disabled, onSave, onClose }: PalletDetailsProps) {
+  const id = useId()
+  const m = useMeasurements()
   const [draft, setDraft] = useState<DetailsDraft>(() => details_draft(cargo))
   const [error, setError] = useState('')
   const set = <K extends keyof DetailsDraft>(key: K, value: DetailsDraft[K]) => {
@@ -63,13 +66,26 @@ export function PalletDetails({ cargo, disabled, onSave, onClose }: PalletDetail
           <span className="field__label">{t('Примечание')}</span>
           <textarea className="textarea" maxLength={MAX_PALLET_NOTE} value={draft.note} disabled={disabled} onChange={(e) => set('note', e.target.value)} />
         </label>
-        <label className="field">
-          <span className="field__label">{t('Фактическая площадь опоры')}</span>
-          <MetricInput className="input" quantity="area" min={0} step={0.01} value={draft.bearingArea} placeholder={t('Не подтверждено')} disabled={disabled} onChange={(v) => set('bearingArea', v)} />
-          <span className="field__hint">
+        <div className="field">
+          <label className="field__label" htmlFor={`${id}-area`}>
+            {t('Фактическая площадь опоры')}, {m.u('area')}
+          </label>
+          <MetricInput
+            id={`${id}-area`}
+            className="input"
+            quantity="area"
+            min={0}
+            step={0.01}
+            value={draft.bearingArea}
+            placeholder={t('Не подтверждено')}
+            disabled={disabled}
+            aria-describedby={`${id}-area-hint`}
+            onChange={(v) => set('bearingArea', v)}
+          />
+          <span id={`${id}-area-hint`} className="field__hint">
             {t('Укажите измеренную общую площадь контакта опор или полозьев с полом. Площадь настила не подставляется автоматически; пустое поле означает, что площадь опоры неизвестна.')}
           </span>
-        </label>
+        </div>
       </form>
       {error ? (
         <p className="field__error" role="alert">

@@ -17,13 +17,13 @@ export function PalletSummary({ row }: { row: CargoRow }) {
       <p>{m.text(mass.text, { p0: m.n(mass.value, 'mass') })}</p>
       <PalletBalanceSummary record={record} />
       <PalletPreview record={record} />
-      <ol className="pallet-summary__contents">
+      <ul className="pallet-summary__contents">
         {contents_lines(record).map((line) => (
           <li key={line.step}>
             {line.step}. {line.name} · #{line.instance} · {m.n(line.size[0])} × {m.n(line.size[1])} × {m.n(line.size[2])}
           </li>
         ))}
-      </ol>
+      </ul>
     </div>
   )
 }
