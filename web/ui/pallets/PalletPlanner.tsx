@@ -277,7 +277,7 @@ export function PalletPlanner({ project, disabled, onApply, onClose }: PalletPla
                   ))}
                 </select>
               </Field>
-              <PalletSummary row={pallet} />
+              <PalletSummary row={pallet} sizes />
             </>
           ) : null}
         </section>

@@ -7,7 +7,8 @@ import { PalletPreview } from './PalletPreview'
 import { contents_lines, mass_line } from './palletPlannerModel'
 import { DIMENSIONS } from './palletTexts'
 
-export function PalletSummary({ row }: { row: CargoRow }) {
+/** `sizes` adds each box's placed size to its line, as the planner's preview lists them. */
+export function PalletSummary({ row, sizes = false }: { row: CargoRow; sizes?: boolean }) {
   const m = useMeasurements()
   const record = row.pallet!
   const mass = mass_line(record)
@@ -20,7 +21,8 @@ export function PalletSummary({ row }: { row: CargoRow }) {
       <ul className="pallet-summary__contents">
         {contents_lines(record).map((line) => (
           <li key={line.step}>
-            {line.step}. {line.name} · #{line.instance} · {m.n(line.size[0])} × {m.n(line.size[1])} × {m.n(line.size[2])}
+            {line.step}. {line.name} · #{line.instance}
+            {sizes ? ` · ${m.n(line.size[0])} × ${m.n(line.size[1])} × ${m.n(line.size[2])}` : null}
           </li>
         ))}
       </ul>
