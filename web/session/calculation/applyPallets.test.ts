@@ -1,0 +1,92 @@
+// Applying a pallet result through the real store: one commit, one undo step, one history entry.
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { new_project, type Project } from '../../engine/core'
+import { PALLET_PRESETS } from '../../engine/core/catalogue'
+import { verify_plan } from '../../engine/core/verify'
+import { pageWorkspaceCodec } from '../../engine/workspace/codec'
+import { build_pallets } from '../../engine/solvers/palletBuild'
+import { solve_plan } from '../../engine/solvers/solvePlan'
+import { row } from '../../tests/planner/fixtures'
+import { FakeRecoveryStore } from '../../tests/support/fakeRecoveryStore'
+import { createPlannerStore, type PlannerStore } from '../store/store'
+import { create_calculation } from '.'
+import * as T from './texts'
+
+const realImmediate = globalThis.setImmediate
+async function settle(rounds = 30): Promise<void> {
+  for (let i = 0; i < rounds; i++) await new Promise((resolve) => realImmediate(resolve))
+}
+
+async function startedStore(): Promise<PlannerStore> {
+  const store = createPlannerStore({
+    port: new FakeRecoveryStore(),
+    codec: pageWorkspaceCodec,
+    now: () => Date.now(),
+    timers: { setTimeout: (callback, ms) => setTimeout(callback, ms), clearTimeout: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>) },
+    randomUUID: () => globalThis.crypto.randomUUID(),
+    language: { current: () => 'en', load: async () => {}, set: async () => {} },
+    translate: (text) => text,
+    storage: null,
+    confirm: () => true,
+    reload: () => {},
+    calculations: (host) => create_calculation(host, { createWorker: () => { throw new Error('no worker in this test') } }),
+  })
+  await store.start()
+  const first: Project = {
+    ...new_project(Date.now()),
+    cargo: [row('boxes', { name: 'Carton', length: 40, width: 30, height: 20, weight: 5, quantity: 30 }), row('crate', { name: 'Crate', quantity: 2 })],
+  }
+  expect(await store.start_first_project(first)).toBe(true)
+  const project = store.getActiveProject()
+  expect(await store.commit_change({ project, plan: solve_plan(project), reason: 'Пересчитана загрузка' })).toBe(true)
+  await settle()
+  return store
+}
+
+const eur = () => structuredClone(PALLET_PRESETS.find((p) => p.id === 'eur12080')!.spec)
+const reasons = (store: PlannerStore) => (store.getWorkspace().histories?.[store.getActiveProject().id] as { entries: { reason: string }[] }).entries.map((e) => e.reason)
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date'] })
+  vi.setSystemTime(new Date('2026-03-01T10:00:00.000Z'))
+})
+afterEach(() => vi.useRealTimers())
+
+describe('apply_pallets through the store', () => {
+  it('replaces the boxes by pallet rows in one undo step and one history entry, drops the plan, and undo brings the boxes back', async () => {
+    const store = await startedStore()
+    const before = store.getActiveProject()
+    const undoSteps = store.getState().undo.past.length
+    const historyLength = reasons(store).length
+    const result = build_pallets(before, { spec: eur(), selectedCargoIds: ['boxes'], mixed: false })
+    expect(result.unplaced).toEqual([])
+
+    expect(await store.calculations.apply_pallets(result.cargo, result.sourceProject)).toBe(true)
+    await settle()
+    const after = store.getActiveProject()
+    expect(after.cargo.map((r) => r.id)).toEqual(['crate', ...result.pallets.map((r) => r.id)])
+    expect(store.getWorkspace().plans[after.id]).toBeUndefined()
+    expect(store.getState().undo.past).toHaveLength(undoSteps + 1)
+    expect(reasons(store)).toHaveLength(historyLength + 1)
+    expect(reasons(store).at(-1)).toBe(`Добавлен груз: ${result.pallets.slice(0, 2).map((r) => r.name).join(', ')}`)
+    expect(store.getState().notice?.text).toBe(T.PALLETS_SAVED)
+    expect(verify_plan(after, solve_plan(after))).toBe(true)
+
+    await store.undo()
+    await settle()
+    expect(store.getActiveProject().cargo).toEqual(before.cargo)
+  })
+
+  it('refuses a result whose project changed since the calculation, leaving cargo and undo steps alone', async () => {
+    const store = await startedStore()
+    const result = build_pallets(store.getActiveProject(), { spec: eur(), selectedCargoIds: ['boxes'], mixed: false })
+    expect(await store.edit_project({ name: 'Renamed' })).toBe(true)
+    await settle()
+    const cargo = store.getActiveProject().cargo
+    const undoSteps = store.getState().undo.past.length
+    expect(await store.calculations.apply_pallets(result.cargo, result.sourceProject)).toBe(false)
+    expect(store.getState().notice?.text).toBe(T.PALLET_PROJECT_CHANGED)
+    expect(store.getActiveProject().cargo).toBe(cargo)
+    expect(store.getState().undo.past).toHaveLength(undoSteps)
+  })
+})

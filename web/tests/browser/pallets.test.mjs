@@ -1,0 +1,133 @@
+// The pallet dialogs in Debian's Chromium, against a Vite-built harness page served from loopback under the
+// application's content security policy, with the real pallet worker: build, preview and apply; a box no
+// deck holds; stopping a calculation; and the details dialog's checks. Run: node --test tests/browser/pallets.test.mjs
+// (in web/); add --screenshots to keep pictures in /tmp.
+import assert from 'node:assert/strict'
+import { join } from 'node:path'
+import { after, before, describe, it } from 'node:test'
+import { componentPlugins, startFixture } from './loopback.mjs'
+
+const SHOTS = process.argv.includes('--screenshots') ? '/tmp' : undefined
+
+let fixture, origin, browser
+
+before(async () => {
+  fixture = await startFixture(join(import.meta.dirname, 'fixtures', 'pallets'), { plugins: componentPlugins(), worker: { format: 'es' } })
+  ;({ origin, browser } = fixture)
+})
+
+after(async () => fixture?.stop())
+
+async function open(query = '') {
+  const context = await browser.newContext({ locale: 'en-US', viewport: { width: 1100, height: 1600 } })
+  const page = await context.newPage()
+  const errors = []
+  page.on('pageerror', (error) => errors.push(error.message))
+  page.on('console', (message) => {
+    if (message.type() === 'error' && !message.text().startsWith('Failed to load resource')) errors.push(message.text())
+  })
+  // The browser asks for a favicon by itself; every other missing file is a fault of the fixture.
+  page.on('response', (response) => {
+    if (response.status() >= 400 && !response.url().endsWith('/favicon.ico')) errors.push(`${response.status()} ${response.url()}`)
+  })
+  await page.goto(`${origin}/index.html${query}`)
+  await page.waitForFunction(() => window.__ready === true)
+  return { page, context, errors }
+}
+
+describe('pallet planner in Chromium', () => {
+  it('builds pallets from the boxes, previews them and applies cargo that calculates into a verified plan', async () => {
+    const { page, context, errors } = await open()
+    const dialog = page.getByRole('dialog', { name: 'Cargo palletizing' })
+    await dialog.waitFor()
+    // The drum is no box and is not offered; both box rows start ticked.
+    assert.equal(await dialog.getByRole('checkbox', { name: /Carton/ }).isChecked(), true)
+    assert.equal(await dialog.getByRole('checkbox', { name: /Case/ }).isChecked(), true)
+    assert.equal(await dialog.getByRole('checkbox', { name: /Drum/ }).count(), 0)
+    const apply = dialog.getByRole('button', { name: 'Apply pallets' })
+    assert.equal(await apply.isDisabled(), true)
+    await dialog.getByRole('button', { name: 'Calculate pallets' }).click()
+    await dialog.getByRole('heading', { name: 'Pallet preview' }).waitFor()
+    assert.match(await dialog.innerText(), /Source units: 32; pallets: \d+; unplaced: 0/)
+    await dialog.getByRole('img', { name: 'Pallet contents layout' }).waitFor()
+    assert.match(await dialog.getByRole('combobox', { name: 'Preview pallet' }).innerText(), /Pallet 1 · \d+ places/)
+    await dialog.getByRole('button', { name: 'Side view' }).click()
+    if (SHOTS) await page.screenshot({ path: `${SHOTS}/pallet-planner.png`, fullPage: true })
+    await apply.click()
+    await page.waitForFunction(() => window.__palletEvents.includes('close'))
+    const events = await page.evaluate(() => window.__palletEvents)
+    assert.equal(events[0].same, true)
+    const check = await page.evaluate(() => window.__checkApplied())
+    assert.deepEqual(check.messages, [])
+    assert.equal(check.verified, true)
+    assert.ok(check.pallets >= 1)
+    assert.deepEqual(errors, [])
+    await context.close()
+  })
+
+  it('keeps apply off and says so when a box fits no pallet', async () => {
+    const { page, context, errors } = await open('?cargo=tall')
+    const dialog = page.getByRole('dialog', { name: 'Cargo palletizing' })
+    await dialog.getByRole('button', { name: 'Calculate pallets' }).click()
+    await dialog.getByText('Not all cargo fits on the pallets.', { exact: false }).waitFor()
+    assert.match(await dialog.innerText(), /unplaced: 1/)
+    assert.equal(await dialog.getByRole('button', { name: 'Apply pallets' }).isDisabled(), true)
+    assert.deepEqual(errors, [])
+    await context.close()
+  })
+
+  it('says what is missing when the tare is unknown', async () => {
+    const { page, context, errors } = await open()
+    const dialog = page.getByRole('dialog', { name: 'Cargo palletizing' })
+    await dialog.getByRole('combobox', { name: 'Pallet size' }).selectOption('metric120100')
+    await dialog.getByRole('button', { name: 'Calculate pallets' }).click()
+    assert.equal(await dialog.getByRole('alert').innerText(), 'Enter the empty pallet mass before calculating.')
+    assert.deepEqual(errors, [])
+    await context.close()
+  })
+
+  it('stops a running calculation', async () => {
+    const { page, context, errors } = await open('?cargo=big')
+    const dialog = page.getByRole('dialog', { name: 'Cargo palletizing' })
+    await dialog.getByRole('button', { name: 'Calculate pallets' }).click()
+    await dialog.getByRole('button', { name: 'Stop calculation' }).click()
+    await dialog.getByRole('button', { name: 'Calculate pallets' }).waitFor()
+    await page.waitForTimeout(3000)
+    assert.equal(await dialog.getByRole('heading', { name: 'Pallet preview' }).count(), 0)
+    assert.deepEqual(errors, [])
+    await context.close()
+  })
+
+  it('names pallets in the interface language', async () => {
+    const { page, context } = await open('?lang=de')
+    const dialog = page.getByRole('dialog', { name: 'Palettierung der Ladung' })
+    await dialog.getByRole('button', { name: 'Paletten berechnen' }).click()
+    assert.match(await dialog.getByRole('combobox', { name: 'Palette in der Vorschau' }).innerText(), /Palette 1/)
+    await context.close()
+  })
+})
+
+describe('pallet details in Chromium', () => {
+  it('refuses a blank name and a support area above the deck, and saves a measured one', async () => {
+    const { page, context, errors } = await open('?details=1')
+    const dialog = page.getByRole('dialog', { name: 'Pallet contents' })
+    await dialog.getByRole('img', { name: 'Pallet contents layout' }).waitFor()
+    const name = dialog.getByRole('textbox', { name: 'Name' })
+    const save = dialog.getByRole('button', { name: 'Save' })
+    await name.fill('   ')
+    assert.equal(await save.isDisabled(), true)
+    await name.fill('Export 1')
+    const area = dialog.getByRole('spinbutton', { name: 'Actual support area, cm²' })
+    await area.fill('9601')
+    await save.click()
+    assert.equal(await dialog.getByRole('alert').innerText(), 'The measured support area must be positive and no greater than the pallet footprint.')
+    await area.fill('4800')
+    await save.click()
+    if (SHOTS) await page.screenshot({ path: `${SHOTS}/pallet-details.png`, fullPage: true })
+    const saved = await page.evaluate(() => window.__palletEvents.find((e) => e.save)?.save)
+    assert.equal(saved.name, 'Export 1')
+    assert.equal(saved.bearingArea, 4800)
+    assert.deepEqual(errors, [])
+    await context.close()
+  })
+})
