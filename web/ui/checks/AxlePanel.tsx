@@ -4,6 +4,7 @@ import type { Plan, Project } from '../../engine/core/model'
 import { useFormats } from './format'
 import { AXLES } from './texts'
 import { axle_panel, type AxleTableRow } from './view'
+import { Button } from '../kit/Button'
 
 export interface AxlePanelProps {
   project: Project
@@ -63,9 +64,9 @@ export function AxlePanel(props: AxlePanelProps) {
         </ul>
       )}
       <div>
-        <button type="button" className="checks-button" disabled={!view.balanceEnabled} onClick={props.onBalance}>
+        <Button disabled={!view.balanceEnabled} onClick={props.onBalance}>
           {f.tr(props.searching ? AXLES.searching : AXLES.balance)}
-        </button>
+        </Button>
       </div>
     </section>
   )

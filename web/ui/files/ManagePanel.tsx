@@ -3,6 +3,7 @@
 import { Dialog } from '../kit/Dialog'
 import { displayFileName } from '../../host/services/displayFileName'
 import { t } from '../../engine/i18n'
+import { Button } from '../kit/Button'
 
 export interface ManagePanelProps {
   fileName: string
@@ -16,15 +17,15 @@ export interface ManagePanelProps {
 export function ManagePanel({ fileName, error, busy, onOpen, onSaveAs, onClose }: ManagePanelProps) {
   const footer = (
     <>
-      <button type="button" className="button" disabled={busy} onClick={onClose}>
+      <Button disabled={busy} onClick={onClose}>
         {t('Закрыть')}
-      </button>
-      <button type="button" className="button" disabled={busy} onClick={onOpen}>
+      </Button>
+      <Button disabled={busy} onClick={onOpen}>
         {t('Открыть…')}
-      </button>
-      <button type="button" className="button button--primary" disabled={busy} onClick={onSaveAs} data-autofocus>
+      </Button>
+      <Button variant="primary" disabled={busy} onClick={onSaveAs} data-autofocus>
         {t('Сохранить как…')}
-      </button>
+      </Button>
     </>
   )
   return (

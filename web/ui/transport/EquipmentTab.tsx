@@ -37,6 +37,7 @@ import {
 import { MeasureField } from './fields'
 import { CustomCard, PresetCard, ReferenceBlock, TransportCatalogue, type ExternalActions } from './TransportCatalogue'
 import './transport.css'
+import { Button } from '../kit/Button'
 
 export type PlannerExperience = 'simple' | 'full'
 
@@ -293,12 +294,12 @@ function EquipmentForm({ project, experience, onSaveEquipment, onOpenExternal, o
         {fields}
         {errorLine}
         <div className="transport-actions">
-          <button type="button" className="transport-button" disabled={busy} onClick={() => void save(false)}>
+          <Button disabled={busy} onClick={() => void save(false)}>
             {t('Применить параметры')}
-          </button>
-          <button type="submit" className="transport-button transport-button--primary" disabled={busy}>
+          </Button>
+          <Button variant="primary" type="submit" disabled={busy}>
             {t('Применить и пересчитать загрузку')}
-          </button>
+          </Button>
         </div>
       </form>
     )
@@ -364,9 +365,9 @@ function EquipmentForm({ project, experience, onSaveEquipment, onOpenExternal, o
       </div>
       {errorLine}
       <div className="transport-actions">
-        <button type="submit" className="transport-button transport-button--primary" disabled={busy}>
+        <Button variant="primary" type="submit" disabled={busy}>
           {t('Применить и рассчитать')}
-        </button>
+        </Button>
       </div>
     </form>
   )

@@ -7,6 +7,7 @@ import { isExternalUrlAllowed } from '../../host/services/externalLinks'
 import { t } from '../../engine/i18n'
 import { useMeasurements } from '../kit/measurements'
 import { display_name } from './equipmentDraft'
+import { Button } from '../kit/Button'
 
 export type CatalogueCategory = 'all' | 'sea' | 'road' | 'custom'
 
@@ -173,14 +174,13 @@ function SourceLink({ source, onOpenExternal, onCopyText }: { source: CatalogueS
       <span className="transport-source__url" aria-label={t('Адрес источника')}>
         {source.url}
       </span>
-      <button
-        type="button"
-        className="transport-button transport-button--small"
+      <Button
+        size="sm"
         onClick={() => void onCopyText(source.url).then(setCopied, () => setCopied(false))}
       >
         <Copy aria-hidden="true" className="transport-link__icon" />
         {t('Копировать адрес')}
-      </button>
+      </Button>
       {copied !== undefined && (
         <span className="transport-note" role="status">
           {copied ? t('Адрес скопирован. Откройте его в браузере.') : t('Не удалось скопировать адрес. Выделите его и скопируйте вручную.')}
