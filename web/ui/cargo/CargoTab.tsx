@@ -20,6 +20,7 @@ import { add_template, catalogue_full_notice } from './catalogueActions'
 import { copied_row, copy_row, listed_rows, placed_counts, reorder_rows, row_totals, swap_rows, type ShapeFilter } from './cargoRules'
 import { Button } from '../kit/Button'
 import { IconButton } from '../kit/IconButton'
+import { Table } from '../kit/Table'
 
 export const PALLET_COPY_REFUSED = msg('Содержимое паллеты связано с исходными единицами. Чтобы изменить сборку, вернитесь к версии до паллетирования.')
 export const PALLET_TEMPLATE_REFUSED = msg('Паллетные сборки нельзя сохранять как шаблоны исходных коробок.')
@@ -287,7 +288,7 @@ function CargoTabBody(props: CargoTabProps) {
       ) : null}
 
       {listed.length > 0 ? (
-        <table className="cargo-table">
+        <Table interactive className="cargo-table">
           <thead>
             <tr>
               <th scope="col" className="cargo-col-pos">
@@ -406,7 +407,7 @@ function CargoTabBody(props: CargoTabProps) {
               )
             })}
           </tbody>
-        </table>
+        </Table>
       ) : rows.length > 0 ? (
         <div className="cargo-empty">
           <h3>{t('Ничего не найдено')}</h3>

@@ -9,6 +9,7 @@ import { useMeasurements } from '../kit/measurements'
 import { Dialog } from '../kit/Dialog'
 import { imported_rows, row_totals } from './cargoRules'
 import { Button } from '../kit/Button'
+import { Table } from '../kit/Table'
 
 export interface ImportDialogProps {
   readonly project: Project
@@ -108,7 +109,7 @@ export function ImportDialog({ project, disabled = false, onImport, onClose, onO
                 {t('Выбрать другой файл')}
               </button>
             </p>
-            <table className="cargo-preview">
+            <Table className="cargo-preview">
               <thead>
                 <tr>
                   <th scope="col">{t('Груз')}</th>
@@ -125,7 +126,7 @@ export function ImportDialog({ project, disabled = false, onImport, onClose, onO
                   </tr>
                 ))}
               </tbody>
-            </table>
+            </Table>
             {loaded.rows.length > PREVIEW_ROWS ? (
               <p className="cargo-hint">
                 {t('Ещё {p0} позиций', { p0: loaded.rows.length - PREVIEW_ROWS })}

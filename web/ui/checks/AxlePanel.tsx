@@ -5,6 +5,7 @@ import { useFormats } from './format'
 import { AXLES } from './texts'
 import { axle_panel, type AxleTableRow } from './view'
 import { Button } from '../kit/Button'
+import { Table } from '../kit/Table'
 
 export interface AxlePanelProps {
   project: Project
@@ -20,7 +21,7 @@ export interface AxlePanelProps {
 export function AxleTable({ rows }: { rows: AxleTableRow[] }) {
   const f = useFormats()
   return (
-    <table className="checks-table">
+    <Table className="checks-table">
       <thead>
         <tr>
           {AXLES.columns.map((c) => (
@@ -41,7 +42,7 @@ export function AxleTable({ rows }: { rows: AxleTableRow[] }) {
           </tr>
         ))}
       </tbody>
-    </table>
+    </Table>
   )
 }
 

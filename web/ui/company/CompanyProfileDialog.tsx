@@ -10,6 +10,7 @@ import { Field } from '../kit/Field'
 import { check_company_profile, company_profile_valid, EMPTY_COMPANY_PROFILE, type CompanyProfile } from '../../engine/workspace/companyProfile'
 import { canvasLogoRasteriser, LatestChoice, prepare_logo } from './logo'
 import { Button } from '../kit/Button'
+import { Notice } from '../kit/Notice'
 
 export interface CompanyProfileDialogProps {
   /** The workspace's stored profile, as read; anything that fails the check starts the dialog empty. */
@@ -136,7 +137,9 @@ export function CompanyProfileDialog({ branding, canEdit, onSave, onClose, onNot
           void save()
         }}
       >
-        <p className="notice notice--info">{t('Профиль сохраняется в рабочем пространстве и используется в PDF-отчётах.')}</p>
+        <Notice as="p" tone="info">
+          {t('Профиль сохраняется в рабочем пространстве и используется в PDF-отчётах.')}
+        </Notice>
         <Field label={t('Название компании')}>{textControl('companyName', 200, undefined, true)}</Field>
         <Field label={t('Адрес компании')}>{textControl('address', 1000, 3)}</Field>
         <div className="company__row">

@@ -4,6 +4,7 @@ import { Dialog } from '../kit/Dialog'
 import { displayFileName } from '../../host/services/displayFileName'
 import { t } from '../../engine/i18n'
 import { Button } from '../kit/Button'
+import { Notice } from '../kit/Notice'
 
 export interface ManagePanelProps {
   fileName: string
@@ -35,9 +36,9 @@ export function ManagePanel({ fileName, error, busy, onOpen, onSaveAs, onClose }
         <dd>{displayFileName(fileName) ?? t('Без названия')}</dd>
       </dl>
       {error ? (
-        <div className="notice notice--error" role="alert">
+        <Notice tone="error" role="alert">
           <p className="notice__text">{t(error)}</p>
-        </div>
+        </Notice>
       ) : null}
     </Dialog>
   )

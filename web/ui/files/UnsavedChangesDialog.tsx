@@ -9,6 +9,7 @@ import { msg } from '../../engine/i18n/messages'
 import { isOpenLikeReason, type GuardState, type LeaveReason } from '../../session/files/unsavedChanges'
 import './files.css'
 import { Button } from '../kit/Button'
+import { Notice } from '../kit/Notice'
 
 interface ReasonTexts {
   title: string
@@ -94,12 +95,12 @@ export function UnsavedChangesDialog({ state, fileName, onSave, onDiscard, onCan
         ) : null}
       </dl>
       {note ? (
-        <div className="notice notice--error" role="alert">
+        <Notice tone="error" role="alert">
           <p className="notice__text">
             <strong>{note === 'save-cancelled' ? t('Сохранение отменено.') : t(errorMessage(state.phase === 'asking' ? state.errorCode : undefined))}</strong>{' '}
             {t('Изменения остаются несохранёнными. Ничего не закрыто и не заменено.')}
           </p>
-        </div>
+        </Notice>
       ) : null}
     </Dialog>
   )

@@ -13,6 +13,7 @@ import { EXPORT_ITEMS, SUMMARY } from './texts'
 import { useFormats } from './useFormats'
 import './page.css'
 import { Button } from '../kit/Button'
+import { Notice } from '../kit/Notice'
 
 export interface ResultSummaryProps {
   project: Project
@@ -63,10 +64,10 @@ export function ResultSummary(props: ResultSummaryProps) {
       {model.warnings.length > 0 ? (
         <ul className="page-summary__warnings">
           {model.warnings.map((warning) => (
-            <li key={warning} className="notice notice--warning page-summary__warning">
+            <Notice as="li" key={warning} tone="warning" className="page-summary__warning">
               <AlertTriangle size={14} aria-hidden="true" />
               <span className="notice__text">{warning}</span>
-            </li>
+            </Notice>
           ))}
         </ul>
       ) : null}

@@ -10,6 +10,7 @@ import { Field } from '../kit/Field'
 import { MetricInput } from '../kit/MetricInput'
 import { changed_settings, settings_draft, settings_save, weights_known, type SettingsDraft, type SettingsSave } from './settingsDraft'
 import { Button } from '../kit/Button'
+import { Notice } from '../kit/Notice'
 
 export interface SettingsDialogProps {
   project: Project
@@ -128,11 +129,11 @@ export function SettingsDialog({ project, canEdit, onSave, onClose, onNotice }: 
             </span>
           </label>
         ) : null}
-        <p className="notice notice--info">
+        <Notice as="p" tone="info">
           {known
             ? t('Распределение сравнивает проценты заполнения с учётом разных размеров и грузоподъёмности контейнеров. Основано на двух факторах: среднем проценте объёма и проценте веса.')
             : t('Для распределения и размещения по весу сначала заполните вес всех позиций. Неизвестный вес не считается нулевым.')}
-        </p>
+        </Notice>
         <details className="settings__more">
           <summary>{t('Технология загрузки и устойчивость')}</summary>
           <div className="settings__grid">
