@@ -1,4 +1,4 @@
-// A data table in the kit's look: quiet header, ruled rows, numbers right-aligned in cells marked numeric.
+// A data table in the kit's look: a quiet header, ruled rows and tabular figures.
 import type { TableHTMLAttributes } from 'react'
 
 export interface TableProps extends TableHTMLAttributes<HTMLTableElement> {
