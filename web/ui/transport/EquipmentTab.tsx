@@ -38,6 +38,7 @@ import { MeasureField } from './fields'
 import { CustomCard, PresetCard, ReferenceBlock, TransportCatalogue, type ExternalActions } from './TransportCatalogue'
 import './transport.css'
 import { Button } from '../kit/Button'
+import { Field } from '../kit/Field'
 
 export type PlannerExperience = 'simple' | 'full'
 
@@ -168,10 +169,7 @@ function EquipmentForm({ project, experience, onSaveEquipment, onOpenExternal, o
   )
 
   const quantity = (
-    <div className="transport-field transport-field--inline">
-      <label className="transport-field__label" htmlFor={countId}>
-        {t('Количество')}
-      </label>
+    <Field className="transport-field transport-field--inline" htmlFor={countId} label={t('Количество')}>
       <span className="transport-field__control">
         <input
           id={countId}
@@ -187,14 +185,11 @@ function EquipmentForm({ project, experience, onSaveEquipment, onOpenExternal, o
         />
         <span className="transport-field__unit">{t('шт.')}</span>
       </span>
-    </div>
+    </Field>
   )
 
   const targetSelect = (
-    <div className="transport-field transport-field--inline">
-      <label className="transport-field__label" htmlFor={targetId}>
-        {t('Редактировать параметры')}
-      </label>
+    <Field className="transport-field transport-field--inline" htmlFor={targetId} label={t('Редактировать параметры')}>
       <select
         id={targetId}
         className="transport-select"
@@ -209,7 +204,7 @@ function EquipmentForm({ project, experience, onSaveEquipment, onOpenExternal, o
           </option>
         ))}
       </select>
-    </div>
+    </Field>
   )
 
   const catalogue = (withReference: boolean) => (

@@ -8,6 +8,7 @@ import { t } from '../../engine/i18n'
 import { useMeasurements } from '../kit/measurements'
 import { display_name } from './equipmentDraft'
 import { Button } from '../kit/Button'
+import { Field } from '../kit/Field'
 
 export type CatalogueCategory = 'all' | 'sea' | 'road' | 'custom'
 
@@ -74,10 +75,7 @@ export function TransportCatalogue({ body, onChoosePreset, onChooseCustom, withR
   return (
     <section className="transport-section transport-catalogue" aria-label={t('Каталог транспорта')}>
       <h3 className="transport-section__title">{t('Каталог транспорта')}</h3>
-      <div className="transport-field">
-        <label className="transport-field__label" htmlFor={searchId}>
-          {t('Поиск транспорта')}
-        </label>
+      <Field className="transport-field" htmlFor={searchId} label={t('Поиск транспорта')}>
         <input
           id={searchId}
           type="search"
@@ -86,7 +84,7 @@ export function TransportCatalogue({ body, onChoosePreset, onChooseCustom, withR
           value={query}
           onChange={(e) => setQuery(e.currentTarget.value)}
         />
-      </div>
+      </Field>
       <div className="transport-chips" role="group" aria-label={t('Каталог транспорта')}>
         {CATEGORIES.map(({ key, label }) => (
           <button key={key} type="button" className="transport-chip" aria-pressed={category === key} onClick={() => setCategory(key)}>
