@@ -10,6 +10,7 @@ import { listenForOpenedFiles, type RefusedFile } from '../host/services/fileOpe
 import type { FileDescriptor } from '../host/contract/hostTypes'
 import { getDesktopBridge, getNativePorts } from '../host/bridge/install'
 import { Dialog } from '../ui/kit/Dialog'
+import { Button } from '../ui/kit/Button'
 
 export interface DesktopIntegrationProps {
   shell: DesktopShell
@@ -91,12 +92,12 @@ export function DesktopIntegration({ shell, closesWithoutLoss, decideClose, open
       onClose={() => question('cancel')}
       footer={
         <>
-          <button type="button" className="button" data-autofocus onClick={() => question('cancel')}>
+          <Button data-autofocus onClick={() => question('cancel')}>
             {t('Отмена')}
-          </button>
-          <button type="button" className="button button--danger" onClick={() => question('discard')}>
+          </Button>
+          <Button variant="danger" onClick={() => question('discard')}>
             {t('Закрыть без сохранения')}
-          </button>
+          </Button>
         </>
       }
     >

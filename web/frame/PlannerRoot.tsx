@@ -22,6 +22,7 @@ import { OPEN_SETTINGS_EVENT } from './desktopMenu'
 import { CLOSE_NOTIFICATION, PAGE_NAMES } from './texts'
 import '../ui/recovery/recovery.css'
 import './root.css'
+import { IconButton } from '../ui/kit/IconButton'
 
 function NoticeBar() {
   const store = usePlannerStore()
@@ -32,9 +33,9 @@ function NoticeBar() {
       {notice ? (
         <div className="toast" data-testid="notice">
           <span>{t(notice.text, notice.params)}</span>
-          <button type="button" className="button button--ghost button--icon" aria-label={t(CLOSE_NOTIFICATION)} title={t(CLOSE_NOTIFICATION)} onClick={store.dismissNotice}>
+          <IconButton label={t(CLOSE_NOTIFICATION)} onClick={store.dismissNotice}>
             <X size={16} aria-hidden />
-          </button>
+          </IconButton>
         </div>
       ) : null}
     </div>

@@ -38,6 +38,8 @@ import { MENU_EXPORT_PDF_EVENT, OPEN_CLOUD_EVENT } from '../desktopMenu'
 import { useProjectFiles } from './projectFiles'
 import { request_cargo } from './projectActions'
 import './composition.css'
+import { Button } from '../../ui/kit/Button'
+import { IconButton } from '../../ui/kit/IconButton'
 
 const CompanyProfileDialog = lazy(() => import('../../ui/company/CompanyProfileDialog'))
 
@@ -125,9 +127,9 @@ function ProjectHeading({ full, onOpenSettings }: { full: boolean; onOpenSetting
       {full ? <p className="eyebrow">{t(EYEBROW)}</p> : null}
       <div className="planner-heading__name">
         <h1>{project.name}</h1>
-        <button type="button" className="button button--ghost button--icon" aria-label={t(PROJECT_SETTINGS)} title={t(PROJECT_SETTINGS)} onClick={onOpenSettings}>
+        <IconButton label={t(PROJECT_SETTINGS)} onClick={onOpenSettings}>
           <Settings2 size={18} aria-hidden />
-        </button>
+        </IconButton>
       </div>
       {full ? (
         <p className="planner-heading__meta">
@@ -294,12 +296,12 @@ export function PlannerPage({ version, onOpenSettings, onOpenExternal, tracker }
   return (
     <div className={full ? 'planner-page planner-page--full' : 'planner-page planner-page--simple'} data-testid="planner-page" data-experience={experience}>
       <div className="planner-project-actions">
-        <button type="button" className="button" disabled={!canEdit} onClick={() => void actions.startNewProject()}>
+        <Button disabled={!canEdit} onClick={() => void actions.startNewProject()}>
           {t(START_NEW_PROJECT)}
-        </button>
-        <button type="button" className="button" disabled={!canEdit} onClick={() => void actions.loadTrainingProject()}>
+        </Button>
+        <Button disabled={!canEdit} onClick={() => void actions.loadTrainingProject()}>
           {t(LOAD_DEMO)}
-        </button>
+        </Button>
       </div>
       <header className="planner-heading">
         <ProjectHeading full={full} onOpenSettings={onOpenSettings} />

@@ -8,6 +8,7 @@ import { usePlannerStore } from '../../ui/kit/usePlanner'
 import type { ProjectActions } from './projectActions'
 import { useProjectFiles } from './projectFiles'
 import { DEMO_NOTE, LOAD_DEMO, OPEN_WORKSPACE, START_HEADING, START_NEW_PROJECT, UPLOAD_TABLE } from './compositionTexts'
+import { Button } from '../../ui/kit/Button'
 
 export function StartScreen({ actions, onFirstCargo, onImportClosed }: { actions: ProjectActions; onFirstCargo: () => void; onImportClosed: () => void }) {
   const store = usePlannerStore()
@@ -30,9 +31,7 @@ export function StartScreen({ actions, onFirstCargo, onImportClosed }: { actions
         </button>
       </div>
       <div className="start-screen__secondary">
-        <button
-          type="button"
-          className="button"
+        <Button
           disabled={!canEdit}
           onClick={() => {
             actions.importTable()
@@ -41,11 +40,11 @@ export function StartScreen({ actions, onFirstCargo, onImportClosed }: { actions
         >
           <FileSpreadsheet size={16} aria-hidden />
           {t(UPLOAD_TABLE)}
-        </button>
-        <button type="button" className="button" disabled={!canEdit} onClick={actions.openWorkspace}>
+        </Button>
+        <Button disabled={!canEdit} onClick={actions.openWorkspace}>
           <FolderOpen size={16} aria-hidden />
           {t(OPEN_WORKSPACE)}
-        </button>
+        </Button>
       </div>
       {importing ? (
         <ImportDialog

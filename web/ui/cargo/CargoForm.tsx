@@ -21,6 +21,9 @@ import {
   row_draft_acceptable,
   type FormKind,
 } from './cargoRules'
+import { Button } from '../kit/Button'
+import { Field } from '../kit/Field'
+import { Segment, Segmented } from '../kit/Segmented'
 
 export interface CargoFormProps {
   readonly initial: CargoRow
@@ -48,16 +51,6 @@ const hasRules = (row: CargoRow) =>
   (row.unloadOrder ?? 0) > 0 ||
   row.massCenter !== undefined ||
   row.bearingArea !== undefined
-
-function Field({ label, hint, children, id }: { label: string; hint?: string; children: ReactNode; id: string }) {
-  return (
-    <div className="cargo-field">
-      <label htmlFor={id}>{label}</label>
-      {children}
-      {hint ? <p className="cargo-hint">{hint}</p> : null}
-    </div>
-  )
-}
 
 function Check({ label, hint, checked, onChange, disabled }: { label: string; hint?: string; checked: boolean; onChange: (v: boolean) => void; disabled?: boolean }) {
   return (
@@ -152,7 +145,7 @@ export function CargoForm({ initial, isNew, presentation, disabled = false, quan
   const rules = (
     <div className="cargo-rules">
       <Field
-        id={id('rotation')}
+        htmlFor={id('rotation')}
         label={t('Поворот груза')}
         hint={
           kind === 'bucket'
@@ -175,7 +168,7 @@ export function CargoForm({ initial, isNew, presentation, disabled = false, quan
       />
       <Check label={t('Только пол контейнера')} hint={t('Не ставить этот груз на другую единицу')} checked={draft.floorOnly} onChange={(floorOnly) => edit({ floorOnly })} />
       <div className="cargo-grid cargo-grid--2">
-        <Field id={id('top')} label={`${t('Допустимый вес сверху')}, ${m.u('mass')}`}>
+        <Field htmlFor={id('top')} label={`${t('Допустимый вес сверху')}, ${m.u('mass')}`}>
           <MetricInput
             id={id('top')}
             className="cargo-input"
@@ -188,7 +181,7 @@ export function CargoForm({ initial, isNew, presentation, disabled = false, quan
             onChange={(v) => edit({ maxTopLoad: v })}
           />
         </Field>
-        <Field id={id('unload')} label={t('Очередь выгрузки')} hint={t('1 — первым')}>
+        <Field htmlFor={id('unload')} label={t('Очередь выгрузки')} hint={t('1 — первым')}>
           <input id={id('unload')} className="cargo-input" type="number" min={0} max={99} step={1} value={unloadText} onChange={(e) => setUnloadText(e.currentTarget.value)} />
         </Field>
       </div>
@@ -209,7 +202,7 @@ export function CargoForm({ initial, isNew, presentation, disabled = false, quan
             {(['x', 'y', 'z'] as const).map((axis) => {
               const edge = axis === 'x' ? draft.length : axis === 'y' ? draft.width : draft.height
               return (
-                <Field key={axis} id={id(`cog-${axis}`)} label={axis.toUpperCase()}>
+                <Field key={axis} htmlFor={id(`cog-${axis}`)} label={axis.toUpperCase()}>
                   <MetricInput
                     id={id(`cog-${axis}`)}
                     className="cargo-input"
@@ -225,7 +218,7 @@ export function CargoForm({ initial, isNew, presentation, disabled = false, quan
             })}
           </fieldset>
         ) : null}
-        <Field id={id('area')} label={`${t('Фактическая площадь опоры')}, ${m.u('area')}`} hint={t('Для вертикальной коробки: общая площадь ножек или основания. Неизвестная площадь не заменяется размерами.')}>
+        <Field htmlFor={id('area')} label={`${t('Фактическая площадь опоры')}, ${m.u('area')}`} hint={t('Для вертикальной коробки: общая площадь ножек или основания. Неизвестная площадь не заменяется размерами.')}>
           <MetricInput
             id={id('area')}
             className="cargo-input"
@@ -254,17 +247,17 @@ export function CargoForm({ initial, isNew, presentation, disabled = false, quan
       className="cargo-dialog cargo-form-dialog"
       footer={
         <>
-          <button type="button" className="cargo-button" onClick={onClose}>
+          <Button onClick={onClose}>
             {t('Отмена')}
-          </button>
-          <button type="submit" form={id('form')} className="cargo-button cargo-button--primary" disabled={disabled || saving}>
+          </Button>
+          <Button variant="primary" type="submit" form={id('form')} disabled={disabled || saving}>
             {creating ? t('Добавить груз') : t('Сохранить изменения')}
-          </button>
+          </Button>
         </>
       }
     >
       <form id={id('form')} ref={formRef} className="cargo-form" noValidate onSubmit={submit} onInvalidCapture={onInvalid}>
-        <Field id={id('name')} label={t('Название груза')} hint={simple ? t('Коробки, ящики, бочки') : undefined}>
+        <Field htmlFor={id('name')} label={t('Название груза')} hint={simple ? t('Коробки, ящики, бочки') : undefined}>
           <input
             id={id('name')}
             className="cargo-input"
@@ -276,22 +269,15 @@ export function CargoForm({ initial, isNew, presentation, disabled = false, quan
             onChange={(e) => edit({ name: e.currentTarget.value })}
           />
         </Field>
-        <div className="cargo-segmented" role="radiogroup" aria-label={t('Тип груза')}>
+        <Segmented role="radiogroup" className="cargo-kinds" label={t('Тип груза')}>
           {KINDS.map((k) => (
-            <button
-              key={k.kind}
-              type="button"
-              role="radio"
-              aria-checked={kind === k.kind}
-              className={`cargo-segment${kind === k.kind ? ' is-active' : ''}`}
-              onClick={() => setDraft((d) => apply_kind(d, k.kind))}
-            >
+            <Segment key={k.kind} role="radio" aria-checked={kind === k.kind} onClick={() => setDraft((d) => apply_kind(d, k.kind))}>
               {t(k.label)}
-            </button>
+            </Segment>
           ))}
-        </div>
+        </Segmented>
         <div className={`cargo-grid ${cylinder ? 'cargo-grid--2' : 'cargo-grid--3'}`}>
-          <Field id={id('length')} label={`${cylinder ? t('Диаметр') : t('Длина')}, ${m.u('length')}`}>
+          <Field htmlFor={id('length')} label={`${cylinder ? t('Диаметр') : t('Длина')}, ${m.u('length')}`}>
             <MetricInput
               id={id('length')}
               className="cargo-input"
@@ -305,16 +291,16 @@ export function CargoForm({ initial, isNew, presentation, disabled = false, quan
             />
           </Field>
           {cylinder ? null : (
-            <Field id={id('width')} label={`${t('Ширина')}, ${m.u('length')}`}>
+            <Field htmlFor={id('width')} label={`${t('Ширина')}, ${m.u('length')}`}>
               <MetricInput id={id('width')} className="cargo-input" quantity="length" required min={MIN_EDGE} max={MAX_EDGE} step={0.1} value={draft.width} onChange={(v) => edit({ width: num(v) })} />
             </Field>
           )}
-          <Field id={id('height')} label={`${kind === 'roll' ? t('Длина рулона') : t('Высота')}, ${m.u('length')}`}>
+          <Field htmlFor={id('height')} label={`${kind === 'roll' ? t('Длина рулона') : t('Высота')}, ${m.u('length')}`}>
             <MetricInput id={id('height')} className="cargo-input" quantity="length" required min={MIN_EDGE} max={MAX_EDGE} step={0.1} value={draft.height} onChange={(v) => edit({ height: num(v) })} />
           </Field>
         </div>
         <div className="cargo-grid cargo-grid--2">
-          <Field id={id('quantity')} label={`${t('Количество')}, ${t('мест')}`}>
+          <Field htmlFor={id('quantity')} label={`${t('Количество')}, ${t('мест')}`}>
             <input
               id={id('quantity')}
               className="cargo-input"
@@ -328,7 +314,7 @@ export function CargoForm({ initial, isNew, presentation, disabled = false, quan
               onChange={(e) => setQuantityText(e.currentTarget.value)}
             />
           </Field>
-          <Field id={id('weight')} label={`${t('Вес единицы')}, ${m.u('mass')}`}>
+          <Field htmlFor={id('weight')} label={`${t('Вес единицы')}, ${m.u('mass')}`}>
             <MetricInput id={id('weight')} className="cargo-input" quantity="mass" min={0} step={0.1} placeholder={t('Неизвестно')} value={draft.weight} onChange={(weight) => edit({ weight })} />
           </Field>
         </div>
@@ -372,7 +358,7 @@ export function CargoForm({ initial, isNew, presentation, disabled = false, quan
             />
           ))}
         </fieldset>
-        <Field id={id('note')} label={t('Примечание')}>
+        <Field htmlFor={id('note')} label={t('Примечание')}>
           <textarea id={id('note')} className="cargo-input cargo-textarea" rows={2} maxLength={MAX_ROW_NOTE} placeholder={t('Упаковка, особенности, указания…')} value={draft.note} onChange={(e) => edit({ note: e.currentTarget.value })} />
         </Field>
         {error ? (

@@ -18,6 +18,9 @@ import { RowSymbol } from './RowSymbol'
 import './cargo.css'
 import { add_template, catalogue_full_notice } from './catalogueActions'
 import { copied_row, copy_row, listed_rows, placed_counts, reorder_rows, row_totals, swap_rows, type ShapeFilter } from './cargoRules'
+import { Button } from '../kit/Button'
+import { IconButton } from '../kit/IconButton'
+import { Table } from '../kit/Table'
 
 export const PALLET_COPY_REFUSED = msg('Содержимое паллеты связано с исходными единицами. Чтобы изменить сборку, вернитесь к версии до паллетирования.')
 export const PALLET_TEMPLATE_REFUSED = msg('Паллетные сборки нельзя сохранять как шаблоны исходных коробок.')
@@ -209,22 +212,22 @@ function CargoTabBody(props: CargoTabProps) {
             <Search size={15} aria-hidden />
             <input className="cargo-input" type="search" aria-label={t('Поиск груза')} placeholder={t('Найти груз...')} value={search} onChange={(e) => setSearch(e.currentTarget.value)} />
             {search ? (
-              <button type="button" className="cargo-icon-button" aria-label={t('Очистить поиск')} title={t('Очистить поиск')} onClick={() => setSearch('')}>
+              <IconButton label={t('Очистить поиск')} onClick={() => setSearch('')}>
                 <X size={14} aria-hidden />
-              </button>
+              </IconButton>
             ) : null}
           </div>
         ) : (
           <span className="cargo-tools__spacer" />
         )}
-        <button type="button" className="cargo-button" onClick={() => setOpen({ kind: 'import' })}>
+        <Button onClick={() => setOpen({ kind: 'import' })}>
           <Upload size={15} aria-hidden />
           {t('Импорт')}
-        </button>
-        <button type="button" className="cargo-button cargo-button--primary" disabled={editsDisabled} onClick={addRow}>
+        </Button>
+        <Button variant="primary" disabled={editsDisabled} onClick={addRow}>
           <Plus size={15} aria-hidden />
           {t('Добавить')}
-        </button>
+        </Button>
       </div>
 
       <div className="cargo-filters">
@@ -246,29 +249,28 @@ function CargoTabBody(props: CargoTabProps) {
           <span className="cargo-tools__spacer" />
         )}
         <div className="cargo-history">
-          <button type="button" className="cargo-icon-button" title={t('Отменить (Ctrl+Z)')} aria-label={t('Отменить изменение')} disabled={editsDisabled || !props.canUndo} onClick={props.onUndo}>
+          <IconButton title={t('Отменить (Ctrl+Z)')} label={t('Отменить изменение')} disabled={editsDisabled || !props.canUndo} onClick={props.onUndo}>
             <Undo2 size={15} aria-hidden />
-          </button>
-          <button type="button" className="cargo-icon-button" title={t('Повторить (Ctrl+Shift+Z)')} aria-label={t('Повторить изменение')} disabled={editsDisabled || !props.canRedo} onClick={props.onRedo}>
+          </IconButton>
+          <IconButton title={t('Повторить (Ctrl+Shift+Z)')} label={t('Повторить изменение')} disabled={editsDisabled || !props.canRedo} onClick={props.onRedo}>
             <Redo2 size={15} aria-hidden />
-          </button>
+          </IconButton>
         </div>
       </div>
 
       {full ? (
         <div className="cargo-quick">
-          <button type="button" className="cargo-button cargo-button--quiet" onClick={() => setOpen({ kind: 'templates' })}>
+          <Button variant="quiet" onClick={() => setOpen({ kind: 'templates' })}>
             {t('Из шаблона')}
             {catalog.length > 0 ? ` (${catalog.length})` : ''}
-          </button>
-          <button
-            type="button"
-            className="cargo-button cargo-button--quiet"
+          </Button>
+          <Button
+            variant="quiet"
             disabled={rows.length < 2}
             onClick={() => setOpen({ kind: 'order', startId: selectedRowId ?? null })}
           >
             {t('Порядок')}
-          </button>
+          </Button>
           <label className="cargo-priority">
             <span>{t('Приоритет')}</span>
             <select
@@ -286,7 +288,7 @@ function CargoTabBody(props: CargoTabProps) {
       ) : null}
 
       {listed.length > 0 ? (
-        <table className="cargo-table">
+        <Table interactive className="cargo-table">
           <thead>
             <tr>
               <th scope="col" className="cargo-col-pos">
@@ -381,57 +383,51 @@ function CargoTabBody(props: CargoTabProps) {
                           </span>
                         )
                       ) : null}
-                      <button
-                        type="button"
-                        className="cargo-icon-button"
-                        aria-label={t('Изменить {p0}', { p0: row.name })}
+                      <IconButton
+                        label={t('Изменить {p0}', { p0: row.name })}
                         onClick={(e) => {
                           e.stopPropagation()
                           openRow(row)
                         }}
                       >
                         <Pencil size={14} aria-hidden />
-                      </button>
-                      <button
-                        type="button"
-                        className="cargo-icon-button"
-                        aria-label={t('Действия {p0}', { p0: row.name })}
+                      </IconButton>
+                      <IconButton
+                        label={t('Действия {p0}', { p0: row.name })}
                         onClick={(e) => {
                           e.stopPropagation()
                           setOpen({ kind: 'actions', rowId: row.id })
                         }}
                       >
                         <MoreHorizontal size={14} aria-hidden />
-                      </button>
+                      </IconButton>
                     </div>
                   </td>
                 </tr>
               )
             })}
           </tbody>
-        </table>
+        </Table>
       ) : rows.length > 0 ? (
         <div className="cargo-empty">
           <h3>{t('Ничего не найдено')}</h3>
           <p>{t('Попробуйте другой запрос или фильтр.')}</p>
-          <button
-            type="button"
-            className="cargo-button"
+          <Button
             onClick={() => {
               setSearch('')
               setFilter('all')
             }}
           >
             {t('Сбросить фильтры')}
-          </button>
+          </Button>
         </div>
       ) : (
         <div className="cargo-empty">
           <h3>{t('С чего начнём загрузку?')}</h3>
           <p>{t('Добавьте первый груз или импортируйте список из таблицы.')}</p>
-          <button type="button" className="cargo-button cargo-button--primary" disabled={editsDisabled} onClick={addRow}>
+          <Button variant="primary" disabled={editsDisabled} onClick={addRow}>
             {t('Добавить первый груз')}
-          </button>
+          </Button>
         </div>
       )}
 
@@ -489,12 +485,12 @@ function CargoTabBody(props: CargoTabProps) {
           onClose={close}
           footer={
             <>
-              <button type="button" className="cargo-button" onClick={close}>
+              <Button onClick={close}>
                 {t('Оставить')}
-              </button>
-              <button type="button" className="cargo-button cargo-button--danger" disabled={editsDisabled} onClick={() => void deleteRow(openActions)}>
+              </Button>
+              <Button variant="danger" disabled={editsDisabled} onClick={() => void deleteRow(openActions)}>
                 {t('Удалить')}
-              </button>
+              </Button>
             </>
           }
         >

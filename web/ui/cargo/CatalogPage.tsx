@@ -10,6 +10,8 @@ import { RowSymbol } from './RowSymbol'
 import './cargo.css'
 import { catalogue_full_notice } from './catalogueActions'
 import { add_project_rows, copy_row } from './cargoRules'
+import { Button } from '../kit/Button'
+import { IconButton } from '../kit/IconButton'
 
 interface ProductCodes {
   readonly codes?: readonly { scheme: string; value: string }[]
@@ -72,18 +74,18 @@ function CatalogBody({ project, catalog, catalogIdentity, editsDisabled = false,
           <h1 id="cargo-catalog-title">{t('Каталог грузов')}</h1>
           <p className="cargo-hint">{t('Сохраняйте типовые грузы и добавляйте их в новые загрузки.')}</p>
         </div>
-        <button type="button" className="cargo-button cargo-button--primary" disabled={editsDisabled || project.cargo.length === 0} onClick={() => void saveProjectRows()}>
+        <Button variant="primary" disabled={editsDisabled || project.cargo.length === 0} onClick={() => void saveProjectRows()}>
           {t('Сохранить грузы проекта')}
-        </button>
+        </Button>
       </header>
       {catalog.length === 0 ? (
         <div className="cargo-empty cargo-empty--card">
           <h3>{t('Ваши типовые грузы')}</h3>
           <p>{t('Добавьте грузы в планировщике и сохраните их здесь.')}</p>
           <p>{t('Размеры и правила размещения будут под рукой.')}</p>
-          <button type="button" className="cargo-button" disabled={editsDisabled || project.cargo.length === 0} onClick={() => void saveFirstRows()}>
+          <Button disabled={editsDisabled || project.cargo.length === 0} onClick={() => void saveFirstRows()}>
             {t('Сохранить грузы текущего проекта')}
-          </button>
+          </Button>
         </div>
       ) : (
         <ul className="cargo-tiles">
@@ -107,12 +109,12 @@ function CatalogBody({ project, catalog, catalogIdentity, editsDisabled = false,
                 </p>
                 {codes.length > 0 ? <p className="cargo-codes">{codes.map((c) => `${c.scheme.toUpperCase()} ${c.value}`).join(' · ')}</p> : null}
                 <div className="cargo-tile__actions">
-                  <button type="button" className="cargo-button" disabled={editsDisabled} onClick={() => void toProject(row)}>
+                  <Button disabled={editsDisabled} onClick={() => void toProject(row)}>
                     {t('В проект')}
-                  </button>
-                  <button type="button" className="cargo-icon-button" disabled={editsDisabled} aria-label={t('Удалить из каталога {p0}', { p0: row.name })} onClick={() => void remove(row)}>
+                  </Button>
+                  <IconButton disabled={editsDisabled} label={t('Удалить из каталога {p0}', { p0: row.name })} onClick={() => void remove(row)}>
                     <Trash2 size={14} aria-hidden />
-                  </button>
+                  </IconButton>
                 </div>
               </li>
             )

@@ -9,6 +9,8 @@ import { t } from '../../engine/i18n'
 import { useMeasurements } from '../kit/measurements'
 import { Dialog } from '../kit/Dialog'
 import { imported_rows, row_totals } from './cargoRules'
+import { Button } from '../kit/Button'
+import { Table } from '../kit/Table'
 
 export interface ImportDialogProps {
   readonly project: Project
@@ -80,12 +82,12 @@ export function ImportDialog({ project, disabled = false, onImport, onClose, onO
       className="cargo-dialog cargo-import-dialog"
       footer={
         <>
-          <button type="button" className="cargo-button" onClick={onClose}>
+          <Button onClick={onClose}>
             {t('Отмена')}
-          </button>
-          <button type="button" className="cargo-button cargo-button--primary" disabled={disabled || !loaded || reading} onClick={submit}>
+          </Button>
+          <Button variant="primary" disabled={disabled || !loaded || reading} onClick={submit}>
             {t('Импортировать {p0} позиций', { p0: loaded?.rows.length ?? 0 })}
-          </button>
+          </Button>
         </>
       }
     >
@@ -105,7 +107,7 @@ export function ImportDialog({ project, disabled = false, onImport, onClose, onO
                 {t('Выбрать другой файл')}
               </button>
             </p>
-            <table className="cargo-preview">
+            <Table className="cargo-preview">
               <thead>
                 <tr>
                   <th scope="col">{t('Груз')}</th>
@@ -122,7 +124,7 @@ export function ImportDialog({ project, disabled = false, onImport, onClose, onO
                   </tr>
                 ))}
               </tbody>
-            </table>
+            </Table>
             {loaded.rows.length > PREVIEW_ROWS ? (
               <p className="cargo-hint">
                 {t('Ещё {p0} позиций', { p0: loaded.rows.length - PREVIEW_ROWS })}
@@ -169,13 +171,13 @@ export function ImportDialog({ project, disabled = false, onImport, onClose, onO
         ) : null}
         <div className="cargo-import-extra">
           {onOpenDocumentImport ? (
-            <button type="button" className="cargo-button" onClick={onOpenDocumentImport}>
+            <Button onClick={onOpenDocumentImport}>
               {t('Импортировать документ, текст или черновик')}
-            </button>
+            </Button>
           ) : null}
-          <button type="button" className="cargo-button" onClick={() => onDownloadTemplate(export_cargo_template())}>
+          <Button onClick={() => onDownloadTemplate(export_cargo_template())}>
             {t('Скачать шаблон CSV')}
-          </button>
+          </Button>
         </div>
         <p className="cargo-note">
           {t('Обязательные столбцы: name, length_cm/length_in, width_cm/width_in, height_cm/height_in, quantity. Вес: weight_kg/weight_lb; неизвестные значения оставьте пустыми. Столбцы без единиц остаются метрическими.')}

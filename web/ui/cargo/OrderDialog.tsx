@@ -4,6 +4,7 @@ import type { CargoRow } from '../../engine/core/model'
 import { t } from '../../engine/i18n'
 import { Dialog } from '../kit/Dialog'
 import { move_id } from './cargoRules'
+import { Button } from '../kit/Button'
 
 export interface OrderDialogProps {
   readonly rows: readonly CargoRow[]
@@ -97,12 +98,12 @@ export function OrderDialog({ rows, startId, lastStorageError, disabled = false,
       className="cargo-dialog cargo-order-dialog"
       footer={
         <>
-          <button type="button" className="cargo-button" onClick={onClose}>
+          <Button onClick={onClose}>
             {t('Отмена')}
-          </button>
-          <button type="button" className="cargo-button cargo-button--primary" disabled={!canSave} onClick={save}>
+          </Button>
+          <Button variant="primary" disabled={!canSave} onClick={save}>
             {t('Сохранить порядок')}
-          </button>
+          </Button>
         </>
       }
     >
@@ -112,18 +113,18 @@ export function OrderDialog({ rows, startId, lastStorageError, disabled = false,
         <span>{t('Позиция {p0} из {p1}', { p0: at + 1, p1: order.length })}</span>
       </p>
       <div className="cargo-toolbar" role="group" aria-label={t('Переместить')} onKeyDown={onKeys}>
-        <button type="button" className="cargo-button" disabled={at <= 0} onClick={() => moveTo(0)}>
+        <Button disabled={at <= 0} onClick={() => moveTo(0)}>
           {t('В начало')}
-        </button>
-        <button type="button" className="cargo-button" disabled={at <= 0} onClick={() => moveTo(at - 1)}>
+        </Button>
+        <Button disabled={at <= 0} onClick={() => moveTo(at - 1)}>
           {t('Вверх')}
-        </button>
-        <button type="button" className="cargo-button" disabled={at >= last} onClick={() => moveTo(at + 1)}>
+        </Button>
+        <Button disabled={at >= last} onClick={() => moveTo(at + 1)}>
           {t('Вниз')}
-        </button>
-        <button type="button" className="cargo-button" disabled={at >= last} onClick={() => moveTo(last)}>
+        </Button>
+        <Button disabled={at >= last} onClick={() => moveTo(last)}>
           {t('В конец')}
-        </button>
+        </Button>
       </div>
       <div className="cargo-order-position">
         <label htmlFor={fieldId}>{t('Новая позиция')}</label>
@@ -148,16 +149,14 @@ export function OrderDialog({ rows, startId, lastStorageError, disabled = false,
             if (target !== null) moveTo(target)
           }}
         />
-        <button
-          type="button"
-          className="cargo-button"
+        <Button
           onClick={() => {
             const target = typedIndex()
             if (target !== null) moveTo(target)
           }}
         >
           {t('Переместить')}
-        </button>
+        </Button>
       </div>
       {positionError ? (
         <p className="cargo-error" role="alert">

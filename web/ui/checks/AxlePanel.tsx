@@ -4,6 +4,8 @@ import type { Plan, Project } from '../../engine/core/model'
 import { useFormats } from './format'
 import { AXLES } from './texts'
 import { axle_panel, type AxleTableRow } from './view'
+import { Button } from '../kit/Button'
+import { Table } from '../kit/Table'
 
 export interface AxlePanelProps {
   project: Project
@@ -19,7 +21,7 @@ export interface AxlePanelProps {
 export function AxleTable({ rows }: { rows: AxleTableRow[] }) {
   const f = useFormats()
   return (
-    <table className="checks-table">
+    <Table className="checks-table">
       <thead>
         <tr>
           {AXLES.columns.map((c) => (
@@ -40,7 +42,7 @@ export function AxleTable({ rows }: { rows: AxleTableRow[] }) {
           </tr>
         ))}
       </tbody>
-    </table>
+    </Table>
   )
 }
 
@@ -63,9 +65,9 @@ export function AxlePanel(props: AxlePanelProps) {
         </ul>
       )}
       <div>
-        <button type="button" className="checks-button" disabled={!view.balanceEnabled} onClick={props.onBalance}>
+        <Button disabled={!view.balanceEnabled} onClick={props.onBalance}>
           {f.tr(props.searching ? AXLES.searching : AXLES.balance)}
-        </button>
+        </Button>
       </div>
     </section>
   )

@@ -5,6 +5,7 @@ import type { Plan, Project } from '../../engine/core/model'
 import { useFormats } from './format'
 import { BALANCE } from './texts'
 import { balance_rows, center, halves_rows, mass, percent, profile_source } from './view'
+import { Table } from '../kit/Table'
 
 export interface BalancePanelProps {
   project: Project
@@ -43,7 +44,7 @@ export function BalancePanel({ project, plan, container, onOpenLink }: BalancePa
             <p className="checks-note">{f.tr(BALANCE_TEXTS.notes.unknownMass)}</p>
           ) : (
             (r.cargoMass ?? 0) > 0 && (
-              <table className="checks-table" aria-label={f.tr(BALANCE.halvesTitle)}>
+              <Table className="checks-table" aria-label={f.tr(BALANCE.halvesTitle)}>
                 <caption>{f.tr(BALANCE.halvesTitle)}</caption>
                 <thead>
                   <tr>
@@ -63,7 +64,7 @@ export function BalancePanel({ project, plan, container, onOpenLink }: BalancePa
                     </tr>
                   ))}
                 </tbody>
-              </table>
+              </Table>
             )
           )}
           {r.halves.crossingMass > 0 && (
@@ -95,7 +96,7 @@ export function BalancePanel({ project, plan, container, onOpenLink }: BalancePa
               {f.tr(BALANCE.source)}
             </a>
           )}
-          <table className="checks-table">
+          <Table className="checks-table">
             <thead>
               <tr>
                 {BALANCE.columns.map((c) => (
@@ -115,7 +116,7 @@ export function BalancePanel({ project, plan, container, onOpenLink }: BalancePa
                 </tr>
               ))}
             </tbody>
-          </table>
+          </Table>
         </>
       )}
       {!r.configured && <p className="checks-note">{f.tr(BALANCE.noProfile)}</p>}

@@ -13,6 +13,7 @@ import { QualityPanel } from './QualityPanel'
 import { HISTORY } from './texts'
 import { shown_history_count } from './view'
 import './checks.css'
+import { Button } from '../kit/Button'
 
 export interface HistoryDialogProps {
   history: LayoutHistory | undefined
@@ -48,18 +49,18 @@ export function HistoryDialog({ history, locked, onRestore, onAnchor, onClose, p
       onClose={onClose}
       footer={
         <>
-          <button type="button" className="checks-button" onClick={onClose}>
+          <Button onClick={onClose}>
             {f.tr(HISTORY.close)}
-          </button>
+          </Button>
           {selected?.plan && (
-            <button type="button" className="checks-button" disabled={locked} onClick={() => onAnchor(selected.id)}>
+            <Button disabled={locked} onClick={() => onAnchor(selected.id)}>
               {f.tr(HISTORY.makeAnchor)}
-            </button>
+            </Button>
           )}
           {selected && !isCurrent && (
-            <button type="button" className="checks-button checks-button--primary" disabled={locked} onClick={() => onRestore(selected.id)}>
+            <Button variant="primary" disabled={locked} onClick={() => onRestore(selected.id)}>
               {f.tr(HISTORY.restore)} {selected.number}
-            </button>
+            </Button>
           )}
         </>
       }
@@ -72,9 +73,9 @@ export function HistoryDialog({ history, locked, onRestore, onAnchor, onClose, p
       )}
       {anchor && (
         <div>
-          <button type="button" className="checks-button" onClick={() => setSelected(anchor.id)}>
+          <Button onClick={() => setSelected(anchor.id)}>
             {f.tr(HISTORY.anchorButton)} {anchor.number}
-          </button>
+          </Button>
         </div>
       )}
       {entries.length === 0 ? (
@@ -101,9 +102,9 @@ export function HistoryDialog({ history, locked, onRestore, onAnchor, onClose, p
       )}
       {hidden > 0 && (
         <div>
-          <button type="button" className="checks-button" onClick={() => setPresses((n) => n + 1)}>
+          <Button onClick={() => setPresses((n) => n + 1)}>
             {f.tr(HISTORY.showEarlier)} {hidden}
-          </button>
+          </Button>
         </div>
       )}
       {selected && (

@@ -13,6 +13,7 @@ import { Figures } from './QualityPanel'
 import { AXLES, REVIEW, UNKNOWN } from './texts'
 import { axle_panel, quality_figures, type Formats } from './view'
 import './checks.css'
+import { Button } from '../kit/Button'
 
 const RAISE_TOLERANCE = 0.001
 
@@ -23,9 +24,9 @@ function Progress({ attempts, duration, searching, onStop }: { attempts: number;
       {f.tr(REVIEW.attempts)} {attempts} · {new Intl.NumberFormat(f.locale, { minimumFractionDigits: 1, maximumFractionDigits: 1 }).format(duration / 1000)}
       {f.tr(REVIEW.seconds)}{' '}
       {searching && (
-        <button type="button" className="checks-button" onClick={onStop}>
+        <Button onClick={onStop}>
           {f.tr(REVIEW.stop)}
-        </button>
+        </Button>
       )}
     </p>
   )
@@ -73,13 +74,13 @@ export function OptimisationReview(props: OptimisationReviewProps) {
       onClose={props.onReject}
       footer={
         <>
-          <button type="button" className="checks-button" onClick={props.onReject}>
+          <Button onClick={props.onReject}>
             {f.tr(REVIEW.keep)}
-          </button>
+          </Button>
           {chosen && (
-            <button type="button" className="checks-button checks-button--primary" disabled={!props.canEdit} onClick={() => props.onAccept(chosen.id)}>
+            <Button variant="primary" disabled={!props.canEdit} onClick={() => props.onAccept(chosen.id)}>
               {f.tr(REVIEW.apply)}
-            </button>
+            </Button>
           )}
         </>
       }
@@ -160,13 +161,13 @@ export function AxleBalanceReview(props: AxleReviewProps) {
       onClose={props.onReject}
       footer={
         <>
-          <button type="button" className="checks-button" onClick={props.onReject}>
+          <Button onClick={props.onReject}>
             {f.tr(REVIEW.keep)}
-          </button>
+          </Button>
           {candidate && (
-            <button type="button" className="checks-button checks-button--primary" disabled={!props.canEdit} onClick={props.onAccept}>
+            <Button variant="primary" disabled={!props.canEdit} onClick={props.onAccept}>
               {f.tr(REVIEW.apply)}
-            </button>
+            </Button>
           )}
         </>
       }

@@ -6,8 +6,11 @@ import { useEffect, useId, useRef, useState, type ReactNode } from 'react'
 import { t } from '../../engine/i18n'
 import { isPlainObject } from '../../engine/core/textRules'
 import { Dialog } from '../kit/Dialog'
+import { Field } from '../kit/Field'
 import { check_company_profile, company_profile_valid, EMPTY_COMPANY_PROFILE, type CompanyProfile } from '../../engine/workspace/companyProfile'
 import { canvasLogoRasteriser, LatestChoice, prepare_logo } from './logo'
+import { Button } from '../kit/Button'
+import { Notice } from '../kit/Notice'
 
 export interface CompanyProfileDialogProps {
   /** The workspace's stored profile, as read; anything that fails the check starts the dialog empty. */
@@ -33,15 +36,6 @@ function initialDraft(branding: unknown): CompanyProfile {
 function failureText(error: unknown): string {
   const message = error instanceof Error ? error.message.trim() : ''
   return message === '' ? t('Не удалось сохранить профиль компании. Данные не изменены.') : t(message)
-}
-
-function Field({ label, children }: { label: string; children: ReactNode }) {
-  return (
-    <label className="field">
-      <span className="field__label">{label}</span>
-      {children}
-    </label>
-  )
 }
 
 export function CompanyProfileDialog({ branding, canEdit, onSave, onClose, onNotice }: CompanyProfileDialogProps) {
@@ -116,13 +110,13 @@ export function CompanyProfileDialog({ branding, canEdit, onSave, onClose, onNot
   const saveLabel = saving ? t('Сохранение…') : processing ? t('Обработка логотипа…') : t('Сохранить профиль компании')
   const footer = (
     <>
-      <button type="button" className="button" onClick={onClose} disabled={saving}>
+      <Button onClick={onClose} disabled={saving}>
         {t('Отмена')}
-      </button>
-      <button type="submit" form="company-profile" className="button button--primary" disabled={busy || !canEdit}>
+      </Button>
+      <Button variant="primary" type="submit" form="company-profile" disabled={busy || !canEdit}>
         {busy ? <span className="spinner" aria-hidden="true" /> : null}
         {saveLabel}
-      </button>
+      </Button>
     </>
   )
 
@@ -143,7 +137,9 @@ export function CompanyProfileDialog({ branding, canEdit, onSave, onClose, onNot
           void save()
         }}
       >
-        <p className="notice notice--info">{t('Профиль сохраняется в рабочем пространстве и используется в PDF-отчётах.')}</p>
+        <Notice as="p" tone="info">
+          {t('Профиль сохраняется в рабочем пространстве и используется в PDF-отчётах.')}
+        </Notice>
         <Field label={t('Название компании')}>{textControl('companyName', 200, undefined, true)}</Field>
         <Field label={t('Адрес компании')}>{textControl('address', 1000, 3)}</Field>
         <div className="company__row">
@@ -172,14 +168,14 @@ export function CompanyProfileDialog({ branding, canEdit, onSave, onClose, onNot
               )}
             </div>
             <div className="company__logo-actions">
-              <button type="button" className="button button--small" aria-describedby={logoHintId} disabled={!canEdit || saving} onClick={() => fileRef.current?.click()}>
+              <Button size="sm" aria-describedby={logoHintId} disabled={!canEdit || saving} onClick={() => fileRef.current?.click()}>
                 <ImagePlus size={14} aria-hidden="true" />
                 {t('Выбрать файл…')}
-              </button>
-              <button type="button" className="button button--small button--ghost" disabled={!canEdit || saving || !(draft.logoDataUrl || processing)} onClick={removeLogo}>
+              </Button>
+              <Button variant="ghost" size="sm" disabled={!canEdit || saving || !(draft.logoDataUrl || processing)} onClick={removeLogo}>
                 <Trash2 size={14} aria-hidden="true" />
                 {t('Удалить логотип')}
-              </button>
+              </Button>
             </div>
           </div>
           <span id={logoHintId} className="field__hint">

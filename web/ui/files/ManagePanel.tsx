@@ -3,6 +3,8 @@
 import { Dialog } from '../kit/Dialog'
 import { displayFileName } from '../../host/services/displayFileName'
 import { t } from '../../engine/i18n'
+import { Button } from '../kit/Button'
+import { Notice } from '../kit/Notice'
 
 export interface ManagePanelProps {
   fileName: string
@@ -16,15 +18,15 @@ export interface ManagePanelProps {
 export function ManagePanel({ fileName, error, busy, onOpen, onSaveAs, onClose }: ManagePanelProps) {
   const footer = (
     <>
-      <button type="button" className="button" disabled={busy} onClick={onClose}>
+      <Button disabled={busy} onClick={onClose}>
         {t('Закрыть')}
-      </button>
-      <button type="button" className="button" disabled={busy} onClick={onOpen}>
+      </Button>
+      <Button disabled={busy} onClick={onOpen}>
         {t('Открыть…')}
-      </button>
-      <button type="button" className="button button--primary" disabled={busy} onClick={onSaveAs} data-autofocus>
+      </Button>
+      <Button variant="primary" disabled={busy} onClick={onSaveAs} data-autofocus>
         {t('Сохранить как…')}
-      </button>
+      </Button>
     </>
   )
   return (
@@ -34,9 +36,9 @@ export function ManagePanel({ fileName, error, busy, onOpen, onSaveAs, onClose }
         <dd>{displayFileName(fileName) ?? t('Без названия')}</dd>
       </dl>
       {error ? (
-        <div className="notice notice--error" role="alert">
+        <Notice tone="error" role="alert">
           <p className="notice__text">{t(error)}</p>
-        </div>
+        </Notice>
       ) : null}
     </Dialog>
   )

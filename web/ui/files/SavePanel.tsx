@@ -6,6 +6,7 @@ import { SharedLimits } from '../../engine/limits/sharedLimits'
 import type { SaveRequest } from '../../session/files/fileFlows'
 import { t } from '../../engine/i18n'
 import { key_choice_offered } from '../../session/files/keyChoice'
+import { Button } from '../kit/Button'
 
 export interface SavePanelProps {
   fileName: string
@@ -36,13 +37,13 @@ export function SavePanel(props: SavePanelProps) {
 
   const footer = (
     <>
-      <button type="button" className="button" disabled={props.busy} onClick={props.onClose}>
+      <Button disabled={props.busy} onClick={props.onClose}>
         {t('Отмена')}
-      </button>
-      <button type="submit" form={`${id}-form`} className="button button--primary" disabled={props.busy}>
+      </Button>
+      <Button variant="primary" type="submit" form={`${id}-form`} disabled={props.busy}>
         {props.busy ? <span className="spinner" aria-hidden="true" /> : null}
         {props.busy ? t('Сохранение…') : t('Сохранить')}
-      </button>
+      </Button>
     </>
   )
   return (

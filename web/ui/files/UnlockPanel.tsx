@@ -3,6 +3,7 @@ import { useId, useState, type FormEvent } from 'react'
 import { Dialog } from '../kit/Dialog'
 import { displayFileName } from '../../host/services/displayFileName'
 import { t } from '../../engine/i18n'
+import { Button } from '../kit/Button'
 
 export interface UnlockPanelProps {
   fileName: string
@@ -21,13 +22,13 @@ export function UnlockPanel({ fileName, busy, error, onUnlock, onClose }: Unlock
   }
   const footer = (
     <>
-      <button type="button" className="button" disabled={busy} onClick={onClose}>
+      <Button disabled={busy} onClick={onClose}>
         {t('Отмена')}
-      </button>
-      <button type="submit" form={`${id}-form`} className="button button--primary" disabled={busy || password === ''}>
+      </Button>
+      <Button variant="primary" type="submit" form={`${id}-form`} disabled={busy || password === ''}>
         {busy ? <span className="spinner" aria-hidden="true" /> : null}
         {t('Открыть')}
-      </button>
+      </Button>
     </>
   )
   return (

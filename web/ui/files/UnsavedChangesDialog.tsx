@@ -8,6 +8,8 @@ import { t } from '../../engine/i18n'
 import { msg } from '../../engine/i18n/messages'
 import { isOpenLikeReason, type GuardState, type LeaveReason } from '../../session/files/unsavedChanges'
 import './files.css'
+import { Button } from '../kit/Button'
+import { Notice } from '../kit/Notice'
 
 interface ReasonTexts {
   title: string
@@ -67,16 +69,16 @@ export function UnsavedChangesDialog({ state, fileName, onSave, onDiscard, onCan
   const target = isOpenLikeReason(state.reason) && state.target ? displayFileName(state.target) : undefined
   const footer = (
     <>
-      <button type="button" className="button" disabled={saving} onClick={onCancel}>
+      <Button disabled={saving} onClick={onCancel}>
         {t(texts.cancel)}
-      </button>
-      <button type="button" className="button" disabled={saving} onClick={onDiscard}>
+      </Button>
+      <Button disabled={saving} onClick={onDiscard}>
         {t(texts.discard)}
-      </button>
-      <button ref={saveRef} type="button" className="button button--primary" disabled={saving} onClick={onSave} data-autofocus>
+      </Button>
+      <Button variant="primary" ref={saveRef} disabled={saving} onClick={onSave} data-autofocus>
         {saving ? <span className="spinner" aria-hidden="true" /> : null}
         {saving ? t('Сохранение…') : t('Сохранить')}
-      </button>
+      </Button>
     </>
   )
   return (
@@ -93,12 +95,12 @@ export function UnsavedChangesDialog({ state, fileName, onSave, onDiscard, onCan
         ) : null}
       </dl>
       {note ? (
-        <div className="notice notice--error" role="alert">
+        <Notice tone="error" role="alert">
           <p className="notice__text">
             <strong>{note === 'save-cancelled' ? t('Сохранение отменено.') : t(errorMessage(state.phase === 'asking' ? state.errorCode : undefined))}</strong>{' '}
             {t('Изменения остаются несохранёнными. Ничего не закрыто и не заменено.')}
           </p>
-        </div>
+        </Notice>
       ) : null}
     </Dialog>
   )

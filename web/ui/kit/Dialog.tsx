@@ -4,6 +4,7 @@
 import { X } from 'lucide-react'
 import { useEffect, useId, useRef, type ReactNode } from 'react'
 import { t } from '../../engine/i18n'
+import { IconButton } from './IconButton'
 
 export interface DialogProps {
   title: string
@@ -71,9 +72,9 @@ export function Dialog({ title, onClose, wide = false, alert = false, busy = fal
           <h2 id={titleId} className="dialog__title">
             {title}
           </h2>
-          <button type="button" className="button button--ghost button--icon" aria-label={t('Закрыть')} title={t('Закрыть')} onClick={() => closeRef.current()}>
+          <IconButton label={t('Закрыть')} onClick={() => closeRef.current()}>
             <X size={16} aria-hidden="true" />
-          </button>
+          </IconButton>
         </header>
         <div className="dialog__body">{children}</div>
         {footer ? <footer className="dialog__footer">{footer}</footer> : null}

@@ -3,6 +3,7 @@ import { t } from '../../engine/i18n'
 import { useLanguage } from '../../engine/i18n/react'
 import type { CalculateButton as CalculateButtonState } from './figures'
 import './page.css'
+import { Button } from '../kit/Button'
 
 export interface CalculateButtonProps {
   /** From `calculate_button` (project, stored plan, run state, can_edit). */
@@ -16,15 +17,15 @@ export function CalculateButton({ state, onCalculate, onCancel }: CalculateButto
   useLanguage()
   const cancel = state.action === 'cancel'
   return (
-    <button
-      type="button"
-      className={cancel ? 'button page-calculate' : 'button button--primary page-calculate'}
+    <Button
+      variant={cancel ? 'default' : 'primary'}
+      className="page-calculate"
       disabled={state.disabled}
       data-action={state.action}
       onClick={cancel ? onCancel : onCalculate}
     >
       {cancel ? <span className="spinner" aria-hidden="true" /> : null}
       {t(state.label)}
-    </button>
+    </Button>
   )
 }

@@ -4,6 +4,7 @@ import { useLanguage } from '../../engine/i18n/react'
 import type { Experience } from '../../session/store/experience'
 import { EXPERIENCE } from './texts'
 import './page.css'
+import { Segment, Segmented } from '../kit/Segmented'
 
 export interface ExperienceSwitchProps {
   experience: Experience
@@ -18,20 +19,18 @@ export function ExperienceSwitch({ experience, onChange }: ExperienceSwitchProps
     ['full', EXPERIENCE.full],
   ]
   return (
-    <div className="segmented page-experience" role="group" aria-label={t(EXPERIENCE.group)} title={t(EXPERIENCE.tooltip)}>
+    <Segmented className="page-experience" label={t(EXPERIENCE.group)} title={t(EXPERIENCE.tooltip)}>
       {options.map(([value, label]) => (
-        <button
+        <Segment
           key={value}
-          type="button"
-          className="button button--small"
           aria-pressed={experience === value}
           onClick={() => {
             if (experience !== value) onChange(value)
           }}
         >
           {t(label)}
-        </button>
+        </Segment>
       ))}
-    </div>
+    </Segmented>
   )
 }

@@ -1,6 +1,7 @@
 // One export entry: a button named by its title and described by its hint.
 import { useId } from 'react'
 import './page.css'
+import { Button } from '../kit/Button'
 
 export interface ExportActionProps {
   label: string
@@ -14,9 +15,9 @@ export function ExportAction({ label, hint, disabled = false, primary = false, o
   const labelId = useId()
   const hintId = useId()
   return (
-    <button
-      type="button"
-      className={primary ? 'button button--primary page-export-action' : 'button page-export-action'}
+    <Button
+      variant={primary ? 'primary' : 'default'}
+      className="page-export-action"
       aria-labelledby={labelId}
       aria-describedby={hint ? hintId : undefined}
       disabled={disabled}
@@ -30,6 +31,6 @@ export function ExportAction({ label, hint, disabled = false, primary = false, o
           {hint}
         </span>
       ) : null}
-    </button>
+    </Button>
   )
 }

@@ -8,6 +8,7 @@ import { export_button_label, type ExportProgress, type ReportKind } from './exp
 import { ExportAction } from './ExportActions'
 import { EXPORT_ITEMS } from './texts'
 import './page.css'
+import { Button } from '../kit/Button'
 
 export interface ExportMenuProps {
   open: boolean
@@ -53,11 +54,11 @@ export function ExportMenu(props: ExportMenuProps) {
   const label = export_button_label(exporting, progress)
   return (
     <div className="page-export" ref={root}>
-      <button type="button" className="button page-export__button" aria-expanded={open} aria-controls={open ? menuId : undefined} onClick={() => onOpenChange(!open)}>
+      <Button className="page-export__button" aria-expanded={open} aria-controls={open ? menuId : undefined} onClick={() => onOpenChange(!open)}>
         {exporting ? <span className="spinner" aria-hidden="true" /> : null}
         {t(label.text, label.params)}
         <ChevronDown size={14} aria-hidden="true" />
-      </button>
+      </Button>
       {open ? (
         <div className="page-export__menu" id={menuId} role="group" aria-label={t(EXPORT_ITEMS.button)}>
           {props.documentLanguages}

@@ -5,6 +5,7 @@ import { useLanguage } from '../../engine/i18n/react'
 import { guide_calculate_disabled, guide_items, type GuideStep } from './figures'
 import { GUIDE } from './texts'
 import './page.css'
+import { Button } from '../kit/Button'
 
 export interface GuideProps {
   /** From `guide_step`. */
@@ -58,9 +59,9 @@ export function Guide({ step, calculating, busy, onCargo, onTransport, onCalcula
           )
         })}
       </ol>
-      <button type="button" className="button button--ghost button--small page-guide__hide" onClick={onHide}>
+      <Button variant="ghost" size="sm" className="page-guide__hide" onClick={onHide}>
         {t(GUIDE.hide)}
-      </button>
+      </Button>
     </section>
   )
 }
@@ -68,8 +69,8 @@ export function Guide({ step, calculating, busy, onCargo, onTransport, onCalcula
 export function ShowTipsButton({ onShow }: { onShow: () => void }) {
   useLanguage()
   return (
-    <button type="button" className="button button--ghost button--small page-guide__show" onClick={onShow}>
+    <Button variant="ghost" size="sm" className="page-guide__show" onClick={onShow}>
       {t(GUIDE.show)}
-    </button>
+    </Button>
   )
 }

@@ -12,6 +12,8 @@ import { result_summary, type ProjectFigures } from './figures'
 import { EXPORT_ITEMS, SUMMARY } from './texts'
 import { useFormats } from './useFormats'
 import './page.css'
+import { Button } from '../kit/Button'
+import { Notice } from '../kit/Notice'
 
 export interface ResultSummaryProps {
   project: Project
@@ -62,10 +64,10 @@ export function ResultSummary(props: ResultSummaryProps) {
       {model.warnings.length > 0 ? (
         <ul className="page-summary__warnings">
           {model.warnings.map((warning) => (
-            <li key={warning} className="notice notice--warning page-summary__warning">
+            <Notice as="li" key={warning} tone="warning" className="page-summary__warning">
               <AlertTriangle size={14} aria-hidden="true" />
               <span className="notice__text">{warning}</span>
-            </li>
+            </Notice>
           ))}
         </ul>
       ) : null}
@@ -82,9 +84,9 @@ export function ResultSummary(props: ResultSummaryProps) {
         </details>
       ) : null}
       <p className="page-summary__note">{t(SUMMARY.note)}</p>
-      <button type="button" className="button button--ghost page-summary__checks" onClick={props.onShowChecks}>
+      <Button variant="ghost" className="page-summary__checks" onClick={props.onShowChecks}>
         {t(SUMMARY.showChecks)}
-      </button>
+      </Button>
       <h3 className="page-summary__heading">{t(SUMMARY.exportHeading)}</h3>
       <div className="page-summary__exports">
         <ExportAction primary label={t(EXPORT_ITEMS.instructions)} disabled={pdfOff} onClick={() => props.onExport('instructions')} />
@@ -92,9 +94,9 @@ export function ResultSummary(props: ResultSummaryProps) {
       </div>
       <div className="page-summary__document">
         <span>{t(SUMMARY.document, { p0: props.documentLabel })}</span>
-        <button type="button" className="button button--small" onClick={() => setSettingsOpen(true)}>
+        <Button size="sm" onClick={() => setSettingsOpen(true)}>
           {t(SUMMARY.documentSettings)}
-        </button>
+        </Button>
       </div>
       <details className="page-summary__more">
         <summary>{t(SUMMARY.otherFormats)}</summary>
@@ -111,9 +113,9 @@ export function ResultSummary(props: ResultSummaryProps) {
           title={t(SUMMARY.documentSettings)}
           onClose={() => setSettingsOpen(false)}
           footer={
-            <button type="button" className="button button--primary" onClick={() => setSettingsOpen(false)}>
+            <Button variant="primary" onClick={() => setSettingsOpen(false)}>
               {t(SUMMARY.done)}
-            </button>
+            </Button>
           }
         >
           {props.documentLanguages}

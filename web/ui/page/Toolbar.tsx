@@ -7,6 +7,7 @@ import { history_label, type ToolbarRules } from './figures'
 import { TOOLBAR } from './texts'
 import { useFormats } from './useFormats'
 import './page.css'
+import { Button } from '../kit/Button'
 
 export interface ToolbarProps {
   /** From `toolbar_rules`. */
@@ -34,30 +35,30 @@ export function Toolbar(props: ToolbarProps) {
   return (
     <div className="page-toolbar">
       <div className="page-toolbar__buttons">
-        <button type="button" className="button" disabled={rules.findTransportDisabled} onClick={props.onFindTransport}>
+        <Button disabled={rules.findTransportDisabled} onClick={props.onFindTransport}>
           <PackageSearch size={14} aria-hidden="true" />
           {t(TOOLBAR.findTransport)}
-        </button>
-        <button type="button" className="button" disabled={rules.palletsDisabled} onClick={props.onPallets}>
+        </Button>
+        <Button disabled={rules.palletsDisabled} onClick={props.onPallets}>
           <Layers size={14} aria-hidden="true" />
           {t(TOOLBAR.pallets)}
-        </button>
-        <button type="button" className="button" disabled={rules.buildDisabled} onClick={props.onBuildFromScratch}>
+        </Button>
+        <Button disabled={rules.buildDisabled} onClick={props.onBuildFromScratch}>
           <Wrench size={14} aria-hidden="true" />
           {t(TOOLBAR.buildFromScratch)}
-        </button>
-        <button type="button" className="button" aria-pressed={props.personalAiOpen} onClick={props.onPersonalAi}>
+        </Button>
+        <Button aria-pressed={props.personalAiOpen} onClick={props.onPersonalAi}>
           <Sparkles size={14} aria-hidden="true" />
           {t(TOOLBAR.personalAi)}
-        </button>
-        <button type="button" className="button" onClick={props.onHistory}>
+        </Button>
+        <Button onClick={props.onHistory}>
           <History size={14} aria-hidden="true" />
           {history_label(f, props.lastHistoryNumber)}
-        </button>
-        <button type="button" className="button" disabled={rules.improveDisabled} onClick={props.onImprove}>
+        </Button>
+        <Button disabled={rules.improveDisabled} onClick={props.onImprove}>
           <Wand2 size={14} aria-hidden="true" />
           {t(rules.improveLabel)}
-        </button>
+        </Button>
       </div>
       {props.searching ? (
         <div className="page-toolbar__search" role="status">
@@ -65,9 +66,9 @@ export function Toolbar(props: ToolbarProps) {
           <span>
             {t(TOOLBAR.attempts)} {props.attempts}
           </span>
-          <button type="button" className="button button--small" onClick={props.onStopSearch}>
+          <Button size="sm" onClick={props.onStopSearch}>
             {t(TOOLBAR.stop)}
-          </button>
+          </Button>
         </div>
       ) : (
         <p className="page-toolbar__note">{t(TOOLBAR.note)}</p>

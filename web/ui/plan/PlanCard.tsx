@@ -16,6 +16,9 @@ import { PlanView } from './PlanView'
 import { body_kind, container_placements, container_tab_suffix, percent_text, plan_overlay, stepped_zoom, type PlanStatus } from './planCardModel'
 import { PLAYBACK_TICK_MS, drawn_placements, playback_group_size, playback_start, playback_tick, step_by, step_number, type ShownStep } from './playback'
 import './plan.css'
+import { Button } from '../kit/Button'
+import { IconButton } from '../kit/IconButton'
+import { Segment, Segmented } from '../kit/Segmented'
 
 const Scene = lazy(() => import('../scene/Scene'))
 
@@ -168,15 +171,14 @@ export function PlanCard(props: PlanCardProps) {
           {t('План размещения')} <span className="plan-card__tag">{is3d ? t('3D') : t('2D')}</span>
         </h2>
         <div className="plan-card__header-actions">
-          <button type="button" className="plan-button" aria-pressed={editor.open} disabled={editor.disabled} onClick={editor.onToggle}>
+          <Button aria-pressed={editor.open} disabled={editor.disabled} onClick={editor.onToggle}>
             {t('3D-редактор')}
-          </button>
-          <div className="plan-segmented" role="group" aria-label={t('Режим показа')}>
-            <button type="button" aria-pressed={is3d} onClick={() => onSettingsChange({ mode: '3d' })}>
+          </Button>
+          <Segmented label={t('Режим показа')}>
+            <Segment aria-pressed={is3d} onClick={() => onSettingsChange({ mode: '3d' })}>
               {t('3D')}
-            </button>
-            <button
-              type="button"
+            </Segment>
+            <Segment
               aria-pressed={!is3d}
               onClick={() => {
                 closeEditor()
@@ -184,8 +186,8 @@ export function PlanCard(props: PlanCardProps) {
               }}
             >
               {t('Сверху')}
-            </button>
-          </div>
+            </Segment>
+          </Segmented>
         </div>
       </header>
 
@@ -244,12 +246,12 @@ export function PlanCard(props: PlanCardProps) {
                 <p>{t(overlay.text)}</p>
                 {overlay.actions && (
                   <div className="plan-card__overlay-actions">
-                    <button type="button" className="plan-button plan-button--primary" onClick={props.onCalculate}>
+                    <Button variant="primary" onClick={props.onCalculate}>
                       {t('Рассчитать загрузку')}
-                    </button>
-                    <button type="button" className="plan-button" disabled={!props.canPlaceManually} onClick={props.onPlaceManually}>
+                    </Button>
+                    <Button disabled={!props.canPlaceManually} onClick={props.onPlaceManually}>
                       {t('Разместить груз вручную')}
-                    </button>
+                    </Button>
                   </div>
                 )}
               </div>
@@ -257,29 +259,27 @@ export function PlanCard(props: PlanCardProps) {
           </div>
 
           <div className="plan-card__toolbar">
-            <div className="plan-segmented" role="group" aria-label={t('Вид камеры')}>
+            <Segmented label={t('Вид камеры')}>
               {VIEWS.map(({ view, label }) => (
-                <button key={view} type="button" aria-pressed={is3d && settings.view === view} disabled={!is3d} onClick={() => onSettingsChange({ view })}>
+                <Segment key={view} aria-pressed={is3d && settings.view === view} disabled={!is3d} onClick={() => onSettingsChange({ view })}>
                   {t(label)}
-                </button>
+                </Segment>
               ))}
-            </div>
+            </Segmented>
             <div className="plan-card__actions">
-              <button type="button" className="plan-button" aria-pressed={settings.labels} title={t('Показать названия')} onClick={() => onSettingsChange({ labels: !settings.labels })}>
+              <Button aria-pressed={settings.labels} title={t('Показать названия')} onClick={() => onSettingsChange({ labels: !settings.labels })}>
                 {t('Названия грузов')}
-              </button>
-              <button type="button" className="plan-button" aria-pressed={settings.measure} title={t('Размеры контейнера')} onClick={() => onSettingsChange({ measure: !settings.measure })}>
+              </Button>
+              <Button aria-pressed={settings.measure} title={t('Размеры контейнера')} onClick={() => onSettingsChange({ measure: !settings.measure })}>
                 {t('Показать размеры')}
-              </button>
-              <button type="button" className="plan-button plan-button--icon" disabled={!is3d || zoom >= 3} aria-label={t('Приблизить')} title={t('Приблизить')} onClick={() => setZoom((z) => stepped_zoom(z, 1))}>
+              </Button>
+              <IconButton variant="default" disabled={!is3d || zoom >= 3} label={t('Приблизить')} onClick={() => setZoom((z) => stepped_zoom(z, 1))}>
                 +
-              </button>
-              <button type="button" className="plan-button plan-button--icon" disabled={!is3d || zoom <= 0.5} aria-label={t('Отдалить')} title={t('Отдалить')} onClick={() => setZoom((z) => stepped_zoom(z, -1))}>
+              </IconButton>
+              <IconButton variant="default" disabled={!is3d || zoom <= 0.5} label={t('Отдалить')} onClick={() => setZoom((z) => stepped_zoom(z, -1))}>
                 −
-              </button>
-              <button
-                type="button"
-                className="plan-button"
+              </IconButton>
+              <Button
                 title={t('Сбросить вид')}
                 onClick={() => {
                   setZoom(1)
@@ -289,10 +289,10 @@ export function PlanCard(props: PlanCardProps) {
                 }}
               >
                 {t('Сбросить камеру')}
-              </button>
-              <button type="button" className="plan-button" onClick={() => void toggleFullScreen()}>
+              </Button>
+              <Button onClick={() => void toggleFullScreen()}>
                 {t('Полный экран')}
-              </button>
+              </Button>
             </div>
           </div>
           {!is3d && experience === 'full' && <PlacedUnitSelector cargo={project.cargo} placements={drawn} selected={selection.unitId} onSelect={selectUnit} />}
@@ -342,12 +342,12 @@ export function PlanCard(props: PlanCardProps) {
           {group > 1 && <span className="plan-card__group-hint">{t('Воспроизведение группами по {p0} мест', { p0: group })}</span>}
         </div>
         <div className="plan-card__playback">
-          <button type="button" className="plan-button" onClick={togglePlay} disabled={unitCount === 0}>
+          <Button onClick={togglePlay} disabled={unitCount === 0}>
             {playing ? t('Пауза загрузки') : t('Воспроизвести загрузку')}
-          </button>
-          <button type="button" className="plan-button plan-button--icon" aria-label={t('Предыдущее место')} title={t('Предыдущее место')} disabled={unitCount === 0} onClick={() => move(-1)}>
+          </Button>
+          <IconButton variant="default" label={t('Предыдущее место')} disabled={unitCount === 0} onClick={() => move(-1)}>
             ‹
-          </button>
+          </IconButton>
           <input
             type="range"
             className="plan-card__slider"
@@ -363,12 +363,10 @@ export function PlanCard(props: PlanCardProps) {
               onSelectionChange({ unitId: null, cargoId: null })
             }}
           />
-          <button type="button" className="plan-button plan-button--icon" aria-label={t('Следующее место')} title={t('Следующее место')} disabled={unitCount === 0} onClick={() => move(1)}>
+          <IconButton variant="default" label={t('Следующее место')} disabled={unitCount === 0} onClick={() => move(1)}>
             ›
-          </button>
-          <button
-            type="button"
-            className="plan-button"
+          </IconButton>
+          <Button
             aria-pressed={step === 'all'}
             onClick={() => {
               setPlaying(false)
@@ -376,7 +374,7 @@ export function PlanCard(props: PlanCardProps) {
             }}
           >
             {t('Все')}
-          </button>
+          </Button>
         </div>
         {shownUnit && shownRow && (
           <p className="plan-card__step-info">

@@ -7,6 +7,7 @@ import { container_body } from '../../engine/core/records'
 import { t } from '../../engine/i18n'
 import { useMeasurements } from '../kit/measurements'
 import { container_placements, type PlanStatus } from './planCardModel'
+import { Button } from '../kit/Button'
 
 export interface PlanNotesProps {
   project: Project
@@ -40,9 +41,9 @@ export function PlanNotes({ project, plan, status, container, onViewChecks, vers
           <strong>{title}</strong>
           <p>{text}</p>
         </div>
-        <button type="button" className="plan-button" onClick={onViewChecks}>
+        <Button onClick={onViewChecks}>
           {t('Посмотреть проверку')}
-        </button>
+        </Button>
       </div>
       {c && (
         <p className="plan-notes__cg">

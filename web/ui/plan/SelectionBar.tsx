@@ -4,6 +4,8 @@ import type { Placement, Plan, Project } from '../../engine/core/model'
 import { t } from '../../engine/i18n'
 import { useMeasurements } from '../kit/measurements'
 import type { PlanSelection } from './PlanCard'
+import { Button } from '../kit/Button'
+import { IconButton } from '../kit/IconButton'
 
 export interface SelectionBarProps {
   project: Project
@@ -38,22 +40,22 @@ export function SelectionBar({ project, plan, selection, editorOpen, editsDisabl
             })}
       </span>
       <div className="selection-bar__actions">
-        <button type="button" className="plan-button" onClick={() => onEditCargo(row.id)}>
+        <Button onClick={() => onEditCargo(row.id)}>
           {t('Изменить груз')}
-        </button>
+        </Button>
         {unit && (
           <>
-            <button type="button" className="plan-button" onClick={() => onPosition(unit)}>
+            <Button onClick={() => onPosition(unit)}>
               {t('Позиция')}
-            </button>
-            <button type="button" className="plan-button" disabled={editsDisabled} onClick={() => onTogglePin(unit)}>
+            </Button>
+            <Button disabled={editsDisabled} onClick={() => onTogglePin(unit)}>
               {pinned ? t('Снять крепление.') : t('Закрепить')}
-            </button>
+            </Button>
           </>
         )}
-        <button type="button" className="plan-button plan-button--icon" aria-label={t('Снять выделение.')} title={t('Снять выделение.')} onClick={onClear}>
+        <IconButton variant="default" label={t('Снять выделение.')} onClick={onClear}>
           ×
-        </button>
+        </IconButton>
       </div>
     </div>
   )

@@ -5,6 +5,7 @@ import { t } from '../../engine/i18n'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { BANNER_ACTION, place_recovery_notice } from './recoveryNotice'
 import { RecoveryNoticeView } from './RecoveryNotice'
+import { Button } from '../kit/Button'
 
 export function RecoveryArea({ reload }: { reload: () => void }) {
   const store = usePlannerStore()
@@ -26,9 +27,9 @@ export function RecoveryArea({ reload }: { reload: () => void }) {
       {placement.banner && (
         <div className="recovery-banner" role="alert">
           <span>{t(placement.banner)}</span>
-          <button type="button" className="button" onClick={() => store.controller.show('manage')}>
+          <Button onClick={() => store.controller.show('manage')}>
             {t(BANNER_ACTION)}
-          </button>
+          </Button>
         </div>
       )}
       {storageError && (

@@ -15,6 +15,7 @@ import {
   type RecoveryNotice,
 } from './recoveryNotice'
 import './recovery.css'
+import { Button } from '../kit/Button'
 
 const ORIGINAL_SAVED = msg('Исходная копия сохранена: {p0}')
 const ORIGINAL_NOT_SAVED = msg('Не удалось сохранить исходную копию.')
@@ -80,9 +81,9 @@ export function RecoveryNoticeView({ notice, reload }: { notice: RecoveryNotice;
         <form className="recovery-unlock" onSubmit={unlock}>
           <label htmlFor={passwordId}>{t(PASSWORD_LABEL)}</label>
           <input id={passwordId} ref={passwordRef} type="password" autoComplete="current-password" value={password} onChange={(e) => setPassword(e.target.value)} />
-          <button type="submit" className="button">
+          <Button type="submit">
             {t(UNLOCK)}
-          </button>
+          </Button>
         </form>
       )}
       {error && <p className="recovery-notice-error">{t(error)}</p>}
@@ -92,28 +93,27 @@ export function RecoveryNoticeView({ notice, reload }: { notice: RecoveryNotice;
           <p>{t(START_NEW_DETAIL)}</p>
           {hasOriginal && <p>{t(START_NEW_ORIGINAL_HINT)}</p>}
           <div className="recovery-actions">
-            <button type="button" className="button" onClick={() => setConfirming(false)}>
+            <Button onClick={() => setConfirming(false)}>
               {t(START_NEW_CANCEL)}
-            </button>
-            <button
-              type="button"
-              className="button button--danger"
+            </Button>
+            <Button
+              variant="danger"
               onClick={() => {
                 setConfirming(false)
                 void controller.startFresh(true)
               }}
             >
               {t(START_NEW_CONFIRM)}
-            </button>
+            </Button>
           </div>
         </div>
       ) : (
         notice.actions.length > 0 && (
           <div className="recovery-actions">
             {notice.actions.map((action, index) => (
-              <button key={action} type="button" className={index === 0 ? 'button button--primary' : 'button'} onClick={() => act(action)}>
+              <Button key={action} variant={index === 0 ? 'primary' : 'default'} onClick={() => act(action)}>
                 {t(ACTION_LABELS[action])}
-              </button>
+              </Button>
             ))}
           </div>
         )

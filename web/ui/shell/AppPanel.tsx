@@ -9,6 +9,7 @@ import type { DesktopShell } from '../../host/services/desktopShell'
 import { updatePanelModel } from '../../host/services/updatePanel'
 import { useUpdates } from './useUpdates'
 import './appPanel.css'
+import { Button } from '../kit/Button'
 
 const VERSION = 'Версия'
 
@@ -43,10 +44,10 @@ export function AppPanel({ shell, installingElsewhere }: { shell: DesktopShell; 
   const label = `Stowra ${shell.app.version}`
   return (
     <div className="app-panel" ref={root}>
-      <button type="button" className="button button--ghost button--small" aria-expanded={open} aria-haspopup="dialog" title={label} onClick={() => setOpen((v) => !v)}>
+      <Button variant="ghost" size="sm" aria-expanded={open} aria-haspopup="dialog" title={label} onClick={() => setOpen((v) => !v)}>
         <Info size={14} aria-hidden />
         {shell.app.version}
-      </button>
+      </Button>
       {open ? (
         <section className="app-panel__popover" role="dialog" aria-label={label}>
           <p className="app-panel__product">Stowra</p>
@@ -65,9 +66,9 @@ export function AppPanel({ shell, installingElsewhere }: { shell: DesktopShell; 
               {model.buttons.length > 0 ? (
                 <div className="app-panel__actions">
                   {model.buttons.map((button) => (
-                    <button key={button.id} type="button" className={button.id === 'install' ? 'button button--primary button--small' : 'button button--small'} onClick={() => void updates.act(button.id)}>
+                    <Button key={button.id} variant={button.id === 'install' ? 'primary' : 'default'} size="sm" onClick={() => void updates.act(button.id)}>
                       {t(button.label)}
-                    </button>
+                    </Button>
                   ))}
                 </div>
               ) : null}

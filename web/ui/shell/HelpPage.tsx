@@ -7,6 +7,7 @@ import { msg, t, type Language } from '../../engine/i18n'
 import type { OperationOutcome } from '../../host/services/outcomes'
 import { errorMessage } from '../../host/services/errorMessage'
 import { operationNotice } from '../../host/services/outcomes'
+import { Button } from '../kit/Button'
 
 export interface HelpPageProps {
   /** Every supported language, the interface language first. */
@@ -67,14 +68,14 @@ export function HelpPage(props: HelpPageProps) {
                 <li key={language.code} className={rowBusy ? 'help__language help__language--busy' : 'help__language'} aria-busy={rowBusy || undefined}>
                   <span className="help__language-name">{name}</span>
                   {rowBusy ? <span className="spinner" aria-hidden="true" /> : null}
-                  <button type="button" className="button button--small" disabled={busy !== null} aria-label={t('Сохранить PDF: {p0}', { p0: name })} onClick={() => void run(language.code, 'pdf')}>
+                  <Button size="sm" disabled={busy !== null} aria-label={t('Сохранить PDF: {p0}', { p0: name })} onClick={() => void run(language.code, 'pdf')}>
                     <Download size={14} aria-hidden="true" />
                     {t('Сохранить PDF')}
-                  </button>
-                  <button type="button" className="button button--small button--ghost" disabled={busy !== null} aria-label={t('Открыть онлайн-руководство: {p0}', { p0: name })} onClick={() => void run(language.code, 'online')}>
+                  </Button>
+                  <Button variant="ghost" size="sm" disabled={busy !== null} aria-label={t('Открыть онлайн-руководство: {p0}', { p0: name })} onClick={() => void run(language.code, 'online')}>
                     <ExternalLink size={14} aria-hidden="true" />
                     {t('Онлайн')}
-                  </button>
+                  </Button>
                 </li>
               )
             })}
@@ -90,9 +91,9 @@ export function HelpPage(props: HelpPageProps) {
           <section className="card">
             <h3>{t('Облако')}</h3>
             <p>{t('Облако — синхронизация, резервные копии и защищённые 3D-ссылки.')}</p>
-            <button type="button" className="button button--small" onClick={props.onOpenCloud}>
+            <Button size="sm" onClick={props.onOpenCloud}>
               {t('Облако')}
-            </button>
+            </Button>
           </section>
         </div>
       </div>
@@ -113,23 +114,23 @@ export function HelpPage(props: HelpPageProps) {
         <h3>{t('Об исходном примере')}</h3>
         <p className="muted">{t('Стартовый проект — учебный пример из отчёта об оборудовании. Размеры и количества демонстрационные; проверьте вес и правила размещения перед реальной загрузкой.')}</p>
         <div>
-          <button type="button" className="button button--small" onClick={props.onLegacyExample}>
+          <Button size="sm" onClick={props.onLegacyExample}>
             {t('Пример с оборудованием')}
-          </button>
+          </Button>
         </div>
       </section>
       <details className="card help__tools">
         <summary>{t('Другие инструменты')}</summary>
         <div className="page__actions">
-          <button type="button" className="button button--small" title={t('Отдельный вход на вашем собственном сервере')} onClick={props.onTeamServer}>
+          <Button size="sm" title={t('Отдельный вход на вашем собственном сервере')} onClick={props.onTeamServer}>
             {t('Собственный сервер команды')}
-          </button>
-          <button type="button" className="button button--small" onClick={props.onFreight}>
+          </Button>
+          <Button size="sm" onClick={props.onFreight}>
             {t('Биржа грузоперевозок')}
-          </button>
-          <button type="button" className="button button--small" disabled={!props.hasRows} onClick={props.onRequestTransport}>
+          </Button>
+          <Button size="sm" disabled={!props.hasRows} onClick={props.onRequestTransport}>
             {t('Запросить транспорт')}
-          </button>
+          </Button>
         </div>
       </details>
     </section>

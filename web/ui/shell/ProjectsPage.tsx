@@ -7,6 +7,8 @@ import { parse_rfc3339 } from '../../engine/core/rfc3339'
 import type { Project } from '../../engine/core/model'
 import { sorted_by_update } from './navigation'
 import { duplicate_project, project_container_count, project_unit_count } from './projectCards'
+import { Button } from '../kit/Button'
+import { IconButton } from '../kit/IconButton'
 
 export type ImportOutcome = { ok: true } | { ok: false; message?: string }
 
@@ -79,14 +81,14 @@ export function ProjectsPage(props: ProjectsPageProps) {
               if (file) void importFile(file)
             }}
           />
-          <button type="button" className="button" disabled={disabled} onClick={() => fileRef.current?.click()}>
+          <Button disabled={disabled} onClick={() => fileRef.current?.click()}>
             <FileUp size={16} aria-hidden="true" />
             {t('Импорт JSON')}
-          </button>
-          <button type="button" className="button button--primary" disabled={disabled} onClick={props.onNewProject}>
+          </Button>
+          <Button variant="primary" disabled={disabled} onClick={props.onNewProject}>
             <Plus size={16} aria-hidden="true" />
             {t('Новый проект')}
-          </button>
+          </Button>
         </div>
       </header>
       <ul className="projects__grid reflow-grid">
@@ -106,28 +108,26 @@ export function ProjectsPage(props: ProjectsPageProps) {
               </p>
               <p className="muted project-card__date">{t('Изменён {p0}', { p0: modifiedText(project.updatedAt, props.language) })}</p>
               <div className="project-card__actions">
-                <button type="button" className="button button--small" disabled={!props.canEdit} onClick={() => props.onOpen(project.id)}>
+                <Button size="sm" disabled={!props.canEdit} onClick={() => props.onOpen(project.id)}>
                   {t('Открыть план')}
-                </button>
-                <button
-                  type="button"
-                  className="button button--small button--icon"
+                </Button>
+                <IconButton
+                  size="sm"
                   disabled={!props.canEdit}
-                  aria-label={t('Дублировать проект {p0}', { p0: name })}
+                  label={t('Дублировать проект {p0}', { p0: name })}
                   title={t('Дублировать проект')}
                   onClick={() => void duplicate(project)}
                 >
                   <Copy size={14} aria-hidden="true" />
-                </button>
-                <button
-                  type="button"
-                  className="button button--small button--icon"
-                  aria-label={t('Скачать проект {p0}', { p0: name })}
+                </IconButton>
+                <IconButton
+                  size="sm"
+                  label={t('Скачать проект {p0}', { p0: name })}
                   title={t('Скачать JSON')}
                   onClick={() => props.onDownload(project)}
                 >
                   <Download size={14} aria-hidden="true" />
-                </button>
+                </IconButton>
               </div>
             </li>
           )

@@ -6,8 +6,11 @@ import { t } from '../../engine/i18n'
 import { validate_project } from '../../engine/core/validate'
 import type { Distribution, LoadingMode, Project, Strategy, UnitSystem } from '../../engine/core/model'
 import { Dialog } from '../kit/Dialog'
+import { Field } from '../kit/Field'
 import { MetricInput } from '../kit/MetricInput'
 import { changed_settings, settings_draft, settings_save, weights_known, type SettingsDraft, type SettingsSave } from './settingsDraft'
+import { Button } from '../kit/Button'
+import { Notice } from '../kit/Notice'
 
 export interface SettingsDialogProps {
   project: Project
@@ -19,16 +22,6 @@ export interface SettingsDialogProps {
   onSave: (save: Exclude<SettingsSave, { kind: 'none' }>) => Promise<boolean>
   onClose: () => void
   onNotice: (text: string) => void
-}
-
-function Field({ label, hint, children }: { label: string; hint?: string; children: ReactNode }) {
-  return (
-    <label className="field">
-      <span className="field__label">{label}</span>
-      {children}
-      {hint ? <span className="field__hint">{hint}</span> : null}
-    </label>
-  )
 }
 
 export function SettingsDialog({ project, canEdit, onSave, onClose, onNotice }: SettingsDialogProps) {
@@ -62,12 +55,12 @@ export function SettingsDialog({ project, canEdit, onSave, onClose, onNotice }: 
 
   const footer = (
     <>
-      <button type="button" className="button" onClick={onClose} disabled={saving}>
+      <Button onClick={onClose} disabled={saving}>
         {t('Отмена')}
-      </button>
-      <button type="submit" form="project-settings" className="button button--primary" disabled={saving || !canEdit}>
+      </Button>
+      <Button variant="primary" type="submit" form="project-settings" disabled={saving || !canEdit}>
         {t('Сохранить')}
-      </button>
+      </Button>
     </>
   )
 
@@ -136,11 +129,11 @@ export function SettingsDialog({ project, canEdit, onSave, onClose, onNotice }: 
             </span>
           </label>
         ) : null}
-        <p className="notice notice--info">
+        <Notice as="p" tone="info">
           {known
             ? t('Распределение сравнивает проценты заполнения с учётом разных размеров и грузоподъёмности контейнеров. Основано на двух факторах: среднем проценте объёма и проценте веса.')
             : t('Для распределения и размещения по весу сначала заполните вес всех позиций. Неизвестный вес не считается нулевым.')}
-        </p>
+        </Notice>
         <details className="settings__more">
           <summary>{t('Технология загрузки и устойчивость')}</summary>
           <div className="settings__grid">

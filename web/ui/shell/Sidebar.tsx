@@ -3,6 +3,8 @@ import './shell.css'
 import { BookOpen, FolderOpen, LayoutGrid, Package, Plus, Truck, X } from 'lucide-react'
 import { t } from '../../engine/i18n'
 import type { PageId } from './navigation'
+import { Button } from '../kit/Button'
+import { IconButton } from '../kit/IconButton'
 
 export interface SidebarProject {
   id: string
@@ -57,9 +59,9 @@ export function Sidebar(props: SidebarProps) {
             <span>Stowra</span>
           </a>
           {props.narrowOpen ? (
-            <button type="button" className="button button--ghost button--icon sidebar__close" aria-label={t('Закрыть меню')} onClick={props.onCloseMenu}>
+            <IconButton className="sidebar__close" label={t('Закрыть меню')} onClick={props.onCloseMenu}>
               <X size={16} aria-hidden="true" />
-            </button>
+            </IconButton>
           ) : null}
         </div>
         <div className="sidebar__workspace">
@@ -80,10 +82,10 @@ export function Sidebar(props: SidebarProps) {
               <p id="sidebar-recent" className="sidebar__section">
                 {t('НЕДАВНИЕ ПРОЕКТЫ')}
               </p>
-              <button type="button" className="button button--ghost button--small sidebar__new" disabled={!props.canEdit} onClick={props.onNewProject}>
+              <Button variant="ghost" size="sm" className="sidebar__new" disabled={!props.canEdit} onClick={props.onNewProject}>
                 <Plus size={14} aria-hidden="true" />
                 {t('Новый проект')}
-              </button>
+              </Button>
             </div>
             <ul className="sidebar__list">
               {props.recent.map((project) => (
@@ -108,9 +110,9 @@ export function Sidebar(props: SidebarProps) {
           <div className="sidebar__card">
             <strong>{t('Ваши планы под рукой')}</strong>
             <p>{t('Автоматическая копия на этом устройстве. Сохраните рабочее пространство в файл, чтобы перенести его.')}</p>
-            <button type="button" className="button button--small sidebar__card-button" onClick={props.onOpenWorkspacePanel}>
+            <Button size="sm" className="sidebar__card-button" onClick={props.onOpenWorkspacePanel}>
               {t('Файл рабочего пространства')}
-            </button>
+            </Button>
           </div>
           <button type="button" className="sidebar__nav" aria-current={page === 'help' ? 'page' : undefined} onClick={() => onNavigate('help')}>
             <BookOpen size={16} aria-hidden="true" />

@@ -6,6 +6,7 @@ import type { ReactNode } from 'react'
 import { t } from '../../engine/i18n'
 import { LanguageSwitcher, type LanguageSwitcherProps } from './LanguageSwitcher'
 import { SAVED_AT, SAVED_AT_PREFIX, SAVED_TOOLTIP, type SaveState } from './navigation'
+import { IconButton } from '../kit/IconButton'
 
 export interface TopBarProps {
   /** The page name as a source text. */
@@ -30,9 +31,9 @@ export function TopBar(props: TopBarProps) {
   return (
     <header className="topbar">
       {props.onOpenMenu ? (
-        <button type="button" className="button button--ghost button--icon topbar__menu" aria-label={t('Открыть меню')} onClick={props.onOpenMenu}>
+        <IconButton className="topbar__menu" label={t('Открыть меню')} onClick={props.onOpenMenu}>
           <Menu size={16} aria-hidden="true" />
-        </button>
+        </IconButton>
       ) : null}
       <nav className="topbar__trail" aria-label={t('Путь')}>
         <span className="muted">{t('Рабочее пространство')}</span>
@@ -49,9 +50,9 @@ export function TopBar(props: TopBarProps) {
             {t(state.label)}
           </span>
         ) : null}
-        <button type="button" className="button button--ghost button--icon" aria-label={t('Справка')} title={t('Справка')} onClick={props.onHelp}>
+        <IconButton label={t('Справка')} onClick={props.onHelp}>
           <CircleHelp size={16} aria-hidden="true" />
-        </button>
+        </IconButton>
         {props.after}
       </div>
     </header>

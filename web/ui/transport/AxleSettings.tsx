@@ -4,6 +4,7 @@ import type { Equipment } from '../../engine/core/model'
 import { t } from '../../engine/i18n'
 import { FIELD_RANGES, axles_switched_on, change_axle_kind, toggle_tractor } from './equipmentDraft'
 import { MeasureField, ModelSection, Toggle } from './fields'
+import { Field } from '../kit/Field'
 
 type ModelKey = Exclude<keyof AxleModel, 'kind' | 'tractor'>
 type Range = { min: number; max: number }
@@ -59,8 +60,7 @@ export function AxleSettings({ body, onChange }: { body: Equipment; onChange: (m
       <Toggle label={t('Рассчитывать осевые нагрузки')} checked={model !== undefined} onChange={(on) => onChange(on ? axles_switched_on(body) : undefined)} />
       {model && (
         <>
-          <label className="transport-field">
-            <span className="transport-field__label">{t('Тип модели осей')}</span>
+          <Field className="transport-field" label={t('Тип модели осей')}>
             <select className="transport-select" value={model.kind} onChange={(e) => onChange(change_axle_kind(model, e.currentTarget.value as AxleKind))}>
               {KINDS.map(({ kind, label }) => (
                 <option key={kind} value={kind}>
@@ -68,7 +68,7 @@ export function AxleSettings({ body, onChange }: { body: Equipment; onChange: (m
                 </option>
               ))}
             </select>
-          </label>
+          </Field>
           <p className="transport-note">
             {t('Начальные положения опор — иллюстративная геометрия, а не характеристики вашего транспорта. Проверьте их, массу и допустимые нагрузки по документам транспортного средства.')}
           </p>

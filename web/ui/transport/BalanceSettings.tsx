@@ -6,6 +6,7 @@ import type { Equipment } from '../../engine/core/model'
 import { t } from '../../engine/i18n'
 import { FIELD_RANGES, PERCENT_RANGES, balance_switched_on, switch_balance_profile } from './equipmentDraft'
 import { MeasureField, ModelSection, PlainField, Toggle } from './fields'
+import { Field } from '../kit/Field'
 
 const LIMIT_ROWS: readonly { key: keyof BalanceLimits; label: string }[] = [
   { key: 'longitudinalOffsetPercent', label: BALANCE_TEXTS.rows.longitudinal },
@@ -22,8 +23,7 @@ export function BalanceSettings({ body, onChange }: { body: Equipment; onChange:
       <Toggle label={t('Проверять балансировку по профилю')} checked={profile !== undefined} onChange={(on) => onChange(on ? balance_switched_on(body) : undefined)} />
       {profile && (
         <>
-          <label className="transport-field">
-            <span className="transport-field__label">{t('Профиль балансировки контейнера')}</span>
+          <Field className="transport-field" label={t('Профиль балансировки контейнера')}>
             <select
               className="transport-select"
               value={profile.profile}
@@ -34,7 +34,7 @@ export function BalanceSettings({ body, onChange }: { body: Equipment; onChange:
               </option>
               <option value="custom">{t('Собственные пределы')}</option>
             </select>
-          </label>
+          </Field>
           {profile.profile === 'ctu-2014' ? (
             <>
               <p className="transport-note">{t(BALANCE_TEXTS.notes.ctuReference)}</p>
@@ -42,8 +42,7 @@ export function BalanceSettings({ body, onChange }: { body: Equipment; onChange:
             </>
           ) : (
             <>
-              <label className="transport-field">
-                <span className="transport-field__label">{t('Источник собственных пределов')}</span>
+              <Field className="transport-field" label={t('Источник собственных пределов')}>
                 <input
                   className="transport-input transport-input--wide"
                   type="text"
@@ -51,7 +50,7 @@ export function BalanceSettings({ body, onChange }: { body: Equipment; onChange:
                   value={profile.reference}
                   onChange={(e) => onChange({ ...profile, reference: e.currentTarget.value })}
                 />
-              </label>
+              </Field>
               <p className="transport-note">
                 {t('Укажите документ оператора или внутренний источник. Без источника соответствие пределам не подтверждено.')}
               </p>

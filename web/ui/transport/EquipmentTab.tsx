@@ -37,6 +37,8 @@ import {
 import { MeasureField } from './fields'
 import { CustomCard, PresetCard, ReferenceBlock, TransportCatalogue, type ExternalActions } from './TransportCatalogue'
 import './transport.css'
+import { Button } from '../kit/Button'
+import { Field } from '../kit/Field'
 
 export type PlannerExperience = 'simple' | 'full'
 
@@ -167,10 +169,7 @@ function EquipmentForm({ project, experience, onSaveEquipment, onOpenExternal, o
   )
 
   const quantity = (
-    <div className="transport-field transport-field--inline">
-      <label className="transport-field__label" htmlFor={countId}>
-        {t('Количество')}
-      </label>
+    <Field className="transport-field transport-field--inline" htmlFor={countId} label={t('Количество')}>
       <span className="transport-field__control">
         <input
           id={countId}
@@ -186,14 +185,11 @@ function EquipmentForm({ project, experience, onSaveEquipment, onOpenExternal, o
         />
         <span className="transport-field__unit">{t('шт.')}</span>
       </span>
-    </div>
+    </Field>
   )
 
   const targetSelect = (
-    <div className="transport-field transport-field--inline">
-      <label className="transport-field__label" htmlFor={targetId}>
-        {t('Редактировать параметры')}
-      </label>
+    <Field className="transport-field transport-field--inline" htmlFor={targetId} label={t('Редактировать параметры')}>
       <select
         id={targetId}
         className="transport-select"
@@ -208,7 +204,7 @@ function EquipmentForm({ project, experience, onSaveEquipment, onOpenExternal, o
           </option>
         ))}
       </select>
-    </div>
+    </Field>
   )
 
   const catalogue = (withReference: boolean) => (
@@ -293,12 +289,12 @@ function EquipmentForm({ project, experience, onSaveEquipment, onOpenExternal, o
         {fields}
         {errorLine}
         <div className="transport-actions">
-          <button type="button" className="transport-button" disabled={busy} onClick={() => void save(false)}>
+          <Button disabled={busy} onClick={() => void save(false)}>
             {t('Применить параметры')}
-          </button>
-          <button type="submit" className="transport-button transport-button--primary" disabled={busy}>
+          </Button>
+          <Button variant="primary" type="submit" disabled={busy}>
             {t('Применить и пересчитать загрузку')}
-          </button>
+          </Button>
         </div>
       </form>
     )
@@ -364,9 +360,9 @@ function EquipmentForm({ project, experience, onSaveEquipment, onOpenExternal, o
       </div>
       {errorLine}
       <div className="transport-actions">
-        <button type="submit" className="transport-button transport-button--primary" disabled={busy}>
+        <Button variant="primary" type="submit" disabled={busy}>
           {t('Применить и рассчитать')}
-        </button>
+        </Button>
       </div>
     </form>
   )

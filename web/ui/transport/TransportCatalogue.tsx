@@ -7,6 +7,8 @@ import { isExternalUrlAllowed } from '../../host/services/externalLinks'
 import { t } from '../../engine/i18n'
 import { useMeasurements } from '../kit/measurements'
 import { display_name } from './equipmentDraft'
+import { Button } from '../kit/Button'
+import { Field } from '../kit/Field'
 
 export type CatalogueCategory = 'all' | 'sea' | 'road' | 'custom'
 
@@ -73,10 +75,7 @@ export function TransportCatalogue({ body, onChoosePreset, onChooseCustom, withR
   return (
     <section className="transport-section transport-catalogue" aria-label={t('Каталог транспорта')}>
       <h3 className="transport-section__title">{t('Каталог транспорта')}</h3>
-      <div className="transport-field">
-        <label className="transport-field__label" htmlFor={searchId}>
-          {t('Поиск транспорта')}
-        </label>
+      <Field className="transport-field" htmlFor={searchId} label={t('Поиск транспорта')}>
         <input
           id={searchId}
           type="search"
@@ -85,7 +84,7 @@ export function TransportCatalogue({ body, onChoosePreset, onChooseCustom, withR
           value={query}
           onChange={(e) => setQuery(e.currentTarget.value)}
         />
-      </div>
+      </Field>
       <div className="transport-chips" role="group" aria-label={t('Каталог транспорта')}>
         {CATEGORIES.map(({ key, label }) => (
           <button key={key} type="button" className="transport-chip" aria-pressed={category === key} onClick={() => setCategory(key)}>
@@ -173,14 +172,13 @@ function SourceLink({ source, onOpenExternal, onCopyText }: { source: CatalogueS
       <span className="transport-source__url" aria-label={t('Адрес источника')}>
         {source.url}
       </span>
-      <button
-        type="button"
-        className="transport-button transport-button--small"
+      <Button
+        size="sm"
         onClick={() => void onCopyText(source.url).then(setCopied, () => setCopied(false))}
       >
         <Copy aria-hidden="true" className="transport-link__icon" />
         {t('Копировать адрес')}
-      </button>
+      </Button>
       {copied !== undefined && (
         <span className="transport-note" role="status">
           {copied ? t('Адрес скопирован. Откройте его в браузере.') : t('Не удалось скопировать адрес. Выделите его и скопируйте вручную.')}

@@ -3,6 +3,7 @@ import { useId, useState, type ReactNode } from 'react'
 import type { Quantity } from '../../engine/core/units'
 import { MetricInput } from '../kit/MetricInput'
 import { useMeasurements } from '../kit/measurements'
+import { Field } from '../kit/Field'
 
 interface NumberFieldProps {
   label: string
@@ -42,10 +43,7 @@ function FieldFrame({
 }: NumberFieldProps & { unit: string; quantity: Quantity; system: 'metric' | undefined }) {
   const id = useId()
   return (
-    <div className="transport-field">
-      <label className="transport-field__label" htmlFor={id}>
-        {label}
-      </label>
+    <Field className="transport-field" htmlFor={id} label={label} hint={hint}>
       <span className="transport-field__control">
         <MetricInput
           id={id}
@@ -63,12 +61,7 @@ function FieldFrame({
         />
         <span className="transport-field__unit">{unit}</span>
       </span>
-      {hint && (
-        <span className="transport-note" id={`${id}-hint`}>
-          {hint}
-        </span>
-      )}
-    </div>
+    </Field>
   )
 }
 
