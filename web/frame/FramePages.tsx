@@ -11,7 +11,6 @@ import { usePlanner, usePlannerStore } from '../ui/kit/usePlanner'
 import { useProjectActions } from './page/projectActions'
 import { useProjectFiles } from './page/projectFiles'
 import { activeProjectOf, useActiveProject, useCanEdit } from '../ui/kit/selectors'
-import { NOT_AVAILABLE_YET } from './texts'
 import { useHostActions } from '../ui/kit/hostActions'
 
 function Projects() {
@@ -65,7 +64,6 @@ function Help() {
   const actions = useHostActions()
   const hasRows = usePlanner((s) => activeProjectOf(s).cargo.length > 0)
   const languages = [...LANGUAGES].sort((a, b) => (a.code === language ? -1 : b.code === language ? 1 : 0))
-  const later = () => store.notify(NOT_AVAILABLE_YET)
   return (
     <HelpPage
       languages={languages}
@@ -79,9 +77,6 @@ function Help() {
           if (added) store.calculations.calculate_plan(store.getActiveProject())
         })
       }}
-      onTeamServer={later}
-      onFreight={later}
-      onRequestTransport={later}
     />
   )
 }

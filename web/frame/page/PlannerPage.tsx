@@ -77,6 +77,7 @@ function RunDialogs({ historyOpen, onCloseHistory }: { historyOpen: boolean; onC
       {runs.axleBalance ? (
         <AxleBalanceReview
           reply={runs.axleBalance.reply}
+          unitSystem={project.unitSystem}
           attempts={runs.attempts}
           searching={runs.axleSearching}
           canEdit={canEdit}

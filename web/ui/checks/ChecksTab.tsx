@@ -6,6 +6,7 @@ import type { StoredPlanStatus } from '../../session/calculation/planStatus'
 import { AxlePanel } from './AxlePanel'
 import { BalancePanel } from './BalancePanel'
 import { useFormats } from './format'
+import { UnitSystemProvider } from '../kit/measurements'
 import { QualityPanel } from './QualityPanel'
 import { CHECKS } from './texts'
 import { check_rows, checks_attention, unplaced_groups, type CheckRow } from './view'
@@ -41,7 +42,7 @@ function Row({ row }: { row: CheckRow }) {
   )
 }
 
-export function ChecksTab(props: ChecksTabProps) {
+function ChecksTabContent(props: ChecksTabProps) {
   const f = useFormats()
   const { project, plan, planStatus } = props
   const current = planStatus === 'current' && plan !== undefined
@@ -101,5 +102,13 @@ export function ChecksTabLabel({ project, plan, planStatus }: Pick<ChecksTabProp
       {f.tr(CHECKS.tab)}
       {checks_attention(project, plan, planStatus) && <span className="checks-tab-label__dot" aria-hidden="true" />}
     </span>
+  )
+}
+
+export function ChecksTab(props: ChecksTabProps) {
+  return (
+    <UnitSystemProvider system={props.project.unitSystem ?? 'metric'}>
+      <ChecksTabContent {...props} />
+    </UnitSystemProvider>
   )
 }

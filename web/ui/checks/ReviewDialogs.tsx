@@ -8,10 +8,12 @@ import type { AxleOptimization } from '../../engine/solvers/axleBalance'
 import type { OptimizationReply } from '../../engine/solvers/optimizer'
 import { AxleTable } from './AxlePanel'
 import { useFormats } from './format'
+import { UnitSystemProvider } from '../kit/measurements'
+import type { UnitSystem } from '../../engine/core/units'
 import { Dialog } from '../kit/Dialog'
 import { Figures } from './QualityPanel'
 import { AXLES, REVIEW, UNKNOWN } from './texts'
-import { axle_panel, quality_figures, type Formats } from './view'
+import { axle_panel, height, quality_figures } from './view'
 import './checks.css'
 import { Button } from '../kit/Button'
 
@@ -38,10 +40,6 @@ function heights(project: Project, plan: Plan): (number | null)[] {
   return Array.from({ length: count }, (_, c) => container_balance(project, plan, c).cargoCenter?.z ?? null)
 }
 
-function height(f: Formats, value: number | null): string {
-  return value === null ? f.tr(UNKNOWN) : `${new Intl.NumberFormat(f.locale, { minimumFractionDigits: 2, maximumFractionDigits: 2 }).format(value)} ${f.tr('см')}`
-}
-
 export interface OptimisationReviewProps {
   project: Project
   /** The stored plan when it is current. */
@@ -57,7 +55,7 @@ export interface OptimisationReviewProps {
   preview?: (plan: Plan) => ReactNode
 }
 
-export function OptimisationReview(props: OptimisationReviewProps) {
+function OptimisationReviewContent(props: OptimisationReviewProps) {
   const f = useFormats()
   const { reply, project, plan } = props
   const offered = reply.candidates.filter((c) => c.title !== '' && c.id !== 'current')
@@ -146,9 +144,11 @@ export interface AxleReviewProps {
   onReject: () => void
   onStop: () => void
   preview?: (plan: Plan) => ReactNode
+  /** The project's unit system; the loads are shown in it. */
+  unitSystem?: UnitSystem
 }
 
-export function AxleBalanceReview(props: AxleReviewProps) {
+function AxleBalanceReviewContent(props: AxleReviewProps) {
   const f = useFormats()
   const { reply } = props
   const candidate = reply.candidates[0]
@@ -197,5 +197,21 @@ export function AxleBalanceReview(props: AxleReviewProps) {
         </>
       )}
     </Dialog>
+  )
+}
+
+export function OptimisationReview(props: OptimisationReviewProps) {
+  return (
+    <UnitSystemProvider system={props.project.unitSystem ?? 'metric'}>
+      <OptimisationReviewContent {...props} />
+    </UnitSystemProvider>
+  )
+}
+
+export function AxleBalanceReview(props: AxleReviewProps) {
+  return (
+    <UnitSystemProvider system={props.unitSystem ?? 'metric'}>
+      <AxleBalanceReviewContent {...props} />
+    </UnitSystemProvider>
   )
 }

@@ -1,9 +1,12 @@
-// The interface language's translator and number locale for the checks views.
-import { t } from '../../engine/i18n'
+// The interface language's translator and number locale, with the project's unit system, for the checks views.
+import { measurement_text, type UnitSystem } from '../../engine/core/units'
 import { useLanguage } from '../../engine/i18n/react'
+import { useUnitSystem } from '../kit/measurements'
 import type { Formats } from './view'
 
-export function useFormats(): Formats {
+/** `system` overrides the unit system the screen provides. */
+export function useFormats(system?: UnitSystem): Formats {
   const locale = useLanguage()
-  return { tr: t, locale }
+  const shown = useUnitSystem(system)
+  return { tr: (text, params) => measurement_text(text, params, shown), locale, system: shown }
 }

@@ -7,7 +7,9 @@ import { container_balance } from '../../engine/core/containerBalance'
 import { at, body, planOf, project, row } from '../../tests/planner/fixtures'
 import { fill_placeholders } from '../../engine/i18n'
 import { translate } from '../../engine/i18n'
-import { axle_panel, axle_value, check_rows, mass, percent, profile_source, quality_figures, shown_history_count, unplaced_groups, type Formats } from './view'
+import { measurement_text } from '../../engine/core/units'
+import { AXLES } from './texts'
+import { axle_panel, axle_value, center, check_rows, height, mass, percent, profile_source, quality_figures, shown_history_count, unplaced_groups, type Formats } from './view'
 import { CHECKS } from './texts'
 import { plan_quality } from '../../engine/solvers/planQuality'
 
@@ -32,6 +34,25 @@ describe('formats', () => {
     { f: () => axle_value(en, 9876.54), want: '9,876.5' },
     { f: () => axle_value(en, null), want: '—' },
   ])('$want', ({ f, want }) => expect(f()).toBe(want))
+})
+
+// The figures are stored metric; with "Inches and pounds" every one a user reads is converted and labelled.
+describe('formats in inches and pounds', () => {
+  const imperial: Formats = { tr: (text, params) => measurement_text(text, params, 'imperial'), locale: 'en', system: 'imperial' }
+  it.each([
+    { name: 'a mass', f: () => mass(imperial, 453.59237), want: '1,000.00 lb' },
+    { name: 'an axle load', f: () => axle_value(imperial, 4535.9237), want: '10,000.0' },
+    { name: 'the centre of gravity', f: () => center(imperial, { x: 254, y: 2.54, z: 0 }), want: 'X 100.00 / Y 1.00 / Z 0.00 in' },
+    { name: 'a height', f: () => height(imperial, 254), want: '100.00 in' },
+    { name: 'an axle column heading', f: () => imperial.tr(AXLES.columns[1]!), want: 'Calculated, lb' },
+  ])('$name', ({ f, want }) => expect(f()).toBe(want))
+
+  it('the quality figures convert heights, floor areas and masses', () => {
+    const { p, plan } = job([100, 200])
+    const texts = quality_figures(imperial, plan_quality({ ...p, unitSystem: 'imperial' }, plan)).map((figure) => figure.value)
+    expect(texts.join(' | ')).not.toMatch(/\b(kg|cm|m²)\b/)
+    expect(texts.join(' | ')).toMatch(/ft²/)
+  })
 })
 
 describe('check_rows', () => {

@@ -5,6 +5,7 @@ import { BALANCE_TEXTS } from '../../engine/core/analysisTexts'
 import { CTU_2014_PROFILE } from '../../engine/core/balanceProfile'
 import type { BalanceReport } from '../../engine/core/containerBalance'
 import type { Plan, Project, Vec3 } from '../../engine/core/model'
+import { format_measure, unit_label, type Quantity, type UnitSystem } from '../../engine/core/units'
 import type { PlanQuality } from '../../engine/solvers/planQuality'
 import type { StoredPlanStatus } from '../../session/calculation/planStatus'
 import { AXLES, BALANCE, CHECKS, DASH, QUALITY, UNKNOWN } from './texts'
@@ -12,12 +13,24 @@ import { AXLES, BALANCE, CHECKS, DASH, QUALITY, UNKNOWN } from './texts'
 export type Tr = (text: string, params?: Record<string, string | number>) => string
 
 export interface Formats {
+  /** Translates, with the unit words of the project's system. */
   tr: Tr
   locale: string
+  /** The project's unit system; the figures are stored metric and shown in it (metric when absent). */
+  system?: UnitSystem
 }
 
 function fixed(locale: string, value: number, digits: number, max = digits): string {
   return new Intl.NumberFormat(locale, { minimumFractionDigits: digits, maximumFractionDigits: max }).format(value)
+}
+
+/** A stored metric value in the project's system with a fixed number of decimals, without its unit. */
+function measure(f: Formats, value: number, quantity: Quantity, digits: number): string {
+  return format_measure(value, quantity, f.system ?? 'metric', { locale: f.locale, maximumFractionDigits: digits, minimumFractionDigits: digits, withUnit: false })
+}
+
+function unit(f: Formats, quantity: Quantity): string {
+  return f.tr(unit_label(quantity, f.system ?? 'metric'))
 }
 
 export function percent(f: Formats, value: number | null): string {
@@ -25,17 +38,16 @@ export function percent(f: Formats, value: number | null): string {
 }
 
 export function mass(f: Formats, kg: number | null): string {
-  return kg === null ? f.tr(UNKNOWN) : `${fixed(f.locale, kg, 2)} ${f.tr('кг')}`
+  return kg === null ? f.tr(UNKNOWN) : `${measure(f, kg, 'mass', 2)} ${unit(f, 'mass')}`
 }
 
 export function center(f: Formats, c: Vec3 | null): string {
   if (c === null) return f.tr(UNKNOWN)
-  const cm = f.tr('см')
-  return `X ${fixed(f.locale, c.x, 2)} / Y ${fixed(f.locale, c.y, 2)} / Z ${fixed(f.locale, c.z, 2)} ${cm}`
+  return `X ${measure(f, c.x, 'length', 2)} / Y ${measure(f, c.y, 'length', 2)} / Z ${measure(f, c.z, 'length', 2)} ${unit(f, 'length')}`
 }
 
 export function axle_value(f: Formats, kg: number | null): string {
-  return kg === null ? DASH : fixed(f.locale, kg, 1)
+  return kg === null ? DASH : measure(f, kg, 'mass', 1)
 }
 
 export interface CheckRow {
@@ -79,14 +91,19 @@ export interface Figure {
   value: string
 }
 
+/** A height such as the centre of gravity's, or "unknown". */
+export function height(f: Formats, cm: number | null): string {
+  return cm === null ? f.tr(UNKNOWN) : `${measure(f, cm, 'length', 2)} ${unit(f, 'length')}`
+}
+
 export function quality_figures(f: Formats, q: PlanQuality): Figure[] {
   const places = ` ${f.tr(QUALITY.places)}`
-  const upper = `${q.stacked}${places}` + (q.stackedMass === null ? '' : ` ${f.tr(QUALITY.upperMass, { p0: fixed(f.locale, q.stackedMass, 2) })}`)
+  const upper = `${q.stacked}${places}` + (q.stackedMass === null ? '' : ` ${f.tr(QUALITY.upperMass, { p0: measure(f, q.stackedMass, 'mass', 2) })}`)
   return [
     { label: f.tr(QUALITY.placed), value: `${q.placed}${places}` },
-    { label: f.tr(QUALITY.centerHeight), value: q.centerHeight === null ? f.tr(UNKNOWN) : `${fixed(f.locale, q.centerHeight, 2)} ${f.tr('см')}` },
+    { label: f.tr(QUALITY.centerHeight), value: height(f, q.centerHeight) },
     { label: f.tr(QUALITY.upper), value: upper },
-    { label: f.tr(QUALITY.freeFloor), value: `${fixed(f.locale, q.largestFloorRectangle, 2)} ${f.tr('м²')}` },
+    { label: f.tr(QUALITY.freeFloor), value: `${measure(f, q.largestFloorRectangle, 'floorArea', 2)} ${unit(f, 'floorArea')}` },
     { label: f.tr(QUALITY.blocked), value: `${q.loadingBlocked}${places}` },
   ]
 }

@@ -39,7 +39,7 @@ export interface ResultSummaryProps {
 
 export function ResultSummary(props: ResultSummaryProps) {
   const { project, plan, display, figures, exporting, languageSaving } = props
-  const f = useFormats()
+  const f = useFormats(props.project.unitSystem)
   const [settingsOpen, setSettingsOpen] = useState(false)
   const titleId = useId()
   const model = useMemo(() => result_summary(f, { project, plan, display, figures }), [f, project, plan, display, figures])

@@ -1,3 +1,4 @@
+import { measurement_text } from '../../engine/core/units'
 import { describe, expect, it } from 'vitest'
 import { at, body, planOf, project, row } from '../../tests/planner/fixtures'
 import { fill_placeholders, translate } from '../../engine/i18n'
@@ -127,6 +128,14 @@ describe('result_summary', () => {
     expect(s.facts[0]).toEqual({ label: 'Не размещено', value: '1' })
     expect(s.facts.find((f) => f.label === 'Вес груза')!.value).toBe('Общий вес 24,5 кг')
     expect(s.warnings).toEqual(['Размещено 1 из 2. Проверьте оставшиеся места.'])
+  })
+
+  it('gives the total weight in pounds for a project in inches and pounds', () => {
+    const weighed = project([boxes])
+    const imperial = { tr: (text: string, params?: Record<string, string | number>) => measurement_text(text, params, 'imperial'), locale: 'en', system: 'imperial' as const }
+    const plan = planOf(weighed, [at(boxes, 1, 0, 0, 0, 1)], [{ cargoId: 'a', instance: 2, reason: 'x' }])
+    const s = summary(weighed, plan, 'current', imperial)
+    expect(s.facts.find((f) => f.label === 'Cargo weight')!.value).toBe('Total weight 54.0 lb')
   })
 
   it.each([

@@ -162,10 +162,6 @@ export function floor_first_checked(project: Pick<Project, 'floorFirst'>): boole
   return project.floorFirst !== false
 }
 
-function fixed(locale: string, value: number, digits: number): string {
-  return new Intl.NumberFormat(locale, { minimumFractionDigits: digits, maximumFractionDigits: digits }).format(value)
-}
-
 const count = (locale: string, value: number) => new Intl.NumberFormat(locale, { maximumFractionDigits: 0 }).format(value)
 
 /** Known cargo weight in kg, unknown weights counted as nothing. */
@@ -176,7 +172,7 @@ function cargo_weight(project: Project): number {
 function weight_text(f: Formats, project: Project, figures: ProjectFigures): string {
   return figures.unitsWithoutWeight > 0
     ? f.tr(SUMMARY.weightNotSet, { p0: figures.unitsWithoutWeight })
-    : f.tr(SUMMARY.totalWeight, { p0: fixed(f.locale, cargo_weight(project), 1) })
+    : f.tr(SUMMARY.totalWeight, { p0: format_measure(cargo_weight(project), 'mass', f.system ?? 'metric', { locale: f.locale, maximumFractionDigits: 1, minimumFractionDigits: 1, withUnit: false }) })
 }
 
 /** The bodies by display name, a name used by several containers written once with " × " and its count. */

@@ -1,11 +1,16 @@
-// The page leaves' translator and number locale, following the interface language.
+// The page leaves' translator and number locale, following the interface language and the unit system.
 import { useMemo } from 'react'
-import { t } from '../../engine/i18n'
 import { useLanguage } from '../../engine/i18n/react'
-import { number_locale } from '../../engine/core/units'
+import { measurement_text, number_locale, type UnitSystem } from '../../engine/core/units'
+import { useUnitSystem } from '../kit/measurements'
 import type { Formats } from './figures'
 
-export function useFormats(): Formats {
+/** `system` overrides the unit system the screen provides. */
+export function useFormats(system?: UnitSystem): Formats {
   const language = useLanguage()
-  return useMemo(() => ({ tr: (text: string, params?: Record<string, string | number>) => t(text, params), locale: number_locale(language) }), [language])
+  const shown = useUnitSystem(system)
+  return useMemo(
+    () => ({ tr: (text: string, params?: Record<string, string | number>) => measurement_text(text, params, shown), locale: number_locale(language), system: shown }),
+    [language, shown],
+  )
 }

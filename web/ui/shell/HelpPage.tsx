@@ -18,12 +18,16 @@ export interface HelpPageProps {
   onNotice: (text: string) => void
   onOpenCloud: () => void
   onLegacyExample: () => void
-  onTeamServer: () => void
-  onFreight: () => void
-  onRequestTransport: () => void
+  /** The team and freight pages; absent where the program does not offer them (their buttons are then off). */
+  onTeamServer?: () => void
+  onFreight?: () => void
+  onRequestTransport?: () => void
 }
 
 type Busy = { code: string; action: 'pdf' | 'online' } | null
+
+// The desktop program offers neither page: the cloud broker refuses their routes.
+const TOOLS_OUTSIDE = msg('Командный сервер и биржа грузоперевозок не входят в настольное приложение.')
 
 const STEPS: readonly [string, string][] = [
   [msg('Добавьте груз'), msg('Укажите размеры, количество и вес одного места. Для цилиндра укажите диаметр и высоту. Если масса неизвестна, оставьте поле пустым. Для больших списков используйте импорт Excel или CSV.')],
@@ -122,16 +126,19 @@ export function HelpPage(props: HelpPageProps) {
       <details className="card help__tools">
         <summary>{t('Другие инструменты')}</summary>
         <div className="page__actions">
-          <Button size="sm" title={t('Отдельный вход на вашем собственном сервере')} onClick={props.onTeamServer}>
+          <Button size="sm" title={t('Отдельный вход на вашем собственном сервере')} disabled={!props.onTeamServer} aria-describedby={props.onTeamServer ? undefined : 'help-tools-outside'} onClick={props.onTeamServer}>
             {t('Собственный сервер команды')}
           </Button>
-          <Button size="sm" onClick={props.onFreight}>
+          <Button size="sm" disabled={!props.onFreight} aria-describedby={props.onFreight ? undefined : 'help-tools-outside'} onClick={props.onFreight}>
             {t('Биржа грузоперевозок')}
           </Button>
-          <Button size="sm" disabled={!props.hasRows} onClick={props.onRequestTransport}>
+          <Button size="sm" disabled={!props.hasRows || !props.onRequestTransport} aria-describedby={props.onRequestTransport ? undefined : 'help-tools-outside'} onClick={props.onRequestTransport}>
             {t('Запросить транспорт')}
           </Button>
         </div>
+        {!(props.onTeamServer && props.onFreight && props.onRequestTransport) && (
+          <p id="help-tools-outside" className="muted help__note">{t(TOOLS_OUTSIDE)}</p>
+        )}
       </details>
     </section>
   )

@@ -29,7 +29,7 @@ export function PresetCard({ body, selected, onChoose }: { body: Equipment; sele
   const m = useMeasurements()
   const road = find_preset(body.preset)?.category === 'road'
   const Icon = road ? Truck : Container
-  const dims = [body.length, body.width, body.height].map((v) => m.n(v, 'length', 3)).join(' × ')
+  const dims = [body.length, body.width, body.height].map((v) => m.n(v, 'length')).join(' × ')
   return (
     <button type="button" className="transport-card" aria-pressed={selected} onClick={onChoose}>
       <Icon className="transport-card__icon" aria-hidden="true" />
