@@ -107,3 +107,17 @@ tests.push({
 })
 
 export default tests
+
+tests.push({
+  name: 'a dialog opens with the focus on its first field, so typing at once is not lost',
+  host: healthyHost({ recovery_commit: commits }),
+  query: '?lang=en',
+  run: async ({ page }) => {
+    await page.getByRole('button', { name: /Start a new project/ }).click()
+    const form = page.getByRole('dialog')
+    await form.waitFor()
+    await page.keyboard.type('Crate A')
+    const focused = await page.evaluate(() => ({ tag: document.activeElement?.tagName, value: document.activeElement?.value }))
+    assert.deepEqual(focused, { tag: 'INPUT', value: 'Crate A' })
+  },
+})

@@ -21,6 +21,11 @@ export interface DialogProps {
   children: ReactNode
 }
 
+/** An enabled, visible text entry or choice in the dialog's body. */
+const FIRST_FIELD = ['input:not([type="hidden"]):not([type="file"])', 'select', 'textarea']
+  .map((field) => `.dialog__body ${field}:not(:disabled):not([hidden])`)
+  .join(', ')
+
 export function Dialog({ title, onClose, wide = false, alert = false, busy = false, footer, className, children }: DialogProps) {
   const ref = useRef<HTMLDialogElement>(null)
   const titleId = useId()
@@ -33,7 +38,9 @@ export function Dialog({ title, onClose, wide = false, alert = false, busy = fal
     const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null
     // showModal makes the rest of the page inert, which keeps Tab inside the dialog.
     if (!dialog.open) dialog.showModal()
-    const autofocus = dialog.querySelector<HTMLElement>('[autofocus], [data-autofocus]')
+    // showModal focuses the first focusable element, which is the header's close button: a user who
+    // types at once would lose the keystrokes. The dialog's own choice wins, else its first field.
+    const autofocus = dialog.querySelector<HTMLElement>('[autofocus], [data-autofocus]') ?? dialog.querySelector<HTMLElement>(FIRST_FIELD)
     autofocus?.focus()
     return () => {
       if (dialog.open) dialog.close()
