@@ -106,7 +106,6 @@ tests.push({
   },
 })
 
-export default tests
 
 tests.push({
   name: 'a dialog opens with the focus on its first field, so typing at once is not lost',
@@ -121,3 +120,5 @@ tests.push({
     assert.deepEqual(focused, { tag: 'INPUT', value: 'Crate A' })
   },
 })
+
+export default tests
