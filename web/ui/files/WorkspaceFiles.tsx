@@ -79,18 +79,28 @@ export function WorkspaceFiles({ hostClose, platform, keyConfigured = false, cod
   const controller = store.controller
   const recovery = usePlanner((s) => s.recovery)
 
-  const exportBlob = useCallback(async (blob: Blob, name: string): Promise<OperationOutcome> => {
-    try {
-      return exportOutcome(await controller.exportBlob(blob, name))
-    } catch {
-      return { status: 'error', code: 'internal' }
-    }
-  }, [controller])
-  const exportFile = useCallback((file: ExportedFile) => exportBlob(new Blob([file.data as BlobPart], { type: file.mediaType }), file.fileName), [exportBlob])
-  const notify = useCallback((outcome: OperationOutcome) => {
-    const notice = operationNotice('exportFile', outcome)
-    if (notice.message) store.notify(notice.message)
-  }, [store])
+  // Every export, a project's or a finished table's, goes through these three: one outcome, one notice.
+  const exportBlob = useCallback(
+    async (blob: Blob, name: string): Promise<OperationOutcome> => {
+      try {
+        return exportOutcome(await controller.exportBlob(blob, name))
+      } catch {
+        return { status: 'error', code: 'internal' }
+      }
+    },
+    [controller],
+  )
+  const exportFile = useCallback(
+    (file: ExportedFile) => exportBlob(new Blob([file.data as BlobPart], { type: file.mediaType }), file.fileName),
+    [exportBlob],
+  )
+  const notifyExport = useCallback(
+    (outcome: OperationOutcome) => {
+      const notice = operationNotice('exportFile', outcome)
+      if (notice.message) store.notify(notice.message)
+    },
+    [store],
+  )
 
   const guardHook = useUnsavedChangesGuard({
     dirty: () => !controller.clean(),
@@ -122,8 +132,8 @@ export function WorkspaceFiles({ hostClose, platform, keyConfigured = false, cod
         return (await store.add_project(imported.project, imported.plan, imported.history)) ? { ok: true } : { ok: false }
       },
       addProject: (project) => store.add_project(project),
-      exportFile: exportFile,
-      download: (file) => void exportFile(file).then(notify),
+      exportFile,
+      download: (file) => void exportFile(file).then(notifyExport),
       downloadProject(project) {
         const workspace = store.getWorkspace()
         let blob: Blob
@@ -133,10 +143,10 @@ export function WorkspaceFiles({ hostClose, platform, keyConfigured = false, cod
           store.notify(error instanceof Error && error.message ? error.message : GENERAL_ERROR)
           return
         }
-        void exportBlob(blob, project_file_name(project)).then(notify)
+        void exportBlob(blob, project_file_name(project)).then(notifyExport)
       },
     }),
-    [open, guard, confirm, controller, store, exportBlob, exportFile, notify],
+    [open, guard, confirm, controller, store, exportBlob, exportFile, notifyExport],
   )
 
   useEffect(() => {
