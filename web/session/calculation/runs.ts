@@ -10,15 +10,18 @@ import type { AxleCandidate } from '../../engine/solvers/axleBalance'
 import type { OptimizationCandidate } from '../../engine/solvers/optimizer'
 import { parse_packing_reply, type PackingReply } from '../workers/packingProtocol'
 import { improvement_reason, REASON_AXLE_BALANCING, REASON_RECALCULATED } from '../../engine/workspace/changeReasons'
-import { IDLE_RUN_STATE, type CalculationHost, type PackingWorker, type RunState, type SearchSnapshot } from './host'
+import { IDLE_RUN_STATE, type CalculationHost, type PackingWorker, type RunState, type SearchSnapshot, type UndoEntry } from './host'
 import { read_axle_optimization, read_optimization } from './searchReplies'
 import { history_version, snapshot_matches, take_search_snapshot } from './snapshot'
 import * as T from './texts'
 import { WorkerSlot } from './workerSlot'
-import { undo_entry } from '../store/undoStack'
 
-export { undo_entry }
-
+/** A deep copy, so that later changes of the workspace never reach the undo stack. */
+export function undo_entry(project: Project, plan: Plan | undefined): UndoEntry {
+  const entry: UndoEntry = { project: structuredClone(project) }
+  if (plan !== undefined) entry.plan = structuredClone(plan)
+  return entry
+}
 
 /** Placements compared as stored: a recalculation giving the same layout is no step to undo. */
 export function same_placements(a: Plan, b: Plan): boolean {
