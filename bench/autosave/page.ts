@@ -10,6 +10,7 @@ import { create_calculation } from '../../web/session/calculation'
 import { createDesktopBridge, createNativePorts } from '../../web/host/bridge/desktopBridge'
 import type { HostRuntime } from '../../web/host/bridge/hostRuntime'
 import { recoveryPortOf } from '../../web/session/recovery/recoveryPortOf'
+import { workspaceFilePortOf } from '../../web/session/files/filePort'
 import { pageWorkspaceCodec } from '../../web/engine/workspace/codec'
 import { append_history, type LayoutHistory } from '../../web/engine/workspace'
 
@@ -50,6 +51,7 @@ async function setUp() {
   const ports = await createNativePorts(bridge, { contract: '1.6.0', app: '0.22.0', platform: 'linux', arch: 'x86_64', webview: null })
   const store = createPlannerStore({
     port: recoveryPortOf(ports),
+    filePort: workspaceFilePortOf(ports.bridge),
     codec: pageWorkspaceCodec,
     now: () => Date.now(),
     timers: { setTimeout: (callback, ms) => window.setTimeout(callback, ms), clearTimeout: (handle) => window.clearTimeout(handle as number) },

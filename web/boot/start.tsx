@@ -7,6 +7,7 @@ import { emit_usage_event, type MeasurementHost } from '../session/usageTracker'
 import { i18n, t } from '../engine/i18n'
 import { createPlannerStore, type PlannerStore } from '../session/store/store'
 import { recoveryPortOf } from '../session/recovery/recoveryPortOf'
+import { workspaceFilePortOf } from '../session/files/filePort'
 import { browserLanguageHost } from './browserLanguageHost'
 import { pageWorkspaceCodec } from '../engine/workspace/codec'
 import { answerCloseRequestsWithDiscard, languageSteps, runBoot, type BootResult } from './boot'
@@ -40,10 +41,11 @@ function localStorageOrNull(): Storage | null {
 
 const reload = () => window.location.reload()
 
-// The store of this page, built on the host's recovery ports and the page's clock, timers and randomness.
+// The store of this page, built on the host's recovery and file ports and the page's clock, timers and randomness.
 function plannerStore(ports: NativePorts): PlannerStore {
   return createPlannerStore({
     port: recoveryPortOf(ports),
+    filePort: workspaceFilePortOf(ports.bridge),
     codec: pageWorkspaceCodec,
     now: () => Date.now(),
     timers: { setTimeout: (callback, ms) => window.setTimeout(callback, ms), clearTimeout: (handle) => window.clearTimeout(handle as number) },

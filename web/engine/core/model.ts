@@ -189,18 +189,6 @@ export interface Project {
   catalogReferences?: Record<string, CatalogueReference>
 }
 
-/** The planner's whole state. History, branding and catalogue identity belong to their own features and are carried opaquely here. */
-export interface Workspace {
-  version: 1
-  projects: Project[]
-  activeId: string
-  catalog: CargoRow[]
-  plans: Record<string, Plan>
-  histories?: Record<string, unknown>
-  branding?: unknown
-  catalogIdentity?: Record<string, unknown>
-}
-
 export type ViewKind = 'perspective' | 'top' | 'side' | 'door' | 'firstPerson'
 
 export interface EditorPreferences {

@@ -4,7 +4,7 @@ import { plan_quality } from '../solvers'
 import { row } from '../../tests/planner/fixtures'
 import { dialogue_state_key } from './dialogueStateKey'
 import { FIXED_TIME, projectWithPlan, snapshotOf, workspaceOf } from '../../tests/workspace/fixtures'
-import { append_history } from './history'
+import { append_history, type LayoutHistory } from './history'
 import { FILE_DAMAGED, VERSION_UNSUPPORTED } from './messages'
 import { compact_json } from './compactJson'
 import { build_snapshot, scrub_snapshot_secrets, scrub_validated_snapshot, validate_snapshot, type WorkspaceSnapshot } from './snapshot'
@@ -192,7 +192,8 @@ describe('repeated commits of one workspace', () => {
       [broken, FILE_DAMAGED],
       [unknownLanguage, VERSION_UNSUPPORTED],
     ] as const) {
-      const next = { ...history, entries: [...history.entries, entry], currentId: entry.id }
+      // The unknown language is what the check must refuse, so this history is a record of the wrong type.
+      const next = { ...history, entries: [...history.entries, entry], currentId: entry.id } as LayoutHistory
       expect(() => validate_snapshot(snapshotOf({ ...workspace, histories: { p1: next } }))).toThrow(message)
     }
   })

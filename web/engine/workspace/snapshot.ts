@@ -12,8 +12,8 @@ import {
   type Plan,
   type Preferences,
   type Project,
-  type Workspace,
 } from '../core'
+import type { Workspace } from './workspaceRecord'
 import { isPlainObject } from '../core/textRules'
 import { plan_quality } from '../solvers'
 import { compact_json } from './compactJson'

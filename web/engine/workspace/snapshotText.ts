@@ -4,7 +4,7 @@
 // exactly `compact_json` of the same value: members in the object's own key order, members whose value JSON
 // leaves out skipped, every part written by `compact_json` itself. Its UTF-8 size and whether it may need
 // redaction are summed from the parts too, so the whole text is never scanned at a commit.
-import type { Workspace } from '../core'
+import type { Workspace } from './workspaceRecord'
 import { compact_json, utf8_length } from './compactJson'
 import { may_need_redaction } from './redaction'
 

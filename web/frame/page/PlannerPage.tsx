@@ -23,7 +23,6 @@ import { EXPORT_ITEMS } from '../../ui/page/texts'
 import { report_branding } from '../../engine/workspace/companyProfile'
 import type { UsageTracker } from '../../session/usageTracker'
 import { transportOpened } from './TabbedCard'
-import type { LayoutHistory } from '../../engine/workspace/history'
 import { AxleBalanceReview, HistoryDialog, OptimisationReview } from '../../ui/checks'
 import { stored_plan_status } from '../../session/calculation'
 import { usePlanner, usePlannerStore } from '../../ui/kit/usePlanner'
@@ -57,7 +56,7 @@ function RunDialogs({ historyOpen, onCloseHistory }: { historyOpen: boolean; onC
   const plan = useActivePlan()
   const canEdit = useCanEdit()
   const runs = usePlanner((s) => s.runs)
-  const history = usePlanner((s) => s.workspace.histories?.[project.id]) as LayoutHistory | undefined
+  const history = usePlanner((s) => s.workspace.histories?.[project.id])
   const current = stored_plan_status(project, plan) === 'current' ? plan : undefined
   return (
     <>
@@ -221,7 +220,7 @@ export function PlannerPage({ version, onOpenSettings, onOpenExternal, tracker }
   const runs = usePlanner((s) => s.runs)
   const guideHidden = usePlanner((s) => s.view.guideHidden)
   const tab = usePlanner((s) => s.preferences.tab ?? 'cargo')
-  const history = usePlanner((s) => s.workspace.histories?.[activeProjectOf(s).id]) as LayoutHistory | undefined
+  const history = usePlanner((s) => s.workspace.histories?.[activeProjectOf(s).id])
   const trackerHooks = useMemo(() => (tracker ? { trackerStart: (id: string) => void tracker.start(id), trackerStop: () => tracker.stop() } : undefined), [tracker])
   const actions = useProjectActions(trackerHooks)
   const [profileOpen, setProfileOpen] = useState(false)

@@ -3,10 +3,8 @@ import { useMemo } from 'react'
 import type { ExportFile } from '../../engine/io/cargoCsv'
 import type { Project } from '../../engine/core/model'
 import type { OperationOutcome } from '../../host/services/outcomes'
-import { operationNotice } from '../../host/services/outcomes'
 import type { ImportOutcome } from '../../ui/shell/ProjectsPage'
 import { useWorkspaceFileActions } from '../../ui/files/WorkspaceFiles'
-import { usePlannerStore } from '../../ui/kit/usePlanner'
 
 export interface ProjectFiles {
   importProject(file: File): Promise<ImportOutcome>
@@ -18,20 +16,14 @@ export interface ProjectFiles {
 }
 
 export function useProjectFiles(): ProjectFiles {
-  const store = usePlannerStore()
   const files = useWorkspaceFileActions()
   return useMemo(
     () => ({
       importProject: (file) => files.importProjectFile(file),
       downloadProject: (project) => files.downloadProject(project),
-      download: (file) => {
-        void files.exportFile(file).then((outcome) => {
-          const notice = operationNotice('exportFile', outcome)
-          if (notice.message) store.notify(notice.message)
-        })
-      },
+      download: (file) => files.download(file),
       exportFile: (file) => files.exportFile(file),
     }),
-    [store, files],
+    [files],
   )
 }

@@ -1,37 +1,12 @@
-// Pure rules of the hand-made changes: which plan survives a transport change, whether a pallet result
-// describes the same units, which units a pin takes along, and the state key the panels remember.
+// Pure rules of the hand-made changes: whether a pallet result describes the same units, which units a pin
+// takes along, and the state key the panels remember.
 
-import { canonical_json, plan_fingerprint } from '../../engine/core/fingerprint'
+import { canonical_json } from '../../engine/core/fingerprint'
 import { rowsById, supporters_of } from '../../engine/core/geometry'
-import type { CargoRow, Equipment, Placement, Plan, Project } from '../../engine/core/model'
+import type { CargoRow, Placement, Plan, Project } from '../../engine/core/model'
 import { pallet_rows_consistent } from '../../engine/core/pallet'
-import { container_body } from '../../engine/core/records'
-import { validate_project } from '../../engine/core/validate'
-import { verify_plan } from '../../engine/core/verify'
 import { dialogue_state_key } from '../../engine/workspace/dialogueStateKey'
 import { history_state_key } from '../../engine/workspace/history'
-
-/** The project's bodies as the packer sees them: one entry per container, no axle or balance model. */
-function packingBodies(project: Project): Project {
-  const strip = (body: Equipment): Equipment => {
-    const { axles: _axles, containerBalance: _balance, ...rest } = body
-    return rest
-  }
-  const containers: Equipment[] = []
-  for (let i = 0; i < project.equipment.count; i++) containers.push({ ...strip(container_body(project, i)), count: 1 })
-  return { ...project, equipment: strip(project.equipment), containers }
-}
-
-/**
- * The stored plan carried over to a project whose transport changed only in its axle and balance models,
- * or nothing when the change can move cargo (or either side does not check out).
- */
-export function keep_plan_for_body_change(before: Project, after: Project, plan: Plan | undefined): Plan | undefined {
-  if (plan === undefined || !verify_plan(before, plan) || validate_project(after).length > 0) return undefined
-  if (plan_fingerprint(packingBodies(before)) !== plan_fingerprint(packingBodies(after))) return undefined
-  const kept = { ...plan, fingerprint: plan_fingerprint(after) }
-  return verify_plan(after, kept) ? kept : undefined
-}
 
 /** Each source unit of a cargo list under its key, as a one-unit row. */
 function unitRows(rows: readonly CargoRow[]): Map<string, string> | null {

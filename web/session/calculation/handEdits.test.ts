@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest'
-import { at, body, palletRow, planOf, project, row } from '../../tests/planner/fixtures'
+import { at, palletRow, planOf, project, row } from '../../tests/planner/fixtures'
 import { plan_fingerprint } from '../../engine/core/fingerprint'
 import type { Plan } from '../../engine/core/model'
 import { FakeHost, stackedJob } from '../../tests/support/calculationHost'
-import { keep_plan_for_body_change, panel_state_key, same_unit_set } from './editRules'
+import { panel_state_key, same_unit_set } from './editRules'
 import { create_calculation } from './index'
 import * as T from './texts'
 
@@ -37,27 +37,6 @@ describe('toggle_pin', () => {
     expect(host.notices.at(-1)).toBe(T.BASE_UNPIN_REFUSED)
     expect(await calc.toggle_pin('t:3')).toBe(true)
     expect(host.activeProject()!.fixedPlacements!.map((p) => p.unitId)).toEqual(['t:1', 't:2'])
-  })
-})
-
-describe('save_equipment', () => {
-  it('keeps the plan when only the axle model changes, drops it when the length changes', () => {
-    const { job, plan } = stackedJob()
-    const axles = { kind: 'semitrailer' as const, frontSupportX: 50, rearSupportX: 500, tareWeight: 6000, tareCenterX: 300, frontLimit: 12000, rearLimit: 18000, grossLimit: 36000 }
-    const kept = keep_plan_for_body_change(job, { ...job, equipment: body({ axles }) }, plan)
-    expect(kept?.placements).toEqual(plan.placements)
-    expect(keep_plan_for_body_change(job, { ...job, equipment: body({ length: 700 }) }, plan)).toBeUndefined()
-  })
-
-  it('commits a kept plan with the axle reason and a changed body as a project edit', async () => {
-    const { host, calc } = setup()
-    expect(await calc.save_equipment(body(), undefined, false)).toBe(true)
-    expect(host.commits.at(-1)!.reason).toBe('Обновлены параметры осей')
-    expect(host.commits.at(-1)!.plan).toBeDefined()
-    expect(host.notices.at(-1)).toBe(T.AXLE_SETTINGS_KEPT)
-    expect(await calc.save_equipment(body({ length: 700 }), undefined, false)).toBe(true)
-    expect(host.commits.at(-1)!.plan).toBeUndefined()
-    expect(host.notices.at(-1)).toBe(T.TRANSPORT_UPDATED)
   })
 })
 

@@ -1,4 +1,4 @@
-// Hand-made changes committed beside the runs: the transport form, pallets, the two checks-tab panels,
+// Hand-made changes committed beside the runs: pallets, the two checks-tab panels,
 // pins, the manual build, the 3D editor and the position dialog. Each checks that the data it was prepared
 // on is still the present before it commits, and every refusal leaves workspace and undo stack unchanged.
 
@@ -6,7 +6,7 @@ import { plan_fingerprint, plan_is_current } from '../../engine/core/fingerprint
 import { identifier_messages, type ExternalIdentifierBindings } from '../../engine/core/identifiers'
 import { start_manual_build } from '../../engine/core/manualBuild'
 import { fill } from '../../engine/core/messages'
-import type { CargoRow, Equipment, Plan, Project } from '../../engine/core/model'
+import type { CargoRow, Plan, Project } from '../../engine/core/model'
 import { move_placement, type PlacementValues } from '../../engine/core/move'
 import { format_rfc3339_utc } from '../../engine/core/rfc3339'
 import { securing_messages, type SecuringCases } from '../../engine/core/securingRecord'
@@ -14,7 +14,7 @@ import { validate_project } from '../../engine/core/validate'
 import { verify_plan } from '../../engine/core/verify'
 import * as R from '../../engine/workspace/changeReasons'
 import type { CalculationHost } from './host'
-import { keep_plan_for_body_change, panel_state_key, same_unit_set, toggle_pin_list } from './editRules'
+import { panel_state_key, same_unit_set, toggle_pin_list } from './editRules'
 import { undo_entry, type CalculationRuns } from './runs'
 import * as T from './texts'
 
@@ -32,41 +32,6 @@ function present(host: CalculationHost): { project: Project; plan: Plan | undefi
 
 function messageOf(error: unknown): string {
   return error instanceof Error && error.message !== '' ? error.message : ''
-}
-
-/** The transport form: keeps the plan when only axle or balance models changed, else drops it. */
-export async function save_equipment(ctx: EditContext, equipment: Equipment, containers: Equipment[] | undefined, recalculate: boolean): Promise<boolean> {
-  const { host, runs } = ctx
-  const now = present(host)
-  if (!now) return false
-  const next: Project = { ...now.project, equipment, updatedAt: format_rfc3339_utc(ctx.now()) }
-  if (containers !== undefined) next.containers = containers
-  else delete next.containers
-  const messages = validate_project(next)
-  if (messages.length > 0) {
-    host.notify(messages[0]!)
-    return false
-  }
-  const limitShown = () => {
-    const last = Math.max(0, equipment.count - 1)
-    if (host.shown_container() > last) host.show_container(last)
-  }
-  const kept = keep_plan_for_body_change(now.project, next, now.plan)
-  if (kept !== undefined && !recalculate) {
-    if (!(await host.commit_change(next, kept, R.REASON_AXLE_SETTINGS))) return false
-    host.push_undo(undo_entry(now.project, now.plan))
-    runs.stop_runs()
-    limitShown()
-    host.notify(T.AXLE_SETTINGS_KEPT)
-    return true
-  }
-  // The store's edit_project leaves out a patch member whose value is undefined.
-  if (!(await host.edit_project({ equipment, containers }))) return false
-  limitShown()
-  const edited = host.activeProject()
-  if (recalculate && edited) runs.calculate_plan(edited)
-  host.notify(recalculate ? T.TRANSPORT_RECALCULATING : T.TRANSPORT_UPDATED)
-  return true
 }
 
 /** The pallet planner's result, accepted only for the project text it started from and the same units. */

@@ -1,7 +1,8 @@
 // What the calculation runs need of the application root, and the run state they report back. The root
 // (the workspace store) implements CalculationHost; the runs never touch the store or the bridge otherwise.
 
-import type { Plan, Project, Workspace } from '../../engine/core/model'
+import type { Plan, Project } from '../../engine/core/model'
+import type { Workspace } from '../../engine/workspace/workspaceRecord'
 import type { OptimizationReply } from '../../engine/solvers/optimizer'
 import type { AxleOptimization } from '../../engine/solvers/axleBalance'
 

@@ -11,11 +11,12 @@ import type { CalculationHost, PackingWorker } from './host'
 import * as edits from './handEdits'
 import { FleetFlow, type FleetOptionsCheck } from './fleet'
 import { CalculationRuns } from './runs'
+import { save_equipment } from '../transport/transportEdits'
 
 export * from './host'
 export { calculate_button, plan_display_status, stored_plan_status, type CalculateButton, type PlanDisplayStatus } from './planStatus'
 export { history_version, snapshot_matches, take_search_snapshot } from './snapshot'
-export { keep_plan_for_body_change, panel_state_key, same_unit_set, toggle_pin_list } from './editRules'
+export { panel_state_key, same_unit_set, toggle_pin_list } from './editRules'
 export { accept_fleet_candidate, vehicle_rate_key, type FleetCandidate, type FleetSearchResult, type FleetSearchSnapshot } from './fleet'
 export type { PanelCapture, PositionOutcome } from './handEdits'
 export { CalculationRuns } from './runs'
@@ -55,7 +56,8 @@ export function create_calculation(host: CalculationHost, options: CalculationOp
     check_fleet_dialog: () => fleet.check_fleet_dialog(),
     close_fleet_search: () => fleet.close_fleet_search(),
     apply_fleet: fleet.apply_fleet.bind(fleet),
-    save_equipment: edits.save_equipment.bind(null, ctx),
+    // The transport form's edit lives with the transport; the page reaches it here beside the runs it stops.
+    save_equipment: save_equipment.bind(null, ctx),
     apply_pallets: edits.apply_pallets.bind(null, ctx),
     save_securing_cases: edits.save_securing_cases.bind(null, ctx),
     save_unit_identifiers: edits.save_unit_identifiers.bind(null, ctx),

@@ -1,15 +1,12 @@
 // The snapshot a search result is checked against before it is shown and again before it is accepted.
 
 import { plan_fingerprint } from '../../engine/core/fingerprint'
-import type { Workspace } from '../../engine/core/model'
+import type { Workspace } from '../../engine/workspace/workspaceRecord'
 import type { CalculationHost, SearchSnapshot } from './host'
 
-/** The layout history's `currentId` of a project, read from the workspace's opaque histories map. */
+/** The layout history's `currentId` of a project; nothing while the project has no history. */
 export function history_version(workspace: Workspace, projectId: string): string | undefined {
-  const history = workspace.histories?.[projectId]
-  if (typeof history !== 'object' || history === null) return undefined
-  const id = (history as { currentId?: unknown }).currentId
-  return typeof id === 'string' ? id : undefined
+  return workspace.histories?.[projectId]?.currentId
 }
 
 /** The active project's present, or nothing when there is no project. */

@@ -8,6 +8,7 @@ import { content_digest } from '../../engine/workspace/contentDigest'
 import { FILE_TOO_LARGE as WORKSPACE_TOO_LARGE } from '../../engine/workspace/messages'
 import { RECOVERY_UNCONFIRMED, WorkspaceRecoveryConflict } from '../recovery/recoveryProtocol'
 import type { WorkspaceSnapshot } from '../../engine/workspace/snapshot'
+import type { ExportResult } from './fileOperations'
 
 export const OPEN_FAILED = msg('Не удалось открыть рабочее пространство.')
 export const SAVE_FAILED = msg('Не удалось сохранить рабочее пространство.')
@@ -49,6 +50,8 @@ export interface WorkspaceFilePort {
   write(target: FileBinding | { kind: 'desktop-new'; name: string }, text: string, previous: FileBinding | null): Promise<FileBinding>
   /** The ".stowra" name for a typed name; throws the name rule. */
   fileName(name: string): string
+  /** Saves a finished file (a project, a cargo table) through the host's export dialog. */
+  exportBlob(blob: Blob, name: string): Promise<ExportResult>
 }
 
 export type FlowOutcome = { status: 'opened' | 'locked' | 'saved' | 'cancelled'; code?: string } | { status: 'error'; code: string }

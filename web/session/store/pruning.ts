@@ -1,6 +1,7 @@
 // The clean-ups every committed workspace and project passes: catalogue identities of rows that are gone,
 // catalogue references of rows that are gone, and unit-code bindings of units that no longer exist.
-import { pruneCatalogReferences, type Project, type Workspace } from '../../engine/core'
+import { pruneCatalogReferences, type Project } from '../../engine/core'
+import type { Workspace } from '../../engine/workspace/workspaceRecord'
 
 export { pruneCatalogReferences as prune_catalog_references }
 

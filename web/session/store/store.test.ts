@@ -28,6 +28,7 @@ const noRuns: CalculationsFactory = (host) =>
 function makeStore(fake: FakeRecoveryStore, calculations: CalculationsFactory = noRuns): PlannerStore {
   return createPlannerStore({
     port: fake,
+    filePort: null,
     codec: pageWorkspaceCodec,
     now: () => Date.now(),
     timers: { setTimeout: (callback, ms) => setTimeout(callback, ms), clearTimeout: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>) },

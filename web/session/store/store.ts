@@ -16,7 +16,6 @@ import {
   type Preferences,
   type Project,
   type Translate,
-  type Workspace,
 } from '../../engine/core'
 import { msg } from '../../engine/i18n/messages'
 import {
@@ -31,11 +30,13 @@ import {
   type LayoutHistory,
   type PersonalAIConversations,
   type PersonalAISettings,
+  type Workspace,
   type WorkspaceSnapshot,
 } from '../../engine/workspace'
 import type { WorkspaceCodec } from '../../engine/workspace/codec'
 import { createWorkspaceController, WAIT_FOR_SAVING, WORKSPACE_CHANGED, type ControllerState } from '../recovery/recoveryController'
 import type { RecoveryPort } from '../recovery/recoveryPort'
+import type { WorkspaceFilePort } from '../files/fileFlows'
 import { WorkspaceRecoveryConflict } from '../recovery/recoveryProtocol'
 import { IDLE_RUN_STATE, type Calculation, type CalculationHost, type RunState } from '../calculation'
 import { EXPERIENCE_STORAGE_KEY, resolve_experience, type Experience, type ExperienceDecision } from './experience'
@@ -144,6 +145,8 @@ export interface LanguagePort {
 
 export interface PlannerDeps {
   port: RecoveryPort
+  /** The host's workspace file operations; null where the host has none. */
+  filePort: WorkspaceFilePort | null
   codec: Pick<WorkspaceCodec, 'encode' | 'decode' | 'probe'>
   now(): number
   timers: Timers
@@ -249,6 +252,7 @@ export function createPlannerStore(deps: PlannerDeps) {
 
   const controller = createWorkspaceController({
     port: deps.port,
+    filePort: deps.filePort,
     codec: deps.codec,
     now: deps.now,
     randomUUID: deps.randomUUID,
@@ -376,7 +380,7 @@ export function createPlannerStore(deps: PlannerDeps) {
     else delete plans[project.id]
     const histories = { ...workspace.histories }
     histories[project.id] = append_history(
-      workspace.histories?.[project.id] as LayoutHistory | undefined,
+      workspace.histories?.[project.id],
       { project: stored, plan: storedPlan },
       { project, plan },
       request.reason,
@@ -451,7 +455,7 @@ export function createPlannerStore(deps: PlannerDeps) {
   /** Restores a version of the active project's history as a new change, with one undo step. */
   async function restore_history_version(entryId: string): Promise<boolean> {
     const project = activeOf(mirror)
-    const entry = (mirror.histories?.[project.id] as LayoutHistory | undefined)?.entries.find((e) => e.id === entryId)
+    const entry = mirror.histories?.[project.id]?.entries.find((e) => e.id === entryId)
     if (!entry) return false
     const before = undo_entry(project, mirror.plans[project.id])
     const request = restore_version(entry, project.id, deps.now())
@@ -466,7 +470,7 @@ export function createPlannerStore(deps: PlannerDeps) {
   /** Marks a version as the reference: stored without a new entry or an undo step. */
   async function anchor_history_version(entryId: string): Promise<boolean> {
     const project = activeOf(mirror)
-    const history = mirror.histories?.[project.id] as LayoutHistory | undefined
+    const history = mirror.histories?.[project.id]
     const anchored = history ? set_history_anchor(history, entryId) : null
     if (!anchored) return false
     if (!(await persist_workspace({ ...mirror, histories: { ...mirror.histories, [project.id]: anchored } }))) return false

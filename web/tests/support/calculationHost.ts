@@ -1,7 +1,8 @@
 // A small in-memory CalculationHost and a scripted Worker for the calculation tests.
 
 import { at, body, planOf, project, row } from '../planner/fixtures'
-import type { Plan, Project, Workspace } from '../../engine/core/model'
+import type { Plan, Project } from '../../engine/core/model'
+import type { Workspace } from '../../engine/workspace/workspaceRecord'
 import { verify_plan } from '../../engine/core/verify'
 import type { CalculationHost, PackingWorker, RunState, UndoEntry } from '../../session/calculation/host'
 
@@ -54,7 +55,7 @@ export class FakeHost implements CalculationHost {
 
   private bumpVersion(id: string): void {
     this.version += 1
-    this.ws = { ...this.ws, histories: { ...this.ws.histories, [id]: { currentId: `v${this.version}` } } }
+    this.ws = { ...this.ws, histories: { ...this.ws.histories, [id]: { entries: [], currentId: `v${this.version}` } } }
   }
 
   /** Replaces the stored plan by a copy: same placements, new object, new history version. */

@@ -1,6 +1,7 @@
 // Small valid records for the workspace layer's tests and benchmark.
 import { at, planOf, project as coreProject, row } from '../planner/fixtures'
-import { DEFAULT_PREFERENCES, type Plan, type Project, type Workspace } from '../../engine/core'
+import { DEFAULT_PREFERENCES, type Plan, type Project } from '../../engine/core'
+import type { Workspace } from '../../engine/workspace/workspaceRecord'
 import { default_ai_settings } from '../../engine/workspace/personalAiSettings'
 import { empty_ai_conversations } from '../../engine/workspace/personalAiConversations'
 import type { WorkspaceSnapshot } from '../../engine/workspace/snapshot'

@@ -2,12 +2,11 @@
 // unsaved-changes question, Ctrl+O and Ctrl+S (Cmd on macOS), the question before unloading where the
 // host has no close handshake, and the actions other screens call through `useWorkspaceFileActions`.
 import { createContext, useCallback, useContext, useEffect, useMemo, type ReactNode } from 'react'
-import type { Plan, Project } from '../../engine/core'
+import type { Project } from '../../engine/core'
 import { import_project_json, project_file_blob, project_file_name } from '../../engine/io/projectFile'
 import { GENERAL_ERROR } from '../../host/services/errorMessage'
 import { operationNotice, type OperationOutcome } from '../../host/services/outcomes'
-import type { FileDescriptorLike, FlowOutcome, WorkspaceFilePort } from '../../session/files/fileFlows'
-import type { LayoutHistory } from '../../engine/workspace/history'
+import type { FileDescriptorLike, FlowOutcome } from '../../session/files/fileFlows'
 import { WORKSPACE_CHANGED } from '../../session/recovery/recoveryController'
 import type { ImportOutcome } from '../shell/ProjectsPage'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
@@ -39,8 +38,12 @@ export interface WorkspaceFileActions {
   /** The projects page's download: exports the project with its plan and history. */
   downloadProject(project: Project): void
   /** Exports a finished file (a cargo table, its template) through the host's save dialog. */
-  exportFile(file: { fileName: string; mediaType: string; data: Uint8Array }): Promise<OperationOutcome>
+  exportFile(file: ExportedFile): Promise<OperationOutcome>
+  /** Exports a finished file and shows the outcome's notice, if it has one. */
+  download(file: ExportedFile): void
 }
+
+type ExportedFile = { fileName: string; mediaType: string; data: Uint8Array }
 
 const Context = createContext<WorkspaceFileActions | null>(null)
 
@@ -51,9 +54,6 @@ export function useWorkspaceFileActions(): WorkspaceFileActions {
 }
 
 export interface WorkspaceFilesProps {
-  /** The host's file operations; null where the host has none. */
-  port: WorkspaceFilePort | null
-  exportBlob: (blob: Blob, name: string) => Promise<ExportResult>
   /** The host asks the page before closing: no page-level question before unloading then. */
   hostClose: boolean
   platform: string
@@ -74,15 +74,33 @@ function exportOutcome(result: ExportResult): OperationOutcome {
   return { status: 'error', code: result.error.code }
 }
 
-export function WorkspaceFiles({ port, exportBlob, hostClose, platform, keyConfigured = false, codecCarriesKey = false, children }: WorkspaceFilesProps) {
+export function WorkspaceFiles({ hostClose, platform, keyConfigured = false, codecCarriesKey = false, children }: WorkspaceFilesProps) {
   const store = usePlannerStore()
   const controller = store.controller
   const recovery = usePlanner((s) => s.recovery)
 
-  useEffect(() => {
-    controller.attachFilePort(port)
-    return () => controller.attachFilePort(null)
-  }, [controller, port])
+  // Every export, a project's or a finished table's, goes through these three: one outcome, one notice.
+  const exportBlob = useCallback(
+    async (blob: Blob, name: string): Promise<OperationOutcome> => {
+      try {
+        return exportOutcome(await controller.exportBlob(blob, name))
+      } catch {
+        return { status: 'error', code: 'internal' }
+      }
+    },
+    [controller],
+  )
+  const exportFile = useCallback(
+    (file: ExportedFile) => exportBlob(new Blob([file.data as BlobPart], { type: file.mediaType }), file.fileName),
+    [exportBlob],
+  )
+  const notifyExport = useCallback(
+    (outcome: OperationOutcome) => {
+      const notice = operationNotice('exportFile', outcome)
+      if (notice.message) store.notify(notice.message)
+    },
+    [store],
+  )
 
   const guardHook = useUnsavedChangesGuard({
     dirty: () => !controller.clean(),
@@ -114,32 +132,21 @@ export function WorkspaceFiles({ port, exportBlob, hostClose, platform, keyConfi
         return (await store.add_project(imported.project, imported.plan, imported.history)) ? { ok: true } : { ok: false }
       },
       addProject: (project) => store.add_project(project),
-      async exportFile(file) {
-        try {
-          return exportOutcome(await exportBlob(new Blob([file.data as BlobPart], { type: file.mediaType }), file.fileName))
-        } catch {
-          return { status: 'error', code: 'internal' }
-        }
-      },
+      exportFile,
+      download: (file) => void exportFile(file).then(notifyExport),
       downloadProject(project) {
         const workspace = store.getWorkspace()
         let blob: Blob
         try {
-          blob = project_file_blob(project, workspace.plans[project.id] as Plan | undefined, workspace.histories?.[project.id] as LayoutHistory | undefined)
+          blob = project_file_blob(project, workspace.plans[project.id], workspace.histories?.[project.id])
         } catch (error) {
           store.notify(error instanceof Error && error.message ? error.message : GENERAL_ERROR)
           return
         }
-        void exportBlob(blob, project_file_name(project)).then(
-          (result) => {
-            const notice = operationNotice('exportFile', exportOutcome(result))
-            if (notice.message) store.notify(notice.message)
-          },
-          () => store.notify(operationNotice('exportFile', { status: 'error', code: 'internal' }).message!),
-        )
+        void exportBlob(blob, project_file_name(project)).then(notifyExport)
       },
     }),
-    [open, guard, confirm, controller, store, exportBlob],
+    [open, guard, confirm, controller, store, exportBlob, exportFile, notifyExport],
   )
 
   useEffect(() => {

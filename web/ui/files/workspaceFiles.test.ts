@@ -73,8 +73,9 @@ class FakeDisk {
 }
 
 function makeStore(recovery: FakeRecoveryStore, disk: FakeDisk): PlannerStore {
-  const store = createPlannerStore({
+  return createPlannerStore({
     port: recovery,
+    filePort: workspaceFilePortOf(disk.bridge),
     codec: pageWorkspaceCodec,
     now: () => Date.now(),
     timers: { setTimeout: (callback, ms) => setTimeout(callback, ms), clearTimeout: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>) },
@@ -86,8 +87,6 @@ function makeStore(recovery: FakeRecoveryStore, disk: FakeDisk): PlannerStore {
     reload: () => {},
     calculations: (host) => create_calculation(host, { createWorker: () => { throw new Error('no worker') } }),
   })
-  store.controller.attachFilePort(workspaceFilePortOf(disk.bridge))
-  return store
 }
 
 /** A started store with a .stowra workspace file opened from the disk. */

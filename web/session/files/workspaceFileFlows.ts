@@ -1,0 +1,101 @@
+// The open and save flows bound to the workspace controller: opening a file commits it as the recovery copy
+// first and only then restores it, and a save takes on the written file's binding, password and digest.
+import { content_digest } from '../../engine/workspace/contentDigest'
+import type { WorkspaceSnapshot } from '../../engine/workspace/snapshot'
+import type { ControllerCell, ControllerDeps, ControllerState } from '../recovery/controllerState'
+import type { RecoveryChain } from '../recovery/recoveryChain'
+import { createFileFlows, WORKSPACE_OPENED, type FileBinding, type FlowCore } from './fileFlows'
+
+export interface WorkspaceFileFlowsParts {
+  cell: ControllerCell
+  chain: RecoveryChain
+  deps: ControllerDeps
+  unlockRecovery(password: string): Promise<boolean>
+  guard(): boolean
+}
+
+export function createWorkspaceFileFlows({ cell, chain, deps, unlockRecovery, guard }: WorkspaceFileFlowsParts) {
+  const { codec, app } = deps
+  const { memory, set } = cell
+  const state = () => cell.state()
+
+  // A failed restore re-commits the previous content, so that the copy keeps describing the workspace on screen.
+  async function openText(text: string, given: string | null, name: string, binding: FileBinding | null): Promise<void> {
+    const decoded = await codec.decode(text, given ?? undefined)
+    const snapshot = decoded.snapshot
+    const filePassword = decoded.encrypted ? given : null
+    const previous: WorkspaceSnapshot | null = cell.snapshotOrNull()
+    const before = { password: memory.password, savedDigest: memory.savedDigest, fileName: state().fileName }
+    const digest = await content_digest(snapshot)
+    set({ restoring: true })
+    try {
+      await chain.quiesce()
+      await chain.runCommit({ snapshot, password: filePassword, fileName: name, savedDigest: digest })
+      try {
+        await app.onRestore(snapshot, decoded.encrypted, 'file')
+      } catch (error) {
+        if (previous) await chain.runCommit({ snapshot: previous, ...before }).catch(() => {})
+        throw error
+      }
+      memory.identity = { workspaceId: snapshot.workspaceId, createdAt: snapshot.createdAt }
+      memory.password = filePassword
+      memory.savedDigest = digest
+      memory.fileBinding = binding
+      memory.original = null
+      set({
+        encrypted: decoded.encrypted,
+        includeSecrets: false,
+        fileName: name,
+        pending: null,
+        dialog: null,
+        error: null,
+        recoveryBlocked: false,
+        recoveryState: 'ready',
+        bootstrap: 'existing',
+        setAside: false,
+        committedGeneration: state().generation,
+      })
+      cell.noteDigest(snapshot, state().generation)
+      app.onNotice(WORKSPACE_OPENED)
+    } finally {
+      set({ restoring: false })
+    }
+  }
+
+  const core: FlowCore = {
+    state,
+    // The flows set pending files only (no recovery record), which is a PendingCopy.
+    set: (patch) => set(patch as Partial<ControllerState>),
+    inFlight: () => chain.inFlight(),
+    snapshot: () => cell.snapshotOf(),
+    encode: (snapshot, options) => codec.encode(snapshot, options),
+    probeEncrypted: (text) => codec.probe(text).encrypted,
+    openText,
+    unlockRecovery,
+    async commit(snapshot, given, fileName, digest) {
+      await chain.runCommit({ snapshot, password: given, fileName, savedDigest: digest })
+    },
+    adoptSaved(saved) {
+      memory.fileBinding = saved.binding
+      memory.password = saved.password
+      memory.savedDigest = saved.savedDigest
+      // Nothing can change the workspace while a save runs, so the saved content is the current one.
+      const generation = state().generation + 1
+      memory.currentDigest = { digest: saved.savedDigest, generation }
+      app.onProtectionChange(saved.encrypted)
+      set({
+        generation,
+        digestGeneration: generation,
+        ...(saved.committed ? { committedGeneration: generation } : {}),
+        encrypted: saved.encrypted,
+        includeSecrets: saved.includeSecrets,
+        fileName: saved.binding.name,
+      })
+    },
+    binding: () => memory.fileBinding,
+    password: () => memory.password,
+    guard,
+    notice: (text) => app.onNotice(text),
+  }
+  return createFileFlows(core, () => deps.filePort)
+}

@@ -1,0 +1,262 @@
+// The workspace controller's state: the record the file and recovery panels read, what the controller keeps
+// beside it (identity, password, digests, the set-aside original), the readiness rules derived from both,
+// and the questions asked before the page is left.
+import { format_rfc3339_utc, type Preferences } from '../../engine/core'
+import type { Workspace } from '../../engine/workspace/workspaceRecord'
+import { msg } from '../../engine/i18n/messages'
+import { content_digest, content_of, type DurableFingerprint } from '../../engine/workspace/contentDigest'
+import type { WorkspaceCodec } from '../../engine/workspace/codec'
+import type { PersonalAIConversations } from '../../engine/workspace/personalAiConversations'
+import type { PersonalAISettings } from '../../engine/workspace/personalAiSettings'
+import { build_snapshot, type WorkspaceSnapshot } from '../../engine/workspace/snapshot'
+import type { FileBinding, WorkspaceFilePort } from '../files/fileFlows'
+import type { RecoveryPort } from './recoveryPort'
+import type { HostRecoveryRecord, ReconcileTimers } from './recoveryProtocol'
+
+export const DEFAULT_FILE_NAME = 'workspace.stowra'
+export const LEAVE_QUESTION = msg('Часть изменений не сохранена в файл. Продолжить? Локальная копия восстановления не заменяет файл.')
+
+export type Bootstrap = 'pending' | 'absent' | 'existing' | 'unlock' | 'error'
+/** "locked": an encrypted copy waits for its password; "held": another process holds the store. */
+export type RecoveryState = 'ready' | 'locked' | 'held' | 'corrupt' | 'unavailable' | 'conflict'
+export type RecoveryStatus = 'saving' | 'saved' | 'error'
+export type Original = { kind: 'host'; bytes: number } | { kind: 'text'; text: string }
+
+export interface PendingCopy {
+  text: string
+  name: string
+  recovery: HostRecoveryRecord | null
+  /** The file an encrypted workspace file came from; a recovery copy has none. */
+  binding?: FileBinding | null
+}
+
+export interface ControllerState {
+  bootstrap: Bootstrap
+  loaded: boolean
+  dialog: 'manage' | 'save' | 'unlock' | null
+  /** The save panel was asked for with a new name. */
+  saveAs: boolean
+  pending: PendingCopy | null
+  fileName: string
+  encrypted: boolean
+  /** The workspace's file carries the AI key; recovery copies never do. */
+  includeSecrets: boolean
+  busy: boolean
+  restoring: boolean
+  committing: boolean
+  recoveryStatus: RecoveryStatus
+  recoveryState: RecoveryState
+  recoveryBlocked: boolean
+  recoveryError: string | null
+  /** A damaged newer copy was set aside at start and an older valid one restored; cleared when dismissed. */
+  setAside: boolean
+  error: string | null
+  hasOriginal: boolean
+  unconfirmed: boolean
+  /** Follows every change of the content, so views can tell "committed" from "waiting". */
+  generation: number
+  committedGeneration: number
+  digestGeneration: number
+  dirty: boolean
+}
+
+export interface ControllerApp {
+  getWorkspace(): Workspace
+  getPreferences(): Preferences
+  getAiSettings(): PersonalAISettings
+  getConversations(): PersonalAIConversations
+  /** Adopts a snapshot as the workspace; rejects when it cannot. */
+  onRestore(snapshot: WorkspaceSnapshot, encrypted: boolean, source: 'recovery' | 'file'): Promise<void>
+  /** Throws when the storage the workspace came from no longer agrees. */
+  onValidateStorage(): void
+  onProtectionChange(encrypted: boolean): void
+  onNotice(text: string): void
+  confirm(text: string): boolean
+  reload(): void
+  initialStorageError: string | null
+}
+
+export interface ControllerTimers extends ReconcileTimers {}
+
+export interface ControllerDeps {
+  port: RecoveryPort
+  /** The host's file operations; null where the host has none, and opening or saving a file answers "unsupported". */
+  filePort: WorkspaceFilePort | null
+  codec: Pick<WorkspaceCodec, 'encode' | 'decode' | 'probe'>
+  app: ControllerApp
+  now(): number
+  randomUUID(): string
+  timers: ControllerTimers
+}
+
+export interface Identity {
+  workspaceId: string
+  createdAt: string
+}
+
+/** What the controller keeps beside its shown state; its modules read and replace these members. */
+export interface ControllerMemory {
+  identity: Identity
+  /** The password of the encrypted workspace; null when it is not encrypted or not unlocked. */
+  password: string | null
+  expectedRevision: number | null
+  /** The digest of the file last saved or opened; null when the workspace has no file. */
+  savedDigest: string | null
+  currentDigest: { digest: string; generation: number } | null
+  /** What the last confirmed recovery commit holds. */
+  durable: DurableFingerprint | null
+  original: Original | null
+  fileBinding: FileBinding | null
+  /** The page is reloading on purpose (after a lock): unloading needs no question. */
+  leaving: boolean
+}
+
+export function messageOf(error: unknown, fallback: string): string {
+  return error instanceof Error && error.message ? error.message : fallback
+}
+
+export function newIdentity(deps: Pick<ControllerDeps, 'now' | 'randomUUID'>): Identity {
+  return { workspaceId: deps.randomUUID(), createdAt: format_rfc3339_utc(deps.now()) }
+}
+
+export type ControllerCell = ReturnType<typeof createControllerState>
+
+export function createControllerState(deps: ControllerDeps) {
+  const { app } = deps
+  let state: ControllerState = {
+    bootstrap: 'pending',
+    loaded: false,
+    dialog: null,
+    saveAs: false,
+    pending: null,
+    fileName: DEFAULT_FILE_NAME,
+    encrypted: false,
+    includeSecrets: false,
+    busy: false,
+    restoring: false,
+    committing: false,
+    recoveryStatus: 'saved',
+    recoveryState: 'ready',
+    recoveryBlocked: false,
+    recoveryError: null,
+    setAside: false,
+    error: null,
+    hasOriginal: false,
+    unconfirmed: false,
+    generation: 0,
+    committedGeneration: 0,
+    digestGeneration: -1,
+    dirty: false,
+  }
+  const listeners = new Set<() => void>()
+  const memory: ControllerMemory = {
+    identity: newIdentity(deps),
+    password: null,
+    expectedRevision: null,
+    savedDigest: null,
+    currentDigest: null,
+    durable: null,
+    original: null,
+    fileBinding: null,
+    leaving: false,
+  }
+
+  const ready = (s: ControllerState = state) => s.loaded && !s.recoveryBlocked && s.pending === null && !s.restoring
+  const autosaveOn = (s: ControllerState = state) => ready(s) && !s.busy && s.bootstrap !== 'absent'
+  const digestCurrent = (s: ControllerState = state) => memory.currentDigest !== null && memory.currentDigest.generation === s.generation
+  const commitCurrent = (s: ControllerState = state) => s.committedGeneration === s.generation
+
+  function computeDirty(s: ControllerState): boolean {
+    if (!ready(s) || s.bootstrap === 'absent') return false
+    if (!digestCurrent(s)) return true
+    return memory.savedDigest === null || memory.currentDigest!.digest !== memory.savedDigest
+  }
+
+  function set(patch: Partial<ControllerState>): void {
+    const next = { ...state, ...patch }
+    next.hasOriginal = memory.original !== null
+    next.dirty = computeDirty(next)
+    state = next
+    for (const listener of [...listeners]) listener()
+  }
+
+  function snapshotOf(workspace: Workspace = app.getWorkspace()): WorkspaceSnapshot {
+    return build_snapshot(workspace, app.getPreferences(), app.getAiSettings(), app.getConversations(), { ...memory.identity, updatedAt: format_rfc3339_utc(deps.now()) })
+  }
+
+  /** The current snapshot, or null when the workspace cannot make one. */
+  function snapshotOrNull(): WorkspaceSnapshot | null {
+    try {
+      return snapshotOf()
+    } catch {
+      return null
+    }
+  }
+
+  function markCommitted(generation: number): void {
+    if (generation === state.generation) set({ committedGeneration: generation, recoveryStatus: 'saved', recoveryError: null })
+  }
+
+  function noteDigest(snapshot: WorkspaceSnapshot, generation: number, content = content_of(snapshot)): void {
+    void content_digest(snapshot, false, content).then(
+      (digest) => {
+        if (generation !== state.generation) return
+        memory.currentDigest = { digest, generation }
+        set({ digestGeneration: generation })
+      },
+      () => {},
+    )
+  }
+
+  return {
+    state: () => state,
+    set,
+    subscribe(listener: () => void): () => void {
+      listeners.add(listener)
+      return () => listeners.delete(listener)
+    },
+    memory,
+    ready,
+    autosaveOn,
+    digestCurrent,
+    commitCurrent,
+    snapshotOf,
+    snapshotOrNull,
+    markCommitted,
+    noteDigest,
+  }
+}
+
+/** The questions before leaving the page or the workspace, and the status the recovery badge shows. */
+export function createLeaveGuards(cell: ControllerCell, app: Pick<ControllerApp, 'confirm'>) {
+  const { memory, ready, digestCurrent, commitCurrent } = cell
+
+  function guard(): boolean {
+    const s = cell.state()
+    if (s.recoveryBlocked || s.bootstrap === 'absent') return true
+    if (s.dirty || s.recoveryStatus === 'saving' || !digestCurrent(s) || !commitCurrent(s)) return app.confirm(LEAVE_QUESTION)
+    return true
+  }
+
+  function blocksUnload(): boolean {
+    const s = cell.state()
+    if (memory.leaving || !ready(s) || s.bootstrap === 'absent') return false
+    if (memory.savedDigest !== null && (s.dirty || s.recoveryStatus === 'saving' || !digestCurrent(s))) return true
+    return s.recoveryStatus !== 'saved' || !commitCurrent(s)
+  }
+
+  function clean(): boolean {
+    const s = cell.state()
+    if (s.busy) return false
+    return !ready(s) || s.recoveryBlocked || s.bootstrap === 'absent' || (!s.dirty && s.recoveryStatus === 'saved' && digestCurrent(s) && commitCurrent(s))
+  }
+
+  /** The recovery status as shown: saved before anything is stored, saving while the content waits. */
+  function shownStatus(s: ControllerState = cell.state()): RecoveryStatus {
+    if (s.bootstrap === 'absent') return 'saved'
+    if (ready(s) && s.recoveryStatus !== 'error' && !commitCurrent(s)) return 'saving'
+    return s.recoveryStatus
+  }
+
+  return { guard, blocksUnload, clean, shownStatus }
+}

@@ -1,0 +1,142 @@
+// The recovery commit chain: every commit of the recovery copy waits for the one before it, so the host sees
+// them in order. Autosave commits 450 ms after the last change; the epoch cancels commits queued before an
+// open, restore, fresh start or an unknown outcome, which is what `quiesce` is for.
+import { format_rfc3339_utc } from '../../engine/core'
+import type { Workspace } from '../../engine/workspace/workspaceRecord'
+import { msg } from '../../engine/i18n/messages'
+import { content_of, durable_fingerprint, same_durable } from '../../engine/workspace/contentDigest'
+import { scrub_validated_snapshot, type WorkspaceSnapshot } from '../../engine/workspace/snapshot'
+import { messageOf, type ControllerCell, type ControllerDeps, type ControllerState } from './controllerState'
+import { RECOVERY_SAVE_FAILED, save_host_recovery, WorkspaceRecoveryConflict, WorkspaceRecoveryUnconfirmed } from './recoveryProtocol'
+
+export const AUTOSAVE_DELAY_MS = 450
+export const WAIT_FOR_SAVING = msg('Дождитесь окончания сохранения и повторите изменение.')
+export const WORKSPACE_CHANGED = msg('Рабочее пространство изменилось. Запрос остановлен.')
+
+/** One commit: the content, how it is protected, and what the copy says about the file it came from. */
+export interface CommitTarget {
+  snapshot: WorkspaceSnapshot
+  password: string | null
+  fileName: string
+  savedDigest: string | null
+  /** A last check just before the host is asked; throwing stops the commit. */
+  lastCheck?: () => void
+}
+
+export type RecoveryChain = ReturnType<typeof createRecoveryChain>
+
+export function createRecoveryChain(cell: ControllerCell, deps: ControllerDeps) {
+  const { port, codec, app, timers } = deps
+  const { memory, set } = cell
+  const state = () => cell.state()
+  let epoch = 0
+  let inFlight = 0
+  let chain: Promise<unknown> = Promise.resolve()
+  let autosaveTimer: unknown = null
+
+  function runCommit(target: CommitTarget): Promise<number> {
+    if (state().unconfirmed) return Promise.reject(new WorkspaceRecoveryUnconfirmed())
+    const noted = { epoch, generation: state().generation }
+    inFlight += 1
+    set({ committing: true, recoveryStatus: 'saving' })
+    const previous = chain
+    const run = (async () => {
+      await previous.catch(() => {})
+      try {
+        // The key never goes into a recovery copy, whatever the password state: the host holds it.
+        const scrubbed = scrub_validated_snapshot(target.snapshot).snapshot
+        const envelope = await codec.encode(scrubbed, target.password === null ? {} : { password: target.password })
+        if (noted.epoch !== epoch) throw new Error(WORKSPACE_CHANGED)
+        target.lastCheck?.()
+        app.onValidateStorage()
+        const record = { fileName: target.fileName, savedDigest: target.savedDigest, savedAt: format_rfc3339_utc(deps.now()), envelope }
+        const revision = await save_host_recovery(port, record, memory.expectedRevision, timers)
+        memory.expectedRevision = revision
+        app.onProtectionChange(target.password !== null)
+        memory.durable = durable_fingerprint(scrubbed, { encrypted: target.password !== null }, target.fileName, target.savedDigest)
+        set({ recoveryState: 'ready', ...(state().bootstrap === 'absent' ? { bootstrap: 'existing' as const } : {}) })
+        if (noted.generation === state().generation) cell.markCommitted(noted.generation)
+        return revision
+      } catch (error) {
+        memory.durable = null
+        const patch: Partial<ControllerState> = { recoveryStatus: 'error', recoveryError: messageOf(error, RECOVERY_SAVE_FAILED) }
+        if (error instanceof WorkspaceRecoveryUnconfirmed) {
+          epoch += 1
+          Object.assign(patch, { unconfirmed: true, recoveryBlocked: true, recoveryState: 'unavailable', bootstrap: 'error', dialog: 'manage' })
+        } else if (error instanceof WorkspaceRecoveryConflict) {
+          patch.recoveryState = 'conflict'
+        }
+        set(patch)
+        throw error
+      } finally {
+        inFlight -= 1
+        if (inFlight === 0) set({ committing: false })
+      }
+    })()
+    chain = run
+    return run
+  }
+
+  /** A commit of the given content under the current password and file. */
+  const currentTarget = (snapshot: WorkspaceSnapshot): CommitTarget => ({ snapshot, password: memory.password, fileName: state().fileName, savedDigest: memory.savedDigest })
+
+  function noteChange(): void {
+    set({ generation: state().generation + 1 })
+    if (!cell.autosaveOn()) return
+    set({ recoveryStatus: 'saving' })
+    if (autosaveTimer !== null) timers.clearTimeout(autosaveTimer)
+    autosaveTimer = timers.setTimeout(autosave, AUTOSAVE_DELAY_MS)
+  }
+
+  function autosave(): void {
+    autosaveTimer = null
+    if (!cell.autosaveOn() || state().restoring) return
+    const generation = state().generation
+    let snapshot: WorkspaceSnapshot
+    try {
+      snapshot = cell.snapshotOf()
+    } catch (error) {
+      set({ recoveryStatus: 'error', recoveryError: messageOf(error, RECOVERY_SAVE_FAILED) })
+      return
+    }
+    const content = content_of(snapshot)
+    cell.noteDigest(snapshot, generation, content)
+    const fingerprint = durable_fingerprint(snapshot, { encrypted: memory.password !== null }, state().fileName, memory.savedDigest, content)
+    if (inFlight === 0 && same_durable(memory.durable, fingerprint)) {
+      cell.markCommitted(generation)
+      return
+    }
+    // Its errors show in the recovery status only.
+    void runCommit(currentTarget(snapshot)).catch(() => {})
+  }
+
+  function refuseUnlessIdle(): void {
+    const s = state()
+    if (!cell.ready() || s.busy || s.restoring || inFlight > 0) throw new Error(WAIT_FOR_SAVING)
+  }
+
+  async function commitWorkspace(workspace: Workspace): Promise<void> {
+    refuseUnlessIdle()
+    await runCommit(currentTarget(cell.snapshotOf(workspace)))
+  }
+
+  /** Cancels what is queued and waits for the commit under way. */
+  async function quiesce(): Promise<void> {
+    epoch += 1
+    if (autosaveTimer !== null) timers.clearTimeout(autosaveTimer)
+    autosaveTimer = null
+    await chain.catch(() => {})
+  }
+
+  return {
+    runCommit,
+    currentTarget,
+    noteChange,
+    refuseUnlessIdle,
+    commitWorkspace,
+    quiesce,
+    /** Waits for every commit asked for so far. */
+    settled: () => chain.catch(() => {}),
+    inFlight: () => inFlight,
+  }
+}

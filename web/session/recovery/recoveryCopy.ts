@@ -1,0 +1,172 @@
+// What the user does with the recovery copy itself: read and restore it at start, unlock an encrypted copy,
+// restore a snapshot over it, start a fresh session in its place, lock the page again, and export the
+// original a damaged copy left behind. Every commit goes through the chain.
+import { msg } from '../../engine/i18n/messages'
+import { durable_fingerprint } from '../../engine/workspace/contentDigest'
+import { validate_snapshot, type WorkspaceSnapshot } from '../../engine/workspace/snapshot'
+import { DEFAULT_FILE_NAME, messageOf, newIdentity, type ControllerCell, type ControllerDeps } from './controllerState'
+import { WORKSPACE_CHANGED, type RecoveryChain } from './recoveryChain'
+import { load_host_recovery, RECOVERY_SAVE_FAILED, RECOVERY_UNREADABLE, WorkspaceRecoveryUnreadable } from './recoveryProtocol'
+
+export const ORIGINAL_EXPORT_NAME = 'Stowra-recovery-original'
+export const CHANGED_WHILE_LOCKING = msg('Рабочее пространство изменилось во время блокировки. Дождитесь окончания запросов и заблокируйте снова.')
+export const RESTORED_FROM_RECOVERY = msg('Рабочее пространство восстановлено из копии восстановления.')
+export const START_FRESH_QUESTION = msg(
+  'Начать новый локальный сеанс? Прежняя копия восстановления будет заменена. Скачанные файлы останутся на компьютере.',
+)
+
+export type ExportOutcome = { status: 'saved'; name: string } | { status: 'cancelled' } | { status: 'error'; code: string }
+
+export function createRecoveryCopy(cell: ControllerCell, chain: RecoveryChain, deps: ControllerDeps) {
+  const { port, codec, app } = deps
+  const { memory, set } = cell
+  const state = () => cell.state()
+
+  async function bootstrap(): Promise<void> {
+    try {
+      const found = await load_host_recovery(port)
+      if (found) {
+        const { record } = found
+        memory.original = found.setAside && found.original ? found.original : { kind: 'text', text: record.envelope }
+        memory.expectedRevision = record.revision
+        if (codec.probe(record.envelope).encrypted) {
+          set({ pending: { text: record.envelope, name: record.fileName, recovery: record }, dialog: 'unlock', recoveryStatus: 'saved', bootstrap: 'unlock', recoveryState: 'locked', setAside: found.setAside })
+          return
+        }
+        const decoded = await codec.decode(record.envelope)
+        const snapshot = decoded.snapshot
+        await app.onRestore(snapshot, false, 'recovery')
+        memory.identity = { workspaceId: snapshot.workspaceId, createdAt: snapshot.createdAt }
+        memory.savedDigest = record.savedDigest
+        memory.durable = durable_fingerprint(snapshot, { encrypted: false }, record.fileName, record.savedDigest)
+        set({ fileName: record.fileName, bootstrap: 'existing', recoveryStatus: 'saved', committedGeneration: state().generation, setAside: found.setAside })
+        cell.noteDigest(snapshot, state().generation)
+        return
+      }
+      if (app.initialStorageError) throw new Error(app.initialStorageError)
+      set({ bootstrap: 'absent' })
+    } catch (error) {
+      if (error instanceof WorkspaceRecoveryUnreadable && error.original) memory.original = error.original
+      const status = error instanceof WorkspaceRecoveryUnreadable ? error.status : memory.original ? 'corrupt' : 'unavailable'
+      set({ recoveryState: status, recoveryBlocked: true, dialog: 'manage', recoveryStatus: 'error', recoveryError: messageOf(error, RECOVERY_UNREADABLE), bootstrap: 'error' })
+    } finally {
+      set({ loaded: true })
+    }
+  }
+
+  async function restoreSnapshot(given: WorkspaceSnapshot): Promise<void> {
+    chain.refuseUnlessIdle()
+    const snapshot = validate_snapshot(given)
+    const generation = state().generation
+    const unchanged = () => {
+      if (state().generation !== generation) throw new Error(WORKSPACE_CHANGED)
+    }
+    set({ busy: true })
+    try {
+      await chain.runCommit({ snapshot, password: memory.password, fileName: DEFAULT_FILE_NAME, savedDigest: null, lastCheck: unchanged })
+      unchanged()
+      await app.onRestore(snapshot, memory.password !== null, 'file')
+      memory.identity = { workspaceId: snapshot.workspaceId, createdAt: snapshot.createdAt }
+      memory.savedDigest = null
+      set({ fileName: DEFAULT_FILE_NAME })
+    } finally {
+      set({ busy: false })
+    }
+  }
+
+  /** The pending encrypted recovery copy, opened with its password. */
+  async function unlock(given: string): Promise<boolean> {
+    const pending = state().pending
+    if (!pending) return false
+    let decoded
+    try {
+      decoded = await codec.decode(pending.text, given)
+    } catch (error) {
+      set({ error: messageOf(error, RECOVERY_UNREADABLE) })
+      return false
+    }
+    const snapshot = decoded.snapshot
+    const baseline = pending.recovery?.savedDigest ?? null
+    const previous = cell.snapshotOrNull()
+    set({ restoring: true, error: null })
+    try {
+      await chain.quiesce()
+      app.onValidateStorage()
+      app.onProtectionChange(true)
+      memory.durable = durable_fingerprint(snapshot, { encrypted: true }, pending.name, baseline)
+      try {
+        await app.onRestore(snapshot, true, 'recovery')
+      } catch (error) {
+        memory.durable = null
+        try {
+          if (previous) await app.onRestore(previous, false, 'file')
+        } catch {
+          set({ recoveryBlocked: true, recoveryState: 'unavailable', bootstrap: 'error', dialog: 'manage', recoveryError: RECOVERY_SAVE_FAILED })
+        }
+        set({ error: messageOf(error, RECOVERY_UNREADABLE) })
+        return false
+      }
+      memory.identity = { workspaceId: snapshot.workspaceId, createdAt: snapshot.createdAt }
+      memory.password = given
+      memory.savedDigest = baseline
+      memory.original = null
+      set({ encrypted: true, fileName: pending.name, recoveryBlocked: false, pending: null, dialog: null, bootstrap: 'existing', recoveryState: 'ready', committedGeneration: state().generation })
+      cell.noteDigest(snapshot, state().generation)
+      app.onNotice(RESTORED_FROM_RECOVERY)
+      return true
+    } finally {
+      set({ restoring: false })
+    }
+  }
+
+  async function startFresh(confirmed = false): Promise<boolean> {
+    if (!state().pending && !state().recoveryBlocked) return false
+    if (!confirmed && !app.confirm(START_FRESH_QUESTION)) return false
+    set({ busy: true })
+    try {
+      await chain.quiesce()
+      memory.identity = newIdentity(deps)
+      const snapshot = cell.snapshotOf()
+      await chain.runCommit({ snapshot, password: null, fileName: DEFAULT_FILE_NAME, savedDigest: null })
+      await app.onRestore(snapshot, false, 'file')
+      memory.password = null
+      memory.savedDigest = null
+      memory.currentDigest = null
+      memory.original = null
+      set({ encrypted: false, fileName: DEFAULT_FILE_NAME, recoveryBlocked: false, pending: null, dialog: null, recoveryStatus: 'saving', bootstrap: 'existing', setAside: false, recoveryError: null })
+      return true
+    } catch (error) {
+      set({ error: messageOf(error, RECOVERY_SAVE_FAILED) })
+      return false
+    } finally {
+      set({ busy: false })
+    }
+  }
+
+  async function lock(): Promise<void> {
+    if (!state().encrypted || chain.inFlight() > 0) return
+    const generation = state().generation
+    await chain.runCommit(chain.currentTarget(cell.snapshotOf()))
+    await chain.settled()
+    if (state().generation !== generation) throw new Error(CHANGED_WHILE_LOCKING)
+    memory.leaving = true
+    app.reload()
+  }
+
+  async function exportOriginalRecovery(): Promise<ExportOutcome> {
+    const copy = memory.original
+    if (!copy) return { status: 'error', code: 'not_found' }
+    // A text copy goes out as a JSON export, whose extension the host fixes to ".json".
+    const name = copy.kind === 'host' ? `${ORIGINAL_EXPORT_NAME}.qvxr` : `${ORIGINAL_EXPORT_NAME}.json`
+    try {
+      const outcome = copy.kind === 'host' ? await port.exportOriginal(ORIGINAL_EXPORT_NAME) : await port.exportText(name, copy.text)
+      if (outcome.ok) return { status: 'saved', name }
+      if ('cancelled' in outcome) return { status: 'cancelled' }
+      return { status: 'error', code: outcome.error.code }
+    } catch {
+      return { status: 'error', code: 'internal' }
+    }
+  }
+
+  return { bootstrap, restoreSnapshot, unlock, startFresh, lock, exportOriginalRecovery }
+}
