@@ -10,7 +10,6 @@ import { stored_plan_status } from '../../session/calculation'
 import { usePlanner, usePlannerStore } from '../../ui/kit/usePlanner'
 import { useActivePlan, useActiveProject, useCanEdit } from '../../ui/kit/selectors'
 import { NOT_AVAILABLE_YET } from '../texts'
-import { request_cargo } from './projectActions'
 
 export function usePlanStatus(): PlanStatus {
   const project = useActiveProject()
@@ -31,6 +30,8 @@ export function PlanArea({ notes, version }: { notes: boolean; version: string }
   const unitId = usePlanner((s) => s.view.selection)
   const cargoId = usePlanner((s) => s.view.selectedRow)
   const busy = usePlanner((s) => s.runs.busy)
+  const step = usePlanner((s) => s.view.step)
+  const playing = usePlanner((s) => s.view.playing)
   const settings: PlanViewSettings = { mode: prefs.mode ?? '3d', view: prefs.view ?? 'perspective', labels: prefs.labels ?? false, measure: prefs.measure ?? false }
   const selection: PlanSelection = { unitId, cargoId }
   const container = prefs.bin ?? 0
@@ -48,18 +49,18 @@ export function PlanArea({ notes, version }: { notes: boolean; version: string }
         settings={settings}
         onSettingsChange={(patch) => store.setPreferences(patch)}
         container={container}
-        onContainerChange={(index) => {
-          store.setPreferences({ bin: index })
-          store.setView({ selection: null, allSteps: true, playing: false })
-        }}
+        onContainerChange={store.show_container}
         selection={selection}
-        onSelectionChange={(next) => store.setView({ selection: next.unitId, selectedRow: next.cargoId })}
+        onSelectionChange={(next) => store.select_unit(next.unitId, next.cargoId)}
         editor={{ open: false, disabled: busy || units === 0 || !valid, onToggle: () => store.notify(NOT_AVAILABLE_YET) }}
         canPlaceManually={valid}
         onCalculate={() => store.calculations.calculate_plan(store.getActiveProject())}
         onPlaceManually={() => void store.calculations.begin_manual_build()}
         onNotice={(text) => store.notify(text)}
         unitSystem={project.unitSystem ?? 'metric'}
+        step={step}
+        playing={playing}
+        onPlayback={store.set_playback}
       />
       {notes ? (
         <>
@@ -69,10 +70,10 @@ export function PlanArea({ notes, version }: { notes: boolean; version: string }
             selection={selection}
             editorOpen={false}
             editsDisabled={!canEdit || busy}
-            onEditCargo={(id) => request_cargo(store, 'row', id)}
+            onEditCargo={(id) => store.open_cargo_form(id)}
             onPosition={() => store.notify(NOT_AVAILABLE_YET)}
             onTogglePin={(placement) => void store.calculations.toggle_pin(placement.unitId)}
-            onClear={() => store.setView({ selection: null, selectedRow: null })}
+            onClear={store.clear_selection}
           />
           <PlanNotes project={project} plan={plan} status={status} container={container} onViewChecks={() => store.setPreferences({ tab: 'checks' })} version={version} />
         </>

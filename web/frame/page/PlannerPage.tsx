@@ -22,7 +22,6 @@ import { run_file_export, run_report_export, type ExportProgress, type ReportKin
 import { EXPORT_ITEMS } from '../../ui/page/texts'
 import { report_branding } from '../../engine/workspace/companyProfile'
 import type { UsageTracker } from '../../session/usageTracker'
-import { transportOpened } from './TabbedCard'
 import type { LayoutHistory } from '../../engine/workspace/history'
 import { AxleBalanceReview, HistoryDialog, OptimisationReview } from '../../ui/checks'
 import { stored_plan_status } from '../../session/calculation'
@@ -34,23 +33,21 @@ import { StartScreen } from './StartScreen'
 import { TabbedCard } from './TabbedCard'
 import { ADD_ROUTE, ADVANCED, EYEBROW, LOAD_DEMO, NO_NUMBER, OPENING_WORKSPACE, PROJECT_SETTINGS, ROUTE_FROM_EMPTY, ROUTE_TO_EMPTY, START_NEW_PROJECT } from './compositionTexts'
 import { NOT_AVAILABLE_YET } from '../texts'
-import { MENU_EXPORT_PDF_EVENT, OPEN_CLOUD_EVENT } from '../desktopMenu'
-import { useProjectFiles } from './projectFiles'
-import { request_cargo } from './projectActions'
+import { useProjectFiles } from '../../ui/files/useProjectFiles'
 import './composition.css'
 
 const CompanyProfileDialog = lazy(() => import('../../ui/company/CompanyProfileDialog'))
 
 export interface PlannerPageProps {
   version: string
-  onOpenSettings: () => void
-  onOpenExternal: (url: string) => void
   /** The first-run usage tracker of this page load; null where none runs. */
   tracker: UsageTracker | null
 }
 
-function RunDialogs({ historyOpen, onCloseHistory }: { historyOpen: boolean; onCloseHistory: () => void }) {
+function RunDialogs() {
   const store = usePlannerStore()
+  const historyOpen = usePlanner((s) => s.view.dialog?.kind === 'history')
+  const onCloseHistory = store.close_dialog
   const project = useActiveProject()
   const plan = useActivePlan()
   const canEdit = useCanEdit()
@@ -116,8 +113,10 @@ function CalculateAction() {
   )
 }
 
-function ProjectHeading({ full, onOpenSettings }: { full: boolean; onOpenSettings: () => void }) {
+function ProjectHeading({ full }: { full: boolean }) {
+  const store = usePlannerStore()
   const project = useActiveProject()
+  const onOpenSettings = () => store.open_dialog({ kind: 'project-settings' })
   const origin = project.origin ?? ''
   const destination = project.destination ?? ''
   return (
@@ -190,7 +189,7 @@ function useExports(tracker: UsageTracker | null, openCompanyProfile: () => void
 
   const fileActions = {
     onShare: () => {
-      window.dispatchEvent(new CustomEvent(OPEN_CLOUD_EVENT, { detail: { reason: EXPORT_ITEMS.shareNeedsCloud } }))
+      store.open_dialog({ kind: 'cloud', reason: EXPORT_ITEMS.shareNeedsCloud })
       store.notify(EXPORT_ITEMS.shareNeedsCloud)
     },
     onCompanyProfile: openCompanyProfile,
@@ -205,7 +204,7 @@ function DocumentLanguageSelects({ disabled, onChange }: { disabled: boolean; on
   return <DocumentLanguages project={project} languages={LANGUAGES} disabled={disabled} onChange={onChange} />
 }
 
-export function PlannerPage({ version, onOpenSettings, onOpenExternal, tracker }: PlannerPageProps) {
+export function PlannerPage({ version, tracker }: PlannerPageProps) {
   const language = useLanguage()
   const store = usePlannerStore()
   const ready = usePlanner((s) => s.recovery.loaded && s.experience.settled)
@@ -221,23 +220,19 @@ export function PlannerPage({ version, onOpenSettings, onOpenExternal, tracker }
   const history = usePlanner((s) => s.workspace.histories?.[activeProjectOf(s).id]) as LayoutHistory | undefined
   const trackerHooks = useMemo(() => (tracker ? { trackerStart: (id: string) => void tracker.start(id), trackerStop: () => tracker.stop() } : undefined), [tracker])
   const actions = useProjectActions(trackerHooks)
-  const [profileOpen, setProfileOpen] = useState(false)
-  const exports = useExports(tracker, () => setProfileOpen(true))
-  const [historyOpen, setHistoryOpen] = useState(false)
+  const profileOpen = usePlanner((s) => s.view.dialog?.kind === 'company-profile')
+  const exports = useExports(tracker, () => store.open_dialog({ kind: 'company-profile' }))
+  const transportOpened = usePlanner((s) => s.view.transportOpened.includes(activeProjectOf(s).id))
   const [menuOpen, setMenuOpen] = useState(false)
 
   const exportInstructions = exports.exportReport
-  useEffect(() => {
-    const run = () => exportInstructions('instructions')
-    window.addEventListener(MENU_EXPORT_PDF_EVENT, run)
-    return () => window.removeEventListener(MENU_EXPORT_PDF_EVENT, run)
-  }, [exportInstructions])
+  useEffect(() => store.provide_instructions_export(() => exportInstructions('instructions')), [store, exportInstructions])
 
   useEffect(() => {
     const keydown = (event: KeyboardEvent) => {
       if (event.key !== 'Escape' || store.getState().preferences.editorOpen) return
       setMenuOpen(false)
-      store.setView({ selection: null, selectedRow: null })
+      store.clear_selection()
     }
     window.addEventListener('keydown', keydown)
     return () => window.removeEventListener('keydown', keydown)
@@ -282,14 +277,14 @@ export function PlannerPage({ version, onOpenSettings, onOpenExternal, tracker }
       onPallets={() => store.notify(NOT_AVAILABLE_YET)}
       onBuildFromScratch={() => void store.calculations.begin_manual_build()}
       onPersonalAi={() => store.notify(NOT_AVAILABLE_YET)}
-      onHistory={() => setHistoryOpen(true)}
+      onHistory={() => store.open_dialog({ kind: 'history' })}
       onImprove={() => store.calculations.optimise_layout()}
       onStopSearch={() => store.calculations.stop_search()}
     />
   )
   const distribution = <DistributionControls project={project} disabled={!canEdit} onEdit={(patch) => void store.edit_project(patch)} />
-  const tabs = <TabbedCard onOpenExternal={onOpenExternal} onFirstCargo={firstCargo} onDialogClose={stopTracker} />
-  const step = guide_step(figures, current, transportOpened.has(project.id) || tab === 'equipment')
+  const tabs = <TabbedCard onFirstCargo={firstCargo} onDialogClose={stopTracker} />
+  const step = guide_step(figures, current, transportOpened || tab === 'equipment')
 
   return (
     <div className={full ? 'planner-page planner-page--full' : 'planner-page planner-page--simple'} data-testid="planner-page" data-experience={experience}>
@@ -302,7 +297,7 @@ export function PlannerPage({ version, onOpenSettings, onOpenExternal, tracker }
         </button>
       </div>
       <header className="planner-heading">
-        <ProjectHeading full={full} onOpenSettings={onOpenSettings} />
+        <ProjectHeading full={full} />
         <div className="planner-heading__actions">
           {full ? null : <StatusPill busy={runs.calculating} current={current} />}
           {full ? null : switchExperience}
@@ -346,16 +341,16 @@ export function PlannerPage({ version, onOpenSettings, onOpenExternal, tracker }
       ) : (
         <>
           {guideHidden ? (
-            <ShowTipsButton onShow={() => store.setView({ guideHidden: false })} />
+            <ShowTipsButton onShow={() => store.set_guide_hidden(false)} />
           ) : (
             <Guide
               step={step}
               calculating={runs.calculating}
               busy={runs.busy}
-              onCargo={() => (project.cargo.length === 0 ? request_cargo(store, 'new-row') : showTab(store, 'cargo'))}
+              onCargo={() => (project.cargo.length === 0 ? store.open_cargo_form() : showTab(store, 'cargo'))}
               onTransport={() => showTab(store, 'equipment')}
               onCalculate={() => store.calculations.calculate_plan(store.getActiveProject())}
-              onHide={() => store.setView({ guideHidden: true })}
+              onHide={() => store.set_guide_hidden(true)}
             />
           )}
           {tabs}
@@ -384,14 +379,14 @@ export function PlannerPage({ version, onOpenSettings, onOpenExternal, tracker }
           </details>
         </>
       )}
-      <RunDialogs historyOpen={historyOpen} onCloseHistory={() => setHistoryOpen(false)} />
+      <RunDialogs />
       {profileOpen ? (
         <Suspense fallback={null}>
           <CompanyProfileDialog
             branding={store.getWorkspace().branding}
             canEdit={canEdit}
             onSave={(profile) => store.persist_workspace({ ...store.getWorkspace(), branding: profile })}
-            onClose={() => setProfileOpen(false)}
+            onClose={store.close_dialog}
             onNotice={(text) => store.notify(text)}
           />
         </Suspense>

@@ -4,9 +4,9 @@ import type { ExportFile } from '../../engine/io/cargoCsv'
 import type { Project } from '../../engine/core/model'
 import type { OperationOutcome } from '../../host/services/outcomes'
 import { operationNotice } from '../../host/services/outcomes'
-import type { ImportOutcome } from '../../ui/shell/ProjectsPage'
-import { useWorkspaceFileActions } from '../../ui/files/WorkspaceFiles'
-import { usePlannerStore } from '../../ui/kit/usePlanner'
+import type { ImportOutcome } from '../shell/ProjectsPage'
+import { useWorkspaceFileActions } from './WorkspaceFiles'
+import { usePlannerStore } from '../kit/usePlanner'
 
 export interface ProjectFiles {
   importProject(file: File): Promise<ImportOutcome>
