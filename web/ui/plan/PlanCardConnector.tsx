@@ -1,15 +1,16 @@
-// The plan card of the active project with its selection bar and notes, wired to the store.
+// The plan card of the active project with its selection bar and notes, wired to the store: the shown
+// container, step and playback and the selection come from the view slice.
 import { floor_rule_stale } from '../../engine/core/fingerprint'
 import { validate_project } from '../../engine/core/validate'
 import { useLanguage } from '../../engine/i18n/react'
-import { PlanCard, type PlanSelection, type PlanViewSettings } from '../../ui/plan/PlanCard'
-import { PlanNotes } from '../../ui/plan/PlanNotes'
-import { SelectionBar } from '../../ui/plan/SelectionBar'
-import type { PlanStatus } from '../../ui/plan/planCardModel'
+import { PlanCard, type PlanSelection, type PlanViewSettings } from './PlanCard'
+import { PlanNotes } from './PlanNotes'
+import { SelectionBar } from './SelectionBar'
+import type { PlanStatus } from './planCardModel'
 import { stored_plan_status } from '../../session/calculation'
-import { usePlanner, usePlannerStore } from '../../ui/kit/usePlanner'
-import { useActivePlan, useActiveProject, useCanEdit } from '../../ui/kit/selectors'
-import { NOT_AVAILABLE_YET } from '../texts'
+import { usePlanner, usePlannerStore } from '../kit/usePlanner'
+import { useActivePlan, useActiveProject, useCanEdit } from '../kit/selectors'
+import { NOT_AVAILABLE_YET } from '../kit/texts'
 
 export function usePlanStatus(): PlanStatus {
   const project = useActiveProject()
@@ -18,7 +19,7 @@ export function usePlanStatus(): PlanStatus {
   return busy ? 'busy' : stored_plan_status(project, plan)
 }
 
-export function PlanArea({ notes, version }: { notes: boolean; version: string }) {
+export function PlanCardConnector({ notes, version }: { notes: boolean; version: string }) {
   useLanguage()
   const store = usePlannerStore()
   const project = useActiveProject()
