@@ -64,7 +64,9 @@ async function edit(store: PlannerStore, name: string): Promise<boolean> {
 }
 
 beforeEach(() => {
-  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date'] })
+  // The clock of the sliced hashing is faked too: on a busy machine a real one would make the hashing yield
+  // to a faked timer that these tests never advance, and the commit would wait for ever.
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date', 'performance'] })
   vi.setSystemTime(new Date('2026-03-01T10:00:00.000Z'))
 })
 afterEach(() => vi.useRealTimers())
