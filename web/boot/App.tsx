@@ -1,4 +1,4 @@
-// The planner's root component: the store, the desktop UI context, the workspace files, the desktop
+// The planner's root component: the store, the host actions, the workspace files, the desktop
 // integration (close handshake, files from outside, the native menu) and the frame.
 import { t } from '../engine/i18n'
 import { msg } from '../engine/i18n/messages'
@@ -7,12 +7,11 @@ import { PlannerRoot } from '../frame/PlannerRoot'
 import { HostActionsProvider } from '../ui/kit/hostActions'
 import { useDesktopMenu } from '../frame/desktopMenu'
 import { useWorkspaceFileActions } from '../ui/files/WorkspaceFiles'
-import { PlannerProvider, usePlanner } from '../ui/kit/usePlanner'
+import { PlannerProvider, usePlanner, usePlannerStore } from '../ui/kit/usePlanner'
 import { AppPanel } from '../ui/shell/AppPanel'
 import type { PlannerStore } from '../session/store/store'
 import type { DesktopShell } from '../host/services/desktopShell'
 import { DesktopIntegration } from '../frame/DesktopIntegration'
-import { DesktopUiProvider } from '../frame/DesktopUiProvider'
 import { useMenuCommands } from '../frame/useMenuCommands'
 import { WorkspaceFilesMount } from '../frame/WorkspaceFilesMount'
 
@@ -48,21 +47,21 @@ function DesktopWiring({ shell, store }: { shell: DesktopShell; store: PlannerSt
 }
 
 function AppPanelMount({ shell }: { shell: DesktopShell }) {
+  const store = usePlannerStore()
   const applying = usePlanner((s) => s.updateApplying)
-  return <AppPanel shell={shell} installingElsewhere={applying} />
+  const open = usePlanner((s) => s.view.dialog?.kind === 'about')
+  return <AppPanel shell={shell} installingElsewhere={applying} open={open} onOpenChange={(next) => (next ? store.open_dialog({ kind: 'about' }) : store.close_dialog())} />
 }
 
 export function App({ shell, store, reload }: { shell: DesktopShell; store: PlannerStore; reload: () => void }) {
   return (
-    <DesktopUiProvider shell={shell}>
-      <HostActionsProvider value={shell.actions}>
-        <PlannerProvider store={store}>
-          <WorkspaceFilesMount shell={shell}>
-            <PlannerRoot platform={shell.runtime.platform} reload={reload} version={shell.app.version} topBarExtras={<AppPanelMount shell={shell} />} />
-            <DesktopWiring shell={shell} store={store} />
-          </WorkspaceFilesMount>
-        </PlannerProvider>
-      </HostActionsProvider>
-    </DesktopUiProvider>
+    <HostActionsProvider value={shell.actions}>
+      <PlannerProvider store={store}>
+        <WorkspaceFilesMount shell={shell}>
+          <PlannerRoot platform={shell.runtime.platform} reload={reload} version={shell.app.version} topBarExtras={<AppPanelMount shell={shell} />} />
+          <DesktopWiring shell={shell} store={store} />
+        </WorkspaceFilesMount>
+      </PlannerProvider>
+    </HostActionsProvider>
   )
 }

@@ -9,7 +9,7 @@ import { ProjectsPage } from '../ui/shell/ProjectsPage'
 import type { PageId } from '../ui/shell/navigation'
 import { usePlanner, usePlannerStore } from '../ui/kit/usePlanner'
 import { useProjectActions } from './page/projectActions'
-import { useProjectFiles } from './page/projectFiles'
+import { useProjectFiles } from '../ui/files/useProjectFiles'
 import { activeProjectOf, useActiveProject, useCanEdit } from '../ui/kit/selectors'
 import { useHostActions } from '../ui/kit/hostActions'
 
@@ -71,7 +71,7 @@ function Help() {
       onSaveManual={(code) => actions.saveManualPdf(code)}
       onOpenOnline={(code) => actions.openExternal(manualUrl(`guide-${code}`))}
       onNotice={(text) => store.notify(text)}
-      onOpenCloud={() => window.dispatchEvent(new CustomEvent('stowra-open-cloud'))}
+      onOpenCloud={() => store.open_dialog({ kind: 'cloud' })}
       onLegacyExample={() => {
         void store.add_project(sample_project(Date.now(), translate_current)).then((added) => {
           if (added) store.calculations.calculate_plan(store.getActiveProject())

@@ -4,7 +4,6 @@ import { useCallback, useEffect, useState, type ReactNode } from 'react'
 import { X } from 'lucide-react'
 import { LANGUAGES, t } from '../engine/i18n'
 import { useLanguage } from '../engine/i18n/react'
-import { errorMessage } from '../host/services/errorMessage'
 import { RecoveryArea } from '../ui/recovery/RecoveryArea'
 import { recent_projects, save_state, type PageId } from '../ui/shell/navigation'
 import { Sidebar } from '../ui/shell/Sidebar'
@@ -17,8 +16,6 @@ import { useProjectActions } from './page/projectActions'
 import { useUndoShortcuts } from './useUndoShortcuts'
 import { useActiveProject, useCanEdit } from '../ui/kit/selectors'
 import { FramePages } from './FramePages'
-import { useHostActions } from '../ui/kit/hostActions'
-import { OPEN_SETTINGS_EVENT } from './desktopMenu'
 import { CLOSE_NOTIFICATION, PAGE_NAMES } from './texts'
 import '../ui/recovery/recovery.css'
 import './root.css'
@@ -59,7 +56,6 @@ export function PlannerRoot({ platform, reload, version, topBarExtras }: { platf
   const store = usePlannerStore()
   useWorkspaceController(platform)
   useUndoShortcuts()
-  const actions = useHostActions()
   const page = usePlanner((s) => s.preferences.page ?? 'planner')
   const projects = usePlanner((s) => s.workspace.projects)
   const catalogSize = usePlanner((s) => s.workspace.catalog.length)
@@ -73,13 +69,8 @@ export function PlannerRoot({ platform, reload, version, topBarExtras }: { platf
     mark_sensitive_boot(host, window.location)
     return createUsageTracker({ host, now: () => performance.now() })
   })
-  const [settingsOpen, setSettingsOpen] = useState(false)
+  const settingsOpen = usePlanner((s) => s.view.dialog?.kind === 'project-settings')
   const top = useFrameTopBar(page)
-  useEffect(() => {
-    const open = () => setSettingsOpen(true)
-    window.addEventListener(OPEN_SETTINGS_EVENT, open)
-    return () => window.removeEventListener(OPEN_SETTINGS_EVENT, open)
-  }, [])
   // The tracker follows one project while it stays active and the workspace keeps being stored.
   useEffect(() => {
     let last = store.getState()
@@ -96,14 +87,6 @@ export function PlannerRoot({ platform, reload, version, topBarExtras }: { platf
     store.setPreferences({ page: next })
     setMenuOpen(false)
   }, [store])
-  const openExternal = useCallback(
-    (url: string) => {
-      void actions.openExternal(url).then((outcome) => {
-        if (outcome.status === 'error') store.notify(errorMessage(outcome.code))
-      })
-    },
-    [actions, store],
-  )
   return (
     <div className="app-frame" data-testid="app-frame">
       <Sidebar
@@ -137,7 +120,7 @@ export function PlannerRoot({ platform, reload, version, topBarExtras }: { platf
         <main className="app-frame__content" data-testid="app-root">
           <RecoveryArea reload={reload} />
           {page === 'planner' ? (
-            <PlannerPage version={version} onOpenSettings={() => setSettingsOpen(true)} onOpenExternal={openExternal} tracker={tracker} />
+            <PlannerPage version={version} tracker={tracker} />
           ) : (
             <FramePages page={page} />
           )}
@@ -152,7 +135,7 @@ export function PlannerRoot({ platform, reload, version, topBarExtras }: { platf
             const { id: _id, ...patch } = save.project
             return store.edit_project(patch)
           }}
-          onClose={() => setSettingsOpen(false)}
+          onClose={store.close_dialog}
           onNotice={(text) => store.notify(text)}
         />
       ) : null}

@@ -8,13 +8,6 @@ import { useWorkspaceFileActions } from '../ui/files/WorkspaceFiles'
 import { usePlanner, usePlannerStore } from '../ui/kit/usePlanner'
 import { activeProjectOf } from '../ui/kit/selectors'
 
-/** Page events the menu raises for parts that own their dialogs. */
-export const MENU_EXPORT_PDF_EVENT = 'stowra-menu-export-pdf'
-export const OPEN_SETTINGS_EVENT = 'stowra-open-settings'
-export { OPEN_ABOUT_EVENT } from '../ui/shell/AppPanel'
-import { OPEN_ABOUT_EVENT } from '../ui/shell/AppPanel'
-export const OPEN_CLOUD_EVENT = 'stowra-open-cloud'
-
 export function useDesktopMenu(): { context: MenuContext; handlers: Partial<Record<MenuCommand, () => void>> } {
   const store = usePlannerStore()
   const files = useWorkspaceFileActions()
@@ -32,7 +25,6 @@ export function useDesktopMenu(): { context: MenuContext; handlers: Partial<Reco
     const ignoredWhileUpdating = (run: () => void) => () => {
       if (!store.getState().updateApplying) run()
     }
-    const raise = (name: string) => () => window.dispatchEvent(new CustomEvent(name))
     return {
       new: ignoredWhileUpdating(() => {
         if (store.can_edit()) void store.add_project(new_project(Date.now(), translate_current))
@@ -40,14 +32,14 @@ export function useDesktopMenu(): { context: MenuContext; handlers: Partial<Reco
       open: ignoredWhileUpdating(() => void files.open()),
       save: ignoredWhileUpdating(files.save),
       saveAs: ignoredWhileUpdating(files.saveAs),
-      exportPdf: ignoredWhileUpdating(raise(MENU_EXPORT_PDF_EVENT)),
+      exportPdf: ignoredWhileUpdating(store.export_instructions),
       undo: ignoredWhileUpdating(() => void store.undo()),
       redo: ignoredWhileUpdating(() => void store.redo()),
-      settings: ignoredWhileUpdating(raise(OPEN_SETTINGS_EVENT)),
+      settings: ignoredWhileUpdating(() => store.open_dialog({ kind: 'project-settings' })),
       help: ignoredWhileUpdating(() => store.setPreferences({ page: 'help' })),
-      about: ignoredWhileUpdating(raise(OPEN_ABOUT_EVENT)),
-      signIn: ignoredWhileUpdating(raise(OPEN_CLOUD_EVENT)),
-      signOut: ignoredWhileUpdating(raise(OPEN_CLOUD_EVENT)),
+      about: ignoredWhileUpdating(() => store.open_dialog({ kind: 'about' })),
+      signIn: ignoredWhileUpdating(() => store.open_dialog({ kind: 'cloud' })),
+      signOut: ignoredWhileUpdating(() => store.open_dialog({ kind: 'cloud' })),
     }
   }, [store, files])
   return { context, handlers }

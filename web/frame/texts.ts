@@ -3,7 +3,7 @@ import { msg } from '../engine/i18n/messages'
 import type { PageId } from '../ui/shell/navigation'
 
 export const CLOSE_NOTIFICATION = msg('Закрыть уведомление')
-export const NOT_AVAILABLE_YET = msg('Эта функция пока недоступна в этой версии.')
+export { NOT_AVAILABLE_YET } from '../ui/kit/texts'
 
 export const PAGE_NAMES: Record<PageId, string> = {
   planner: msg('Планировщик'),

@@ -1,12 +1,11 @@
 // The first run: where to start — a new project, the demo project, a table import or a workspace file.
-import { useState } from 'react'
 import { FileSpreadsheet, FolderOpen, PackagePlus, Sparkles } from 'lucide-react'
 import { t } from '../../engine/i18n'
 import { ImportDialog } from '../../ui/cargo/ImportDialog'
 import { useActiveProject, useCanEdit } from '../../ui/kit/selectors'
-import { usePlannerStore } from '../../ui/kit/usePlanner'
+import { usePlanner, usePlannerStore } from '../../ui/kit/usePlanner'
 import type { ProjectActions } from './projectActions'
-import { useProjectFiles } from './projectFiles'
+import { useProjectFiles } from '../../ui/files/useProjectFiles'
 import { DEMO_NOTE, LOAD_DEMO, OPEN_WORKSPACE, START_HEADING, START_NEW_PROJECT, UPLOAD_TABLE } from './compositionTexts'
 import { Button } from '../../ui/kit/Button'
 
@@ -15,7 +14,7 @@ export function StartScreen({ actions, onFirstCargo, onImportClosed }: { actions
   const project = useActiveProject()
   const canEdit = useCanEdit()
   const files = useProjectFiles()
-  const [importing, setImporting] = useState(false)
+  const importing = usePlanner((s) => s.view.dialog?.kind === 'first-import')
   return (
     <section className="start-screen" aria-labelledby="start-heading" data-testid="start-screen">
       <h1 id="start-heading">{t(START_HEADING)}</h1>
@@ -33,10 +32,7 @@ export function StartScreen({ actions, onFirstCargo, onImportClosed }: { actions
       <div className="start-screen__secondary">
         <Button
           disabled={!canEdit}
-          onClick={() => {
-            actions.importTable()
-            setImporting(true)
-          }}
+          onClick={actions.importTable}
         >
           <FileSpreadsheet size={16} aria-hidden />
           {t(UPLOAD_TABLE)}
@@ -52,12 +48,12 @@ export function StartScreen({ actions, onFirstCargo, onImportClosed }: { actions
           disabled={!canEdit}
           onImport={async (rows) => {
             if (!(await store.start_first_project({ ...project, cargo: rows }))) return null
+            // The first project's fresh view has closed this dialog.
             if (rows.length > 0) onFirstCargo()
-            setImporting(false)
             return null
           }}
           onClose={() => {
-            setImporting(false)
+            store.close_dialog()
             onImportClosed()
           }}
           onDownloadTemplate={files.download}

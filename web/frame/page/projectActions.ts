@@ -7,15 +7,6 @@ import type { PlannerStore } from '../../session/store/store'
 import { usePlannerStore } from '../../ui/kit/usePlanner'
 import { useWorkspaceFileActions } from '../../ui/files/WorkspaceFiles'
 
-let requestSeq = 0
-
-/** Opens the cargo tab's form with a new row, a row by id, or the table import. */
-export function request_cargo(store: PlannerStore, kind: 'new-row' | 'row' | 'import', rowId?: string): void {
-  requestSeq += 1
-  store.setPreferences({ page: 'planner', tab: 'cargo' })
-  store.setView({ cargoRequest: rowId === undefined ? { kind, seq: requestSeq } : { kind, rowId, seq: requestSeq } })
-}
-
 export interface ProjectActionHooks {
   /** The first-run tracker: started for a project, stopped, told of a first cargo row. */
   trackerStart?(projectId: string): void
@@ -36,11 +27,11 @@ export function project_actions(store: PlannerStore, hooks: ProjectActionHooks =
         hooks.trackerStop?.()
         return false
       }
-      request_cargo(store, 'new-row')
+      store.open_cargo_form()
       return true
     }
     if (!(await store.add_project(project))) return false
-    store.setView({ guideHidden: false })
+    store.set_guide_hidden(false)
     return true
   }
 
@@ -50,14 +41,14 @@ export function project_actions(store: PlannerStore, hooks: ProjectActionHooks =
     const project = training_project(Date.now(), translate_current)
     const added = firstRun() ? await store.start_first_project(project) : await store.add_project(project)
     if (!added) return false
-    store.setView({ guideHidden: false })
+    store.set_guide_hidden(false)
     store.calculations.calculate_plan(store.getActiveProject())
     return true
   }
 
   function importTable(): void {
     if (firstRun()) hooks.trackerStart?.(store.getActiveProject().id)
-    request_cargo(store, 'import')
+    store.open_cargo_import()
   }
 
   function openWorkspace(): void {

@@ -20,6 +20,7 @@ async function settle(rounds = 30): Promise<void> {
 async function startedStore(): Promise<PlannerStore> {
   const store = createPlannerStore({
     port: new FakeRecoveryStore(),
+    filePort: null,
     codec: pageWorkspaceCodec,
     now: () => Date.now(),
     timers: { setTimeout: (callback, ms) => setTimeout(callback, ms), clearTimeout: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>) },

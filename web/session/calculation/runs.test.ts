@@ -38,6 +38,23 @@ describe('calculate_plan', () => {
     expect(host.undo).toEqual([])
   })
 
+  it.each([
+    { name: 'a committed result stops the playback and shows every step', finish: 'result', step: 'all' },
+    { name: 'a worker failure stops the playback and leaves the shown step', finish: 'failure', step: 4 },
+    { name: 'a worker error stops the playback and leaves the shown step', finish: 'error', step: 4 },
+  ] as const)('$name', async ({ finish, step }) => {
+    const { host, calc, job } = setup(false)
+    host.playing = true
+    host.step = 4
+    calc.calculate_plan(job)
+    expect(host.playing).toBe(false)
+    if (finish === 'result') host.lastWorker.reply({ result: solve_plan(job) })
+    else if (finish === 'error') host.lastWorker.reply({ error: 'no room' })
+    else host.lastWorker.fail()
+    await settle()
+    expect(host.step).toBe(step)
+  })
+
   it('drops a reply that arrives in a later workspace epoch', async () => {
     const { host, calc, job } = setup(false)
     calc.calculate_plan(job)

@@ -7,6 +7,8 @@ import { WAIT_FOR_SAVING } from '../recovery/recoveryController'
 import { RECONCILE_LIMIT_MS } from '../recovery/recoveryProtocol'
 import { sampleSnapshot } from '../../tests/workspace/fixtures'
 import { row } from '../../tests/planner/fixtures'
+import { FakeWorker } from '../../tests/support/calculationHost'
+import { solve_plan } from '../../engine/solvers/solvePlan'
 import { new_project, type Project } from '../../engine/core'
 import type { CalculationsFactory } from './store'
 import { CHANGED_IN_ANOTHER_TAB, createPlannerStore, type PlannerStore } from './store'
@@ -47,8 +49,8 @@ function firstProject(): Project {
 }
 
 /** A store that has made its first project: the recovery copy holds revision 1. */
-async function startedStore(fake = new FakeRecoveryStore()): Promise<PlannerStore> {
-  const store = makeStore(fake)
+async function startedStore(fake = new FakeRecoveryStore(), calculations: CalculationsFactory = noRuns): Promise<PlannerStore> {
+  const store = makeStore(fake, calculations)
   await store.start()
   expect(store.getState().recovery.bootstrap).toBe('absent')
   expect(await store.start_first_project(firstProject())).toBe(true)
@@ -63,7 +65,9 @@ async function edit(store: PlannerStore, name: string): Promise<boolean> {
 }
 
 beforeEach(() => {
-  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date'] })
+  // The clock of the sliced hashing is faked too: on a busy machine a real one would make the hashing yield
+  // to a faked timer that these tests never advance, and the commit would wait for ever.
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date', 'performance'] })
   vi.setSystemTime(new Date('2026-03-01T10:00:00.000Z'))
 })
 afterEach(() => vi.useRealTimers())
@@ -300,5 +304,86 @@ describe('the notice', () => {
     store.notify('second')
     vi.advanceTimersByTime(1300)
     expect(store.getState().notice).toBeNull()
+  })
+})
+
+describe('the view slice', () => {
+  // A view the user has moved away from the start: a search, a filter, a playback at step 4, a dialog, a selection.
+  const busyView = { search: 'box', shapeFilter: 'cylinder', step: 4, playing: true, dialog: { kind: 'cargo-import' }, selection: 'a:1', selectedRow: 'a', transportOpened: ['elsewhere'] } as const
+
+  it.each([
+    { name: 'a new cargo row opens the form in the cargo tab', act: (s: PlannerStore) => s.open_cargo_form(), dialog: { kind: 'cargo-form', isNew: true, row: { name: expect.any(String) } } },
+    { name: 'a stored row opens the form on that row', act: (s: PlannerStore) => s.open_cargo_form('a'), dialog: { kind: 'cargo-form', isNew: false, row: { id: 'a', name: 'Box' } } },
+    { name: 'an unknown row opens nothing', act: (s: PlannerStore) => s.open_cargo_form('gone'), dialog: null },
+    { name: 'the import after the first run is the cargo tab import', act: (s: PlannerStore) => s.open_cargo_import(), dialog: { kind: 'cargo-import' } },
+    { name: 'the cloud account from the share action', act: (s: PlannerStore) => s.open_dialog({ kind: 'cloud', reason: 'share' }), dialog: { kind: 'cloud', reason: 'share' } },
+  ])('$name', async ({ act, dialog }) => {
+    const store = await startedStore()
+    store.setPreferences({ page: 'help', tab: 'checks' })
+    act(store)
+    if (dialog === null) return expect(store.getState().view.dialog).toBeNull()
+    expect(store.getState().view.dialog).toMatchObject(dialog)
+    expect(store.getState().preferences).toMatchObject(dialog.kind === 'cloud' ? { page: 'help', tab: 'checks' } : { page: 'planner', tab: 'cargo' })
+  })
+
+  it('opens the start screen import on the first run, and closing it leaves no request behind', async () => {
+    const store = makeStore(new FakeRecoveryStore())
+    await store.start()
+    store.open_cargo_import()
+    expect(store.getState().view.dialog).toEqual({ kind: 'first-import' })
+    store.close_dialog()
+    expect(store.getState().view.dialog).toBeNull()
+    // The first project from the imported rows starts from a fresh view: no dialog opens again on the planner page.
+    store.open_cargo_import()
+    expect(await store.start_first_project(firstProject())).toBe(true)
+    expect(store.getState().view.dialog).toBeNull()
+  })
+
+  it.each([
+    { name: 'a container tab', act: (s: PlannerStore) => s.show_container(1), view: { step: 'all', playing: false, selection: null, selectedRow: 'a' }, bin: 1 },
+    { name: 'a row clicked without a current plan', act: (s: PlannerStore) => s.show_row_in_plan('a'), view: { step: 'all', playing: false, selection: 'a:1' }, bin: 0 },
+    { name: 'a row chosen in the list', act: (s: PlannerStore) => s.select_row('a'), view: { selectedRow: 'a', selection: null, step: 4, playing: true }, bin: 2 },
+    { name: 'the filters reset', act: (s: PlannerStore) => s.reset_filters(), view: { search: '', shapeFilter: 'all', step: 4 }, bin: 2 },
+    { name: 'the transport tab opened twice', act: (s: PlannerStore) => (s.mark_transport_opened('p'), s.mark_transport_opened('p')), view: { transportOpened: ['elsewhere', 'p'] }, bin: 2 },
+  ])('$name', async ({ act, view, bin }) => {
+    const store = await startedStore()
+    store.setPreferences({ bin: 2 })
+    store.setView(busyView)
+    act(store)
+    expect(store.getState().view).toMatchObject(view)
+    expect(store.getState().preferences.bin).toBe(bin)
+  })
+
+  it.each([
+    { name: 'a project switch', act: (s: PlannerStore) => s.switch_project(s.getWorkspace().projects[0]!.id) },
+    { name: 'a project added', act: (s: PlannerStore) => s.add_project(new_project(Date.now())) },
+  ])('$name empties the search, resets the filter, stops the playback and closes the dialog', async ({ act }) => {
+    const store = await startedStore()
+    expect(await store.add_project(new_project(Date.now()))).toBe(true)
+    store.setPreferences({ tab: 'checks', bin: 1 })
+    store.setView(busyView)
+    await act(store)
+    expect(store.getState().view).toMatchObject({ search: '', shapeFilter: 'all', step: 'all', playing: false, dialog: null, selection: null, selectedRow: null, transportOpened: ['elsewhere'] })
+    expect(store.getState().preferences).toMatchObject({ page: 'planner', tab: 'cargo', bin: 0 })
+  })
+
+  it('an edit stops the playback and shows every step, keeping the search', async () => {
+    const store = await startedStore()
+    store.setView(busyView)
+    expect(await edit(store, 'Edited')).toBe(true)
+    expect(store.getState().view).toMatchObject({ step: 'all', playing: false, selection: null, search: 'box', shapeFilter: 'cylinder' })
+  })
+
+  it('a calculation stops the playback at once and shows every step once its result is stored', async () => {
+    const worker = new FakeWorker()
+    const store = await startedStore(undefined, (host) => create_calculation(host, { createWorker: () => worker }))
+    store.setView({ step: 4, playing: true })
+    store.calculations.calculate_plan(store.getActiveProject())
+    expect(store.getState().view).toMatchObject({ step: 4, playing: false })
+    worker.reply({ result: solve_plan(store.getActiveProject()) })
+    await vi.advanceTimersByTimeAsync(1)
+    await settle()
+    expect(store.getWorkspace().plans[store.getActiveProject().id]).toBeDefined()
+    expect(store.getState().view).toMatchObject({ step: 'all', playing: false })
   })
 })

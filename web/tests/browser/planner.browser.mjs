@@ -121,4 +121,85 @@ tests.push({
   },
 })
 
+tests.push({
+  name: 'a calculation during the playback stops it and shows every loading step',
+  host: healthyHost({ recovery_commit: commits }),
+  query: '?lang=en',
+  run: async ({ page }) => {
+    await page.getByRole('button', { name: /Load demo data/ }).click()
+    await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 15_000 })
+    const order = page.getByRole('region', { name: 'Loading order' })
+    await order.getByRole('button', { name: 'Replay loading' }).click()
+    await order.getByRole('button', { name: 'Pause loading' }).waitFor()
+    assert.notEqual(await order.getByRole('slider', { name: 'Loading step' }).inputValue(), '30')
+    await page.getByRole('button', { name: 'Recalculate' }).click()
+    await page.getByText('All 30 places placed').waitFor({ timeout: 15_000 })
+    await order.getByRole('button', { name: 'Replay loading' }).waitFor()
+    await order.getByText('30 / 30 places').waitFor()
+    assert.equal(await order.getByRole('button', { name: 'All', exact: true }).getAttribute('aria-pressed'), 'true')
+    assert.equal(await order.getByRole('slider', { name: 'Loading step' }).inputValue(), '30')
+  },
+})
+
+tests.push({
+  name: 'a project switch empties the cargo search and resets the shape filter',
+  host: healthyHost({ recovery_commit: commits }),
+  query: '?lang=en',
+  run: async ({ page }) => {
+    await page.getByRole('button', { name: /Load demo data/ }).click()
+    await page.getByRole('button', { name: 'Full mode' }).click()
+    // The demo's calculation is committed first: a new project asked for meanwhile would wait for saving.
+    await page.getByText('Plan calculated', { exact: true }).waitFor({ timeout: 15_000 })
+    await page.getByRole('button', { name: 'Start a new project' }).click()
+    const recent = page.getByRole('region', { name: 'RECENT PROJECTS' }).getByRole('list')
+    await recent.getByRole('button', { name: 'New upload' }).waitFor()
+    const search = page.getByRole('searchbox', { name: 'Search cargo' })
+    const cylinders = page.getByRole('group', { name: 'Cargo shape' }).getByRole('button', { name: 'Cylinders' })
+    await search.fill('box')
+    await cylinders.click()
+    assert.equal(await cylinders.getAttribute('aria-pressed'), 'true')
+    await recent.getByRole('button', { name: /Training example/ }).click()
+    await page.getByText('1 from 1 positions').waitFor()
+    assert.equal(await search.inputValue(), '')
+    assert.equal(await cylinders.getAttribute('aria-pressed'), 'false')
+    assert.equal(await page.getByRole('button', { name: 'All cargo' }).getAttribute('aria-pressed'), 'true')
+  },
+})
+
+tests.push({
+  name: 'a closed cargo form stays closed through two experience switches',
+  host: healthyHost({ recovery_commit: commits }),
+  query: '?lang=en',
+  run: async ({ page }) => {
+    await page.getByRole('button', { name: 'Start a new project' }).click()
+    const form = page.getByRole('dialog', { name: 'Add cargo' })
+    await form.waitFor()
+    await form.getByRole('button', { name: 'Cancel' }).click()
+    await form.waitFor({ state: 'detached' })
+    await page.getByRole('button', { name: 'Full mode' }).click()
+    await page.getByText('EVERY CENTIMETER COUNTS').waitFor()
+    await page.getByRole('button', { name: 'Simple mode' }).click()
+    await page.getByRole('button', { name: 'Full mode' }).waitFor()
+    await page.getByRole('tab', { name: 'Cargo' }).waitFor()
+    assert.equal(await page.getByRole('dialog').count(), 0)
+  },
+})
+
+tests.push({
+  name: 'a first-run table import adds the rows and opens no second import dialog',
+  host: healthyHost({ recovery_commit: commits }),
+  query: '?lang=en',
+  run: async ({ page }) => {
+    await page.getByRole('button', { name: 'Upload Excel or CSV' }).click()
+    const dialog = page.getByRole('dialog', { name: 'Import cargo' })
+    const csv = ['name;length_cm;width_cm;height_cm;quantity', 'Crate A;60;40;40;2', 'Crate B;50;50;50;1'].join('\r\n')
+    await dialog.getByTestId('cargo-import-file').setInputFiles({ name: 'cargo.csv', mimeType: 'text/csv', buffer: Buffer.from(csv) })
+    await dialog.getByRole('button', { name: 'Import 2 items' }).click()
+    await page.getByText('2 from 2 positions').waitFor()
+    await page.getByText('Crate B').waitFor()
+    assert.equal(await page.getByTestId('start-screen').count(), 0)
+    assert.equal(await page.getByRole('dialog').count(), 0)
+  },
+})
+
 export default tests

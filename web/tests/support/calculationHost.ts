@@ -98,8 +98,11 @@ export class FakeHost implements CalculationHost {
   push_undo = (entry: UndoEntry) => void this.undo.push(entry)
   notify = (text: string) => void this.notices.push(text)
   publish_run_state = (state: RunState) => void this.runs.push(state)
-  stop_playback = () => {}
-  show_all_steps = () => {}
+  /** The shown loading step and the playback, as the store's view keeps them. */
+  step: number | 'all' = 'all'
+  playing = false
+  stop_playback = () => void (this.playing = false)
+  show_all_steps = () => void (this.step = 'all')
   select_unit = (unitId: string | null) => void (this.selected = unitId)
   selected_unit = () => this.selected
   shown_container = () => this.container

@@ -1,5 +1,4 @@
 // The cargo tab: the active project's rows with search, filter, row actions and the cargo dialogs.
-import { useEffect, useState } from 'react'
 import { ArrowDownToLine, Check, CircleDashed, Layers, MoreHorizontal, MoveVertical, Pencil, Plus, Redo2, Search, Undo2, Upload, X } from 'lucide-react'
 import type { ExportFile } from '../../engine/io'
 import { fill } from '../../engine/core/messages'
@@ -16,14 +15,14 @@ import { ImportDialog } from './ImportDialog'
 import { OrderDialog } from './OrderDialog'
 import { RowSymbol } from './RowSymbol'
 import './cargo.css'
-import { add_template, catalogue_full_notice } from './catalogueActions'
-import { copied_row, copy_row, listed_rows, placed_counts, reorder_rows, row_totals, swap_rows, type ShapeFilter } from './cargoRules'
+import { copy_row, listed_rows, placed_counts, row_totals, type ShapeFilter } from './cargoRules'
+import { cargo_commands } from './cargoCommands'
+import type { CargoDialog } from '../../session/store/view'
 import { Button } from '../kit/Button'
 import { IconButton } from '../kit/IconButton'
 import { Table } from '../kit/Table'
 
-export const PALLET_COPY_REFUSED = msg('Содержимое паллеты связано с исходными единицами. Чтобы изменить сборку, вернитесь к версии до паллетирования.')
-export const PALLET_TEMPLATE_REFUSED = msg('Паллетные сборки нельзя сохранять как шаблоны исходных коробок.')
+export { PALLET_COPY_REFUSED, PALLET_TEMPLATE_REFUSED } from './cargoCommands'
 
 export interface CargoTabProps {
   readonly project: Project
@@ -52,25 +51,17 @@ export interface CargoTabProps {
   readonly onOpenDocumentImport?: () => void
   readonly onDownload: (file: ExportFile) => void
   readonly lastStorageError?: string | null
-  /** Opens the form from outside (a new row, a row by id, the import); a new `seq` opens it again. */
-  readonly request?: CargoTabRequest | null
   /** The cargo form or the import dialog was closed. */
   readonly onDialogClose?: () => void
+  /** The list's search text (full experience) and shape filter. */
+  readonly search: string
+  readonly shapeFilter: ShapeFilter
+  readonly onSearch: (text: string) => void
+  readonly onShapeFilter: (filter: ShapeFilter) => void
+  /** The open cargo dialog; onDialog opens one, or closes it with null. */
+  readonly dialog: CargoDialog | null
+  readonly onDialog: (dialog: CargoDialog | null) => void
 }
-
-export interface CargoTabRequest {
-  readonly kind: 'new-row' | 'row' | 'import'
-  readonly rowId?: string
-  readonly seq: number
-}
-
-type Open =
-  | { kind: 'form'; row: CargoRow; isNew: boolean }
-  | { kind: 'order'; startId: string | null }
-  | { kind: 'import' }
-  | { kind: 'actions'; rowId: string }
-  | { kind: 'delete'; rowId: string }
-  | { kind: 'templates' }
 
 export function CargoTab(props: CargoTabProps) {
   return (
@@ -86,122 +77,25 @@ function dimensions(row: CargoRow, m: Measurements): string {
 }
 
 function CargoTabBody(props: CargoTabProps) {
-  const { project, catalog, plan, experience, editsDisabled = false, selectedRowId, onEditProject, onNotice } = props
+  const { project, catalog, plan, experience, editsDisabled = false, selectedRowId, onEditProject, search, shapeFilter: filter, dialog: open } = props
   const m = useMeasurements()
   const full = experience === 'full'
-  const [search, setSearch] = useState('')
-  const [filter, setFilter] = useState<ShapeFilter>('all')
-  const [open, setOpen] = useState<Open | null>(null)
   const rows = project.cargo
   const listed = listed_rows(rows, full ? search : '', full ? filter : 'all')
   const placed = placed_counts(plan)
   const totals = row_totals(rows)
-  const close = () => {
-    if (open?.kind === 'form' || open?.kind === 'import') props.onDialogClose?.()
-    setOpen(null)
-  }
   const rowOf = (id: string) => rows.find((r) => r.id === id)
   const orderMode: OrderMode = project.orderMode ?? 'auto'
-
-  const openRow = (row: CargoRow) => {
-    if (row.pallet) props.onOpenPallet?.(row.id)
-    else setOpen({ kind: 'form', row, isNew: false })
-  }
-  const addRow = () => setOpen({ kind: 'form', row: new_cargo_row(rows.length), isNew: true })
-  const requestSeq = props.request?.seq
-  useEffect(() => {
-    const request = props.request
-    if (!request) return
-    if (request.kind === 'import') setOpen({ kind: 'import' })
-    else if (request.kind === 'new-row') setOpen({ kind: 'form', row: new_cargo_row(project.cargo.length), isNew: true })
-    else {
-      const row = project.cargo.find((r) => r.id === request.rowId)
-      if (row) setOpen({ kind: 'form', row, isNew: false })
-    }
-    // Only a new request opens the form; later renders of the same request leave it as the user left it.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [requestSeq])
-
-  const saveRow = async (row: CargoRow): Promise<string | null> => {
-    const exists = rows.some((r) => r.id === row.id)
-    const next = exists ? rows.map((r) => (r.id === row.id ? row : r)) : [...rows, row]
-    const first = validate_project({ ...project, cargo: next })[0]
-    if (first) return first
-    if (!(await onEditProject({ cargo: next }))) return null
-    if (!exists) props.onFirstCargo?.()
-    close()
-    onNotice(exists ? msg('Груз обновлён. Пересчитайте раскладку.') : msg('Груз добавлен'))
-    return null
-  }
-
-  const copyRow = (row: CargoRow) => {
-    if (row.pallet) {
-      onNotice(PALLET_COPY_REFUSED)
-      return
-    }
-    setOpen({ kind: 'form', row: copied_row(row), isNew: true })
-  }
-
-  const saveTemplate = async (row: CargoRow) => {
-    if (row.pallet) {
-      onNotice(PALLET_TEMPLATE_REFUSED)
-      return
-    }
-    const next = add_template(catalog, row)
-    if (!next) {
-      onNotice(catalogue_full_notice())
-      return
-    }
-    if (!(await props.onPersistCatalog(next))) return
-    close()
-    onNotice(fill(msg('«{p0}» сохранён в шаблоны каталога'), row.name))
-  }
-
-  const moveRow = async (row: CargoRow, direction: -1 | 1) => {
-    const index = rows.indexOf(row)
-    const next = swap_rows(rows, index, direction)
-    if (!next) return
-    if (await onEditProject({ cargo: next, orderMode: 'list' })) onNotice(fill(msg('Позиция перемещена на № {p0}. Пересчитайте загрузку.'), index + direction + 1))
-  }
-
-  const deleteRow = async (row: CargoRow) => {
-    if (!(await onEditProject({ cargo: rows.filter((r) => r.id !== row.id) }))) return
-    if (selectedRowId === row.id) props.onSelectRow(null)
-    close()
-    onNotice(msg('Груз удалён'))
-  }
-
-  const saveOrder = async (ids: string[], selectedId: string): Promise<boolean> => {
-    const next = reorder_rows(rows, ids)
-    if (!next) {
-      onNotice(msg('Список грузов изменился. Откройте порядок заново.'))
-      return false
-    }
-    if (next.every((r, i) => r === rows[i])) {
-      close()
-      return true
-    }
-    if (!(await onEditProject({ cargo: next, orderMode: 'list' }))) return false
-    props.onSelectRow(selectedId)
-    close()
-    onNotice(msg('Порядок грузов сохранён. Пересчитайте загрузку.'))
-    return true
-  }
-
-  const importRows = async (next: CargoRow[]) => {
-    if (!(await onEditProject({ cargo: next }))) return null
-    if (next.length > 0) props.onFirstCargo?.()
-    close()
-    onNotice(msg('Груз импортирован. Рассчитайте загрузку.'))
-    return null
-  }
+  const setOpen = props.onDialog
+  const commands = cargo_commands({ ...props, dialog: open })
+  const { close, openRow, addRow, saveRow, copyRow, saveTemplate, moveRow, deleteRow, saveOrder, importRows } = commands
 
   const clickRow = (row: CargoRow) => {
     props.onSelectRow(selectedRowId === row.id ? null : row.id)
     if (plan) props.onShowRowInPlan?.(row.id)
   }
 
-  const openActions = open?.kind === 'actions' || open?.kind === 'delete' ? rowOf(open.rowId) : undefined
+  const openActions = open?.kind === 'cargo-actions' || open?.kind === 'cargo-delete' ? rowOf(open.rowId) : undefined
   const actionsIndex = openActions ? rows.indexOf(openActions) : -1
 
   return (
@@ -210,9 +104,9 @@ function CargoTabBody(props: CargoTabProps) {
         {full ? (
           <div className="cargo-search">
             <Search size={15} aria-hidden />
-            <input className="cargo-input" type="search" aria-label={t('Поиск груза')} placeholder={t('Найти груз...')} value={search} onChange={(e) => setSearch(e.currentTarget.value)} />
+            <input className="cargo-input" type="search" aria-label={t('Поиск груза')} placeholder={t('Найти груз...')} value={search} onChange={(e) => props.onSearch(e.currentTarget.value)} />
             {search ? (
-              <IconButton label={t('Очистить поиск')} onClick={() => setSearch('')}>
+              <IconButton label={t('Очистить поиск')} onClick={() => props.onSearch('')}>
                 <X size={14} aria-hidden />
               </IconButton>
             ) : null}
@@ -220,7 +114,7 @@ function CargoTabBody(props: CargoTabProps) {
         ) : (
           <span className="cargo-tools__spacer" />
         )}
-        <Button onClick={() => setOpen({ kind: 'import' })}>
+        <Button onClick={() => setOpen({ kind: 'cargo-import' })}>
           <Upload size={15} aria-hidden />
           {t('Импорт')}
         </Button>
@@ -240,7 +134,7 @@ function CargoTabBody(props: CargoTabProps) {
                 ['cylinder', t('Цилиндры')],
               ] as const
             ).map(([value, label]) => (
-              <button key={value} type="button" className={`cargo-chip${filter === value ? ' is-active' : ''}`} aria-pressed={filter === value} onClick={() => setFilter(value)}>
+              <button key={value} type="button" className={`cargo-chip${filter === value ? ' is-active' : ''}`} aria-pressed={filter === value} onClick={() => props.onShapeFilter(value)}>
                 {label}
               </button>
             ))}
@@ -260,14 +154,14 @@ function CargoTabBody(props: CargoTabProps) {
 
       {full ? (
         <div className="cargo-quick">
-          <Button variant="quiet" onClick={() => setOpen({ kind: 'templates' })}>
+          <Button variant="quiet" onClick={() => setOpen({ kind: 'cargo-templates' })}>
             {t('Из шаблона')}
             {catalog.length > 0 ? ` (${catalog.length})` : ''}
           </Button>
           <Button
             variant="quiet"
             disabled={rows.length < 2}
-            onClick={() => setOpen({ kind: 'order', startId: selectedRowId ?? null })}
+            onClick={() => setOpen({ kind: 'cargo-order', startId: selectedRowId ?? null })}
           >
             {t('Порядок')}
           </Button>
@@ -322,7 +216,7 @@ function CargoTabBody(props: CargoTabProps) {
                       disabled={rows.length < 2}
                       onClick={(e) => {
                         e.stopPropagation()
-                        setOpen({ kind: 'order', startId: row.id })
+                        setOpen({ kind: 'cargo-order', startId: row.id })
                       }}
                     >
                       {position}
@@ -396,7 +290,7 @@ function CargoTabBody(props: CargoTabProps) {
                         label={t('Действия {p0}', { p0: row.name })}
                         onClick={(e) => {
                           e.stopPropagation()
-                          setOpen({ kind: 'actions', rowId: row.id })
+                          setOpen({ kind: 'cargo-actions', rowId: row.id })
                         }}
                       >
                         <MoreHorizontal size={14} aria-hidden />
@@ -414,8 +308,8 @@ function CargoTabBody(props: CargoTabProps) {
           <p>{t('Попробуйте другой запрос или фильтр.')}</p>
           <Button
             onClick={() => {
-              setSearch('')
-              setFilter('all')
+              props.onSearch('')
+              props.onShapeFilter('all')
             }}
           >
             {t('Сбросить фильтры')}
@@ -438,13 +332,13 @@ function CargoTabBody(props: CargoTabProps) {
         </span>
       </footer>
 
-      {open?.kind === 'form' ? (
+      {open?.kind === 'cargo-form' ? (
         <CargoForm key={open.row.id} initial={open.row} isNew={open.isNew} presentation={experience} disabled={editsDisabled} onSave={saveRow} onClose={close} />
       ) : null}
-      {open?.kind === 'order' ? (
+      {open?.kind === 'cargo-order' ? (
         <OrderDialog rows={rows} startId={open.startId} lastStorageError={props.lastStorageError} disabled={editsDisabled} onSave={saveOrder} onClose={close} />
       ) : null}
-      {open?.kind === 'import' ? (
+      {open?.kind === 'cargo-import' ? (
         <ImportDialog
           project={project}
           disabled={editsDisabled}
@@ -454,7 +348,7 @@ function CargoTabBody(props: CargoTabProps) {
           onDownloadTemplate={props.onDownload}
         />
       ) : null}
-      {open?.kind === 'actions' && openActions ? (
+      {open?.kind === 'cargo-actions' && openActions ? (
         <Dialog title={t('Позиция {p0} · {p1}', { p0: actionsIndex + 1, p1: openActions.name })} onClose={close} className="cargo-dialog cargo-actions-dialog">
           <div className="cargo-menu">
             <button type="button" className="cargo-menu-item" onClick={() => copyRow(openActions)}>
@@ -469,16 +363,16 @@ function CargoTabBody(props: CargoTabProps) {
             <button type="button" className="cargo-menu-item" disabled={editsDisabled || actionsIndex === rows.length - 1} onClick={() => void moveRow(openActions, 1)}>
               {t('Переместить вниз')}
             </button>
-            <button type="button" className="cargo-menu-item" disabled={rows.length < 2} onClick={() => setOpen({ kind: 'order', startId: openActions.id })}>
+            <button type="button" className="cargo-menu-item" disabled={rows.length < 2} onClick={() => setOpen({ kind: 'cargo-order', startId: openActions.id })}>
               {t('Переместить на позицию…')}
             </button>
-            <button type="button" className="cargo-menu-item cargo-menu-item--danger" onClick={() => setOpen({ kind: 'delete', rowId: openActions.id })}>
+            <button type="button" className="cargo-menu-item cargo-menu-item--danger" onClick={() => setOpen({ kind: 'cargo-delete', rowId: openActions.id })}>
               {t('Удалить позицию')}
             </button>
           </div>
         </Dialog>
       ) : null}
-      {open?.kind === 'delete' && openActions ? (
+      {open?.kind === 'cargo-delete' && openActions ? (
         <Dialog
           className="cargo-dialog"
           title={t('Удалить груз?')}
@@ -499,7 +393,7 @@ function CargoTabBody(props: CargoTabProps) {
           </p>
         </Dialog>
       ) : null}
-      {open?.kind === 'templates' ? (
+      {open?.kind === 'cargo-templates' ? (
         <Dialog className="cargo-dialog" title={t('Добавить груз из шаблона')} wide onClose={close}>
           {catalog.length === 0 ? (
             <p className="cargo-hint">
@@ -509,7 +403,7 @@ function CargoTabBody(props: CargoTabProps) {
             <>
               <div className="cargo-template-list">
                 {catalog.map((row, i) => (
-                  <button key={row.id} type="button" className="cargo-template" onClick={() => setOpen({ kind: 'form', row: copy_row(row), isNew: true })}>
+                  <button key={row.id} type="button" className="cargo-template" onClick={() => setOpen({ kind: 'cargo-form', row: copy_row(row), isNew: true })}>
                     <RowSymbol row={row} />
                     <strong>
                       {i + 1}. {row.name}

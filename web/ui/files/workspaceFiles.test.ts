@@ -108,7 +108,8 @@ async function rename(store: PlannerStore, name: string): Promise<void> {
 }
 
 beforeEach(() => {
-  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date'] })
+  // The sliced hashing's clock too, else a busy machine makes it yield to a faked timer nobody advances.
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date', 'performance'] })
   vi.setSystemTime(new Date('2026-03-01T10:00:00.000Z'))
 })
 afterEach(() => vi.useRealTimers())

@@ -1,7 +1,7 @@
 // The plan card: one container of the current plan in 3D or from above, its tabs and view controls,
 // the overlay while the plan is not current, the container's figures and the loading playback.
-// Everything it shows comes in through its properties; it keeps only the passing view state (shown
-// step, playback, zoom, camera reset).
+// Everything it shows comes in through its properties, the shown step and the playback too; it keeps only
+// the passing camera state (zoom, camera reset).
 
 import { Suspense, lazy, useEffect, useMemo, useRef, useState, type ReactNode } from 'react'
 import { container_figures } from '../../engine/core/geometry'
@@ -66,6 +66,10 @@ export interface PlanCardProps {
   /** A transient message for the page's notice line. */
   onNotice: (text: string) => void
   unitSystem?: UnitSystem
+  /** The loading step shown and whether the playback runs. */
+  step: ShownStep
+  playing: boolean
+  onPlayback: (patch: { step?: ShownStep; playing?: boolean }) => void
 }
 
 const VIEWS: readonly { view: ViewKind; label: string }[] = [
@@ -88,8 +92,7 @@ export function PlanCard(props: PlanCardProps) {
   const all = useMemo(() => container_placements(plan, current, container), [plan, current, container])
   const unitCount = all.length
 
-  const [step, setStep] = useState<ShownStep>('all')
-  const [playing, setPlaying] = useState(false)
+  const { step, playing, onPlayback } = props
   const [zoom, setZoom] = useState(1)
   const [reset, setReset] = useState(0)
   const stage = useRef<HTMLDivElement>(null)
@@ -99,17 +102,12 @@ export function PlanCard(props: PlanCardProps) {
   const group = playback_group_size(unitCount)
   const shown = step_number(step, unitCount)
 
+  // One tick after each shown step while playing: a step changed from elsewhere restarts the tick.
   useEffect(() => {
     if (!playing) return
-    const timer = setInterval(() => {
-      setStep((s) => {
-        const next = playback_tick(step_number(s, unitCount), unitCount)
-        if (!next.playing) setPlaying(false)
-        return next.step
-      })
-    }, PLAYBACK_TICK_MS)
-    return () => clearInterval(timer)
-  }, [playing, unitCount])
+    const timer = setTimeout(() => onPlayback(playback_tick(step_number(step, unitCount), unitCount)), PLAYBACK_TICK_MS)
+    return () => clearTimeout(timer)
+  }, [playing, step, unitCount, onPlayback])
 
   const selectUnit = (p: Placement | null) => onSelectionChange({ unitId: p?.unitId ?? null, cargoId: p?.cargoId ?? null })
   const closeEditor = () => {
@@ -118,19 +116,16 @@ export function PlanCard(props: PlanCardProps) {
   const chooseContainer = (index: number) => {
     props.onContainerChange(index)
     onSelectionChange({ unitId: null, cargoId: selection.cargoId })
-    setStep('all')
-    setPlaying(false)
+    onPlayback({ step: 'all', playing: false })
   }
   const togglePlay = () => {
     closeEditor()
-    if (playing) return setPlaying(false)
-    setStep(playback_start(step, unitCount))
-    setPlaying(true)
+    if (playing) return onPlayback({ playing: false })
+    onPlayback({ step: playback_start(step, unitCount), playing: true })
   }
   const move = (delta: number) => {
     closeEditor()
-    setPlaying(false)
-    setStep(step_by(step, delta, unitCount))
+    onPlayback({ step: step_by(step, delta, unitCount), playing: false })
   }
   const toggleFullScreen = async () => {
     const el = stage.current
@@ -358,8 +353,7 @@ export function PlanCard(props: PlanCardProps) {
             disabled={unitCount === 0}
             onChange={(e) => {
               closeEditor()
-              setPlaying(false)
-              setStep(Number(e.target.value))
+              onPlayback({ step: Number(e.target.value), playing: false })
               onSelectionChange({ unitId: null, cargoId: null })
             }}
           />
@@ -368,10 +362,7 @@ export function PlanCard(props: PlanCardProps) {
           </IconButton>
           <Button
             aria-pressed={step === 'all'}
-            onClick={() => {
-              setPlaying(false)
-              setStep('all')
-            }}
+            onClick={() => onPlayback({ step: 'all', playing: false })}
           >
             {t('Все')}
           </Button>

@@ -6,7 +6,8 @@ export const PLAYBACK_TICK_MS = 650
 /** A large container replays in about this many ticks. */
 export const PLAYBACK_TICKS = 50
 
-export type ShownStep = number | 'all'
+export type { ShownStep } from '../../session/store/view'
+import type { ShownStep } from '../../session/store/view'
 
 export function playback_group_size(unitCount: number): number {
   return unitCount > PLANNING_LIMITS.maxGeneralSolverUnits ? Math.ceil(unitCount / PLAYBACK_TICKS) : 1

@@ -1,10 +1,9 @@
 // The application popover of the top bar: the product, its version and the update section. It opens from
-// its button and from the menu's "About" (the page event "stowra-open-about").
-import { useEffect, useRef, useState } from 'react'
+// its button and from the menu's "About"; whether it is open comes in through its properties.
+import { useEffect, useRef } from 'react'
 import { Info } from 'lucide-react'
 import { t } from '../../engine/i18n'
 import { useLanguage } from '../../engine/i18n/react'
-export const OPEN_ABOUT_EVENT = 'stowra-open-about'
 import type { DesktopShell } from '../../host/services/desktopShell'
 import { updatePanelModel } from '../../host/services/updatePanel'
 import { useUpdates } from './useUpdates'
@@ -13,16 +12,17 @@ import { Button } from '../kit/Button'
 
 const VERSION = 'Версия'
 
-export function AppPanel({ shell, installingElsewhere }: { shell: DesktopShell; installingElsewhere: boolean }) {
+export interface AppPanelProps {
+  shell: DesktopShell
+  installingElsewhere: boolean
+  open: boolean
+  onOpenChange: (open: boolean) => void
+}
+
+export function AppPanel({ shell, installingElsewhere, open, onOpenChange: setOpen }: AppPanelProps) {
   useLanguage()
-  const [open, setOpen] = useState(false)
   const root = useRef<HTMLDivElement>(null)
   const updates = useUpdates(shell.updates)
-  useEffect(() => {
-    const show = () => setOpen(true)
-    window.addEventListener(OPEN_ABOUT_EVENT, show)
-    return () => window.removeEventListener(OPEN_ABOUT_EVENT, show)
-  }, [])
   useEffect(() => {
     if (!open) return
     const outside = (event: MouseEvent) => {
@@ -37,14 +37,14 @@ export function AppPanel({ shell, installingElsewhere }: { shell: DesktopShell; 
       document.removeEventListener('mousedown', outside)
       document.removeEventListener('keydown', escape)
     }
-  }, [open])
+  }, [open, setOpen])
   const model = updates.status
     ? updatePanelModel(updates.status, { checked: updates.checked, installError: updates.installError, installing: updates.installing || installingElsewhere })
     : null
   const label = `Stowra ${shell.app.version}`
   return (
     <div className="app-panel" ref={root}>
-      <Button variant="ghost" size="sm" aria-expanded={open} aria-haspopup="dialog" title={label} onClick={() => setOpen((v) => !v)}>
+      <Button variant="ghost" size="sm" aria-expanded={open} aria-haspopup="dialog" title={label} onClick={() => setOpen(!open)}>
         <Info size={14} aria-hidden />
         {shell.app.version}
       </Button>

@@ -1,16 +1,16 @@
-// The plan card of the active project with its selection bar and notes, wired to the store.
+// The plan card of the active project with its selection bar and notes, wired to the store: the shown
+// container, step and playback and the selection come from the view slice.
 import { floor_rule_stale } from '../../engine/core/fingerprint'
 import { validate_project } from '../../engine/core/validate'
 import { useLanguage } from '../../engine/i18n/react'
-import { PlanCard, type PlanSelection, type PlanViewSettings } from '../../ui/plan/PlanCard'
-import { PlanNotes } from '../../ui/plan/PlanNotes'
-import { SelectionBar } from '../../ui/plan/SelectionBar'
-import type { PlanStatus } from '../../ui/plan/planCardModel'
+import { PlanCard, type PlanSelection, type PlanViewSettings } from './PlanCard'
+import { PlanNotes } from './PlanNotes'
+import { SelectionBar } from './SelectionBar'
+import type { PlanStatus } from './planCardModel'
 import { stored_plan_status } from '../../session/calculation'
-import { usePlanner, usePlannerStore } from '../../ui/kit/usePlanner'
-import { useActivePlan, useActiveProject, useCanEdit } from '../../ui/kit/selectors'
-import { NOT_AVAILABLE_YET } from '../texts'
-import { request_cargo } from './projectActions'
+import { usePlanner, usePlannerStore } from '../kit/usePlanner'
+import { useActivePlan, useActiveProject, useCanEdit } from '../kit/selectors'
+import { NOT_AVAILABLE_YET } from '../kit/texts'
 
 export function usePlanStatus(): PlanStatus {
   const project = useActiveProject()
@@ -19,7 +19,7 @@ export function usePlanStatus(): PlanStatus {
   return busy ? 'busy' : stored_plan_status(project, plan)
 }
 
-export function PlanArea({ notes, version }: { notes: boolean; version: string }) {
+export function PlanCardConnector({ notes, version }: { notes: boolean; version: string }) {
   useLanguage()
   const store = usePlannerStore()
   const project = useActiveProject()
@@ -31,6 +31,8 @@ export function PlanArea({ notes, version }: { notes: boolean; version: string }
   const unitId = usePlanner((s) => s.view.selection)
   const cargoId = usePlanner((s) => s.view.selectedRow)
   const busy = usePlanner((s) => s.runs.busy)
+  const step = usePlanner((s) => s.view.step)
+  const playing = usePlanner((s) => s.view.playing)
   const settings: PlanViewSettings = { mode: prefs.mode ?? '3d', view: prefs.view ?? 'perspective', labels: prefs.labels ?? false, measure: prefs.measure ?? false }
   const selection: PlanSelection = { unitId, cargoId }
   const container = prefs.bin ?? 0
@@ -48,18 +50,18 @@ export function PlanArea({ notes, version }: { notes: boolean; version: string }
         settings={settings}
         onSettingsChange={(patch) => store.setPreferences(patch)}
         container={container}
-        onContainerChange={(index) => {
-          store.setPreferences({ bin: index })
-          store.setView({ selection: null, allSteps: true, playing: false })
-        }}
+        onContainerChange={store.show_container}
         selection={selection}
-        onSelectionChange={(next) => store.setView({ selection: next.unitId, selectedRow: next.cargoId })}
+        onSelectionChange={(next) => store.select_unit(next.unitId, next.cargoId)}
         editor={{ open: false, disabled: busy || units === 0 || !valid, onToggle: () => store.notify(NOT_AVAILABLE_YET) }}
         canPlaceManually={valid}
         onCalculate={() => store.calculations.calculate_plan(store.getActiveProject())}
         onPlaceManually={() => void store.calculations.begin_manual_build()}
         onNotice={(text) => store.notify(text)}
         unitSystem={project.unitSystem ?? 'metric'}
+        step={step}
+        playing={playing}
+        onPlayback={store.set_playback}
       />
       {notes ? (
         <>
@@ -69,10 +71,10 @@ export function PlanArea({ notes, version }: { notes: boolean; version: string }
             selection={selection}
             editorOpen={false}
             editsDisabled={!canEdit || busy}
-            onEditCargo={(id) => request_cargo(store, 'row', id)}
+            onEditCargo={(id) => store.open_cargo_form(id)}
             onPosition={() => store.notify(NOT_AVAILABLE_YET)}
             onTogglePin={(placement) => void store.calculations.toggle_pin(placement.unitId)}
-            onClear={() => store.setView({ selection: null, selectedRow: null })}
+            onClear={store.clear_selection}
           />
           <PlanNotes project={project} plan={plan} status={status} container={container} onViewChecks={() => store.setPreferences({ tab: 'checks' })} version={version} />
         </>

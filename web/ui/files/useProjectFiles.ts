@@ -3,8 +3,8 @@ import { useMemo } from 'react'
 import type { ExportFile } from '../../engine/io/cargoCsv'
 import type { Project } from '../../engine/core/model'
 import type { OperationOutcome } from '../../host/services/outcomes'
-import type { ImportOutcome } from '../../ui/shell/ProjectsPage'
-import { useWorkspaceFileActions } from '../../ui/files/WorkspaceFiles'
+import type { ImportOutcome } from '../shell/ProjectsPage'
+import { useWorkspaceFileActions } from './WorkspaceFiles'
 
 export interface ProjectFiles {
   importProject(file: File): Promise<ImportOutcome>

@@ -1,0 +1,160 @@
+// The change pipeline: every project change is verified, recorded in the layout history and committed
+// durably before the page adopts it; project edits also record an undo step.
+import { format_rfc3339_utc, plan_fingerprint, refresh_securing_epoch, refresh_stored_plan, SAVED_LAYOUT_DAMAGED, verify_plan, type Plan, type Project } from '../../engine/core'
+import type { Workspace } from '../../engine/workspace'
+import { msg } from '../../engine/i18n/messages'
+import { append_history, history_change_reason, REASON_REDO, REASON_UNDO, type LayoutHistory } from '../../engine/workspace'
+import { WAIT_FOR_SAVING, WORKSPACE_CHANGED } from '../recovery/recoveryController'
+import { WorkspaceRecoveryConflict } from '../recovery/recoveryProtocol'
+import { activeOf, type CommitRequest, type PlannerState, type StorageError } from './plannerState'
+import { prune_catalog_identity, prune_catalog_references, prune_identifier_bindings } from './pruning'
+import type { StoreCore } from './storeCore'
+import { after_redo, after_undo, push_undo, undo_entry, type UndoEntry } from './undoStack'
+import { well_formed } from './wellFormed'
+
+export const LAYOUT_REJECTED = msg('Изменение отклонено проверкой раскладки. Текущий план сохранён.')
+export const ORIGINAL_STORAGE_DAMAGED = msg('Исходное хранилище повреждено. Сохраните JSON-копию перед восстановлением.')
+export const CHANGED_IN_ANOTHER_TAB = msg('Изменение не применено: данные изменились в другой вкладке. Сохраните JSON-копию и перезагрузите страницу.')
+export const HISTORY_NOT_SAVED = msg('Изменение не применено: не удалось сохранить историю. Скачайте JSON-копию истории и освободите место в браузере.')
+
+// A patch member set to undefined removes that member from the project (a body that no longer has
+// per-container entries, say); the stored record never holds an undefined member.
+function without_undefined<T extends object>(record: T): T {
+  const entries = Object.entries(record).filter(([, value]) => value !== undefined)
+  return entries.length === Object.keys(record).length ? record : (Object.fromEntries(entries) as T)
+}
+
+export function createCommitPipeline(core: StoreCore) {
+  const { deps, state, update, mirror } = core
+
+  function adopt(workspace: Workspace, patch: Partial<PlannerState> = {}): void {
+    core.setMirror(workspace)
+    update({ workspace, ...patch })
+    core.controller.noteChange()
+    // A fleet result shown for a workspace that is no longer there must close.
+    core.calculations().check_fleet_dialog()
+  }
+
+  async function persist_workspace(workspace: Workspace): Promise<boolean> {
+    if (!core.can_edit()) {
+      core.notify(WAIT_FOR_SAVING)
+      return false
+    }
+    update({ savingInProgress: true })
+    const epoch = state().workspaceEpoch
+    try {
+      const pruned = prune_catalog_identity(workspace)
+      if (state().initialStorageError) throw new Error(ORIGINAL_STORAGE_DAMAGED)
+      await core.controller.commitWorkspace(pruned)
+      if (state().workspaceEpoch !== epoch) throw new Error(WORKSPACE_CHANGED)
+      adopt(pruned, { storageError: null, lastSavedAt: deps.now() })
+      return true
+    } catch (error) {
+      const storageError: StorageError =
+        error instanceof WorkspaceRecoveryConflict
+          ? { text: CHANGED_IN_ANOTHER_TAB }
+          : { text: HISTORY_NOT_SAVED, detail: error instanceof Error ? error.message : String(error) }
+      update({ storageError })
+      return false
+    } finally {
+      update({ savingInProgress: false })
+    }
+  }
+
+  async function commit_change(request: CommitRequest): Promise<boolean> {
+    // Refused, not queued; the user is told so the change is not silently lost.
+    if (!core.can_edit()) {
+      core.notify(WAIT_FOR_SAVING)
+      return false
+    }
+    let project = prune_catalog_references(request.project)
+    const workspace = mirror()
+    const stored = workspace.projects.find((p) => p.id === project.id)
+    if (!stored) return false
+    const storedPlan = workspace.plans[stored.id]
+    let plan: Plan | undefined = request.plan
+    if (plan !== undefined && !verify_plan(project, plan)) {
+      core.notify(LAYOUT_REJECTED)
+      return false
+    }
+    if (plan !== undefined && plan.fingerprint !== plan_fingerprint(project)) {
+      try {
+        plan = refresh_stored_plan(project, plan)
+      } catch {
+        core.notify(SAVED_LAYOUT_DAMAGED)
+        return false
+      }
+    }
+    project = prune_identifier_bindings(stored, project)
+    project = refresh_securing_epoch(stored, storedPlan, project, plan)
+    const plans = { ...workspace.plans }
+    if (plan !== undefined) plans[project.id] = plan
+    else delete plans[project.id]
+    const histories = { ...workspace.histories }
+    histories[project.id] = append_history(
+      workspace.histories?.[project.id],
+      { project: stored, plan: storedPlan },
+      { project, plan },
+      request.reason,
+      request.restoredFrom,
+      deps.now(),
+    )
+    let next: Workspace = { ...workspace, projects: workspace.projects.map((p) => (p.id === project.id ? project : p)), plans, histories }
+    if (request.catalog) {
+      next = { ...next, catalog: request.catalog.catalog }
+      if (request.catalog.catalogIdentity !== undefined) next.catalogIdentity = request.catalog.catalogIdentity
+      else delete next.catalogIdentity
+    }
+    return persist_workspace(next)
+  }
+
+  async function edit_project(patch: Partial<Project>, catalog?: CommitRequest['catalog']): Promise<boolean> {
+    if (!core.can_edit()) {
+      core.notify(WAIT_FOR_SAVING)
+      return false
+    }
+    const active = activeOf(mirror())
+    const entry = undo_entry(active, mirror().plans[active.id])
+    const project: Project = without_undefined({ ...active, ...well_formed(patch), id: active.id, updatedAt: format_rfc3339_utc(deps.now()) })
+    const request: CommitRequest = { project, reason: history_change_reason(active, project) }
+    if (catalog) request.catalog = catalog
+    if (!(await commit_change(request))) return false
+    update({ undo: push_undo(state().undo, entry) })
+    core.calculations().stop_runs()
+    update({ view: { ...state().view, selection: null, playing: false, step: 'all' } })
+    return true
+  }
+
+  function currentEntryFor(projectId: string): UndoEntry | null {
+    const project = mirror().projects.find((p) => p.id === projectId)
+    return project ? undo_entry(project, mirror().plans[projectId]) : null
+  }
+
+  async function step(entry: UndoEntry | undefined, reason: string, after: (current: UndoEntry) => void): Promise<void> {
+    if (!entry) return
+    const current = currentEntryFor(entry.project.id)
+    if (!current) return
+    const request: CommitRequest = { project: entry.project, reason }
+    if (entry.plan) request.plan = entry.plan
+    if (!(await commit_change(request))) return
+    after(current)
+    core.calculations().clear_results()
+  }
+
+  const undo = () => step(state().undo.past.at(-1), REASON_UNDO, (current) => update({ undo: after_undo(state().undo, current) }))
+  const redo = () => step(state().undo.future[0], REASON_REDO, (current) => update({ undo: after_redo(state().undo, current) }))
+
+  /** Stores a changed project record as it is: its plan kept, no history entry and no undo step. */
+  function persist_project(project: Project): Promise<boolean> {
+    return persist_workspace({ ...mirror(), projects: mirror().projects.map((p) => (p.id === project.id ? project : p)) })
+  }
+
+  /** Stores the workspace's cargo catalogue; a catalogue change is neither history nor an undo step. */
+  function persist_catalog(catalog: Workspace['catalog']): Promise<boolean> {
+    return persist_workspace({ ...mirror(), catalog })
+  }
+
+  return { persist_workspace, commit_change, edit_project, undo, redo, persist_project, persist_catalog }
+}
+
+export type CommitPipeline = ReturnType<typeof createCommitPipeline>

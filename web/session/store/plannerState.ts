@@ -1,0 +1,87 @@
+// The store's state and what it is built from: the records every store module shares.
+import type { LanguageCode, Plan, Preferences, Project, Translate } from '../../engine/core'
+import type { Workspace } from '../../engine/workspace'
+import type { PersonalAIConversations, PersonalAISettings } from '../../engine/workspace'
+import type { WorkspaceCodec } from '../../engine/workspace/codec'
+import type { ControllerState } from '../recovery/recoveryController'
+import type { RecoveryPort } from '../recovery/recoveryPort'
+import type { WorkspaceFilePort } from '../files/fileFlows'
+import type { Calculation, CalculationHost, RunState } from '../calculation'
+import type { ExperienceDecision } from './experience'
+import type { Notice } from './notices'
+import type { UndoStack } from './undoStack'
+import type { ViewState } from './view'
+
+/** A change of one project, and with it optionally its plan and the catalogue, for commit_change. */
+export interface CommitRequest {
+  project: Project
+  plan?: Plan
+  reason: string
+  restoredFrom?: string
+  catalog?: { catalog: Workspace['catalog']; catalogIdentity?: Workspace['catalogIdentity'] }
+}
+
+/** Builds the calculation runs over the store's host; created once, after the store is complete. */
+export type CalculationsFactory = (host: CalculationHost) => Calculation
+
+/** A source text and, for a failed commit, the failure's own message shown after it. */
+export interface StorageError {
+  text: string
+  detail?: string
+}
+
+export interface PlannerState {
+  workspace: Workspace
+  workspaceEpoch: number
+  savingInProgress: boolean
+  updateApplying: boolean
+  initialStorageError: string | null
+  storageError: StorageError | null
+  encrypted: boolean
+  lastSavedAt: number | null
+  undo: UndoStack
+  preferences: Preferences
+  ai: { settings: PersonalAISettings; conversations: PersonalAIConversations }
+  autoCalcDecision: { epoch: number; full: boolean } | null
+  experience: ExperienceDecision
+  notice: Notice | null
+  runs: RunState
+  view: ViewState
+  /** The controller's state, mirrored so views select from one store. */
+  recovery: ControllerState
+}
+
+export interface Timers {
+  setTimeout(callback: () => void, ms: number): unknown
+  clearTimeout(handle: unknown): void
+}
+
+export interface LanguagePort {
+  current(): LanguageCode
+  /** Loads the dictionary of a language without switching to it. */
+  load(language: LanguageCode): Promise<void>
+  set(language: LanguageCode): Promise<void>
+}
+
+export interface PlannerDeps {
+  port: RecoveryPort
+  /** The host's workspace file operations; null where the host has none. */
+  filePort: WorkspaceFilePort | null
+  codec: Pick<WorkspaceCodec, 'encode' | 'decode' | 'probe'>
+  now(): number
+  timers: Timers
+  randomUUID(): string
+  language: LanguagePort
+  translate: Translate
+  /** The experience mirror; null where local storage is unavailable. */
+  storage: { getItem(key: string): string | null; setItem(key: string, value: string): void } | null
+  confirm(text: string): boolean
+  reload(): void
+  calculations: CalculationsFactory
+  /** Anonymous usage milestones; nothing leaves the machine unless the page's measurement hook sends it. */
+  usageEvent?(name: string): void
+}
+
+export function activeOf(workspace: Workspace): Project {
+  return workspace.projects.find((p) => p.id === workspace.activeId) ?? workspace.projects[0]!
+}

@@ -1,0 +1,62 @@
+// The dialogs the runs and the history open: the optimisation and axle-balancing reviews and the layout
+// history, wired to the store.
+import type { LayoutHistory } from '../../engine/workspace/history'
+import { stored_plan_status } from '../../session/calculation'
+import { useActivePlan, useActiveProject, useCanEdit } from '../kit/selectors'
+import { usePlanner, usePlannerStore } from '../kit/usePlanner'
+import { HistoryDialog } from './HistoryDialog'
+import { AxleBalanceReview, OptimisationReview } from './ReviewDialogs'
+
+export function RunDialogs() {
+  const store = usePlannerStore()
+  const project = useActiveProject()
+  const plan = useActivePlan()
+  const canEdit = useCanEdit()
+  const runs = usePlanner((s) => s.runs)
+  const historyOpen = usePlanner((s) => s.view.dialog?.kind === 'history')
+  const history = usePlanner((s) => s.workspace.histories?.[project.id])
+  const current = stored_plan_status(project, plan) === 'current' ? plan : undefined
+  return (
+    <>
+      {runs.optimisation ? (
+        <OptimisationReview
+          project={project}
+          plan={current}
+          reply={runs.optimisation.reply}
+          attempts={runs.attempts}
+          searching={runs.optimising}
+          canEdit={canEdit}
+          onAccept={(id) => void store.calculations.accept_improvement({ id })}
+          onReject={() => store.calculations.clear_results()}
+          onStop={() => store.calculations.stop_search()}
+        />
+      ) : null}
+      {runs.axleBalance ? (
+        <AxleBalanceReview
+          reply={runs.axleBalance.reply}
+          unitSystem={project.unitSystem}
+          attempts={runs.attempts}
+          searching={runs.axleSearching}
+          canEdit={canEdit}
+          onAccept={() => {
+            const candidate = runs.axleBalance?.reply.candidates[0]
+            if (candidate) void store.calculations.accept_axle_balance(candidate)
+          }}
+          onReject={() => store.calculations.clear_results()}
+          onStop={() => store.calculations.stop_search()}
+        />
+      ) : null}
+      {historyOpen ? (
+        <HistoryDialog
+          history={history}
+          locked={runs.busy || !canEdit}
+          onRestore={(id) => {
+            void store.restore_history_version(id).then((done) => done && store.close_dialog())
+          }}
+          onAnchor={(id) => void store.anchor_history_version(id)}
+          onClose={store.close_dialog}
+        />
+      ) : null}
+    </>
+  )
+}

@@ -1,0 +1,44 @@
+// The toolbar and the distribution controls of the active project, wired to the runs and the history.
+import { plan_is_current } from '../../engine/core/fingerprint'
+import type { LayoutHistory } from '../../engine/workspace/history'
+import { activeProjectOf, useActivePlan, useActiveProject, useCanEdit } from '../kit/selectors'
+import { NOT_AVAILABLE_YET } from '../kit/texts'
+import { usePlanner, usePlannerStore } from '../kit/usePlanner'
+import { DistributionControls } from './DistributionControls'
+import { project_figures, toolbar_rules } from './figures'
+import { Toolbar } from './Toolbar'
+
+export function ToolbarConnector() {
+  const store = usePlannerStore()
+  const project = useActiveProject()
+  const plan = useActivePlan()
+  const canEdit = useCanEdit()
+  const runs = usePlanner((s) => s.runs)
+  const simple = usePlanner((s) => s.experience.experience !== 'full')
+  const history = usePlanner((s) => s.workspace.histories?.[activeProjectOf(s).id])
+  const rules = toolbar_rules({ project, figures: project_figures(project, plan), canEdit, busy: runs.busy, current: plan_is_current(project, plan), simple })
+  const later = () => store.notify(NOT_AVAILABLE_YET)
+  return (
+    <Toolbar
+      rules={rules}
+      lastHistoryNumber={history?.entries.at(-1)?.number ?? null}
+      searching={runs.optimising || runs.axleSearching}
+      attempts={runs.attempts}
+      personalAiOpen={false}
+      onFindTransport={later}
+      onPallets={later}
+      onBuildFromScratch={() => void store.calculations.begin_manual_build()}
+      onPersonalAi={later}
+      onHistory={() => store.open_dialog({ kind: 'history' })}
+      onImprove={() => store.calculations.optimise_layout()}
+      onStopSearch={() => store.calculations.stop_search()}
+    />
+  )
+}
+
+export function DistributionConnector() {
+  const store = usePlannerStore()
+  const project = useActiveProject()
+  const canEdit = useCanEdit()
+  return <DistributionControls project={project} disabled={!canEdit} onEdit={(patch) => void store.edit_project(patch)} />
+}
