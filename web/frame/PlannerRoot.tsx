@@ -133,7 +133,7 @@ export function PlannerRoot({ platform, reload, version, topBarExtras }: { platf
           onSave={async (save) => {
             if (save.kind === 'unitSystemOnly') return store.persist_project({ ...save.project, updatedAt: store.timestamp() })
             const { id: _id, ...patch } = save.project
-            return store.edit_project(patch)
+            return save.kind === 'identity' ? store.edit_identity(patch) : store.edit_project(patch)
           }}
           onClose={store.close_dialog}
           onNotice={(text) => store.notify(text)}

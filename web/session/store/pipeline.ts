@@ -2,6 +2,7 @@
 // durably before the page adopts it; project edits also record an undo step.
 import { format_rfc3339_utc, plan_fingerprint, refresh_securing_epoch, refresh_stored_plan, SAVED_LAYOUT_DAMAGED, verify_plan, type Plan, type Project } from '../../engine/core'
 import type { Workspace } from '../../engine/workspace'
+import { plan_is_current } from '../../engine/core/fingerprint'
 import { msg } from '../../engine/i18n/messages'
 import { append_history, history_change_reason, REASON_REDO, REASON_UNDO, type LayoutHistory } from '../../engine/workspace'
 import { WAIT_FOR_SAVING, WORKSPACE_CHANGED } from '../recovery/recoveryController'
@@ -125,6 +126,26 @@ export function createCommitPipeline(core: StoreCore) {
     return true
   }
 
+  /**
+   * An edit of the project's identity alone (name, reference, route). None of them is a planning input,
+   * so a plan that is current stays current and is kept; the edit is still history and an undo step.
+   */
+  async function edit_identity(patch: Partial<Project>): Promise<boolean> {
+    if (!core.can_edit()) {
+      core.notify(WAIT_FOR_SAVING)
+      return false
+    }
+    const active = activeOf(mirror())
+    const plan = mirror().plans[active.id]
+    const entry = undo_entry(active, plan)
+    const project: Project = without_undefined({ ...active, ...well_formed(patch), id: active.id, updatedAt: format_rfc3339_utc(deps.now()) })
+    const request: CommitRequest = { project, reason: history_change_reason(active, project) }
+    if (plan && plan_is_current(project, plan)) request.plan = plan
+    if (!(await commit_change(request))) return false
+    update({ undo: push_undo(state().undo, entry) })
+    return true
+  }
+
   function currentEntryFor(projectId: string): UndoEntry | null {
     const project = mirror().projects.find((p) => p.id === projectId)
     return project ? undo_entry(project, mirror().plans[projectId]) : null
@@ -154,7 +175,7 @@ export function createCommitPipeline(core: StoreCore) {
     return persist_workspace({ ...mirror(), catalog })
   }
 
-  return { persist_workspace, commit_change, edit_project, undo, redo, persist_project, persist_catalog }
+  return { persist_workspace, commit_change, edit_project, edit_identity, undo, redo, persist_project, persist_catalog }
 }
 
 export type CommitPipeline = ReturnType<typeof createCommitPipeline>

@@ -100,6 +100,20 @@ describe('the change pipeline', () => {
     expect(fake.copy!.revision).toBe(3)
   })
 
+  it('a rename keeps the current plan and is one undo step; a planning edit drops it', async () => {
+    const store = await startedStore()
+    const project = store.getActiveProject()
+    expect(await store.commit_change({ project, plan: solve_plan(project), reason: 'Пересчитана загрузка' })).toBe(true)
+    const plan = () => store.getWorkspace().plans[store.getActiveProject().id]
+    expect(plan()).toBeDefined()
+    expect(await store.edit_identity({ name: 'Hamburg 4711', reference: 'R-1' })).toBe(true)
+    expect(store.getActiveProject().name).toBe('Hamburg 4711')
+    expect(plan()).toBeDefined()
+    expect(store.getState().undo.past).toHaveLength(1)
+    expect(await store.edit_project({ strategy: project.strategy === 'compact' ? 'balanced' : 'compact' })).toBe(true)
+    expect(plan()).toBeUndefined()
+  })
+
   it('removes a member that an edit sets to undefined instead of storing it', async () => {
     const store = await startedStore()
     expect(await store.edit_project({ planningNotes: ['Fragile'] })).toBe(true)

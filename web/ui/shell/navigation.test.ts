@@ -39,6 +39,16 @@ describe('settings', () => {
     expect(Object.keys(changes).sort()).toEqual(['clearances', 'unitSystem'])
     expect(settings_save(project, changes).kind).toBe('edit')
   })
+  // Names and the route are no planning input: such an edit keeps the plan (the store's edit_identity).
+  it.each([
+    { why: 'a new name', change: { name: 'Hamburg run' }, want: 'identity' },
+    { why: 'a reference and a route', change: { reference: 'R-7', origin: 'Kiel', destination: 'Oslo' }, want: 'identity' },
+    { why: 'a name and the unit system', change: { name: 'B', unitSystem: 'imperial' as const }, want: 'identity' },
+    { why: 'a name and the strategy', change: { name: 'B', strategy: 'balanced' as const }, want: 'edit' },
+  ])('a settings change of $why is a $want save', ({ change, want }) => {
+    const draft = settings_draft(project)
+    expect(settings_save(project, changed_settings(draft, { ...draft, ...change })).kind).toBe(want)
+  })
   it.each([
     { why: 'no rows', cargo: [], want: false },
     { why: 'a row of unknown weight', cargo: [{ weight: 10 }, { weight: null }], want: false },

@@ -54,7 +54,11 @@ export type SettingsSave =
   | { kind: 'none' }
   /** Only the unit system changed: stored directly, the plan kept and no history entry. */
   | { kind: 'unitSystemOnly'; project: Project }
+  /** Only names and the route changed (with the unit system or not): no planning input, so the plan is kept. */
+  | { kind: 'identity'; project: Project }
   | { kind: 'edit'; project: Project }
+
+const IDENTITY_KEYS: readonly string[] = ['name', 'reference', 'origin', 'destination', 'unitSystem']
 
 export function settings_save(project: Project, changes: Partial<SettingsDraft>): SettingsSave {
   const keys = Object.keys(changes)
@@ -64,5 +68,6 @@ export function settings_save(project: Project, changes: Partial<SettingsDraft>)
     if (value === undefined) delete (next as unknown as Record<string, unknown>)[key]
     else (next as unknown as Record<string, unknown>)[key] = value
   }
-  return keys.length === 1 && keys[0] === 'unitSystem' ? { kind: 'unitSystemOnly', project: next } : { kind: 'edit', project: next }
+  if (keys.length === 1 && keys[0] === 'unitSystem') return { kind: 'unitSystemOnly', project: next }
+  return keys.every((key) => IDENTITY_KEYS.includes(key)) ? { kind: 'identity', project: next } : { kind: 'edit', project: next }
 }
