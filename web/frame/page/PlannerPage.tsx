@@ -36,6 +36,9 @@ import { ADD_ROUTE, ADVANCED, EYEBROW, LOAD_DEMO, NO_NUMBER, OPENING_WORKSPACE, 
 import { NOT_AVAILABLE_YET } from '../texts'
 import { MENU_EXPORT_PDF_EVENT, OPEN_CLOUD_EVENT } from '../desktopMenu'
 import { useProjectFiles } from './projectFiles'
+import { getDesktopBridge } from '../../host/bridge/install'
+import { export_pdf_document, type ExportResult } from '../../session/files/fileOperations'
+import type { OperationOutcome } from '../../host/services/outcomes'
 import { request_cargo } from './projectActions'
 import './composition.css'
 
@@ -141,6 +144,19 @@ function ProjectHeading({ full, onOpenSettings }: { full: boolean; onOpenSetting
   )
 }
 
+/** The report modules load with the first report; the document is saved through the host's save dialog. */
+async function load_report(kind: ReportKind) {
+  const [{ report_renderer }, { download_pdf }] = await Promise.all([import('../../ui/reports/reports'), import('../../ui/reports/pdfDownload')])
+  const bridge = getDesktopBridge()
+  return report_renderer(kind, (document, name) => (bridge ? export_pdf_document(bridge, document, name).then(export_outcome) : download_pdf(document, name)))
+}
+
+function export_outcome(result: ExportResult): OperationOutcome {
+  if (result.status === 'saved') return { status: 'ok', delivery: 'durable' }
+  if (result.status === 'cancelled') return { status: 'cancelled' }
+  return { status: 'error', code: result.error.code }
+}
+
 /** The export state the page root holds: one export or language save at a time. */
 function useExports(tracker: UsageTracker | null, openCompanyProfile: () => void) {
   const store = usePlannerStore()
@@ -158,8 +174,7 @@ function useExports(tracker: UsageTracker | null, openCompanyProfile: () => void
         kind,
         { project, currentPlan, uiLanguage: store.getState().preferences.language, branding: report_branding(store.getWorkspace().branding), exporting, languageSaving },
         {
-          // The report modules arrive with the reports; until then the export says it could not be made.
-          loadReport: async () => null,
+          loadReport: load_report,
           notify: (text, params) => store.notify(text, params),
           usage: (name) => tracker?.emit(name),
           pdfSucceeded: () => tracker?.handleFor(project.id)?.pdfSucceeded(),
