@@ -109,7 +109,7 @@ function assertInsideGrid(doc) {
 
 const PLAN_CODE = /Plan ([0-9A-F]{12})/
 
-describe('loading instructions in Chromium', () => {
+describe('loading instructions in Chromium', { skip: process.argv.includes('--plan-only') }, () => {
   it('the demo project: every section, the plan code on every page, a professional first page', async () => {
     const doc = await report('demo', 'instructions')
     assert.equal(doc.error, undefined)
@@ -195,4 +195,28 @@ describe('loading instructions in Chromium', () => {
     for (const text of ['Beladeanleitung', 'Loading instructions', 'Vor dem Beladen', 'Before loading']) assert.ok(doc.text.includes(text), `missing ${text}`)
     assertInsideGrid(doc)
   })
+})
+
+describe('loading plan in Chromium', () => {
+  for (const { name, file, texts, footer } of [
+    { name: 'demo', file: 'PO-2026-0147-loading-plan.pdf', texts: ['Stowra / Loading plan', 'Production equipment', 'Loading composition', 'Loading order · vehicle 1', 'Quality and loading conditions', 'Report is not VGM.'], footer: 'Stowra · PO-2026-0147' },
+    { name: 'noReference', file: 'Stowra-loading-plan.pdf', texts: ['No number', 'Transport 1 · '], footer: 'Stowra ·' },
+    { name: 'emptyVehicle', file: 'Stowra-loading-plan.pdf', texts: ['Transport 2 · ', 'Loading order · vehicle 2'], footer: 'Stowra ·' },
+    { name: 'unplaced', file: 'PO-2026-0042-loading-plan.pdf', texts: ['Unplaced locations'], footer: 'Stowra · PO/2026-0042' },
+    { name: 'units501', file: 'BULK-501-loading-plan.pdf', texts: ['501/501 places', '501. Item 1'], footer: 'Stowra · BULK-501' },
+    { name: 'chinese', file: 'Stowra-loading-plan.pdf', texts: ['装载方案', '纸箱 A'], footer: 'Stowra ·' },
+    { name: 'escaped', file: 'R&D <7>-loading-plan.pdf', texts: ['<Bolts & Nuts>', 'Keep "dry" & <upright>'], footer: 'Stowra · R&D <7>' },
+  ]) {
+    it(`the ${name} project`, async () => {
+      const doc = await report(name, 'loadingPlan')
+      assert.equal(doc.error, undefined)
+      assert.equal(doc.fileName, file)
+      for (const text of texts) assert.ok(doc.text.includes(text), `missing ${text}`)
+      doc.pages.forEach((items, i) => assert.ok(items.some((item) => item.text.trim() === footer.trim()), `page ${i + 1} lacks its footer`))
+      if (name !== 'unplaced') assert.ok(!doc.text.includes('Unplaced locations'))
+      assertInsideGrid(doc)
+      assert.ok(inkOfFirstPage(doc.file, `${name}-plan`) > 0.01)
+      assert.deepEqual(new Set(embeddedFonts(doc.bytes)), new Set([name === 'chinese' ? 'Noto Sans SC' : 'Liberation Sans']))
+    })
+  }
 })
