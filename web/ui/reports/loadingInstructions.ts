@@ -62,6 +62,7 @@ interface Context {
   newSection: (title: string) => void
 }
 
+const PICTURES_AHEAD = 6
 const yieldToPage = () => new Promise<void>((resolve) => setTimeout(resolve, 0))
 
 function checkLine(c: Context, text: string): void {
@@ -190,18 +191,24 @@ function diagramLayout(c: Context, vehicle: InstructionVehicle): { views: ViewLa
   return { views, sideBySide }
 }
 
-async function drawDiagrams(c: Context, vehicle: InstructionVehicle, placements: readonly Placement[], highlight: ReadonlySet<string> | undefined, badges: 'highlight' | 'none'): Promise<void> {
-  const { flow, doc, project } = c
+/** The pictures of one vehicle's two views: earlier units grey, the highlighted ones in colour. */
+function renderViews(c: Context, vehicle: InstructionVehicle, placements: readonly Placement[], highlight: ReadonlySet<string> | undefined, badges: 'highlight' | 'none'): Promise<string[]> {
+  const { project } = c
   const rows = rowsById(project.cargo)
   const vehicles = Array.from({ length: project.equipment.count }, (_, i) => container_body(project, i))
-  const { views, sideBySide } = diagramLayout(c, vehicle)
-  const images = await Promise.all(
+  const { views } = diagramLayout(c, vehicle)
+  return Promise.all(
     views.map((v) =>
       render_report_diagram(
         draw_loading_diagram({ vehicles, vehicle: vehicle.index, view: v.view, width: v.pixelWidth, height: v.pixelHeight, placements, rows, ...(highlight ? { highlight } : {}), badges }),
       ),
     ),
   )
+}
+
+function drawDiagrams(c: Context, vehicle: InstructionVehicle, images: readonly string[]): void {
+  const { flow, doc } = c
+  const { views, sideBySide } = diagramLayout(c, vehicle)
   const titleOf = (view: DiagramView) => `${c.bi(view === 'top' ? FRAME.topView : FRAME.sideView)} · ${view === 'top' ? 'X/Y' : 'X/Z'}`
   const titleHeight = (v: ViewLayout) => {
     set_style(doc, 8, true, '#294333')
@@ -237,14 +244,18 @@ async function drawDiagrams(c: Context, vehicle: InstructionVehicle, placements:
   }
 }
 
-async function drawStage(c: Context, vehicle: InstructionVehicle, stage: InstructionStage): Promise<void> {
+function stageViews(c: Context, vehicle: InstructionVehicle, stage: InstructionStage): Promise<string[]> {
+  const highlight = new Set(stage.units.map((x) => x.placement.unitId))
+  return renderViews(c, vehicle, [...stage.before, ...stage.units.map((x) => x.placement)], highlight, stage.compact ? 'none' : 'highlight')
+}
+
+async function drawStage(c: Context, vehicle: InstructionVehicle, stage: InstructionStage, pictures: Promise<string[]>): Promise<void> {
   const { flow, u, doc } = c
   c.newSection(c.bi(T.stageTitle, { p0: vehicle.index + 1, p1: stage.number, p2: vehicle.stages.length }).split('\n')[0]!)
   flow.paragraph(c.bi(T.stageTitle, { p0: vehicle.index + 1, p1: stage.number, p2: vehicle.stages.length }), { size: 15, bold: true, gap: 2 })
   flow.paragraph(u.text(T.stageSteps, { p0: stage.firstStep, p1: stage.lastStep, p2: stage.before.length, p3: stage.remainingAfter }), { size: 9.5 })
   flow.paragraph(u.text(stage.compact ? T.legendCompact : T.legend), { size: 8.5, color: '#596c60' })
-  const highlight = new Set(stage.units.map((x) => x.placement.unitId))
-  await drawDiagrams(c, vehicle, [...stage.before, ...stage.units.map((x) => x.placement)], highlight, stage.compact ? 'none' : 'highlight')
+  drawDiagrams(c, vehicle, await pictures)
   flow.ensure(12)
   const y = flow.getY()
   set_style(doc, 9, true, '#294333')
@@ -273,10 +284,23 @@ async function drawVehicle(c: Context, vehicle: InstructionVehicle, done: () => 
     flow.paragraph(u.text(T.emptyVehicle), { bold: true, color: '#986320' })
     return
   }
-  await drawDiagrams(c, vehicle, vehicle.placements, undefined, 'none')
+  drawDiagrams(c, vehicle, await renderViews(c, vehicle, vehicle.placements, undefined, 'none'))
   flow.paragraph(u.text(T.listOnStages), { size: 9, color: '#596c60' })
-  for (const stage of vehicle.stages) {
-    await drawStage(c, vehicle, stage)
+  // Rasterising a picture waits mostly on the browser's image decoding, so the next stages' pictures
+  // are made while this one is written; a few at a time keeps the memory they take small.
+  const pictures: Promise<string[]>[] = []
+  const start = (i: number) => {
+    const stage = vehicle.stages[i]
+    if (!stage || pictures[i]) return
+    pictures[i] = stageViews(c, vehicle, stage)
+    // A failure surfaces when its stage is drawn; until then it must not count as unhandled.
+    pictures[i].catch(() => undefined)
+  }
+  for (let i = 0; i < PICTURES_AHEAD; i++) start(i)
+  for (const [i, stage] of vehicle.stages.entries()) {
+    start(i + PICTURES_AHEAD)
+    await drawStage(c, vehicle, stage, pictures[i]!)
+    pictures[i] = Promise.resolve([])
     done()
     await yieldToPage()
   }
