@@ -109,7 +109,7 @@ function assertInsideGrid(doc) {
 
 const PLAN_CODE = /Plan ([0-9A-F]{12})/
 
-describe('loading instructions in Chromium', { skip: process.argv.includes('--plan-only') }, () => {
+describe('loading instructions in Chromium', { skip: process.argv.includes('--analysis-only') || process.argv.includes('--plan-only') }, () => {
   it('the demo project: every section, the plan code on every page, a professional first page', async () => {
     const doc = await report('demo', 'instructions')
     assert.equal(doc.error, undefined)
@@ -197,7 +197,7 @@ describe('loading instructions in Chromium', { skip: process.argv.includes('--pl
   })
 })
 
-describe('loading plan in Chromium', () => {
+describe('loading plan in Chromium', { skip: process.argv.includes('--analysis-only') }, () => {
   for (const { name, file, texts, footer } of [
     { name: 'demo', file: 'PO-2026-0147-loading-plan.pdf', texts: ['Stowra / Loading plan', 'Production equipment', 'Loading composition', 'Loading order · vehicle 1', 'Quality and loading conditions', 'Report is not VGM.'], footer: 'Stowra · PO-2026-0147' },
     { name: 'noReference', file: 'Stowra-loading-plan.pdf', texts: ['No number', 'Transport 1 · '], footer: 'Stowra ·' },
@@ -219,4 +219,26 @@ describe('loading plan in Chromium', () => {
       assert.deepEqual(new Set(embeddedFonts(doc.bytes)), new Set([name === 'chinese' ? 'Noto Sans SC' : 'Liberation Sans']))
     })
   }
+})
+
+describe('analysis sections in Chromium', { skip: process.argv.includes('--plan-only') }, () => {
+  it('lists the codes of placed units with their position and warns at a duplicate, in both reports', async () => {
+    for (const kind of ['instructions', 'loadingPlan']) {
+      const doc = await report('codes', kind)
+      assert.equal(doc.error, undefined)
+      const last = doc.pages.at(-1).map((i) => i.text).join('\n')
+      assert.ok(last.includes('External unit codes'), kind)
+      assert.equal(last.match(/Barcode: BOX-0001/g)?.length, 2)
+      assert.equal(last.match(/Duplicate code\. Automatic unit selection is unavailable\./g)?.length, 2)
+      assert.ok(last.includes('Barcode: BOX-0003'))
+      assert.ok(!doc.text.includes('BOX-0009'), 'a code of a unit not in the plan is not listed')
+      assert.match(last, /· #1 · Vehicle 1 · step \d+/)
+      assertInsideGrid(doc)
+    }
+  })
+
+  it('a project without analysis inputs adds no section', async () => {
+    const doc = await report('noReference', 'loadingPlan')
+    assert.ok(!doc.text.includes('External unit codes'))
+  })
 })

@@ -7,6 +7,7 @@ import type { OperationOutcome } from '../../host/services/outcomes'
 import type { PdfDocument } from '../../session/files/fileOperations'
 import type { ReportKind, ReportRenderer, ReportRequest } from '../page/exports'
 import { build_loading_instructions, INSTRUCTIONS_SUFFIX, instruction_refusal } from './loadingInstructions'
+import { append_analysis_sections } from './analysisSections'
 import { build_loading_plan, PLAN_SUFFIX } from './loadingPlan'
 import { report_file_name } from './reportNames'
 import { plan_is_current } from '../../engine/core/fingerprint'
@@ -28,14 +29,14 @@ export async function exportLoadingInstructions(
 ): Promise<OperationOutcome> {
   const refusal = instruction_refusal(project, plan, options.unitsPerStage)
   if (refusal !== null || !plan) throw new Error(refusal ?? undefined)
-  const doc = await build_loading_instructions(project, plan, language, options)
+  const doc = await build_loading_instructions(project, plan, language, { ...options, append: append_analysis_sections })
   return deliver(doc, report_file_name(project, INSTRUCTIONS_SUFFIX))
 }
 
 /** The loading plan of the project's current plan. */
 export async function exportPDF(project: Project, plan: Plan | undefined, language: LanguageCode, options: { branding?: CompanyProfile }, deliver: ReportDelivery): Promise<OperationOutcome> {
   if (!plan || !plan_is_current(project, plan)) throw new Error(INSTRUCTIONS.calculateFirst)
-  const doc = await build_loading_plan(project, plan, language, options)
+  const doc = await build_loading_plan(project, plan, language, { ...options, append: append_analysis_sections })
   return deliver(doc, report_file_name(project, PLAN_SUFFIX))
 }
 
