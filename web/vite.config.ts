@@ -3,6 +3,7 @@ import { defineConfig } from 'vite'
 import react from '@vitejs/plugin-react'
 import { bundledFonts } from './tooling/fonts.mjs'
 import { bundledManuals } from './tooling/manuals.mjs'
+import { bundledReportFonts } from './tooling/reportFonts.mjs'
 import { writePageConstants } from '../context/generator/page_constants.mjs'
 
 // web/generated/identity.ts: the identity values from the shell's context,
@@ -12,7 +13,7 @@ writePageConstants()
 // The built page is embedded into the executable; relative asset paths keep it
 // independent of the custom scheme's origin.
 export default defineConfig({
-  plugins: [react(), bundledFonts(import.meta.dirname), bundledManuals(import.meta.dirname)],
+  plugins: [react(), bundledFonts(import.meta.dirname), bundledManuals(import.meta.dirname), bundledReportFonts(import.meta.dirname)],
   base: './',
   build: {
     outDir: 'dist',

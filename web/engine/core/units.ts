@@ -216,6 +216,11 @@ function swap_unit_words(text: string, swaps: readonly LabelSwap[]): string {
   return out
 }
 
+/** A text already translated into `language` with its metric unit words replaced by the imperial ones. */
+export function imperial_unit_words(text: string, language: LanguageCode): string {
+  return swap_unit_words(text, label_swaps(language))
+}
+
 /** A source text in the current language, with the unit words of the given system. */
 export function measurement_text(text: string, params?: TranslationParams, system: UnitSystem = 'metric'): string {
   if (system === 'metric') return translate_current(text, params)

@@ -10,6 +10,22 @@ import { usePlannerStore } from '../kit/usePlanner'
 import { run_file_export, run_report_export, type ExportProgress, type ReportKind } from './exports'
 import { document_language_patch } from './figures'
 import { EXPORT_ITEMS } from './texts'
+import { getDesktopBridge } from '../../host/bridge/install'
+import type { OperationOutcome } from '../../host/services/outcomes'
+import { export_pdf_document, type ExportResult } from '../../session/files/fileOperations'
+
+/** The report modules load with the first report; the document is saved through the host's save dialog. */
+async function load_report(kind: ReportKind) {
+  const [{ report_renderer }, { download_pdf }] = await Promise.all([import('../reports/reports'), import('../reports/pdfDownload')])
+  const bridge = getDesktopBridge()
+  return report_renderer(kind, (document, name) => (bridge ? export_pdf_document(bridge, document, name).then(export_outcome) : download_pdf(document, name)))
+}
+
+function export_outcome(result: ExportResult): OperationOutcome {
+  if (result.status === 'saved') return { status: 'ok', delivery: 'durable' }
+  if (result.status === 'cancelled') return { status: 'cancelled' }
+  return { status: 'error', code: result.error.code }
+}
 
 /** The export state of the shown planner layout: one export or language save at a time. */
 export function useExports(tracker: UsageTracker | null) {
@@ -28,8 +44,7 @@ export function useExports(tracker: UsageTracker | null) {
         kind,
         { project, currentPlan, uiLanguage: store.getState().preferences.language, branding: report_branding(store.getWorkspace().branding), exporting, languageSaving },
         {
-          // The report modules arrive with the reports; until then the export says it could not be made.
-          loadReport: async () => null,
+          loadReport: load_report,
           notify: (text, params) => store.notify(text, params),
           usage: (name) => tracker?.emit(name),
           pdfSucceeded: () => tracker?.handleFor(project.id)?.pdfSucceeded(),

@@ -1,0 +1,52 @@
+// The PDF exports on the real page over the scripted host: the export menu, the simple mode's button and
+// the native menu's "exportPdf" each make a real PDF and hand it to file_export with the report's name.
+import assert from 'node:assert/strict'
+import { healthyHost } from './host_tables.js'
+
+const commits = Array.from({ length: 60 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 1 } } }))
+const saved = (name) => ({ reply: { ok: true, value: { descriptor: { ref: 'a'.repeat(32), displayName: name, size: 1, digest: 'b'.repeat(64), modifiedAt: null, kind: 'pdf' }, delivery: 'durable' } } })
+
+async function demo(page) {
+  await page.getByRole('heading', { name: 'Where shall we start loading?' }).waitFor()
+  await page.getByRole('button', { name: /Load demo data/ }).click()
+  await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 15_000 })
+}
+
+async function exports(host) {
+  return (await host.calls()).filter((c) => c.command === 'file_export').map((c) => ({ name: c.frame.header.suggestedName, type: c.frame.header.content.mediaType, pdf: String.fromCharCode(...c.frame.payload.slice(0, 5)) }))
+}
+
+export default [
+  {
+    name: 'the simple mode and the export menu save the instructions and the loading plan as PDF',
+    host: healthyHost({ recovery_commit: commits, file_export: saved('Stowra-loading-instructions.pdf') }),
+    query: '?lang=en',
+    run: async ({ page, host }) => {
+      await demo(page)
+      await page.getByRole('button', { name: 'Loading instructions · PDF' }).first().click()
+      await page.getByText('PDF saved.').waitFor({ timeout: 15_000 })
+      await page.getByRole('button', { name: 'Full mode' }).click()
+      await page.getByRole('button', { name: 'Export' }).click()
+      await page.getByRole('button', { name: 'Loading Plan · PDF' }).click()
+      await page.waitForFunction(() => window.__STOWRA_HOST__.calls.filter((c) => c.command === 'file_export').length === 2, null, { timeout: 15_000 })
+      assert.deepEqual(await exports(host), [
+        { name: 'Stowra-loading-instructions.pdf', type: 'application/pdf', pdf: '%PDF-' },
+        { name: 'Stowra-loading-plan.pdf', type: 'application/pdf', pdf: '%PDF-' },
+      ])
+    },
+  },
+  {
+    name: 'the native menu runs the instructions; a cancelled save dialog shows nothing',
+    host: healthyHost({ recovery_commit: commits, file_export: { reply: { ok: false, cancelled: true } } }),
+    query: '?lang=en',
+    run: async ({ page, host }) => {
+      await demo(page)
+      await host.emit('desktop:menu', { action: 'exportPdf' })
+      await page.waitForFunction(() => window.__STOWRA_HOST__.calls.some((c) => c.command === 'file_export'), null, { timeout: 15_000 })
+      assert.deepEqual(await exports(host), [{ name: 'Stowra-loading-instructions.pdf', type: 'application/pdf', pdf: '%PDF-' }])
+      await page.waitForTimeout(300)
+      assert.equal(await page.getByText('PDF saved.').count(), 0)
+      assert.equal(await page.getByText('Failed to create PDF').count(), 0)
+    },
+  },
+]

@@ -1,0 +1,244 @@
+// The PDF reports in Debian's Chromium: fixture projects planned by the real solver and drawn by the real
+// report modules with the fonts the page serves, then read back with pdf.js (texts, where they sit, the
+// fonts) and rendered with pdftoppm (the first page is not blank).
+// Run: node --test tests/browser/reports.test.mjs (in web/); add --screenshots to keep the PDFs and the
+// first pages as PNG in /tmp/stowra-reports.
+import assert from 'node:assert/strict'
+import { execFileSync } from 'node:child_process'
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
+import { tmpdir } from 'node:os'
+import { inflateSync } from 'node:zlib'
+import { join } from 'node:path'
+import { after, before, describe, it } from 'node:test'
+import { startFixture } from './loopback.mjs'
+import { bundledReportFonts } from '../../tooling/reportFonts.mjs'
+
+// pdf.js expects Promise.withResolvers, which Debian's Node 20 lacks.
+Promise.withResolvers ??= () => {
+  let resolve, reject
+  const promise = new Promise((a, b) => ((resolve = a), (reject = b)))
+  return { promise, resolve, reject }
+}
+const { getDocument } = await import('pdfjs-dist/legacy/build/pdf.mjs')
+
+const KEEP = process.argv.includes('--screenshots')
+const WEB = join(import.meta.dirname, '..', '..')
+const PT_MM = 25.4 / 72
+
+let fixture, page, work
+
+before(async () => {
+  fixture = await startFixture(join(import.meta.dirname, 'fixtures', 'reports'), { plugins: [bundledReportFonts(WEB)] })
+  const context = await fixture.browser.newContext({ locale: 'en-US' })
+  page = await context.newPage()
+  page.on('pageerror', (error) => {
+    throw error
+  })
+  await page.goto(`${fixture.origin}/index.html`)
+  await page.waitForFunction(() => window.__ready === true)
+  work = KEEP ? '/tmp/stowra-reports' : mkdtempSync(join(tmpdir(), 'stowra-reports-'))
+  mkdirSync(work, { recursive: true })
+})
+
+after(async () => {
+  await fixture?.stop()
+  if (!KEEP && work) rmSync(work, { recursive: true, force: true })
+})
+
+/** Builds a report in the page and reads it back: every text item with its box in millimetres. */
+async function report(name, kind, options = {}) {
+  const result = await page.evaluate(([n, k, o]) => window.__report(n, k, o), [name, kind, options])
+  if (result.error) return result
+  const bytes = Buffer.from(result.base64, 'base64')
+  const file = join(work, `${name}-${kind}.pdf`)
+  writeFileSync(file, bytes)
+  const task = getDocument({ data: new Uint8Array(bytes), disableFontFace: true, useSystemFonts: false, verbosity: 0 })
+  const pdf = await task.promise
+  const pages = []
+  for (let n = 1; n <= pdf.numPages; n++) {
+    const p = await pdf.getPage(n)
+    const height = p.view[3]
+    const content = await p.getTextContent()
+    pages.push(
+      content.items
+        .filter((item) => item.str.trim() !== '')
+        .map((item) => ({ text: item.str, left: item.transform[4] * PT_MM, right: (item.transform[4] + item.width) * PT_MM, baseline: (height - item.transform[5]) * PT_MM, size: item.height * PT_MM })),
+    )
+  }
+  await task.destroy()
+  return { ...result, file, bytes, pages, text: pages.map((items) => items.map((i) => i.text).join('\n')).join('\n') }
+}
+
+/** The share of dark pixels on the first page, from a grey PGM render. */
+function inkOfFirstPage(file, name) {
+  const prefix = join(work, name)
+  execFileSync('pdftoppm', ['-r', '40', '-gray', '-f', '1', '-l', '1', '-singlefile', file, prefix])
+  if (KEEP) execFileSync('pdftoppm', ['-r', '80', '-png', '-f', '1', '-l', '1', '-singlefile', file, prefix])
+  const pgm = readFileSync(`${prefix}.pgm`)
+  const header = pgm.toString('latin1', 0, 32).split(/\s+/)
+  const [width, height] = [Number(header[1]), Number(header[2])]
+  const pixels = pgm.subarray(pgm.length - width * height)
+  let dark = 0
+  for (const v of pixels) if (v < 200) dark++
+  return dark / pixels.length
+}
+
+/** The family of each embedded font program, read from the name table of its FontFile2 stream. */
+function embeddedFonts(bytes) {
+  const text = bytes.toString('latin1')
+  return [...text.matchAll(/\/FontFile2 (\d+) 0 R/g)].map(([, id]) => {
+    const at = text.indexOf(`\n${id} 0 obj`)
+    const keyword = text.indexOf('stream', at) + 'stream'.length
+    const start = keyword + (text[keyword] === '\r' ? 2 : 1)
+    const program = inflateSync(bytes.subarray(start, text.indexOf('endstream', start))).toString('latin1')
+    const has = (name) => program.includes(name) || program.includes([...name].join('\0'))
+    return has('Noto Sans SC') ? 'Noto Sans SC' : has('Liberation Sans') ? 'Liberation Sans' : 'other'
+  })
+}
+
+/** Every text item inside the page grid: the margins at 16 and 194 mm, nothing below the footer line. */
+function assertInsideGrid(doc) {
+  doc.pages.forEach((items, i) => {
+    for (const item of items) {
+      const where = `page ${i + 1}: ${JSON.stringify(item.text)} at ${item.left.toFixed(1)}–${item.right.toFixed(1)} mm, baseline ${item.baseline.toFixed(1)} mm`
+      assert.ok(item.left >= 15.9 && item.right <= 194.1, `outside the margins, ${where}`)
+      assert.ok(item.baseline >= 8 && item.baseline <= 291, `outside the page, ${where}`)
+    }
+  })
+}
+
+const PLAN_CODE = /Plan ([0-9A-F]{12})/
+
+describe('loading instructions in Chromium', { skip: process.argv.includes('--analysis-only') || process.argv.includes('--plan-only') }, () => {
+  it('the demo project: every section, the plan code on every page, a professional first page', async () => {
+    const doc = await report('demo', 'instructions')
+    assert.equal(doc.error, undefined)
+    assert.equal(doc.fileName, 'PO-2026-0147-loading-instructions.pdf')
+    for (const text of ['Loading instructions', 'Production equipment', 'Before loading', 'How to read the stages', 'Vehicle 1 · overview', 'Vehicle 1 · stage 1 of', 'Loading order', 'Loaded', 'Quality and loading conditions', 'After loading']) {
+      assert.ok(doc.text.includes(text), `missing ${text}`)
+    }
+    const code = PLAN_CODE.exec(doc.text)?.[1]
+    assert.ok(code)
+    doc.pages.forEach((items, i) => assert.ok(items.some((item) => item.text.includes(code)), `page ${i + 1} lacks the plan code`))
+    assert.equal(doc.pages.at(-1).some((item) => item.text === `${doc.pages.length} / ${doc.pages.length}`), true)
+    assert.equal(doc.progress.at(-1)?.split('/')[0], doc.progress.at(-1)?.split('/')[1])
+    assertInsideGrid(doc)
+    assert.ok(inkOfFirstPage(doc.file, 'demo-instructions') > 0.01)
+    assert.deepEqual(embeddedFonts(doc.bytes), ['Liberation Sans', 'Liberation Sans'], 'only the two Latin faces are embedded')
+  })
+
+  it('the same plan gives the same plan code', async () => {
+    const a = await report('demo', 'instructions')
+    const b = await report('demo', 'instructions')
+    assert.equal(PLAN_CODE.exec(a.text)?.[1], PLAN_CODE.exec(b.text)?.[1])
+  })
+
+  it('a project without a reference is saved and footed as Stowra', async () => {
+    const doc = await report('noReference', 'instructions')
+    assert.equal(doc.fileName, 'Stowra-loading-instructions.pdf')
+    const code = PLAN_CODE.exec(doc.text)[1]
+    assert.ok(doc.pages.every((items) => items.some((item) => item.text === `Stowra · ${code}`)))
+    assert.ok(doc.text.includes('No number'))
+    assertInsideGrid(doc)
+    assert.ok(inkOfFirstPage(doc.file, 'noReference-instructions') > 0.01)
+  })
+
+  it('an empty vehicle gets its overview page and no stage', async () => {
+    const doc = await report('emptyVehicle', 'instructions')
+    assert.ok(doc.text.includes('Vehicle 2 · overview'))
+    assert.ok(doc.text.includes('This vehicle is empty. It has no loading stages.'))
+    assert.ok(!doc.text.includes('Vehicle 2 · stage'))
+    assertInsideGrid(doc)
+  })
+
+  it('unplaced units are listed apart and warned about; the reference becomes a valid file name', async () => {
+    const doc = await report('unplaced', 'instructions')
+    assert.ok(doc.unplaced > 0)
+    assert.equal(doc.fileName, 'PO-2026-0042-loading-instructions.pdf')
+    assert.ok(doc.text.includes(`Unplaced: ${doc.unplaced} units.`))
+    assert.ok(doc.text.includes('Unplaced locations'))
+    assertInsideGrid(doc)
+    assert.ok(inkOfFirstPage(doc.file, 'unplaced-instructions') > 0.01)
+  })
+
+  it('501 units switch to the compact form with rows and report their progress', async () => {
+    const doc = await report('units501', 'instructions')
+    assert.equal(doc.error, undefined)
+    assert.ok(doc.text.includes('Repeated units in this stage are grouped into rows.'))
+    assert.match(doc.text, /Steps \d+–\d+ · item 1 · units \d+–\d+ · \d+ units/)
+    const total = Number(doc.progress.at(-1).split('/')[1])
+    assert.deepEqual(doc.progress, Array.from({ length: total }, (_, i) => `${i + 1}/${total}`))
+    assertInsideGrid(doc)
+    assert.ok(inkOfFirstPage(doc.file, 'units501-instructions') > 0.01)
+  })
+
+  it('a Chinese document is set in the embedded Chinese font alone', async () => {
+    const doc = await report('chinese', 'instructions')
+    assert.equal(doc.error, undefined)
+    for (const text of ['装载说明', '上海仓库发货', '纸箱 A', '装载前']) assert.ok(doc.text.includes(text), `missing ${text}`)
+    // Both styles are drawn with the one Chinese face; Liberation Sans is not embedded at all.
+    assert.deepEqual(embeddedFonts(doc.bytes), ['Noto Sans SC', 'Noto Sans SC'])
+    assertInsideGrid(doc)
+    assert.ok(inkOfFirstPage(doc.file, 'chinese-instructions') > 0.01)
+  })
+
+  it('a cargo name with markup characters prints as written', async () => {
+    const doc = await report('escaped', 'instructions')
+    assert.equal(doc.error, undefined)
+    assert.ok(doc.text.includes('<Bolts & Nuts>'))
+    assert.ok(doc.text.includes('Keep "dry" & <upright>'))
+    assertInsideGrid(doc)
+  })
+
+  it('a second document language adds its headings under the first', async () => {
+    const doc = await report('bilingual', 'instructions')
+    for (const text of ['Beladeanleitung', 'Loading instructions', 'Vor dem Beladen', 'Before loading']) assert.ok(doc.text.includes(text), `missing ${text}`)
+    assertInsideGrid(doc)
+  })
+})
+
+describe('loading plan in Chromium', { skip: process.argv.includes('--analysis-only') }, () => {
+  for (const { name, file, texts, footer } of [
+    { name: 'demo', file: 'PO-2026-0147-loading-plan.pdf', texts: ['Stowra / Loading plan', 'Production equipment', 'Loading composition', 'Loading order · vehicle 1', 'Quality and loading conditions', 'Report is not VGM.'], footer: 'Stowra · PO-2026-0147' },
+    { name: 'noReference', file: 'Stowra-loading-plan.pdf', texts: ['No number', 'Transport 1 · '], footer: 'Stowra ·' },
+    { name: 'emptyVehicle', file: 'Stowra-loading-plan.pdf', texts: ['Transport 2 · ', 'Loading order · vehicle 2'], footer: 'Stowra ·' },
+    { name: 'unplaced', file: 'PO-2026-0042-loading-plan.pdf', texts: ['Unplaced locations'], footer: 'Stowra · PO/2026-0042' },
+    { name: 'units501', file: 'BULK-501-loading-plan.pdf', texts: ['501/501 places', '501. Item 1'], footer: 'Stowra · BULK-501' },
+    { name: 'chinese', file: 'Stowra-loading-plan.pdf', texts: ['装载方案', '纸箱 A'], footer: 'Stowra ·' },
+    { name: 'escaped', file: 'R&D <7>-loading-plan.pdf', texts: ['<Bolts & Nuts>', 'Keep "dry" & <upright>'], footer: 'Stowra · R&D <7>' },
+  ]) {
+    it(`the ${name} project`, async () => {
+      const doc = await report(name, 'loadingPlan')
+      assert.equal(doc.error, undefined)
+      assert.equal(doc.fileName, file)
+      for (const text of texts) assert.ok(doc.text.includes(text), `missing ${text}`)
+      doc.pages.forEach((items, i) => assert.ok(items.some((item) => item.text.trim() === footer.trim()), `page ${i + 1} lacks its footer`))
+      if (name !== 'unplaced') assert.ok(!doc.text.includes('Unplaced locations'))
+      assertInsideGrid(doc)
+      assert.ok(inkOfFirstPage(doc.file, `${name}-plan`) > 0.01)
+      assert.deepEqual(new Set(embeddedFonts(doc.bytes)), new Set([name === 'chinese' ? 'Noto Sans SC' : 'Liberation Sans']))
+    })
+  }
+})
+
+describe('analysis sections in Chromium', { skip: process.argv.includes('--plan-only') }, () => {
+  it('lists the codes of placed units with their position and warns at a duplicate, in both reports', async () => {
+    for (const kind of ['instructions', 'loadingPlan']) {
+      const doc = await report('codes', kind)
+      assert.equal(doc.error, undefined)
+      const last = doc.pages.at(-1).map((i) => i.text).join('\n')
+      assert.ok(last.includes('External unit codes'), kind)
+      assert.equal(last.match(/Barcode: BOX-0001/g)?.length, 2)
+      assert.equal(last.match(/Duplicate code\. Automatic unit selection is unavailable\./g)?.length, 2)
+      assert.ok(last.includes('Barcode: BOX-0003'))
+      assert.ok(!doc.text.includes('BOX-0009'), 'a code of a unit not in the plan is not listed')
+      assert.match(last, /· #1 · Vehicle 1 · step \d+/)
+      assertInsideGrid(doc)
+    }
+  })
+
+  it('a project without analysis inputs adds no section', async () => {
+    const doc = await report('noReference', 'loadingPlan')
+    assert.ok(!doc.text.includes('External unit codes'))
+  })
+})

@@ -1,0 +1,58 @@
+// The report modules' entry, loaded on demand by the planner page: one renderer per report kind that
+// draws the document and hands it to the page's delivery.
+import type { Plan, Project } from '../../engine/core/model'
+import type { LanguageCode } from '../../engine/i18n'
+import { company_profile_valid, report_branding, type CompanyProfile } from '../../engine/workspace/companyProfile'
+import type { OperationOutcome } from '../../host/services/outcomes'
+import type { PdfDocument } from '../../session/files/fileOperations'
+import type { ReportKind, ReportRenderer, ReportRequest } from '../page/exports'
+import { build_loading_instructions, INSTRUCTIONS_SUFFIX, instruction_refusal } from './loadingInstructions'
+import { append_analysis_sections } from './analysisSections'
+import { build_loading_plan, PLAN_SUFFIX } from './loadingPlan'
+import { report_file_name } from './reportNames'
+import { plan_is_current } from '../../engine/core/fingerprint'
+import { INSTRUCTIONS } from './reportTexts'
+
+/** Saves or downloads a finished document under a file name. */
+export type ReportDelivery = (document: PdfDocument, fileName: string) => Promise<OperationOutcome>
+
+function profileOf(branding: unknown): CompanyProfile | undefined {
+  return company_profile_valid(branding) ? report_branding(branding) : undefined
+}
+
+export async function exportLoadingInstructions(
+  project: Project,
+  plan: Plan | undefined,
+  language: LanguageCode,
+  options: { branding?: CompanyProfile; onProgress?: (p: { completed: number; total: number }) => void; unitsPerStage?: number },
+  deliver: ReportDelivery,
+): Promise<OperationOutcome> {
+  const refusal = instruction_refusal(project, plan, options.unitsPerStage)
+  if (refusal !== null || !plan) throw new Error(refusal ?? undefined)
+  const doc = await build_loading_instructions(project, plan, language, { ...options, append: append_analysis_sections })
+  return deliver(doc, report_file_name(project, INSTRUCTIONS_SUFFIX))
+}
+
+/** The loading plan of the project's current plan. */
+export async function exportPDF(project: Project, plan: Plan | undefined, language: LanguageCode, options: { branding?: CompanyProfile }, deliver: ReportDelivery): Promise<OperationOutcome> {
+  if (!plan || !plan_is_current(project, plan)) throw new Error(INSTRUCTIONS.calculateFirst)
+  const doc = await build_loading_plan(project, plan, language, { ...options, append: append_analysis_sections })
+  return deliver(doc, report_file_name(project, PLAN_SUFFIX))
+}
+
+export function report_renderer(kind: ReportKind, deliver: ReportDelivery): ReportRenderer | null {
+  switch (kind) {
+    case 'instructions':
+      return (request: ReportRequest) => {
+        const branding = profileOf(request.options.branding)
+        return exportLoadingInstructions(request.project, request.plan, request.language, { ...(branding ? { branding } : {}), ...(request.onProgress ? { onProgress: request.onProgress } : {}) }, deliver)
+      }
+    case 'loadingPlan':
+      return (request: ReportRequest) => {
+        const branding = profileOf(request.options.branding)
+        return exportPDF(request.project, request.plan, request.language, branding ? { branding } : {}, deliver)
+      }
+    default:
+      return null
+  }
+}
