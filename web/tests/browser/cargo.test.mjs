@@ -6,14 +6,14 @@ import { mkdtemp } from 'node:fs/promises'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { after, before, describe, it } from 'node:test'
-import { componentPlugins, startFixture } from './loopback.mjs'
+import { openFixture } from './loopback.mjs'
 
 let fixture, origin, browser, shots
 
 before(async () => {
   shots = await mkdtemp(join(tmpdir(), 'stowra-cargo-shots-'))
   console.log(`screenshots: ${shots}`)
-  fixture = await startFixture(join(import.meta.dirname, 'fixtures', 'cargo'), { plugins: componentPlugins() })
+  fixture = await openFixture('cargo')
   ;({ origin, browser } = fixture)
 })
 
@@ -24,7 +24,7 @@ async function open(query = '') {
   const page = await context.newPage()
   const errors = []
   page.on('pageerror', (error) => errors.push(error.message))
-  await page.goto(`${origin}/index.html${query}`)
+  await page.goto(`${origin}/cargo/index.html${query}`)
   await page.waitForFunction(() => window.__ready === true)
   return { page, context, errors }
 }

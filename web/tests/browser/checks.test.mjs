@@ -2,16 +2,15 @@
 // loopback: an axle over its limit, a stale plan that leaves the balancing button off, the unplaced list,
 // and the optimiser's change reason shown in English in the history. Run: node --test tests/browser/checks.test.mjs
 import assert from 'node:assert/strict'
-import { join } from 'node:path'
 import { after, before, describe, it } from 'node:test'
-import { componentPlugins, startFixture } from './loopback.mjs'
+import { openFixture } from './loopback.mjs'
 
 const SHOTS = process.argv.includes('--screenshots') ? '/tmp' : undefined
 
 let fixture, origin, browser
 
 before(async () => {
-  fixture = await startFixture(join(import.meta.dirname, 'fixtures', 'checks'), { plugins: componentPlugins() })
+  fixture = await openFixture('checks')
   ;({ origin, browser } = fixture)
 })
 
@@ -22,7 +21,7 @@ async function open(query = '') {
   const page = await context.newPage()
   const errors = []
   page.on('pageerror', (error) => errors.push(error.message))
-  await page.goto(`${origin}/index.html${query}`)
+  await page.goto(`${origin}/checks/index.html${query}`)
   await page.waitForFunction(() => window.__ready === true)
   await page.getByRole('heading', { name: 'Plan check' }).waitFor()
   return { page, context, errors }

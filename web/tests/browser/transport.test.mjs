@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict'
 import { join } from 'node:path'
 import { after, before, describe, it } from 'node:test'
-import { componentPlugins, startFixture } from './loopback.mjs'
+import { openFixture } from './loopback.mjs'
 
 // Screenshots for a person to look at; nothing compares them.
 const SHOTS = process.argv.includes('--screenshots') ? '/tmp' : undefined
@@ -11,7 +11,7 @@ const SHOTS = process.argv.includes('--screenshots') ? '/tmp' : undefined
 let fixture, origin, browser
 
 before(async () => {
-  fixture = await startFixture(join(import.meta.dirname, 'fixtures', 'transport'), { plugins: componentPlugins() })
+  fixture = await openFixture('transport')
   ;({ origin, browser } = fixture)
 })
 
@@ -22,7 +22,7 @@ async function openTab(query = '') {
   const page = await context.newPage()
   const errors = []
   page.on('pageerror', (error) => errors.push(error.message))
-  await page.goto(`${origin}/index.html${query}`)
+  await page.goto(`${origin}/transport/index.html${query}`)
   await page.waitForFunction(() => window.__ready === true)
   await page.getByRole('heading', { name: 'Containers and transport' }).waitFor()
   return { page, context, errors }
