@@ -5,6 +5,7 @@
 import { existsSync, mkdirSync, readFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { findWindow, keys, run, visibleWindows } from '../chooser.mjs'
+import { FRAME_CODEC } from '../frames.mjs'
 import { check, sleep, withProgram } from '../harness.mjs'
 
 const ENVELOPE = JSON.stringify({
@@ -19,14 +20,10 @@ const ENVELOPE = JSON.stringify({
 // answer comes only after the chooser is answered.
 function startSaveAs(p, suggestedName) {
   return p.execute(
-    `const head = new TextEncoder().encode(JSON.stringify({
+    `${FRAME_CODEC}
+     const frame = encodeFrame({
        target: { kind: 'new', suggestedName: arguments[0], accept: { description: 'Stowra workspace', extensions: ['stowra'] } },
-       content: { kind: 'text', mediaType: 'application/json' } }))
-     const payload = new TextEncoder().encode(arguments[1])
-     const frame = new Uint8Array(4 + head.length + payload.length)
-     new DataView(frame.buffer).setUint32(0, head.length, true)
-     frame.set(head, 4)
-     frame.set(payload, 4 + head.length)
+       content: { kind: 'text', mediaType: 'application/json' } }, arguments[1])
      window.__fileSave = null
      window.__STOWRA_HOST__.invoke('file_save', frame).then(
        (reply) => { window.__fileSave = reply },

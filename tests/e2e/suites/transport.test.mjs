@@ -1,6 +1,7 @@
 // The `ipc` transport in the real web view: the permission check, the event
 // service's own commands, the reply headers the page relies on and large
 // frames both ways.
+import { FRAME_CODEC } from '../frames.mjs'
 import { check, withProgram } from '../harness.mjs'
 
 export const tests = [
@@ -23,7 +24,7 @@ export const tests = [
     name: 'event listening is served by the shell with exposed JSON replies',
     run: (binary) =>
       withProgram(binary, async (p) => {
-        const result = await p.executeAsync(`
+        const result = await p.executeAsync(`${FRAME_CODEC}
           const rt = window.__STOWRA_HOST__
           const handler = rt.registerCallback(() => {})
           const eventId = await rt.invoke('plugin:event|listen', { event: 'desktop:menu', target: { kind: 'Any' }, handler })
@@ -43,7 +44,7 @@ export const tests = [
     run: (binary) =>
       withProgram(binary, async (p) => {
         // credential_remove runs as a task and announces the key status to every web view.
-        const result = await p.executeAsync(`
+        const result = await p.executeAsync(`${FRAME_CODEC}
           const rt = window.__STOWRA_HOST__
           const heard = []
           const handler = rt.registerCallback((message) => heard.push(message))
@@ -74,7 +75,7 @@ export const tests = [
         // The recovery store keeps an envelope as it was sent and gives it
         // back in a reply frame; 9 MiB spans several of the host's read
         // blocks, and the varied bytes of the filler catch a shifted block.
-        const result = await p.executeAsync(`
+        const result = await p.executeAsync(`${FRAME_CODEC}
           const rt = window.__STOWRA_HOST__
           const encoder = new TextEncoder()
           const head = encoder.encode('{"format":"vessora-workspace-file","schemaVersion":1,"includesSecrets":false,"encryption":null,"data":{"filler":"')
@@ -83,21 +84,10 @@ export const tests = [
           envelope.set(head, 0)
           for (let i = head.length; i < envelope.length - tail.length; i++) envelope[i] = 0x61 + ((i * 7 + (i >> 12)) % 26)
           envelope.set(tail, envelope.length - tail.length)
-          const frameOf = (header, payload) => {
-            const h = encoder.encode(JSON.stringify(header))
-            const frame = new Uint8Array(4 + h.length + payload.length)
-            new DataView(frame.buffer).setUint32(0, h.length, true)
-            frame.set(h, 4)
-            frame.set(payload, 4 + h.length)
-            return frame
-          }
           const committed = await rt.invoke('recovery_commit',
-            frameOf({ record: { fileName: 'Large.stowra', savedAt: '2026-01-01T00:00:00.000Z' } }, envelope))
+            encodeFrame({ record: { fileName: 'Large.stowra', savedAt: '2026-01-01T00:00:00.000Z' } }, envelope))
           const reply = await rt.invoke('recovery_read', {})
-          const bytes = new Uint8Array(reply)
-          const headerLength = new DataView(reply).getUint32(0, true)
-          const header = JSON.parse(new TextDecoder().decode(bytes.subarray(4, 4 + headerLength)))
-          const payload = bytes.subarray(4 + headerLength)
+          const { header, payload } = decodeFrame(reply)
           let firstDifference = payload.length === envelope.length ? -1 : Math.min(payload.length, envelope.length)
           for (let i = 0; i < payload.length && firstDifference < 0; i++) if (payload[i] !== envelope[i]) firstDifference = i
           return { committed, isBuffer: reply instanceof ArrayBuffer, status: header.status,
