@@ -2,13 +2,14 @@
 // service's own commands, the reply headers the page relies on and large
 // frames both ways.
 import { FRAME_CODEC } from '../frames.mjs'
-import { check, withProgram } from '../harness.mjs'
+import { check, withSharedProgram } from '../harness.mjs'
 
+// One program serves every case: each subscribes and unsubscribes its own listener.
 export const tests = [
   {
     name: 'an ungranted name is refused at the bridge level',
     run: (binary) =>
-      withProgram(binary, async (p) => {
+      withSharedProgram(binary, async (p) => {
         const result = await p.executeAsync(`
           const out = {}
           for (const name of ['window_create', 'plugin:window|close', 'Bridge_version']) {
@@ -23,7 +24,7 @@ export const tests = [
   {
     name: 'event listening is served by the shell with exposed JSON replies',
     run: (binary) =>
-      withProgram(binary, async (p) => {
+      withSharedProgram(binary, async (p) => {
         const result = await p.executeAsync(`${FRAME_CODEC}
           const rt = window.__STOWRA_HOST__
           const handler = rt.registerCallback(() => {})
@@ -42,7 +43,7 @@ export const tests = [
   {
     name: 'an event emitted by a command task reaches the page listener until it unlistens',
     run: (binary) =>
-      withProgram(binary, async (p) => {
+      withSharedProgram(binary, async (p) => {
         // credential_remove runs as a task and announces the key status to every web view.
         const result = await p.executeAsync(`${FRAME_CODEC}
           const rt = window.__STOWRA_HOST__
@@ -71,7 +72,7 @@ export const tests = [
   {
     name: 'a frame of several MiB crosses the bridge byte for byte both ways',
     run: (binary) =>
-      withProgram(binary, async (p) => {
+      withSharedProgram(binary, async (p) => {
         // The recovery store keeps an envelope as it was sent and gives it
         // back in a reply frame; 9 MiB spans several of the host's read
         // blocks, and the varied bytes of the filler catch a shifted block.
