@@ -113,9 +113,8 @@ export async function serveFixture(root, { plugins = [], worker, build: buildOpt
   }
 }
 
-// serveFixture and a Chromium to open it in; `stop` ends both.
-export async function startFixture(root, { webgl = false, ...options } = {}) {
-  const fixture = await serveFixture(root, options)
+// A served fixture and a Chromium to open it in; `stop` ends both.
+async function withChromium(fixture, webgl) {
   let browser
   try {
     browser = await launchChromium({ webgl })
@@ -131,6 +130,11 @@ export async function startFixture(root, { webgl = false, ...options } = {}) {
       await fixture.stop()
     },
   }
+}
+
+// serveFixture and a Chromium to open it in; `stop` ends both.
+export async function startFixture(root, { webgl = false, ...options } = {}) {
+  return withChromium(await serveFixture(root, options), webgl)
 }
 
 // The browser fixtures: fixtures/<name>/ holds a fixture's entry (fixture.ts or fixture.tsx) and,
@@ -208,20 +212,5 @@ export async function openFixture(name, { webgl = false } = {}) {
     const browser = await chromium.connect(webgl ? webglEndpoint : plain)
     return { origin, browser, stop: () => browser.close() }
   }
-  const pages = await serveFixturePages()
-  let browser
-  try {
-    browser = await launchChromium({ webgl })
-  } catch (error) {
-    await pages.stop()
-    throw error
-  }
-  return {
-    origin: pages.origin,
-    browser,
-    stop: async () => {
-      await browser.close()
-      await pages.stop()
-    },
-  }
+  return withChromium(await serveFixturePages(), webgl)
 }
