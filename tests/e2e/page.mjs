@@ -40,7 +40,10 @@ export async function until(program, script, args, what, ms = 20_000) {
   })
 }
 
-/** Presses the button `name` once it is there and enabled; `prefix`: its text begins with the name. */
+/**
+ * Presses the button `name` once it is there and enabled; `prefix`: its text begins with the name;
+ * `within`: a selector to look in instead of the topmost dialog ('body': the whole page, also behind a dialog).
+ */
 export function click(program, name, { prefix = false, within = null, ms } = {}) {
   return until(program, CLICK_BUTTON, [name, prefix, within], `no enabled button "${name}"`, ms)
 }

@@ -64,7 +64,7 @@ async function waitForPlanner(program) {
 // A new project that was never saved to a file: closing would lose it. The new project opens its first
 // cargo row's form, which is closed again.
 async function makeUnsavedProject(program) {
-  await click(program, 'Start a new project')
+  await click(program, 'Start a new project', { within: 'body' })
   await program.waitFor(() => program.execute(`return document.querySelectorAll('dialog[open]').length`), (n) => n > 0, 10_000, 'no cargo form')
   // Every open dialog (the cargo form, and a settings dialog a menu item opened) is cancelled.
   await program.waitFor(

@@ -16,7 +16,7 @@ export const tests = [
     run: (binary) =>
       withProgram(binary, async (p) => {
         await pageShows(p, 'Where shall we start loading?', 30_000)
-        await click(p, 'Load demo data', { prefix: true })
+        await click(p, 'Load demo data', { prefix: true, within: 'body' })
         await pageShows(p, 'Placed 30 of 30 cargo units in 1 transport units.', 30_000)
         const scene = await p.waitFor(
           () =>
@@ -43,11 +43,11 @@ export const tests = [
     name: 'a transport preset chosen and saved changes the container the plan shows after the calculation',
     run: (binary) =>
       withProgram(binary, async (p) => {
-        await click(p, 'Load demo data', { prefix: true })
+        await click(p, 'Load demo data', { prefix: true, within: 'body' })
         await p.waitFor(() => p.execute(PLAN_TABS), (tabs) => Array.isArray(tabs) && tabs.some((tab) => tab.includes('VAN') && tab.includes('30')), 30_000, 'the demo plan never showed its van')
         await click(p, 'Transport', { prefix: true, within: '[role=tablist]' })
         await click(p, '40′ High Cube', { prefix: true, within: '[aria-label="Quick choice"]' })
-        await click(p, 'Apply and calculate', { prefix: true })
+        await click(p, 'Apply and calculate', { prefix: true, within: 'body' })
         await p.waitFor(() => p.execute(PLAN_TABS), (tabs) => Array.isArray(tabs) && tabs.some((tab) => tab.includes('40HC') && tab.includes('30')), 30_000, 'the plan never showed the 40HC container')
       }),
   },
@@ -89,9 +89,9 @@ export const tests = [
       withProgram(binary, async (p) => {
         const file = join(p.home, 'Stowra-manual-en.pdf')
         await pageShows(p, 'Where shall we start loading?', 30_000)
-        await click(p, 'How to work', { prefix: true })
+        await click(p, 'How to work', { prefix: true, within: 'body' })
         await pageShows(p, 'Guides without internet', 30_000)
-        await click(p, 'Save PDF: English', { prefix: true })
+        await click(p, 'Save PDF: English', { prefix: true, within: 'body' })
         await answerChooser('Save', file)
         await p.waitFor(() => existsSync(file) && readFileSync(file).length > 1000, (v) => v, 20_000, 'the manual was not saved')
         const bytes = readFileSync(file)

@@ -45,10 +45,10 @@ async function waitForCopyHolding(program, text) {
 // form is then filled again.
 async function editUntilStored(program, { open, label, typed, save, stored }) {
   for (let attempt = 0; attempt < 5; attempt++) {
-    if ((await program.execute(FIELD_VALUE, [label])) === null) await click(program, open, { prefix: true })
+    if ((await program.execute(FIELD_VALUE, [label])) === null) await click(program, open, { prefix: true, within: 'body' })
     await waitForField(program, label)
     check(await program.execute(TYPE_INTO, [label, typed]), `could not type into "${label}"`)
-    await click(program, save, { prefix: true })
+    await click(program, save, { prefix: true, within: 'body' })
     try {
       return await waitForCopyHolding(program, stored)
     } catch {
@@ -73,7 +73,7 @@ export const tests = [
       try {
         const first = await startProgram(binary, { home, keepHome: true })
         try {
-          await click(first, 'Load demo data', { prefix: true })
+          await click(first, 'Load demo data', { prefix: true, within: 'body' })
           await first.waitFor(() => first.execute(PROJECT_HEADING), (name) => typeof name === 'string', 20_000, 'no planner heading')
           await first.waitFor(() => first.executeAsync(READ_RECOVERY_COPY), (c) => c.status === 'ready' && c.envelope.includes('"placements"'), 20_000, 'the demo plan was never stored')
           const before = await revisionOf(first)
@@ -113,7 +113,7 @@ export const tests = [
         const first = await startProgram(binary, { home, keepHome: true })
         let committed
         try {
-          await click(first, 'Load demo data', { prefix: true })
+          await click(first, 'Load demo data', { prefix: true, within: 'body' })
           await first.waitFor(() => first.executeAsync(READ_RECOVERY_COPY), (c) => c.status === 'ready' && c.envelope.includes('"placements"'), 20_000, 'the demo plan was never stored')
           committed = await renameProject(first, 'Survives the view')
           const before = first.webProcess()

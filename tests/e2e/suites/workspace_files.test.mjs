@@ -7,7 +7,7 @@ import { join } from 'node:path'
 import { answerChooser } from '../chooser.mjs'
 import { READ_RECOVERY_COPY } from '../frames.mjs'
 import { check, makeHome, sleep, withProgram } from '../harness.mjs'
-import { click, fill, pageShows, PROJECT_HEADING } from '../page.mjs'
+import { click, fill, pageShows, PROJECT_HEADING, until } from '../page.mjs'
 
 const SHORTCUT = `
   window.dispatchEvent(new KeyboardEvent('keydown', { key: arguments[0], ctrlKey: true, shiftKey: arguments[1], bubbles: true }))
