@@ -7,24 +7,18 @@ import { openFixture } from './loopback.mjs'
 
 const SHOTS = process.argv.includes('--screenshots') ? '/tmp' : undefined
 
-let fixture, origin, browser
+let fixture
 
 before(async () => {
   fixture = await openFixture('checks')
-  ;({ origin, browser } = fixture)
 })
 
 after(async () => fixture?.stop())
 
 async function open(query = '') {
-  const context = await browser.newContext({ locale: 'en-US', viewport: { width: 1100, height: 1400 } })
-  const page = await context.newPage()
-  const errors = []
-  page.on('pageerror', (error) => errors.push(error.message))
-  await page.goto(`${origin}/checks/index.html${query}`)
-  await page.waitForFunction(() => window.__ready === true)
-  await page.getByRole('heading', { name: 'Plan check' }).waitFor()
-  return { page, context, errors }
+  const opened = await fixture.open(query, { viewport: { width: 1100, height: 1400 } })
+  await opened.page.getByRole('heading', { name: 'Plan check' }).waitFor()
+  return opened
 }
 
 describe('checks tab in Chromium', () => {

@@ -210,7 +210,24 @@ export async function openFixture(name, { webgl = false } = {}) {
   if (shared) {
     const { origin, plain, webgl: webglEndpoint } = JSON.parse(shared)
     const browser = await chromium.connect(webgl ? webglEndpoint : plain)
-    return { origin, browser, stop: () => browser.close() }
+    return withPageOpener({ origin, browser, stop: () => browser.close() }, name)
   }
-  return withChromium(await serveFixturePages(), webgl)
+  return withPageOpener(await withChromium(await serveFixturePages(), webgl), name)
+}
+
+// `open(query, contextOptions)`: the fixture's page in a fresh context (English unless the options
+// say otherwise), once the fixture has set window.__ready; the page's uncaught errors go to `errors`.
+function withPageOpener(fixture, name) {
+  return {
+    ...fixture,
+    async open(query = '', contextOptions = {}) {
+      const context = await fixture.browser.newContext({ locale: 'en-US', ...contextOptions })
+      const page = await context.newPage()
+      const errors = []
+      page.on('pageerror', (error) => errors.push(error.message))
+      await page.goto(`${fixture.origin}/${name}/index.html${query}`)
+      await page.waitForFunction(() => window.__ready === true)
+      return { page, context, errors }
+    },
+  }
 }

@@ -8,12 +8,10 @@ import { openFixture } from './loopback.mjs'
 
 const SHOTS = process.argv.includes('--screenshots') ? '/tmp' : undefined
 
-let fixture, origin, browser
+let fixture
 
 before(async () => {
   fixture = await openFixture('page')
-  origin = fixture.origin
-  browser = fixture.browser
 })
 
 after(async () => {
@@ -21,14 +19,9 @@ after(async () => {
 })
 
 async function open(query = '') {
-  const context = await browser.newContext({ locale: 'en-US', viewport: { width: 1200, height: 900 } })
-  const page = await context.newPage()
-  const errors = []
-  page.on('pageerror', (error) => errors.push(error.message))
-  await page.goto(`${origin}/page/index.html${query}`)
-  await page.waitForFunction(() => window.__ready === true)
-  await page.getByRole('button', { name: 'Recalculate' }).or(page.getByRole('button', { name: 'Calculate loading' })).first().waitFor()
-  return { page, context, errors }
+  const opened = await fixture.open(query, { viewport: { width: 1200, height: 900 } })
+  await opened.page.getByRole('button', { name: 'Recalculate' }).or(opened.page.getByRole('button', { name: 'Calculate loading' })).first().waitFor()
+  return opened
 }
 
 const events = (page) => page.evaluate(() => window.__events)

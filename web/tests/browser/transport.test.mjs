@@ -8,24 +8,18 @@ import { openFixture } from './loopback.mjs'
 // Screenshots for a person to look at; nothing compares them.
 const SHOTS = process.argv.includes('--screenshots') ? '/tmp' : undefined
 
-let fixture, origin, browser
+let fixture
 
 before(async () => {
   fixture = await openFixture('transport')
-  ;({ origin, browser } = fixture)
 })
 
 after(async () => fixture?.stop())
 
 async function openTab(query = '') {
-  const context = await browser.newContext({ locale: 'en-US', viewport: { width: 1100, height: 900 } })
-  const page = await context.newPage()
-  const errors = []
-  page.on('pageerror', (error) => errors.push(error.message))
-  await page.goto(`${origin}/transport/index.html${query}`)
-  await page.waitForFunction(() => window.__ready === true)
-  await page.getByRole('heading', { name: 'Containers and transport' }).waitFor()
-  return { page, context, errors }
+  const opened = await fixture.open(query, { viewport: { width: 1100, height: 900 } })
+  await opened.page.getByRole('heading', { name: 'Containers and transport' }).waitFor()
+  return opened
 }
 
 const saves = (page) => page.evaluate(() => window.__transportSaves)
