@@ -29,7 +29,7 @@
 // A suite that needs a page of its own (a fixture built from its own entry)
 // can instead be a node:test file named <topic>.test.mjs with its fixture in
 // fixtures/<topic>/ (see openFixture in loopback.mjs); the runner runs those
-// with `node --test` beside its own tests.
+// with `node --test` after its own tests.
 //
 // Usage: node tests/browser/run.mjs [name filter]. It builds the page and the
 // fixture pages into temporary folders, once each, and starts one Chromium
@@ -50,8 +50,8 @@ const filter = process.argv[2] ?? ''
 
 const TEST_TIMEOUT_MS = 20_000
 
-// Resolves to the exit status of `args` run with this Node; its output is kept and handed back
-// whole, so that it does not interleave with the lines of the tests running beside it.
+// Resolves to the exit status of `args` run with this Node and its output, kept and handed back
+// whole so that a build's lines do not cut into those of the work running beside it.
 function runNode(args, env = {}) {
   return new Promise((resolve) => {
     const child = spawn(process.execPath, args, { cwd: webDir, env: { ...process.env, ...env }, stdio: ['ignore', 'pipe', 'pipe'] })
@@ -136,12 +136,13 @@ async function main() {
   const dist = join(work, 'dist')
   let shared
   try {
-    // The page and the fixture pages build side by side; the page's tests and the suites then run side by side too.
+    // The page and the fixture pages build side by side. The page's tests then run before the
+    // suites, not beside them: a whole page boot per case within its time bound needs the cores.
     const pageBuilt = tests.length > 0 ? buildPage(dist) : Promise.resolve()
     shared = await startSharedFixtures()
-    const suitesDone = suites.length > 0 ? runNodeTestSuites(suites, shared) : Promise.resolve(0)
-    const pageDone = pageBuilt.then(() => runPageTests(tests, dist, shared.plain))
-    const [pageStatus, suiteStatus] = await Promise.all([pageDone, suitesDone])
+    await pageBuilt
+    const pageStatus = await runPageTests(tests, dist, shared.plain)
+    const suiteStatus = suites.length > 0 ? await runNodeTestSuites(suites, shared) : 0
     return pageStatus || suiteStatus
   } finally {
     await shared?.stop()
