@@ -5,13 +5,11 @@
 import '../../web/engine/core/zodSetup'
 import { fullProject } from '../shared/full_project'
 import { plan_fingerprint } from '../../web/engine/core'
-import { createPlannerStore } from '../../web/session/store/store'
-import { create_calculation } from '../../web/session/calculation'
+import { testStore } from '../../web/tests/support/testStore'
 import { createDesktopBridge, createNativePorts } from '../../web/host/bridge/desktopBridge'
 import type { HostRuntime } from '../../web/host/bridge/hostRuntime'
 import { recoveryPortOf } from '../../web/session/recovery/recoveryPortOf'
 import { workspaceFilePortOf } from '../../web/session/files/filePort'
-import { pageWorkspaceCodec } from '../../web/engine/workspace/codec'
 import { append_history, type LayoutHistory } from '../../web/engine/workspace'
 
 const HISTORY_ENTRIES = 60
@@ -49,25 +47,7 @@ const { project, plan } = fullProject()
 async function setUp() {
   const bridge = createDesktopBridge(host)
   const ports = await createNativePorts(bridge, { contract: '1.6.0', app: '0.22.0', platform: 'linux', arch: 'x86_64', webview: null })
-  const store = createPlannerStore({
-    port: recoveryPortOf(ports),
-    filePort: workspaceFilePortOf(ports.bridge),
-    codec: pageWorkspaceCodec,
-    now: () => Date.now(),
-    timers: { setTimeout: (callback, ms) => window.setTimeout(callback, ms), clearTimeout: (handle) => window.clearTimeout(handle as number) },
-    randomUUID: () => crypto.randomUUID(),
-    language: { current: () => 'en', load: async () => {}, set: async () => {} },
-    translate: (text) => text,
-    storage: null,
-    confirm: () => true,
-    reload: () => {},
-    calculations: (runsHost) =>
-      create_calculation(runsHost, {
-        createWorker: () => {
-          throw new Error('the benchmark runs no calculation')
-        },
-      }),
-  })
+  const store = testStore(recoveryPortOf(ports), { filePort: workspaceFilePortOf(ports.bridge) })
   await store.start()
   let history: LayoutHistory | undefined
   let state = { project, plan }

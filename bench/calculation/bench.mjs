@@ -1,17 +1,16 @@
 // The calculation benchmark: a 500-unit calculation with the real packing worker in Debian's Chromium,
 // on the calculation test's fixture page. Prints one JSON line: the run's time and the longest
 // main-thread task from the click until the result is committed (medians of 3 runs after a warm-up).
-import { join } from 'node:path'
-import { startFixture } from '../../web/tests/browser/loopback.mjs'
+import { openFixture } from '../../web/tests/browser/loopback.mjs'
 
 const ROUNDS = 3
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)]
 
-const fixture = await startFixture(join(import.meta.dirname, '..', '..', 'web', 'tests', 'browser', 'fixtures', 'calculation'), { worker: { format: 'es' } })
+const fixture = await openFixture('calculation')
 try {
   const context = await fixture.browser.newContext({ locale: 'en-US' })
   const page = await context.newPage()
-  await page.goto(`${fixture.origin}/index.html`)
+  await page.goto(`${fixture.origin}/calculation/index.html`)
   await page.waitForFunction(() => window.__ready === true)
   const runs = []
   for (let r = 0; r <= ROUNDS; r++) {

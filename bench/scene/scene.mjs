@@ -15,7 +15,7 @@ async function once(browser, origin) {
   const page = await browser.newPage({ viewport: { width: 1280, height: 800 } })
   const errors = []
   page.on('pageerror', (e) => errors.push(e.message))
-  await page.goto(`${origin}/index.html?plan=grid&units=2500&defer=1&bench=1&labels=1`)
+  await page.goto(`${origin}/scene/index.html?plan=grid&units=2500&defer=1&bench=1&labels=1`)
   await page.waitForFunction(() => window.__ready === true && window.__frames.length > 0, null, { timeout: 30000 })
   await page.waitForTimeout(300)
   // The first frame after the plan arrives: from the hand-over to the end of the first frame that draws 2,500 units.

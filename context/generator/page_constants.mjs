@@ -4,7 +4,7 @@
 // build and test run has it; writes only when the text changes.
 //
 //   node context/generator/page_constants.mjs        # writes web/generated/identity.ts
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs'
+import { existsSync, mkdirSync, readFileSync, renameSync, writeFileSync } from 'node:fs'
 import { dirname, join } from 'node:path'
 import { fileURLToPath } from 'node:url'
 
@@ -49,7 +49,10 @@ export function writePageConstants(out = PAGE_CONSTANTS_MODULE) {
   const text = pageConstantsText(JSON.parse(readFileSync(IDENTITY_JSON, 'utf8')))
   if (existsSync(out) && readFileSync(out, 'utf8') === text) return
   mkdirSync(dirname(out), { recursive: true })
-  writeFileSync(out, text)
+  // Builds and test runs that start together all write it: a reader sees the old file or the whole new one.
+  const partial = `${out}.${process.pid}.tmp`
+  writeFileSync(partial, text)
+  renameSync(partial, out)
 }
 
 if (process.argv[1] && fileURLToPath(import.meta.url) === process.argv[1]) writePageConstants()

@@ -337,6 +337,14 @@ export async function withProgram(binary, body, options = {}) {
   }
 }
 
+// The one program of a suite whose cases can share it: started by the first case that asks, ended
+// by the runner's stopAll after the suite's last case. A case leaves it as the next one expects.
+let shared = null
+export async function withSharedProgram(binary, body) {
+  shared ??= startProgram(binary)
+  await body(await shared)
+}
+
 // A failed expectation fails the test with `message`.
 // Whether the page's local storage has reached the disk: WebKit writes it a
 // moment after setItem, into the data directory's localstorage database.

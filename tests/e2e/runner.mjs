@@ -1,14 +1,26 @@
 // Runs every suite in tests/e2e/suites/*.test.mjs. A suite exports `tests`:
 // a list of { name, run(binary) }; each test starts what it needs through the
 // harness and stops it in a finally block. Prints "N passed, N failed".
+//
+// Suite files run side by side in lanes, half as many as there are cores (at
+// least one). A lane owns a private Xvfb display, since a suite looks for its
+// program's windows (choosers, dialogs) on the whole display, and runs one
+// suite file at a time, each in a process of its own; a suite's output is
+// printed whole when it ends.
+//
+//   node runner.mjs BINARY [FILTER]   every suite whose file name contains FILTER
+//   node runner.mjs --suite FILE BINARY   one suite file, on the display in DISPLAY
+import { spawn } from 'node:child_process'
+import { availableParallelism } from 'node:os'
 import { readdirSync } from 'node:fs'
 import { dirname, join } from 'node:path'
 import { fileURLToPath, pathToFileURL } from 'node:url'
 import { stopAll } from './harness.mjs'
 
 const TEST_TIMEOUT_MS = 120_000
-const [binary, filter = ''] = process.argv.slice(2)
-const suitesDir = join(dirname(fileURLToPath(import.meta.url)), 'suites')
+const here = dirname(fileURLToPath(import.meta.url))
+const suitesDir = join(here, 'suites')
+const SUMMARY = /^(\d+) passed, (\d+) failed$/m
 
 function withTimeout(promise, ms, name) {
   let timer
@@ -18,10 +30,9 @@ function withTimeout(promise, ms, name) {
   return Promise.race([promise, timeout]).finally(() => clearTimeout(timer))
 }
 
-let passed = 0
-let failed = 0
-for (const file of readdirSync(suitesDir).filter((f) => f.endsWith('.test.mjs')).sort()) {
-  if (filter && !file.includes(filter)) continue
+async function runSuite(file, binary) {
+  let passed = 0
+  let failed = 0
   const suite = await import(pathToFileURL(join(suitesDir, file)).href)
   for (const test of suite.tests) {
     const name = `${file.replace(/\.test\.mjs$/, '')}: ${test.name}`
@@ -35,7 +46,81 @@ for (const file of readdirSync(suitesDir).filter((f) => f.endsWith('.test.mjs'))
       console.log(`FAIL ${name}\n     ${String(error?.stack ?? error).split('\n').join('\n     ')}`)
     }
   }
+  await stopAll()
+  console.log(`${passed} passed, ${failed} failed`)
+  return failed === 0 ? 0 : 1
 }
-await stopAll()
-console.log(`${passed} passed, ${failed} failed`)
-process.exit(failed === 0 && passed > 0 ? 0 : 1)
+
+// Starts a private Xvfb, which picks a free display itself and writes its number to fd 3.
+function startDisplay() {
+  return new Promise((resolve, reject) => {
+    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] })
+    let written = ''
+    let log = ''
+    const timer = setTimeout(() => fail(new Error('Xvfb did not start')), 10_000)
+    const fail = (error) => {
+      clearTimeout(timer)
+      xvfb.kill()
+      reject(new Error(`${error.message}\n${log}`))
+    }
+    xvfb.stderr.on('data', (chunk) => (log += chunk))
+    xvfb.on('error', fail)
+    xvfb.stdio[3].on('data', (chunk) => {
+      written += chunk
+      if (!written.includes('\n')) return
+      clearTimeout(timer)
+      resolve({ display: `:${written.trim()}`, stop: () => new Promise((done) => (xvfb.exitCode !== null ? done() : (xvfb.once('exit', done), xvfb.kill()))) })
+    })
+  })
+}
+
+function runSuiteProcess(file, binary, display) {
+  return new Promise((resolve) => {
+    const child = spawn(process.execPath, [fileURLToPath(import.meta.url), '--suite', file, binary], {
+      env: { ...process.env, DISPLAY: display },
+      stdio: ['ignore', 'pipe', 'pipe'],
+    })
+    const output = []
+    child.stdout.on('data', (chunk) => output.push(chunk))
+    child.stderr.on('data', (chunk) => output.push(chunk))
+    child.on('close', (code) => resolve({ code, output: Buffer.concat(output).toString() }))
+  })
+}
+
+async function runAll(binary, filter) {
+  const queue = readdirSync(suitesDir).filter((f) => f.endsWith('.test.mjs') && (!filter || f.includes(filter))).sort()
+  const lanes = Math.max(1, Math.min(queue.length, Math.floor(availableParallelism() / 2)))
+  let passed = 0
+  let failed = 0
+  const lane = async () => {
+    const { display, stop } = await startDisplay()
+    try {
+      for (let file = queue.shift(); file; file = queue.shift()) {
+        const { code, output } = await runSuiteProcess(file, binary, display)
+        // The suite's own summary closes its output; the counts go into the run's summary below.
+        const counts = SUMMARY.exec(output)
+        process.stdout.write(output.replace(SUMMARY, '').trimEnd() + '\n')
+        if (counts) {
+          passed += Number(counts[1])
+          failed += Number(counts[2])
+        }
+        if (!counts || (code !== 0 && Number(counts[2]) === 0)) {
+          failed++
+          console.log(`FAIL ${file}: the suite ended with status ${code} before its summary`)
+        }
+      }
+    } finally {
+      await stop()
+    }
+  }
+  await Promise.all(Array.from({ length: lanes }, lane))
+  console.log(`${passed} passed, ${failed} failed`)
+  return failed === 0 && passed > 0 ? 0 : 1
+}
+
+const args = process.argv.slice(2)
+if (args[0] === '--suite') {
+  process.exit(await runSuite(args[1], args[2]))
+} else {
+  process.exit(await runAll(args[0], args[1] ?? ''))
+}

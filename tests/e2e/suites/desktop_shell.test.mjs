@@ -8,6 +8,7 @@ import { dirname, join } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { findWindow, keys, run, visibleWindows } from '../chooser.mjs'
 import { check, storedOnDisk, withProgram } from '../harness.mjs'
+import { click } from '../page.mjs'
 
 const here = dirname(fileURLToPath(import.meta.url))
 const APP_PATH = '/com/stowra/cargo/desktop'
@@ -115,12 +116,7 @@ async function waitForPlanner(program) {
 // A new project that was never saved to a file: closing would lose it. The new project opens its first
 // cargo row's form, which is closed again.
 async function makeUnsavedProject(program) {
-  const click = (name) =>
-    program.execute(
-      `const b = [...document.querySelectorAll('button')].find((b) => !b.disabled && b.textContent.trim() === arguments[0]); if (!b) return false; b.click(); return true`,
-      [name],
-    )
-  await program.waitFor(() => click('Start a new project'), (done) => done === true, 20_000, 'no "Start a new project" button')
+  await click(program, 'Start a new project', { within: 'body' })
   await program.waitFor(() => program.execute(`return document.querySelectorAll('dialog[open]').length`), (n) => n > 0, 10_000, 'no cargo form')
   // Every open dialog (the cargo form, and a settings dialog a menu item opened) is cancelled.
   await program.waitFor(

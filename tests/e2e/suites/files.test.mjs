@@ -5,6 +5,7 @@
 import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, utimesSync, watch } from 'node:fs'
 import { join } from 'node:path'
 import { answerChooser, findWindow, keys, run, visibleWindows } from '../chooser.mjs'
+import { FRAME_CODEC } from '../frames.mjs'
 import { check, makeHome, sleep, withProgram } from '../harness.mjs'
 
 const RECORD = {
@@ -22,16 +23,12 @@ const ENVELOPE = JSON.stringify(RECORD)
 // through WebDriver.
 function startSaveAs(p, suggestedName, padding = 0) {
   return p.execute(
-    `const head = new TextEncoder().encode(JSON.stringify({
-       target: { kind: 'new', suggestedName: arguments[0], accept: { description: 'Stowra workspace', extensions: ['stowra'] } },
-       content: { kind: 'text', mediaType: 'application/json' } }))
+    `${FRAME_CODEC}
      const record = arguments[1]
      record.data.note += 'x'.repeat(arguments[2])
-     const payload = new TextEncoder().encode(JSON.stringify(record))
-     const frame = new Uint8Array(4 + head.length + payload.length)
-     new DataView(frame.buffer).setUint32(0, head.length, true)
-     frame.set(head, 4)
-     frame.set(payload, 4 + head.length)
+     const frame = encodeFrame({
+       target: { kind: 'new', suggestedName: arguments[0], accept: { description: 'Stowra workspace', extensions: ['stowra'] } },
+       content: { kind: 'text', mediaType: 'application/json' } }, JSON.stringify(record))
      window.__fileSave = null
      window.__STOWRA_HOST__.invoke('file_save', frame).then(
        (reply) => { window.__fileSave = reply },

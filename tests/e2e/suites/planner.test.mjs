@@ -5,27 +5,8 @@ import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { answerChooser } from '../chooser.mjs'
 import { check, sleep, startProgram, storedOnDisk, withProgram } from '../harness.mjs'
+import { click, pageShows } from '../page.mjs'
 import { decodePng, greyVariance } from '../png.mjs'
-
-// Page side: clicks the enabled button whose text begins with, or whose accessible label is, the text;
-// within the element matching the optional selector.
-const CLICK = `
-  const [name, within] = arguments
-  const root = within ? document.querySelector(within) : document
-  const button = root && [...root.querySelectorAll('button')].find((b) => !b.disabled && (b.textContent.trim().startsWith(name) || b.getAttribute('aria-label') === name))
-  if (!button) return false
-  button.click()
-  return true`
-
-const BODY_TEXT = 'return document.body.innerText'
-
-async function click(program, name, within) {
-  await program.waitFor(() => program.execute(CLICK, [name, within ?? null]), (done) => done === true, 20_000, `no "${name}" button`)
-}
-
-async function waitForText(program, text, timeoutMs = 30_000) {
-  await program.waitFor(() => program.execute(BODY_TEXT), (body) => typeof body === 'string' && body.includes(text), timeoutMs, `no "${text}" on the page`)
-}
 
 const PLAN_TABS = `return [...document.querySelectorAll('.plan-card [role=tab]')].map((tab) => tab.textContent.trim())`
 
@@ -34,9 +15,9 @@ export const tests = [
     name: 'the first run shows the start screen; the demo project calculates and its plan card draws',
     run: (binary) =>
       withProgram(binary, async (p) => {
-        await waitForText(p, 'Where shall we start loading?')
-        await click(p, 'Load demo data')
-        await waitForText(p, 'Placed 30 of 30 cargo units in 1 transport units.')
+        await pageShows(p, 'Where shall we start loading?', 30_000)
+        await click(p, 'Load demo data', { prefix: true, within: 'body' })
+        await pageShows(p, 'Placed 30 of 30 cargo units in 1 transport units.', 30_000)
         const scene = await p.waitFor(
           () =>
             p.execute(`
@@ -62,11 +43,11 @@ export const tests = [
     name: 'a transport preset chosen and saved changes the container the plan shows after the calculation',
     run: (binary) =>
       withProgram(binary, async (p) => {
-        await click(p, 'Load demo data')
+        await click(p, 'Load demo data', { prefix: true, within: 'body' })
         await p.waitFor(() => p.execute(PLAN_TABS), (tabs) => Array.isArray(tabs) && tabs.some((tab) => tab.includes('VAN') && tab.includes('30')), 30_000, 'the demo plan never showed its van')
-        await click(p, 'Transport', '[role=tablist]')
-        await click(p, '40′ High Cube', '[aria-label="Quick choice"]')
-        await click(p, 'Apply and calculate')
+        await click(p, 'Transport', { prefix: true, within: '[role=tablist]' })
+        await click(p, '40′ High Cube', { prefix: true, within: '[aria-label="Quick choice"]' })
+        await click(p, 'Apply and calculate', { prefix: true, within: 'body' })
         await p.waitFor(() => p.execute(PLAN_TABS), (tabs) => Array.isArray(tabs) && tabs.some((tab) => tab.includes('40HC') && tab.includes('30')), 30_000, 'the plan never showed the 40HC container')
       }),
   },
@@ -77,12 +58,12 @@ export const tests = [
       try {
         const first = await startProgram(binary, { home, keepHome: true })
         try {
-          await waitForText(first, 'Where shall we start loading?')
+          await pageShows(first, 'Where shall we start loading?', 30_000)
           await first.execute(`
             const select = [...document.querySelectorAll('select')].find((s) => s.getAttribute('aria-label') === 'Interface language' || s.labels?.[0]?.textContent === 'Interface language')
             Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(select, 'de')
             select.dispatchEvent(new Event('change', { bubbles: true }))`)
-          await waitForText(first, 'Planer')
+          await pageShows(first, 'Planer', 30_000)
           // WebKit writes local storage to disk a moment after the page sets it.
           await first.waitFor(() => storedOnDisk(first.dataDir, 'vessora.language.v1'), (stored) => stored, 10_000, 'the language choice never reached the disk')
           await sleep(1500)
@@ -91,7 +72,7 @@ export const tests = [
         }
         const second = await startProgram(binary, { home, keepHome: true })
         try {
-          await waitForText(second, 'Planer')
+          await pageShows(second, 'Planer', 30_000)
           const lang = await second.execute('return document.documentElement.lang')
           check(lang === 'de', `the document language after the restart is ${lang}`)
         } finally {
@@ -107,10 +88,10 @@ export const tests = [
     run: (binary) =>
       withProgram(binary, async (p) => {
         const file = join(p.home, 'Stowra-manual-en.pdf')
-        await waitForText(p, 'Where shall we start loading?')
-        await click(p, 'How to work')
-        await waitForText(p, 'Guides without internet')
-        await click(p, 'Save PDF: English')
+        await pageShows(p, 'Where shall we start loading?', 30_000)
+        await click(p, 'How to work', { prefix: true, within: 'body' })
+        await pageShows(p, 'Guides without internet', 30_000)
+        await click(p, 'Save PDF: English', { prefix: true, within: 'body' })
         await answerChooser('Save', file)
         await p.waitFor(() => existsSync(file) && readFileSync(file).length > 1000, (v) => v, 20_000, 'the manual was not saved')
         const bytes = readFileSync(file)

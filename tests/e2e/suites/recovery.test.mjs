@@ -6,6 +6,8 @@ import { mkdirSync, mkdtempSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { check, sleep, startProgram } from '../harness.mjs'
+import { READ_RECOVERY_COPY } from '../frames.mjs'
+import { click, PROJECT_HEADING } from '../page.mjs'
 
 // Page side: the field whose label reads `label` (its own caption, without the hint).
 const FIND_FIELD = `
@@ -28,35 +30,14 @@ const FIELD_VALUE = `${FIND_FIELD}
   const field = fieldOf(arguments[0])
   return field ? field.value : null`
 
-// Page side: the enabled button whose text begins with, or whose accessible label is, the given text.
-const CLICK_BUTTON = `
-  const [name] = arguments
-  const button = [...document.querySelectorAll('button')].find((b) => !b.disabled && (b.textContent.trim().startsWith(name) || b.getAttribute('aria-label') === name))
-  if (!button) return false
-  button.click()
-  return true`
-
-const PROJECT_HEADING = `return document.querySelector('.planner-heading h1')?.textContent ?? null`
-
-// Page side: the recovery copy as the store holds it now (its record and envelope text).
-const READ_COPY = `
-  const reply = new Uint8Array(await window.__STOWRA_HOST__.invoke('recovery_read', {}))
-  const length = new DataView(reply.buffer).getUint32(0, true)
-  const header = JSON.parse(new TextDecoder().decode(reply.subarray(4, 4 + length)))
-  return { status: header.status, revision: header.record?.revision ?? null, envelope: new TextDecoder().decode(reply.subarray(4 + length)) }`
-
 async function waitForField(program, label, accept = (v) => v !== null) {
   return program.waitFor(() => program.execute(FIELD_VALUE, [label]), accept, 20_000, `no field "${label}"`).catch(async (error) => {
     throw new Error(`${error.message}; the page shows: ${await program.execute('return document.body.innerText')}`)
   })
 }
 
-async function click(program, name) {
-  await program.waitFor(() => program.execute(CLICK_BUTTON, [name]), (done) => done === true, 20_000, `no "${name}" button`)
-}
-
 async function waitForCopyHolding(program, text) {
-  return program.waitFor(() => program.executeAsync(READ_COPY), (c) => c.status === 'ready' && c.envelope.includes(text), 3_000, `the copy never held ${text}`)
+  return program.waitFor(() => program.executeAsync(READ_RECOVERY_COPY), (c) => c.status === 'ready' && c.envelope.includes(text), 3_000, `the copy never held ${text}`)
 }
 
 // Opens a form, types into one field and saves, until the copy holds the text. A change that arrives while
@@ -64,10 +45,10 @@ async function waitForCopyHolding(program, text) {
 // form is then filled again.
 async function editUntilStored(program, { open, label, typed, save, stored }) {
   for (let attempt = 0; attempt < 5; attempt++) {
-    if ((await program.execute(FIELD_VALUE, [label])) === null) await click(program, open)
+    if ((await program.execute(FIELD_VALUE, [label])) === null) await click(program, open, { prefix: true, within: 'body' })
     await waitForField(program, label)
     check(await program.execute(TYPE_INTO, [label, typed]), `could not type into "${label}"`)
-    await click(program, save)
+    await click(program, save, { prefix: true, within: 'body' })
     try {
       return await waitForCopyHolding(program, stored)
     } catch {
@@ -81,7 +62,7 @@ const renameProject = (program, name) =>
   editUntilStored(program, { open: 'Project Settings', label: 'Project name', typed: name, save: 'Save', stored: name })
 
 async function revisionOf(program) {
-  return (await program.executeAsync(READ_COPY)).revision
+  return (await program.executeAsync(READ_RECOVERY_COPY)).revision
 }
 
 export const tests = [
@@ -92,9 +73,9 @@ export const tests = [
       try {
         const first = await startProgram(binary, { home, keepHome: true })
         try {
-          await click(first, 'Load demo data')
+          await click(first, 'Load demo data', { prefix: true, within: 'body' })
           await first.waitFor(() => first.execute(PROJECT_HEADING), (name) => typeof name === 'string', 20_000, 'no planner heading')
-          await first.waitFor(() => first.executeAsync(READ_COPY), (c) => c.status === 'ready' && c.envelope.includes('"placements"'), 20_000, 'the demo plan was never stored')
+          await first.waitFor(() => first.executeAsync(READ_RECOVERY_COPY), (c) => c.status === 'ready' && c.envelope.includes('"placements"'), 20_000, 'the demo plan was never stored')
           const before = await revisionOf(first)
           await renameProject(first, 'Survives the crash')
           const copy = await editUntilStored(first, { open: 'Edit Box', label: 'Cargo name', typed: 'Pasted {LONE} box', save: 'Save changes', stored: 'Pasted \uFFFD box' })
@@ -132,8 +113,8 @@ export const tests = [
         const first = await startProgram(binary, { home, keepHome: true })
         let committed
         try {
-          await click(first, 'Load demo data')
-          await first.waitFor(() => first.executeAsync(READ_COPY), (c) => c.status === 'ready' && c.envelope.includes('"placements"'), 20_000, 'the demo plan was never stored')
+          await click(first, 'Load demo data', { prefix: true, within: 'body' })
+          await first.waitFor(() => first.executeAsync(READ_RECOVERY_COPY), (c) => c.status === 'ready' && c.envelope.includes('"placements"'), 20_000, 'the demo plan was never stored')
           committed = await renameProject(first, 'Survives the view')
           const before = first.webProcess()
           check(before !== undefined, 'no web process found under the program')
@@ -154,7 +135,7 @@ export const tests = [
         try {
           const name = await second.waitFor(() => second.execute(PROJECT_HEADING), (v) => typeof v === 'string' && v.length > 0, 20_000, 'no planner heading')
           check(name === 'Survives the view', `the name after the view restarted is ${JSON.stringify(name)}`)
-          const copy = await second.executeAsync(READ_COPY)
+          const copy = await second.executeAsync(READ_RECOVERY_COPY)
           check(copy.revision === committed.revision, `revision ${copy.revision} after the restart, ${committed.revision} before it`)
         } finally {
           await second.stop()

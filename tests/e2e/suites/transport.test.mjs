@@ -1,13 +1,15 @@
 // The `ipc` transport in the real web view: the permission check, the event
 // service's own commands, the reply headers the page relies on and large
 // frames both ways.
-import { check, withProgram } from '../harness.mjs'
+import { FRAME_CODEC } from '../frames.mjs'
+import { check, withSharedProgram } from '../harness.mjs'
 
+// One program serves every case: each subscribes and unsubscribes its own listener.
 export const tests = [
   {
     name: 'an ungranted name is refused at the bridge level',
     run: (binary) =>
-      withProgram(binary, async (p) => {
+      withSharedProgram(binary, async (p) => {
         const result = await p.executeAsync(`
           const out = {}
           for (const name of ['window_create', 'plugin:window|close', 'Bridge_version']) {
@@ -22,8 +24,8 @@ export const tests = [
   {
     name: 'event listening is served by the shell with exposed JSON replies',
     run: (binary) =>
-      withProgram(binary, async (p) => {
-        const result = await p.executeAsync(`
+      withSharedProgram(binary, async (p) => {
+        const result = await p.executeAsync(`${FRAME_CODEC}
           const rt = window.__STOWRA_HOST__
           const handler = rt.registerCallback(() => {})
           const eventId = await rt.invoke('plugin:event|listen', { event: 'desktop:menu', target: { kind: 'Any' }, handler })
@@ -41,9 +43,9 @@ export const tests = [
   {
     name: 'an event emitted by a command task reaches the page listener until it unlistens',
     run: (binary) =>
-      withProgram(binary, async (p) => {
+      withSharedProgram(binary, async (p) => {
         // credential_remove runs as a task and announces the key status to every web view.
-        const result = await p.executeAsync(`
+        const result = await p.executeAsync(`${FRAME_CODEC}
           const rt = window.__STOWRA_HOST__
           const heard = []
           const handler = rt.registerCallback((message) => heard.push(message))
@@ -70,11 +72,11 @@ export const tests = [
   {
     name: 'a frame of several MiB crosses the bridge byte for byte both ways',
     run: (binary) =>
-      withProgram(binary, async (p) => {
+      withSharedProgram(binary, async (p) => {
         // The recovery store keeps an envelope as it was sent and gives it
         // back in a reply frame; 9 MiB spans several of the host's read
         // blocks, and the varied bytes of the filler catch a shifted block.
-        const result = await p.executeAsync(`
+        const result = await p.executeAsync(`${FRAME_CODEC}
           const rt = window.__STOWRA_HOST__
           const encoder = new TextEncoder()
           const head = encoder.encode('{"format":"vessora-workspace-file","schemaVersion":1,"includesSecrets":false,"encryption":null,"data":{"filler":"')
@@ -83,21 +85,10 @@ export const tests = [
           envelope.set(head, 0)
           for (let i = head.length; i < envelope.length - tail.length; i++) envelope[i] = 0x61 + ((i * 7 + (i >> 12)) % 26)
           envelope.set(tail, envelope.length - tail.length)
-          const frameOf = (header, payload) => {
-            const h = encoder.encode(JSON.stringify(header))
-            const frame = new Uint8Array(4 + h.length + payload.length)
-            new DataView(frame.buffer).setUint32(0, h.length, true)
-            frame.set(h, 4)
-            frame.set(payload, 4 + h.length)
-            return frame
-          }
           const committed = await rt.invoke('recovery_commit',
-            frameOf({ record: { fileName: 'Large.stowra', savedAt: '2026-01-01T00:00:00.000Z' } }, envelope))
+            encodeFrame({ record: { fileName: 'Large.stowra', savedAt: '2026-01-01T00:00:00.000Z' } }, envelope))
           const reply = await rt.invoke('recovery_read', {})
-          const bytes = new Uint8Array(reply)
-          const headerLength = new DataView(reply).getUint32(0, true)
-          const header = JSON.parse(new TextDecoder().decode(bytes.subarray(4, 4 + headerLength)))
-          const payload = bytes.subarray(4 + headerLength)
+          const { header, payload } = decodeFrame(reply)
           let firstDifference = payload.length === envelope.length ? -1 : Math.min(payload.length, envelope.length)
           for (let i = 0; i < payload.length && firstDifference < 0; i++) if (payload[i] !== envelope[i]) firstDifference = i
           return { committed, isBuffer: reply instanceof ArrayBuffer, status: header.status,

@@ -2,7 +2,7 @@
 // security policy in force, exact-path asset serving, the navigation rule and
 // the camera the page may open.
 import { createServer } from 'node:http'
-import { check, withProgram } from '../harness.mjs'
+import { check, withSharedProgram } from '../harness.mjs'
 
 // A loopback http server that counts the requests reaching it.
 async function loopbackServer() {
@@ -20,11 +20,13 @@ async function loopbackServer() {
   }
 }
 
+// One program serves every case: the opening size is read first, the minimum size after it, and
+// the navigation case, which tries to leave the page, comes last.
 export const tests = [
   {
     name: 'the window opens at 1280 by 820 showing the embedded page',
     run: (binary) =>
-      withProgram(binary, async (p) => {
+      withSharedProgram(binary, async (p) => {
         const rect = await p.windowRect()
         check(rect.width === 1280 && rect.height === 820, `window rect ${JSON.stringify(rect)}`)
         check((await p.url()) === 'stowra://localhost/index.html', `url ${await p.url()}`)
@@ -43,7 +45,7 @@ export const tests = [
   {
     name: 'the window keeps its minimum size of 960 by 600',
     run: (binary) =>
-      withProgram(binary, async (p) => {
+      withSharedProgram(binary, async (p) => {
         // Asked for less, the window stops at its minimum.
         const rect = await p.request('POST', p.sessionPath('/window/rect'), { width: 500, height: 400 })
         check(rect.width === 960 && rect.height === 600, `window rect ${JSON.stringify(rect)}`)
@@ -52,7 +54,7 @@ export const tests = [
   {
     name: 'an inline script does not run',
     run: (binary) =>
-      withProgram(binary, async (p) => {
+      withSharedProgram(binary, async (p) => {
         const result = await p.executeAsync(`
           const violations = []
           document.addEventListener('securitypolicyviolation', (e) => violations.push(e.effectiveDirective))
@@ -71,7 +73,7 @@ export const tests = [
     run: async (binary) => {
       const server = await loopbackServer()
       try {
-        await withProgram(binary, async (p) => {
+        await withSharedProgram(binary, async (p) => {
           const result = await p.executeAsync(`
             const violations = []
             document.addEventListener('securitypolicyviolation', (e) => violations.push(e.effectiveDirective))
@@ -91,7 +93,7 @@ export const tests = [
   {
     name: 'the policy is served with the page and a worker runs from a blob',
     run: (binary) =>
-      withProgram(binary, async (p) => {
+      withSharedProgram(binary, async (p) => {
         const result = await p.executeAsync(`
           const page = await fetch('/index.html')
           const blob = new Blob(['postMessage(6 * 7)'], { type: 'text/javascript' })
@@ -111,7 +113,7 @@ export const tests = [
   {
     name: 'a path outside the asset table is not found',
     run: (binary) =>
-      withProgram(binary, async (p) => {
+      withSharedProgram(binary, async (p) => {
         const statuses = await p.executeAsync(`
           const paths = ['/no-such-file.js', '/', '/INDEX.HTML', '/index.html/', '/assets/']
           const out = {}
@@ -125,7 +127,7 @@ export const tests = [
   {
     name: 'navigation to another origin is refused',
     run: (binary) =>
-      withProgram(binary, async (p) => {
+      withSharedProgram(binary, async (p) => {
         for (const target of ['https://example.com/', 'http://127.0.0.1:9/', 'stowra://localhost.evil/index.html']) {
           await p.execute('window.location.href = arguments[0]; return true', [target])
           await new Promise((r) => setTimeout(r, 500))

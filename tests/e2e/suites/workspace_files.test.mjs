@@ -5,33 +5,9 @@ import { createHash } from 'node:crypto'
 import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { answerChooser } from '../chooser.mjs'
+import { READ_RECOVERY_COPY } from '../frames.mjs'
 import { check, makeHome, sleep, withProgram } from '../harness.mjs'
-
-// Controls are looked for in the topmost open dialog, as a user sees them, else in the page.
-const SCOPE = `const scope = [...document.querySelectorAll('dialog[open]')].pop() ?? document`
-
-const CLICK_BUTTON = `
-  ${SCOPE}
-  const button = [...scope.querySelectorAll('button')].find((b) => (b.textContent.trim() === arguments[0] || b.getAttribute('aria-label') === arguments[0]) && !b.disabled)
-  if (!button) return false
-  button.click()
-  return true`
-
-// The control of the label with this text: a text field is typed into (Enter commits it), a checkbox clicked.
-const FILL = `
-  ${SCOPE}
-  const [label, value] = arguments
-  const found = [...scope.querySelectorAll('label')].find((l) => l.textContent.trim() === label)
-  const field = found?.control ?? found?.querySelector('input')
-  if (!field) return false
-  if (field.type === 'checkbox') { if (field.checked !== value) field.click(); return true }
-  field.focus()
-  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, value)
-  field.dispatchEvent(new Event('input', { bubbles: true }))
-  field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }))
-  return true`
-
-const PROJECT_NAME = `return document.querySelector('.planner-heading h1')?.textContent ?? null`
+import { click, fill, pageShows, PROJECT_HEADING, until } from '../page.mjs'
 
 const SHORTCUT = `
   window.dispatchEvent(new KeyboardEvent('keydown', { key: arguments[0], ctrlKey: true, shiftKey: arguments[1], bubbles: true }))
@@ -39,22 +15,12 @@ const SHORTCUT = `
 
 const sha = (path) => createHash('sha256').update(readFileSync(path)).digest('hex')
 
-async function until(p, script, args, what, ms = 20_000) {
-  return p.waitFor(() => p.execute(script, args), (v) => v === true, ms, what).catch(async (error) => {
-    throw new Error(`${error.message}; the page shows: ${await p.execute('return document.body.innerText')}`)
-  })
-}
-
-const click = (p, name) => until(p, CLICK_BUTTON, [name], `no enabled button "${name}"`)
-const fill = (p, label, value) => until(p, FILL, [label, value], `no field "${label}"`)
-const pageShows = (p, text, ms) => until(p, 'return document.body.innerText.includes(arguments[0])', [text], `the page never showed "${text}"`, ms)
-
 // Renames the project through its settings dialog.
 async function rename(p, name) {
   await click(p, 'Project Settings')
   await fill(p, 'Project name', name)
   await click(p, 'Save')
-  await p.waitFor(() => p.execute(PROJECT_NAME), (v) => v === name, 10_000, 'the name was not taken')
+  await p.waitFor(() => p.execute(PROJECT_HEADING), (v) => v === name, 10_000, 'the name was not taken')
   // The rename is committed before a save may start.
   await sleep(1_000)
 }
@@ -144,16 +110,10 @@ export const tests = [
         await fill(p, 'Workspace password', 'correct horse battery')
         await click(p, 'Open')
         await pageShows(p, 'Workspace opened.')
-        await p.waitFor(() => p.execute(PROJECT_NAME), (v) => v === 'Fourth version', 20_000, 'the protected file did not open')
+        await p.waitFor(() => p.execute(PROJECT_HEADING), (v) => v === 'Fourth version', 20_000, 'the protected file did not open')
       }),
   },
 ]
-
-// Page side: the recovery copy's envelope text as the store holds it now.
-const READ_COPY = `
-  const reply = new Uint8Array(await window.__STOWRA_HOST__.invoke('recovery_read', {}))
-  const length = new DataView(reply.buffer).getUint32(0, true)
-  return new TextDecoder().decode(reply.subarray(4 + length))`
 
 // The projects of a stored workspace, wherever the envelope nests them.
 function projectsIn(value) {
@@ -198,7 +158,7 @@ tests.push({
         await sleep(4_500)
       }
       const stored = await p.waitFor(
-        async () => projectsIn(JSON.parse(await p.executeAsync(READ_COPY))),
+        async () => projectsIn(JSON.parse((await p.executeAsync(READ_RECOVERY_COPY)).envelope)),
         (projects) => projects.length === 3,
         20_000,
         'the copy never held three projects',
@@ -232,7 +192,7 @@ tests.push({
       await withProgram(
         binary,
         async (p) => {
-          await p.waitFor(() => p.execute(PROJECT_NAME), (name) => name === 'Opened from the launch', 30_000, 'the launch file did not open')
+          await p.waitFor(() => p.execute(PROJECT_HEADING), (name) => name === 'Opened from the launch', 30_000, 'the launch file did not open')
         },
         { home, keepHome: true, args: [file] },
       )

@@ -1,4 +1,4 @@
-// Seals and opens workspace files with the page's own envelope codec (web/workspace,
+// Seals and opens workspace files with the page's own envelope codec (web/engine/workspace,
 // bundled for Node at start), so native tests prove both sides read each other's files.
 //   node envelope_node.mjs seal <password-file> <snapshot-file> <out-file> [true|false]
 //   node envelope_node.mjs open <password-file> <envelope-file> <out-file>
@@ -28,7 +28,7 @@ function sourceDigest() {
       else if (/\.tsx?$/.test(name)) hash.update(file).update(readFileSync(file))
     }
   }
-  for (const dir of ['workspace', 'planner', 'platform']) walk(path.join(web, dir))
+  for (const dir of ['generated', 'engine']) walk(path.join(web, dir))
   return hash.digest('hex').slice(0, 16)
 }
 
@@ -37,7 +37,7 @@ function sourceDigest() {
 const noDictionaries = {
   name: 'no-dictionaries',
   resolveId(source, importer) {
-    if (source === './dictionaries' && importer && importer.endsWith(path.join('planner', 'i18n', 'index.ts'))) return '\0no-dictionaries'
+    if (source === './dictionaries' && importer && importer.endsWith(path.join('engine', 'i18n', 'index.ts'))) return '\0no-dictionaries'
     return null
   },
   load(id) {
@@ -54,7 +54,7 @@ async function loadCodec() {
     mkdirSync(cache, { recursive: true })
     const partial = `${file}.${process.pid}.tmp.mjs`
     await build({
-      input: path.join(web, 'workspace/index.ts'),
+      input: path.join(web, 'engine/workspace/index.ts'),
       platform: 'node',
       cwd: web,
       plugins: [noDictionaries],

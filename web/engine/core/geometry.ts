@@ -19,7 +19,6 @@ export type RowLookup = ReadonlyMap<string, CargoRow>
 
 /** The geometric members of a placement. */
 export type Box = Pick<Placement, 'x' | 'y' | 'z' | 'length' | 'width' | 'height' | 'cylinderAxis'>
-export type PlacedBox = Box & Pick<Placement, 'cargoId' | 'orientationCode'>
 
 export interface Orientation {
   length: number

@@ -365,9 +365,6 @@ export type CommandReply<C extends CommandName> =
 /** The arguments after the command name: none, or the request record. */
 export type CommandArgs<C extends CommandName> = SpecOf<C>['input'] extends null ? [] : [input: CommandInput<C>]
 
-/** The success value of an outcome-answering command. */
-export type CommandValue<C extends CommandName> = CommandReply<C> extends CommandOutcome<infer T> ? T : never
-
 export type Unsubscribe = () => Promise<void>
 
 export interface DesktopBridge {

@@ -9,5 +9,3 @@ export const desktopEvents = {
   secondInstance: 'desktop:second-instance',
   updateStatus: 'desktop:update-status',
 } as const
-
-export type DesktopEventName = (typeof desktopEvents)[keyof typeof desktopEvents]

@@ -55,10 +55,6 @@ export type ErrorCode = (typeof ERROR_CODES)[number]
 
 export const errorCodeSchema = z.enum(ERROR_CODES)
 
-export function isErrorCode(value: unknown): value is ErrorCode {
-  return typeof value === 'string' && (ERROR_CODES as readonly string[]).includes(value)
-}
-
 /** A non-negative integer the host writes from an unsigned 64-bit field (exact up to 2^53). */
 export const unsignedSchema = z.number().int().nonnegative()
 const u32Schema = unsignedSchema.max(0xffff_ffff)
@@ -175,5 +171,3 @@ export const fileDescriptorSchema = z.object({
 export type FileDescriptor = z.infer<typeof fileDescriptorSchema>
 
 export const writtenFileSchema = z.object({ descriptor: fileDescriptorSchema, delivery: z.literal('durable') })
-
-export type WrittenFile = z.infer<typeof writtenFileSchema>

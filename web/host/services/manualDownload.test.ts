@@ -58,6 +58,15 @@ describe('saveManual', () => {
     expect(host.calls).toEqual([])
   })
 
+  it('answers a manual whose read fails outright as missing, without a dialog', async () => {
+    const host = createScriptedHost({ commands: {} })
+    const unreadable = async () => {
+      throw new TypeError('Failed to fetch')
+    }
+    await expect(saveManual(createDesktopBridge(host), 'de', unreadable)).resolves.toEqual({ status: 'error', code: 'not_found' })
+    expect(host.calls).toEqual([])
+  })
+
   it('passes a dismissed dialog and a failed bridge on as outcomes', async () => {
     const page = pageFolder({ [manualAssetPath('fr')]: pdf })
     const dismissed = createScriptedHost({ commands: { file_export: { reply: { ok: false, cancelled: true } } } })

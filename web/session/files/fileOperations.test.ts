@@ -9,7 +9,6 @@ import {
   NAME_RULE,
   OPEN_FAILED,
   pick_workspace_file,
-  save_manual,
   SAVE_FAILED,
   workspace_file_name,
   WORKSPACE_TOO_LARGE,
@@ -127,20 +126,5 @@ describe('exports', () => {
     const { bridge, calls } = fakeBridge({ file_export: saved })
     await export_json_text(bridge, '{"ä":1}', 'p.json')
     expect(calls[0]!.input).toMatchObject({ content: { mediaType: 'application/json', bytes: new TextEncoder().encode('{"ä":1}') } })
-  })
-
-  it('save_manual checks the language, then fetches the embedded manual and exports it', async () => {
-    const { bridge, calls } = fakeBridge({ file_export: saved })
-    const fetched: string[] = []
-    const fetchAsset = async (path: string) => {
-      fetched.push(path)
-      return { ok: path.endsWith('-de.pdf'), blob: async () => new Blob(['%PDF']) }
-    }
-    expect(await save_manual(bridge, 'pt', fetchAsset)).toEqual({ status: 'error', error: { code: 'invalid_request' } })
-    expect(fetched).toEqual([])
-    expect(await save_manual(bridge, 'fr', fetchAsset)).toEqual({ status: 'error', error: { code: 'not_found' } })
-    expect((await save_manual(bridge, 'de', fetchAsset)).status).toBe('saved')
-    expect(fetched).toEqual(['/manuals/Vessora-manual-fr.pdf', '/manuals/Vessora-manual-de.pdf'])
-    expect(calls[0]!.input).toMatchObject({ suggestedName: 'Stowra-manual-de.pdf', content: { mediaType: 'application/pdf' } })
   })
 })

@@ -5,12 +5,10 @@ import type { DesktopBridge } from '../../host/contract/commandMap'
 import { normaliseMediaType, workspaceOpenFilter, workspaceSaveFilter, type ExportableMediaType } from '../../host/contract/fileTypes'
 import type { CommandError, CommandOutcome, ErrorCode, FileDescriptor } from '../../host/contract/hostTypes'
 import { SharedLimits } from '../../engine/limits/sharedLimits'
-import { LANGUAGE_CODES } from '../../engine/i18n'
 import { msg } from '../../engine/i18n/messages'
 import { NAME_RULE, OPEN_FAILED, SAVE_FAILED, WORKSPACE_TOO_LARGE } from './fileFlows'
 
 export const WORKSPACE_EXTENSION = '.stowra'
-export const DEFAULT_WORKSPACE_NAME = 'workspace.stowra'
 
 export const FILE_CHANGED = msg('Другая программа изменила этот файл. Используйте «Сохранить как», чтобы сохранить обе копии.')
 export { NAME_RULE, OPEN_FAILED, SAVE_FAILED, WORKSPACE_TOO_LARGE }
@@ -48,10 +46,6 @@ export class DesktopFileError extends Error {
   ) {
     super(message)
   }
-}
-
-export function isAbortError(error: unknown): boolean {
-  return typeof error === 'object' && error !== null && (error as { name?: unknown }).name === 'AbortError'
 }
 
 function abortError(): DOMException {
@@ -152,20 +146,4 @@ export interface PdfDocument {
 
 export function export_pdf_document(bridge: FileBridge, document: PdfDocument, name: string): Promise<ExportResult> {
   return export_file(bridge, { name, mediaType: 'application/pdf', data: new Uint8Array(document.output('arraybuffer')) })
-}
-
-/** Reads one embedded asset of the page; rejects or answers not-ok when it is missing. */
-export type AssetFetch = (path: string) => Promise<{ ok: boolean; blob(): Promise<Blob> }>
-
-export async function save_manual(bridge: FileBridge, language: string, fetchAsset: AssetFetch): Promise<ExportResult> {
-  if (!(LANGUAGE_CODES as readonly string[]).includes(language)) return { status: 'error', error: { code: 'invalid_request' } }
-  let pdf: Blob
-  try {
-    const response = await fetchAsset(`/manuals/Vessora-manual-${language}.pdf`)
-    if (!response.ok) throw new Error('missing manual')
-    pdf = await response.blob()
-  } catch {
-    return { status: 'error', error: { code: 'not_found' } }
-  }
-  return export_file(bridge, { name: `Stowra-manual-${language}.pdf`, mediaType: 'application/pdf', data: pdf })
 }

@@ -1,5 +1,4 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { create_calculation } from '../calculation'
 import { FakeRecoveryStore } from '../../tests/support/fakeRecoveryStore'
 import { pageWorkspaceCodec } from '../../engine/workspace/codec'
 import { decode_workspace_file } from '../../engine/workspace/envelope'
@@ -11,7 +10,9 @@ import { FakeWorker } from '../../tests/support/calculationHost'
 import { solve_plan } from '../../engine/solvers/solvePlan'
 import { new_project, type Project } from '../../engine/core'
 import type { CalculationsFactory } from './store'
-import { CHANGED_IN_ANOTHER_TAB, createPlannerStore, type PlannerStore } from './store'
+import { CHANGED_IN_ANOTHER_TAB, type PlannerStore } from './store'
+import { noCalculationWorker, testStore } from '../../tests/support/testStore'
+import { create_calculation } from '../calculation'
 
 const realImmediate = globalThis.setImmediate
 // Lets the promise chains and Web Crypto work that the fake clock does not drive run to their end.
@@ -19,29 +20,8 @@ async function settle(rounds = 30): Promise<void> {
   for (let i = 0; i < rounds; i++) await new Promise((resolve) => realImmediate(resolve))
 }
 
-// The real runs module with a worker that is never expected to start in these tests.
-const noRuns: CalculationsFactory = (host) =>
-  create_calculation(host, {
-    createWorker: () => {
-      throw new Error('no worker in store tests')
-    },
-  })
-
-function makeStore(fake: FakeRecoveryStore, calculations: CalculationsFactory = noRuns): PlannerStore {
-  return createPlannerStore({
-    port: fake,
-    filePort: null,
-    codec: pageWorkspaceCodec,
-    now: () => Date.now(),
-    timers: { setTimeout: (callback, ms) => setTimeout(callback, ms), clearTimeout: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>) },
-    randomUUID: () => globalThis.crypto.randomUUID(),
-    language: { current: () => 'en', load: async () => {}, set: async () => {} },
-    translate: (text) => text,
-    storage: null,
-    confirm: () => true,
-    reload: () => {},
-    calculations,
-  })
+function makeStore(fake: FakeRecoveryStore, calculations: CalculationsFactory = noCalculationWorker): PlannerStore {
+  return testStore(fake, { calculations })
 }
 
 function firstProject(): Project {
@@ -49,7 +29,7 @@ function firstProject(): Project {
 }
 
 /** A store that has made its first project: the recovery copy holds revision 1. */
-async function startedStore(fake = new FakeRecoveryStore(), calculations: CalculationsFactory = noRuns): Promise<PlannerStore> {
+async function startedStore(fake = new FakeRecoveryStore(), calculations: CalculationsFactory = noCalculationWorker): Promise<PlannerStore> {
   const store = makeStore(fake, calculations)
   await store.start()
   expect(store.getState().recovery.bootstrap).toBe('absent')
@@ -272,7 +252,7 @@ describe('the start-up read', () => {
     const snapshot = sampleSnapshot()
     snapshot.workspace.plans = {}
     fake.copy = { revision: 1, fileName: 'w.stowra', savedDigest: null, savedAt: '2026-03-01T09:00:00.000Z', envelope: await pageWorkspaceCodec.encode(snapshot) }
-    const store = makeStore(fake, (host) => ({ ...noRuns(host), calculate_plan: calculate }))
+    const store = makeStore(fake, (host) => ({ ...noCalculationWorker(host), calculate_plan: calculate }))
     await store.start()
     await vi.advanceTimersByTimeAsync(349)
     expect(calculate).not.toHaveBeenCalled()

@@ -3,9 +3,8 @@
 // cancelled part way through by the calculate button, and the main thread is never blocked by the solver.
 // Run: node --test tests/browser/calculation.test.mjs (in web/).
 import assert from 'node:assert/strict'
-import { join } from 'node:path'
 import { after, before, describe, it } from 'node:test'
-import { startFixture } from './loopback.mjs'
+import { openFixture } from './loopback.mjs'
 
 const RUN_LIMIT_MS = 120_000
 // The page must never wait for the solver: a 500-unit solve on the main thread blocks it for seconds. The
@@ -21,14 +20,14 @@ let fixture, context, page
 const pageErrors = []
 
 before(async () => {
-  fixture = await startFixture(join(import.meta.dirname, 'fixtures', 'calculation'), { worker: { format: 'es' } })
+  fixture = await openFixture('calculation')
   context = await fixture.browser.newContext({ locale: 'en-US' })
   page = await context.newPage()
   page.on('pageerror', (error) => pageErrors.push(error.message))
   page.on('console', (message) => {
     if (message.type() === 'error' && !message.text().startsWith('Failed to load resource')) pageErrors.push(message.text())
   })
-  await page.goto(`${fixture.origin}/index.html`)
+  await page.goto(`${fixture.origin}/calculation/index.html`)
   await page.waitForFunction(() => window.__ready === true)
 })
 

@@ -7,28 +7,19 @@ import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { after, before, describe, it } from 'node:test'
 import { deflateRawSync } from 'node:zlib'
-import { componentPlugins, startFixture } from './loopback.mjs'
+import { openFixture } from './loopback.mjs'
 
-let fixture, origin, browser, shots
+let fixture, shots
 
 before(async () => {
   shots = await mkdtemp(join(tmpdir(), 'stowra-cargo-shots-'))
   console.log(`screenshots: ${shots}`)
-  fixture = await startFixture(join(import.meta.dirname, 'fixtures', 'cargo'), { plugins: componentPlugins() })
-  ;({ origin, browser } = fixture)
+  fixture = await openFixture('cargo')
 })
 
 after(async () => fixture?.stop())
 
-async function open(query = '') {
-  const context = await browser.newContext({ locale: 'en-US', viewport: { width: 1280, height: 860 } })
-  const page = await context.newPage()
-  const errors = []
-  page.on('pageerror', (error) => errors.push(error.message))
-  await page.goto(`${origin}/index.html${query}`)
-  await page.waitForFunction(() => window.__ready === true)
-  return { page, context, errors }
-}
+const open = (query = '') => fixture.open(query, { viewport: { width: 1280, height: 860 } })
 
 const notices = (page) => page.evaluate(() => window.__cargo.notices)
 const cargo = (page) => page.evaluate(() => window.__cargo.project().cargo)

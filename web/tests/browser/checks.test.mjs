@@ -2,30 +2,23 @@
 // loopback: an axle over its limit, a stale plan that leaves the balancing button off, the unplaced list,
 // and the optimiser's change reason shown in English in the history. Run: node --test tests/browser/checks.test.mjs
 import assert from 'node:assert/strict'
-import { join } from 'node:path'
 import { after, before, describe, it } from 'node:test'
-import { componentPlugins, startFixture } from './loopback.mjs'
+import { openFixture } from './loopback.mjs'
 
 const SHOTS = process.argv.includes('--screenshots') ? '/tmp' : undefined
 
-let fixture, origin, browser
+let fixture
 
 before(async () => {
-  fixture = await startFixture(join(import.meta.dirname, 'fixtures', 'checks'), { plugins: componentPlugins() })
-  ;({ origin, browser } = fixture)
+  fixture = await openFixture('checks')
 })
 
 after(async () => fixture?.stop())
 
 async function open(query = '') {
-  const context = await browser.newContext({ locale: 'en-US', viewport: { width: 1100, height: 1400 } })
-  const page = await context.newPage()
-  const errors = []
-  page.on('pageerror', (error) => errors.push(error.message))
-  await page.goto(`${origin}/index.html${query}`)
-  await page.waitForFunction(() => window.__ready === true)
-  await page.getByRole('heading', { name: 'Plan check' }).waitFor()
-  return { page, context, errors }
+  const opened = await fixture.open(query, { viewport: { width: 1100, height: 1400 } })
+  await opened.page.getByRole('heading', { name: 'Plan check' }).waitFor()
+  return opened
 }
 
 describe('checks tab in Chromium', () => {

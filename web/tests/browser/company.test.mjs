@@ -3,16 +3,15 @@
 // Run: node --test tests/browser/company.test.mjs (in web/); or node tests/browser/company.test.mjs --screenshots
 // to save a screenshot in /tmp.
 import assert from 'node:assert/strict'
-import { join } from 'node:path'
 import { after, before, describe, it } from 'node:test'
-import { componentPlugins, startFixture } from './loopback.mjs'
+import { openFixture } from './loopback.mjs'
 
 const SHOTS = process.argv.includes('--screenshots') ? '/tmp' : undefined
 
 let fixture, origin, browser
 
 before(async () => {
-  fixture = await startFixture(join(import.meta.dirname, 'fixtures', 'company'), { plugins: componentPlugins(), build: { assetsInlineLimit: 0 } })
+  fixture = await openFixture('company')
   origin = fixture.origin
   browser = fixture.browser
 })
@@ -29,7 +28,7 @@ async function open(query = '') {
   page.on('response', (response) => {
     if (response.status() >= 400 && !response.url().endsWith('/favicon.ico')) errors.push(`${response.status()} ${response.url()}`)
   })
-  await page.goto(`${origin}/index.html${query}`)
+  await page.goto(`${origin}/company/index.html${query}`)
   await page.waitForFunction(() => window.__ready === true)
   const dialog = page.getByRole('dialog', { name: 'Company profile' })
   await dialog.waitFor()

@@ -1,36 +1,38 @@
 // MetricInput and the translation runtime in Debian's Chromium, against a Vite-built
 // fixture page served from loopback. Run: node --test tests/browser/i18n.test.mjs (in web/).
 import assert from 'node:assert/strict'
-import { join } from 'node:path'
 import { after, before, describe, it } from 'node:test'
-import { componentPlugins, startFixture } from './loopback.mjs'
+import { openFixture } from './loopback.mjs'
 
 let fixture, origin, browser
 
 before(async () => {
-  fixture = await startFixture(join(import.meta.dirname, 'fixtures', 'i18n'), { plugins: componentPlugins() })
+  fixture = await openFixture('i18n')
   ;({ origin, browser } = fixture)
 })
 
 after(async () => fixture?.stop())
 
-async function openFixture(query = '') {
+async function openPage(query = '') {
   const context = await browser.newContext({ locale: 'en-US' })
   const page = await context.newPage()
   const scripts = []
   page.on('request', (request) => {
     if (request.resourceType() === 'script') scripts.push(new URL(request.url()).pathname)
   })
-  await page.goto(`${origin}/index.html${query}`)
+  await page.goto(`${origin}/i18n/index.html${query}`)
   await page.waitForFunction(() => window.__ready === true)
   return { page, context, scripts }
 }
+
+// A dictionary's chunk is named after its language (engine/i18n/dictionaries/<code>.ts).
+const isDictionaryChunk = (path) => /\/assets\/(de|en|es|fr|lt|nb|nl|pl|ro|uk|zh)-[\w-]+\.js$/.test(path)
 
 const emitted = (page, name) => page.evaluate((n) => window.__emitted[n], name)
 
 describe('MetricInput', () => {
   let page, context
-  before(async () => ({ page, context } = await openFixture()))
+  before(async () => ({ page, context } = await openPage()))
   after(async () => context?.close())
 
   it('shows the value in display units with converted bounds and its attributes', async () => {
@@ -123,13 +125,16 @@ describe('MetricInput', () => {
 
 describe('TranslationRuntime in the page', () => {
   it('loads a language as its own chunk only when chosen, and remembers it', async () => {
-    const { page, context, scripts } = await openFixture('?project=7')
+    const { page, context, scripts } = await openPage('?project=7')
+    // The fixture pages are built together, so the page's own code comes in chunks it shares with
+    // the other fixtures; none of them is a dictionary.
     const before = scripts.length
-    assert.equal(before, 1, `only the page bundle at start, got ${scripts.join(', ')}`)
+    assert.deepEqual(scripts.filter(isDictionaryChunk), [], `no dictionary at start, got ${scripts.join(', ')}`)
     const entries = await page.evaluate(() => history.length)
     await page.evaluate(() => window.__i18n.set_language('de'))
     const loaded = scripts.slice(before)
     assert.equal(loaded.length, 1, `one chunk for German, got ${loaded.join(', ')}`)
+    assert.ok(isDictionaryChunk(loaded[0]), `${loaded[0]} is the German dictionary`)
     const chunk = await (await fetch(`${origin}${loaded[0]}`)).text()
     assert.match(chunk, /Ladeplaner/)
     assert.doesNotMatch(chunk, /lasteplanlegger/)
@@ -142,7 +147,7 @@ describe('TranslationRuntime in the page', () => {
     assert.equal(await page.evaluate(() => history.length), entries)
 
     // An unsupported language in the address falls back to the stored one.
-    await page.goto(`${origin}/index.html?lang=pt`)
+    await page.goto(`${origin}/i18n/index.html?lang=pt`)
     await page.waitForFunction(() => window.__ready === true)
     await page.evaluate(() => window.__i18n.init_language())
     assert.equal(await page.evaluate(() => window.__i18n.current_language()), 'de')

@@ -1,6 +1,6 @@
 // What every browser suite needs around its page: a built folder served from
 // loopback under a content security policy, and Debian's Chromium.
-import { createReadStream, statSync } from 'node:fs'
+import { createReadStream, existsSync, readdirSync, readFileSync, statSync } from 'node:fs'
 import { mkdtemp, rm } from 'node:fs/promises'
 import { createServer } from 'node:http'
 import { tmpdir } from 'node:os'
@@ -43,9 +43,13 @@ const CHROMIUM_FLAGS = [
 // Software WebGL through SwiftShader, for pages that draw 3D; without a GPU Chromium refuses WebGL unless told.
 const SOFTWARE_WEBGL_FLAGS = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist']
 
-export function launchChromium({ webgl = false } = {}) {
+function chromiumOptions({ webgl = false } = {}) {
   const args = webgl ? [...CHROMIUM_FLAGS.filter((f) => f !== '--disable-gpu'), ...SOFTWARE_WEBGL_FLAGS] : CHROMIUM_FLAGS
-  return chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args })
+  return { executablePath: '/usr/bin/chromium', headless: true, args }
+}
+
+export function launchChromium({ webgl = false } = {}) {
+  return chromium.launch(chromiumOptions({ webgl }))
 }
 
 // Serves the files of `root` (index.html for "/") with `policy` and the
@@ -109,9 +113,8 @@ export async function serveFixture(root, { plugins = [], worker, build: buildOpt
   }
 }
 
-// serveFixture and a Chromium to open it in; `stop` ends both.
-export async function startFixture(root, { webgl = false, ...options } = {}) {
-  const fixture = await serveFixture(root, options)
+// A served fixture and a Chromium to open it in; `stop` ends both.
+async function withChromium(fixture, webgl) {
   let browser
   try {
     browser = await launchChromium({ webgl })
@@ -125,6 +128,106 @@ export async function startFixture(root, { webgl = false, ...options } = {}) {
     stop: async () => {
       await browser.close()
       await fixture.stop()
+    },
+  }
+}
+
+// serveFixture and a Chromium to open it in; `stop` ends both.
+export async function startFixture(root, { webgl = false, ...options } = {}) {
+  return withChromium(await serveFixture(root, options), webgl)
+}
+
+// The browser fixtures: fixtures/<name>/ holds a fixture's entry (fixture.ts or fixture.tsx) and,
+// when it lays its page out, fixture.css. Their pages come from the one template, fixtures/page.html,
+// and are built together as one multi-page build, so a run builds them once.
+const FIXTURES_DIR = join(import.meta.dirname, 'fixtures')
+
+function fixturePages() {
+  const template = readFileSync(join(FIXTURES_DIR, 'page.html'), 'utf8')
+  const names = readdirSync(FIXTURES_DIR, { withFileTypes: true }).filter((e) => e.isDirectory()).map((e) => e.name)
+  const pages = new Map()
+  for (const name of names) {
+    const entry = ['fixture.tsx', 'fixture.ts'].find((file) => existsSync(join(FIXTURES_DIR, name, file)))
+    if (!entry) throw new Error(`fixtures/${name} has no fixture.ts or fixture.tsx`)
+    const style = existsSync(join(FIXTURES_DIR, name, 'fixture.css')) ? '\n    <link rel="stylesheet" href="./fixture.css" />' : ''
+    pages.set(join(FIXTURES_DIR, name, 'index.html'), template.replaceAll('%FIXTURE%', name).replace('%STYLE%', style).replace('%ENTRY%', entry))
+  }
+  return {
+    input: [...pages.keys()],
+    // The pages exist only in this plugin: Vite asks it for each input's text.
+    plugin: { name: 'stowra-fixture-pages', enforce: 'pre', resolveId: (id) => (pages.has(id) ? id : null), load: (id) => pages.get(id) ?? null },
+  }
+}
+
+/** Builds every fixture page into a temporary folder and serves it: fixtures/<name>/ is at `${origin}/<name>/index.html`. */
+export function serveFixturePages() {
+  const { input, plugin } = fixturePages()
+  return serveFixture(FIXTURES_DIR, {
+    plugins: [plugin, ...componentPlugins()],
+    worker: { format: 'es' },
+    // Fonts and images as files: the policy allows fonts from the page's origin only.
+    build: { assetsInlineLimit: 0, rollupOptions: { input } },
+  })
+}
+
+// How run.mjs hands its one built fixture folder and its Chromiums to the suites it starts.
+const SHARED_FIXTURES = 'STOWRA_BROWSER_FIXTURES'
+
+/**
+ * Builds and serves the fixture pages and starts a plain and a software-WebGL Chromium that the
+ * suites connect to; `env` is what a suite's process needs to find them, `stop` ends them all.
+ */
+export async function startSharedFixtures() {
+  const pages = await serveFixturePages()
+  const servers = []
+  try {
+    servers.push(await chromium.launchServer(chromiumOptions()))
+    servers.push(await chromium.launchServer(chromiumOptions({ webgl: true })))
+  } catch (error) {
+    await Promise.all(servers.map((s) => s.close()))
+    await pages.stop()
+    throw error
+  }
+  const [plain, webgl] = servers
+  const shared = { origin: pages.origin, plain: plain.wsEndpoint(), webgl: webgl.wsEndpoint() }
+  return {
+    ...shared,
+    env: { [SHARED_FIXTURES]: JSON.stringify(shared) },
+    stop: async () => {
+      await Promise.all(servers.map((s) => s.close()))
+      await pages.stop()
+    },
+  }
+}
+
+/**
+ * A suite's fixture page and a Chromium to open it in: those of the run that started the suite,
+ * or, for a suite run on its own (node --test tests/browser/<topic>.test.mjs), its own build and
+ * browser. The page is `${origin}/<name>/index.html`; `stop` ends what the suite started.
+ */
+export async function openFixture(name, { webgl = false } = {}) {
+  const shared = process.env[SHARED_FIXTURES]
+  if (shared) {
+    const { origin, plain, webgl: webglEndpoint } = JSON.parse(shared)
+    const browser = await chromium.connect(webgl ? webglEndpoint : plain)
+    return withPageOpener({ origin, browser, stop: () => browser.close() }, name)
+  }
+  return withPageOpener(await withChromium(await serveFixturePages(), webgl), name)
+}
+
+// `open(query, contextOptions)`: the fixture's page in a fresh context (English unless the options
+// say otherwise), once the fixture has set window.__ready; the page's uncaught errors go to `errors`.
+function withPageOpener(fixture, name) {
+  return {
+    ...fixture,
+    async open(query = '', contextOptions = {}) {
+      const context = await fixture.browser.newContext({ locale: 'en-US', ...contextOptions })
+      const page = await context.newPage()
+      const errors = []
+      page.on('pageerror', (error) => errors.push(error.message))
+      await page.goto(`${fixture.origin}/${name}/index.html${query}`)
+      await page.waitForFunction(() => window.__ready === true)
+      return { page, context, errors }
     },
   }
 }

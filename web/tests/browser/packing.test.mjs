@@ -3,13 +3,13 @@
 import assert from 'node:assert/strict'
 import { join } from 'node:path'
 import { after, before, describe, it } from 'node:test'
-import { startFixture } from './loopback.mjs'
+import { openFixture } from './loopback.mjs'
 
 let fixture, context, page
 const pageErrors = []
 
 before(async () => {
-  fixture = await startFixture(join(import.meta.dirname, 'fixtures', 'packing'), { worker: { format: 'es' } })
+  fixture = await openFixture('packing')
   context = await fixture.browser.newContext({ locale: 'en-US' })
   page = await context.newPage()
   page.on('pageerror', (error) => pageErrors.push(error.message))
@@ -20,7 +20,7 @@ before(async () => {
   page.on('response', (response) => {
     if (response.status() >= 400 && !response.url().endsWith('/favicon.ico')) pageErrors.push(`${response.status()} ${response.url()}`)
   })
-  await page.goto(`${fixture.origin}/index.html`)
+  await page.goto(`${fixture.origin}/packing/index.html`)
   await page.waitForFunction(() => window.__ready === true)
 })
 

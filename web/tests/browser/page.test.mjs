@@ -3,18 +3,15 @@
 // and the simple experience's guide, result card and document settings.
 // Run: node --test tests/browser/page.test.mjs (add --screenshots to save them in /tmp)
 import assert from 'node:assert/strict'
-import { join } from 'node:path'
 import { after, before, describe, it } from 'node:test'
-import { componentPlugins, startFixture } from './loopback.mjs'
+import { openFixture } from './loopback.mjs'
 
 const SHOTS = process.argv.includes('--screenshots') ? '/tmp' : undefined
 
-let fixture, origin, browser
+let fixture
 
 before(async () => {
-  fixture = await startFixture(join(import.meta.dirname, 'fixtures', 'page'), { plugins: componentPlugins(), build: { assetsInlineLimit: 0 } })
-  origin = fixture.origin
-  browser = fixture.browser
+  fixture = await openFixture('page')
 })
 
 after(async () => {
@@ -22,14 +19,9 @@ after(async () => {
 })
 
 async function open(query = '') {
-  const context = await browser.newContext({ locale: 'en-US', viewport: { width: 1200, height: 900 } })
-  const page = await context.newPage()
-  const errors = []
-  page.on('pageerror', (error) => errors.push(error.message))
-  await page.goto(`${origin}/index.html${query}`)
-  await page.waitForFunction(() => window.__ready === true)
-  await page.getByRole('button', { name: 'Recalculate' }).or(page.getByRole('button', { name: 'Calculate loading' })).first().waitFor()
-  return { page, context, errors }
+  const opened = await fixture.open(query, { viewport: { width: 1200, height: 900 } })
+  await opened.page.getByRole('button', { name: 'Recalculate' }).or(opened.page.getByRole('button', { name: 'Calculate loading' })).first().waitFor()
+  return opened
 }
 
 const events = (page) => page.evaluate(() => window.__events)

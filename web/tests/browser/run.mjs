@@ -27,18 +27,22 @@
 // security policy violation, which is how zod's jitless mode is held to.
 //
 // A suite that needs a page of its own (a fixture built from its own entry)
-// can instead be a self-contained node:test file named <topic>.test.mjs; the
-// runner runs those with `node --test` after its own tests.
+// can instead be a node:test file named <topic>.test.mjs with its fixture in
+// fixtures/<topic>/ (see openFixture in loopback.mjs); the runner runs those
+// with `node --test` after its own tests.
 //
-// Usage: node tests/browser/run.mjs [name filter]. It builds the page into a
-// temporary folder first; set no environment, it reads none.
+// Usage: node tests/browser/run.mjs [name filter]. It builds the page and the
+// fixture pages into temporary folders, once each, and starts one Chromium
+// (and one with software WebGL) that every test and suite connects to; set no
+// environment, it reads none.
 import assert from 'node:assert/strict'
-import { spawnSync } from 'node:child_process'
+import { spawn } from 'node:child_process'
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join, resolve } from 'node:path'
 import { fileURLToPath } from 'node:url'
-import { launchChromium, serveFolder } from './loopback.mjs'
+import { chromium } from 'playwright-core'
+import { serveFolder, startSharedFixtures } from './loopback.mjs'
 
 const here = fileURLToPath(new URL('.', import.meta.url))
 const webDir = resolve(here, '..', '..')
@@ -46,13 +50,23 @@ const filter = process.argv[2] ?? ''
 
 const TEST_TIMEOUT_MS = 20_000
 
-function buildPage(outDir) {
-  const vite = join(webDir, 'node_modules', 'vite', 'bin', 'vite.js')
-  const result = spawnSync(process.execPath, [vite, 'build', '--logLevel', 'error', '--outDir', outDir, '--emptyOutDir'], {
-    cwd: webDir,
-    stdio: 'inherit',
+// Resolves to the exit status of `args` run with this Node and its output, kept and handed back
+// whole so that a build's lines do not cut into those of the work running beside it.
+function runNode(args, env = {}) {
+  return new Promise((resolve) => {
+    const child = spawn(process.execPath, args, { cwd: webDir, env: { ...process.env, ...env }, stdio: ['ignore', 'pipe', 'pipe'] })
+    const output = []
+    child.stdout.on('data', (chunk) => output.push(chunk))
+    child.stderr.on('data', (chunk) => output.push(chunk))
+    child.on('close', (code) => resolve({ status: code ?? 1, output: Buffer.concat(output).toString() }))
   })
-  if (result.status !== 0) throw new Error('the page did not build')
+}
+
+async function buildPage(outDir) {
+  const vite = join(webDir, 'node_modules', 'vite', 'bin', 'vite.js')
+  const { status, output } = await runNode([vite, 'build', '--logLevel', 'error', '--outDir', outDir, '--emptyOutDir'])
+  process.stdout.write(output)
+  if (status !== 0) throw new Error('the page did not build')
 }
 
 async function loadTests() {
@@ -104,32 +118,47 @@ async function runOne(browser, baseUrl, test) {
   }
 }
 
-function runNodeTestSuites() {
-  const suites = readdirSync(here).filter((f) => f.endsWith('.test.mjs') && f.includes(filter)).sort()
-  if (suites.length === 0) return 0
-  const result = spawnSync(process.execPath, ['--test', '--test-reporter=spec', ...suites.map((f) => join(here, f))], { cwd: webDir, stdio: 'inherit' })
-  return result.status === 0 ? 0 : 1
+function nodeTestSuites() {
+  return readdirSync(here).filter((f) => f.endsWith('.test.mjs') && f.includes(filter)).sort()
+}
+
+async function runNodeTestSuites(suites, shared) {
+  const { status, output } = await runNode(['--test', '--test-reporter=spec', ...suites.map((f) => join(here, f))], shared.env)
+  process.stdout.write(output)
+  return status === 0 ? 0 : 1
 }
 
 async function main() {
-  const pageStatus = await runPageTests()
-  const suiteStatus = runNodeTestSuites()
-  return pageStatus || suiteStatus
-}
-
-async function runPageTests() {
   const tests = await loadTests()
-  if (tests.length === 0) return 0
+  const suites = nodeTestSuites()
+  if (tests.length === 0 && suites.length === 0) return 0
   const work = mkdtempSync(join(tmpdir(), 'stowra-browser-'))
   const dist = join(work, 'dist')
+  let shared
+  try {
+    // The page and the fixture pages build side by side. The page's tests then run before the
+    // suites, not beside them: a whole page boot per case within its time bound needs the cores.
+    const pageBuilt = tests.length > 0 ? buildPage(dist) : Promise.resolve()
+    shared = await startSharedFixtures()
+    await pageBuilt
+    const pageStatus = await runPageTests(tests, dist, shared.plain)
+    const suiteStatus = suites.length > 0 ? await runNodeTestSuites(suites, shared) : 0
+    return pageStatus || suiteStatus
+  } finally {
+    await shared?.stop()
+    rmSync(work, { recursive: true, force: true })
+  }
+}
+
+async function runPageTests(tests, dist, endpoint) {
+  if (tests.length === 0) return 0
   let server
   let browser
   let failed = 0
   try {
-    buildPage(dist)
     let baseUrl
     ;({ server, origin: baseUrl } = await serveFolder(dist))
-    browser = await launchChromium()
+    browser = await chromium.connect(endpoint)
     for (const test of tests) {
       const started = Date.now()
       try {
@@ -143,7 +172,6 @@ async function runPageTests() {
   } finally {
     await browser?.close()
     server?.close()
-    rmSync(work, { recursive: true, force: true })
   }
   console.log(`${tests.length - failed} passed, ${failed} failed`)
   return failed === 0 ? 0 : 1

@@ -26,7 +26,7 @@ async function open(query, { breakWebGL = false } = {}) {
   const page = await context.newPage()
   const errors = []
   page.on('pageerror', (e) => errors.push(e.message))
-  await page.goto(`${fixture.origin}/index.html${query}`)
+  await page.goto(`${fixture.origin}/scene/index.html${query}`)
   await page.waitForFunction(() => window.__ready === true)
   return { page, errors, close: () => context.close() }
 }

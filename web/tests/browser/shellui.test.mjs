@@ -4,7 +4,7 @@ import assert from 'node:assert/strict'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { after, before, describe, it } from 'node:test'
-import { componentPlugins, startFixture } from './loopback.mjs'
+import { openFixture } from './loopback.mjs'
 
 // Where the screenshot goes for a person to look at; outside the repository.
 const SHOTS = join(tmpdir(), 'stowra-shellui-shots')
@@ -13,7 +13,7 @@ let fixture, origin, browser, context, page
 const faults = []
 
 before(async () => {
-  fixture = await startFixture(join(import.meta.dirname, 'fixtures', 'shellui'), { plugins: componentPlugins(), build: { assetsInlineLimit: 0 } })
+  fixture = await openFixture('shellui')
   ;({ origin, browser } = fixture)
   context = await browser.newContext({ locale: 'en-US', viewport: { width: 1280, height: 800 } })
   page = await context.newPage()
@@ -25,7 +25,7 @@ before(async () => {
   page.on('response', (response) => {
     if (response.status() >= 400 && !response.url().endsWith('/favicon.ico')) faults.push(`${response.status()} ${response.url()}`)
   })
-  await page.goto(`${origin}/index.html`)
+  await page.goto(`${origin}/shellui/index.html`)
   await page.waitForFunction(() => window.__ready === true)
 })
 

@@ -3,29 +3,23 @@
 import assert from 'node:assert/strict'
 import { join } from 'node:path'
 import { after, before, describe, it } from 'node:test'
-import { componentPlugins, startFixture } from './loopback.mjs'
+import { openFixture } from './loopback.mjs'
 
 // Screenshots for a person to look at; nothing compares them.
 const SHOTS = process.argv.includes('--screenshots') ? '/tmp' : undefined
 
-let fixture, origin, browser
+let fixture
 
 before(async () => {
-  fixture = await startFixture(join(import.meta.dirname, 'fixtures', 'transport'), { plugins: componentPlugins() })
-  ;({ origin, browser } = fixture)
+  fixture = await openFixture('transport')
 })
 
 after(async () => fixture?.stop())
 
 async function openTab(query = '') {
-  const context = await browser.newContext({ locale: 'en-US', viewport: { width: 1100, height: 900 } })
-  const page = await context.newPage()
-  const errors = []
-  page.on('pageerror', (error) => errors.push(error.message))
-  await page.goto(`${origin}/index.html${query}`)
-  await page.waitForFunction(() => window.__ready === true)
-  await page.getByRole('heading', { name: 'Containers and transport' }).waitFor()
-  return { page, context, errors }
+  const opened = await fixture.open(query, { viewport: { width: 1100, height: 900 } })
+  await opened.page.getByRole('heading', { name: 'Containers and transport' }).waitFor()
+  return opened
 }
 
 const saves = (page) => page.evaluate(() => window.__transportSaves)

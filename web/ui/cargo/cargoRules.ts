@@ -2,7 +2,7 @@
 // and the cargo form's shape switch and save check. Components call these and render.
 import { MAX_CATALOG_ROWS, PLANNING_LIMITS } from '../../engine/core/limits'
 import { msg } from '../../engine/i18n/messages'
-import type { CargoRow, Placement, Plan, Project } from '../../engine/core/model'
+import type { CargoRow, Plan, Project } from '../../engine/core/model'
 import { new_id, source_unit_count, unit_volume } from '../../engine/core/records'
 
 export type ShapeFilter = 'all' | 'box' | 'cylinder'
@@ -107,10 +107,6 @@ export function placed_counts(plan: Plan | null | undefined): Map<string, number
   const counts = new Map<string, number>()
   for (const p of plan?.placements ?? []) counts.set(p.cargoId, (counts.get(p.cargoId) ?? 0) + 1)
   return counts
-}
-
-export function first_placement(plan: Plan | null | undefined, rowId: string): Placement | undefined {
-  return plan?.placements.find((p) => p.cargoId === rowId)
 }
 
 export function form_kind(row: Pick<CargoRow, 'shape' | 'cylinderKind'>): FormKind {

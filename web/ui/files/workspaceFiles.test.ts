@@ -2,8 +2,8 @@
 // memory the way the host does: every read and overwrite is checked against the digest last seen.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createHash } from 'node:crypto'
-import { create_calculation } from '../../session/calculation'
-import { createPlannerStore, type PlannerStore } from '../../session/store/store'
+import type { PlannerStore } from '../../session/store/store'
+import { testStore } from '../../tests/support/testStore'
 import { FakeRecoveryStore } from '../../tests/support/fakeRecoveryStore'
 import { sampleSnapshot } from '../../tests/workspace/fixtures'
 import { pageWorkspaceCodec } from '../../engine/workspace/codec'
@@ -73,20 +73,7 @@ class FakeDisk {
 }
 
 function makeStore(recovery: FakeRecoveryStore, disk: FakeDisk): PlannerStore {
-  return createPlannerStore({
-    port: recovery,
-    filePort: workspaceFilePortOf(disk.bridge),
-    codec: pageWorkspaceCodec,
-    now: () => Date.now(),
-    timers: { setTimeout: (callback, ms) => setTimeout(callback, ms), clearTimeout: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>) },
-    randomUUID: () => globalThis.crypto.randomUUID(),
-    language: { current: () => 'en', load: async () => {}, set: async () => {} },
-    translate: (text) => text,
-    storage: null,
-    confirm: () => true,
-    reload: () => {},
-    calculations: (host) => create_calculation(host, { createWorker: () => { throw new Error('no worker') } }),
-  })
+  return testStore(recovery, { filePort: workspaceFilePortOf(disk.bridge) })
 }
 
 /** A started store with a .stowra workspace file opened from the disk. */

@@ -65,11 +65,6 @@ export function scene_centre(box: CmBox): Vec3Tuple {
   return [(box.x + box.length / 2) / 100, (box.z + box.height / 2) / 100, (box.y + box.width / 2) / 100]
 }
 
-/** The container group's shift, which puts the floor's centre on the scene origin. */
-export function container_offset(body: { length: number; width: number }): Vec3Tuple {
-  return [-body.length / 200, 0, -body.width / 200]
-}
-
 export interface UnitTransform {
   position: Vec3Tuple
   /** For a box its drawn edges; for a cylinder (unit geometry along the scene's up axis) diameter, length, diameter. */

@@ -1,0 +1,57 @@
+// What the suites do on the program's page as a user would: press a button by its text, fill a
+// field by its label, wait for a text, read the project heading. Controls are looked for in the
+// topmost open dialog, as a user sees them, else in the page. A wait that runs out says what the
+// page showed.
+
+// Page side: the enabled button whose text is (with `prefix`, begins with) the name, or whose
+// accessible label is the name; in the element matching `within` when one is given.
+const CLICK_BUTTON = `
+  const [name, prefix, within] = arguments
+  const scope = within ? document.querySelector(within) : [...document.querySelectorAll('dialog[open]')].pop() ?? document
+  const named = (b) => { const text = b.textContent.trim(); return (prefix ? text.startsWith(name) : text === name) || b.getAttribute('aria-label') === name }
+  const button = scope && [...scope.querySelectorAll('button')].find((b) => !b.disabled && named(b))
+  if (!button) return false
+  button.click()
+  return true`
+
+// Page side: the control of the label with this text: a text field is typed into (Enter commits it), a checkbox clicked.
+const FILL = `
+  const scope = [...document.querySelectorAll('dialog[open]')].pop() ?? document
+  const [label, value] = arguments
+  const found = [...scope.querySelectorAll('label')].find((l) => l.textContent.trim() === label)
+  const field = found?.control ?? found?.querySelector('input')
+  if (!field) return false
+  if (field.type === 'checkbox') { if (field.checked !== value) field.click(); return true }
+  field.focus()
+  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, value)
+  field.dispatchEvent(new Event('input', { bubbles: true }))
+  field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }))
+  return true`
+
+// Page side: the project name in the planner's heading, null before the planner shows.
+export const PROJECT_HEADING = `return document.querySelector('.planner-heading h1')?.textContent ?? null`
+
+const pageText = (program) => program.execute('return document.body.innerText')
+
+/** Runs `script` with `args` in the page until it returns true; a timeout says what the page shows. */
+export async function until(program, script, args, what, ms = 20_000) {
+  return program.waitFor(() => program.execute(script, args), (v) => v === true, ms, what).catch(async (error) => {
+    throw new Error(`${error.message}; the page shows: ${await pageText(program)}`)
+  })
+}
+
+/**
+ * Presses the button `name` once it is there and enabled; `prefix`: its text begins with the name;
+ * `within`: a selector to look in instead of the topmost dialog ('body': the whole page, also behind a dialog).
+ */
+export function click(program, name, { prefix = false, within = null, ms } = {}) {
+  return until(program, CLICK_BUTTON, [name, prefix, within], `no enabled button "${name}"`, ms)
+}
+
+export function fill(program, label, value) {
+  return until(program, FILL, [label, value], `no field "${label}"`)
+}
+
+export function pageShows(program, text, ms) {
+  return until(program, 'return document.body.innerText.includes(arguments[0])', [text], `the page never showed "${text}"`, ms)
+}
