@@ -3,16 +3,15 @@
 // deck holds; stopping a calculation; and the details dialog's checks. Run: node --test tests/browser/pallets.test.mjs
 // (in web/); add --screenshots to keep pictures in /tmp.
 import assert from 'node:assert/strict'
-import { join } from 'node:path'
 import { after, before, describe, it } from 'node:test'
-import { componentPlugins, startFixture } from './loopback.mjs'
+import { openFixture } from './loopback.mjs'
 
 const SHOTS = process.argv.includes('--screenshots') ? '/tmp' : undefined
 
 let fixture, origin, browser
 
 before(async () => {
-  fixture = await startFixture(join(import.meta.dirname, 'fixtures', 'pallets'), { plugins: componentPlugins(), worker: { format: 'es' } })
+  fixture = await openFixture('pallets')
   ;({ origin, browser } = fixture)
 })
 
@@ -30,7 +29,7 @@ async function open(query = '') {
   page.on('response', (response) => {
     if (response.status() >= 400 && !response.url().endsWith('/favicon.ico')) errors.push(`${response.status()} ${response.url()}`)
   })
-  await page.goto(`${origin}/index.html${query}`)
+  await page.goto(`${origin}/pallets/index.html${query}`)
   await page.waitForFunction(() => window.__ready === true)
   return { page, context, errors }
 }
