@@ -6,8 +6,8 @@ import type { Workspace } from '../../engine/workspace/workspaceRecord'
 import { msg } from '../../engine/i18n/messages'
 import { content_of, durable_fingerprint, same_durable } from '../../engine/workspace/contentDigest'
 import { scrub_validated_snapshot, type WorkspaceSnapshot } from '../../engine/workspace/snapshot'
-import { messageOf, type ControllerCell, type ControllerDeps, type ControllerState } from './controllerState'
-import { RECOVERY_SAVE_FAILED, save_host_recovery, WorkspaceRecoveryConflict, WorkspaceRecoveryUnconfirmed } from './recoveryProtocol'
+import { DEFAULT_FILE_NAME, messageOf, type ControllerCell, type ControllerDeps, type ControllerState } from './controllerState'
+import { RECOVERY_SAVE_FAILED, recovery_record_name, save_host_recovery, WorkspaceRecoveryConflict, WorkspaceRecoveryUnconfirmed } from './recoveryProtocol'
 
 export const AUTOSAVE_DELAY_MS = 450
 export const WAIT_FOR_SAVING = msg('Дождитесь окончания сохранения и повторите изменение.')
@@ -49,7 +49,7 @@ export function createRecoveryChain(cell: ControllerCell, deps: ControllerDeps) 
         if (noted.epoch !== epoch) throw new Error(WORKSPACE_CHANGED)
         target.lastCheck?.()
         app.onValidateStorage()
-        const record = { fileName: target.fileName, savedDigest: target.savedDigest, savedAt: format_rfc3339_utc(deps.now()), envelope }
+        const record = { fileName: recovery_record_name(target.fileName, DEFAULT_FILE_NAME), savedDigest: target.savedDigest, savedAt: format_rfc3339_utc(deps.now()), envelope }
         const revision = await save_host_recovery(port, record, memory.expectedRevision, timers)
         memory.expectedRevision = revision
         app.onProtectionChange(target.password !== null)

@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest'
 import { FakeRecoveryStore } from '../../tests/support/fakeRecoveryStore'
 import {
   load_host_recovery,
+  recovery_record_name,
   RECONCILE_LIMIT_MS,
   save_host_recovery,
   WorkspaceRecoveryConflict,
@@ -91,4 +92,16 @@ describe('load_host_recovery', () => {
     fake.original = { bytes: 5 }
     expect(await load_host_recovery(fake)).toEqual({ record: { ...record, revision: 2 }, setAside: true, original: { kind: 'host', bytes: 5 } })
   })
+})
+
+// A file's own name may hold what a recovery record refuses; the copy gets a name the record accepts.
+describe('recovery_record_name', () => {
+  it.each([
+    { name: 'a plain name is kept', given: 'hamburg-4711.stowra', want: 'hamburg-4711.stowra' },
+    { name: 'a line feed becomes a blank', given: 'ham\nburg.stowra', want: 'ham burg.stowra' },
+    { name: 'C1 controls and separators become blanks', given: 'a\u0085b\\c/d.stowra', want: 'a b c d.stowra' },
+    { name: '161 Cyrillic characters are cut to 160', given: 'ж'.repeat(161), want: 'ж'.repeat(160) },
+    { name: 'astral characters count once', given: '😀'.repeat(161), want: '😀'.repeat(160) },
+    { name: 'a name of controls only falls back', given: '\n\t', want: 'workspace.stowra' },
+  ])('$name', ({ given, want }) => expect(recovery_record_name(given, 'workspace.stowra')).toBe(want))
 })

@@ -163,3 +163,19 @@ async function reconcile(port: Pick<RecoveryPort, 'read'>, sent: RecoveryCommitR
   }
   throw new WorkspaceRecoveryUnconfirmed()
 }
+
+/** The longest file name a recovery record holds, in characters. */
+const RECORD_NAME_MAX = 160
+// Characters a recovery record's file name may not hold: C0 and C1 controls and the path separators.
+const REFUSED_IN_RECORD_NAME = /[\u0000-\u001f\u007f-\u009f/\\]/gu
+
+/**
+ * The file name as a recovery record may hold it. A file's own name can carry what the record's rules
+ * refuse (a line feed is a legal file name character); the copy gets the name with each such character
+ * as a blank, cut to the record's length, so the workspace still opens and its copy is still kept.
+ */
+export function recovery_record_name(name: string, fallback: string): string {
+  const kept = [...name.replace(REFUSED_IN_RECORD_NAME, ' ')].slice(0, RECORD_NAME_MAX).join('')
+  return kept.trim() === '' ? fallback : kept
+}
+
