@@ -43,9 +43,10 @@ const CHROMIUM_FLAGS = [
 // Software WebGL through SwiftShader, for pages that draw 3D; without a GPU Chromium refuses WebGL unless told.
 const SOFTWARE_WEBGL_FLAGS = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist']
 
-export function launchChromium({ webgl = false } = {}) {
+// `extraArgs` adds switches a suite needs, such as a fake camera.
+export function launchChromium({ webgl = false, extraArgs = [] } = {}) {
   const args = webgl ? [...CHROMIUM_FLAGS.filter((f) => f !== '--disable-gpu'), ...SOFTWARE_WEBGL_FLAGS] : CHROMIUM_FLAGS
-  return chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args })
+  return chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: [...args, ...extraArgs] })
 }
 
 // Serves the files of `root` (index.html for "/") with `policy` and the

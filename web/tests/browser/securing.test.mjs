@@ -1,12 +1,15 @@
 // The securing and unit codes panels and the scanning dialog in Debian's Chromium, against a Vite-built
 // harness page served from loopback under the application's content security policy: a dialog turned stale
 // by a recalculation refuses to save, an operator minimum of 0 is refused on save, a code bound twice is
-// warned, and a bound code typed into the scanner selects its unit. Run: node --test tests/browser/securing.test.mjs
+// warned, a bound code typed into the scanner selects its unit, and so does a planner link shown to the fake camera. Run: node --test tests/browser/securing.test.mjs
 // (in web/); add --screenshots to keep pictures in /tmp.
 import assert from 'node:assert/strict'
+import { mkdtempSync, rmSync } from 'node:fs'
+import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { after, before, describe, it } from 'node:test'
-import { componentPlugins, startFixture } from './loopback.mjs'
+import { writeQrVideo } from './fakeCamera.mjs'
+import { componentPlugins, launchChromium, startFixture } from './loopback.mjs'
 
 const SHOTS = process.argv.includes('--screenshots') ? '/tmp' : undefined
 const SSCC = '106141411234567897'
@@ -20,8 +23,8 @@ before(async () => {
 
 after(async () => fixture?.stop())
 
-async function open() {
-  const context = await browser.newContext({ locale: 'en-US', viewport: { width: 1100, height: 1400 } })
+async function open(on = browser) {
+  const context = await on.newContext({ locale: 'en-US', viewport: { width: 1100, height: 1400 } })
   const page = await context.newPage()
   const errors = []
   page.on('pageerror', (error) => errors.push(error.message))
@@ -154,5 +157,31 @@ describe('unit codes and scanning in Chromium', () => {
     assert.match(await page.getByTestId('selected').innerText(), new RegExp(`crate:1 SSCC:\\s+${SSCC}`))
     assert.deepEqual(errors, [])
     await context.close()
+  })
+})
+
+describe('camera scanning in Chromium', () => {
+  it('reads a planner link from the camera and selects its unit', async () => {
+    const folder = mkdtempSync(join(tmpdir(), 'stowra-camera-'))
+    const video = join(folder, 'qr.y4m')
+    writeQrVideo(video, `${origin}/app/?load=p1&rev=r1&unit=crate:2`)
+    const camera = await launchChromium({
+      extraArgs: ['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream', `--use-file-for-fake-video-capture=${video}`],
+    })
+    try {
+      const { page, context, errors } = await open(camera)
+      await page.getByRole('button', { name: 'Open scanner' }).click()
+      const scanner = page.getByRole('dialog', { name: 'Scan a unit code' })
+      await scanner.getByRole('button', { name: 'Turn on camera' }).click()
+      await scanner.getByRole('button', { name: 'Close camera' }).waitFor()
+      if (SHOTS) await page.screenshot({ path: `${SHOTS}/scan-camera.png`, fullPage: true })
+      await scanner.waitFor({ state: 'detached', timeout: 15000 })
+      assert.equal(await page.evaluate(() => window.__scannedUnit), 'crate:2')
+      assert.deepEqual(errors, [])
+      await context.close()
+    } finally {
+      await camera.close()
+      rmSync(folder, { recursive: true, force: true })
+    }
   })
 })
