@@ -144,6 +144,7 @@ describe('unit codes and scanning in Chromium', () => {
     await page.getByRole('button', { name: 'Open scanner' }).click()
     const scanner = page.getByRole('dialog', { name: 'Scan a unit code' })
     const field = scanner.getByRole('textbox', { name: 'Code on the label' })
+    assert.equal(await field.evaluate((input) => input === document.activeElement), true)
     assert.equal(await scanner.getByRole('button', { name: 'Find by code' }).isDisabled(), true)
     await field.fill('UNKNOWN-1')
     await field.press('Enter')

@@ -82,7 +82,7 @@ export function ScanUnitDialog({ scopeKey, onRead, onClose }: ScanUnitDialogProp
           <input
             className="input securing-code"
             type="text"
-            autoFocus
+            data-autofocus
             autoComplete="off"
             autoCapitalize="off"
             autoCorrect="off"
