@@ -10,12 +10,16 @@ declare global {
 
   interface URLSearchParams {
     get(name: string): string | null
+    getAll(name: string): string[]
     has(name: string): boolean
     set(name: string, value: string): void
   }
 
   interface URL {
     readonly href: string
+    readonly origin: string
+    readonly username: string
+    readonly password: string
     readonly hostname: string
     readonly pathname: string
     readonly searchParams: URLSearchParams

@@ -43,13 +43,14 @@ const CHROMIUM_FLAGS = [
 // Software WebGL through SwiftShader, for pages that draw 3D; without a GPU Chromium refuses WebGL unless told.
 const SOFTWARE_WEBGL_FLAGS = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist']
 
-function chromiumOptions({ webgl = false } = {}) {
+function chromiumOptions({ webgl = false, extraArgs = [] } = {}) {
   const args = webgl ? [...CHROMIUM_FLAGS.filter((f) => f !== '--disable-gpu'), ...SOFTWARE_WEBGL_FLAGS] : CHROMIUM_FLAGS
-  return { executablePath: '/usr/bin/chromium', headless: true, args }
+  return { executablePath: '/usr/bin/chromium', headless: true, args: [...args, ...extraArgs] }
 }
 
-export function launchChromium({ webgl = false } = {}) {
-  return chromium.launch(chromiumOptions({ webgl }))
+// `extraArgs` adds switches a suite needs, such as a fake camera.
+export function launchChromium({ webgl = false, extraArgs = [] } = {}) {
+  return chromium.launch(chromiumOptions({ webgl, extraArgs }))
 }
 
 // Serves the files of `root` (index.html for "/") with `policy` and the
