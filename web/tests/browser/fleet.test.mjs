@@ -56,6 +56,7 @@ describe('fleet selection in Chromium', () => {
     // The best is chosen first, and its layout is previewed from the side and from above.
     assert.equal(await cards.first().getAttribute('aria-checked'), 'true')
     await dialog.getByRole('img', { name: 'Cargo height in preview' }).waitFor()
+    if (SHOTS) await dialog.getByRole('img', { name: 'Cargo height in preview' }).screenshot({ path: `${SHOTS}/fleet-side.png` })
     assert.match(await dialog.getByRole('combobox', { name: 'Container in preview' }).innerText(), /^1 · /)
     await dialog.getByRole('heading', { name: 'Layout quality' }).waitFor()
     await dialog.getByRole('radio', { name: 'From above · floor space' }).click()

@@ -97,6 +97,8 @@ export function FleetSelectionModal({ project, disabled, currentPlanLocked, onSe
   const [{ form: startForm, issues }] = useState(() => initialForm(project))
   const [form, setForm] = useState<Form>(startForm)
   const [query, setQuery] = useState('')
+  // The fold stays open while the objective is cost; otherwise it is the user's to open and close.
+  const [ratesOpen, setRatesOpen] = useState(startForm.objective === 'cost')
   const [phase, setPhase] = useState<Phase>('idle')
   const [progress, setProgress] = useState<FleetSearchProgress>({ attempts: 0, total: FleetSearchLimits.maxAttempts })
   const [result, setResult] = useState<FleetSearchResult | null>(null)
@@ -355,7 +357,7 @@ export function FleetSelectionModal({ project, disabled, currentPlanLocked, onSe
           )}
         </fieldset>
 
-        <details className="fleet-dialog__rates" open={form.objective === 'cost' || undefined}>
+        <details className="fleet-dialog__rates" open={ratesOpen || form.objective === 'cost'} onToggle={(e) => setRatesOpen(e.currentTarget.open)}>
           <summary>{t(FLEET.ratesFold)}</summary>
           <p className="field__hint">{t(FLEET.ratesNote)}</p>
           <div className="fleet-dialog__rate-grid">
