@@ -297,7 +297,7 @@ export function FleetSelectionModal({ project, disabled, currentPlanLocked, onSe
         </div>
       )}
 
-      <fieldset className="fleet-dialog__group" disabled={disabled || busy}>
+      <fieldset className="fleet-dialog__group" disabled={disabled || phase === 'applying'}>
         <legend>{t(FLEET.group)}</legend>
         <div className="field">
           <span className="field__label">{t(FLEET.types)}</span>
