@@ -1,14 +1,14 @@
 // The shell's side of fleet selection: opening the dialog on a snapshot of the present, closing it when the
 // present changes, and applying a chosen fleet with its plan as one undoable change.
 
-import { find_preset } from '../../engine/core/catalogue'
 import { plan_fingerprint, plan_is_current } from '../../engine/core/fingerprint'
-import type { Equipment, FleetOptions, Plan, Project } from '../../engine/core/model'
-import { container_body, merge_fleet_rates } from '../../engine/core/records'
+import type { FleetOptions, Plan, Project } from '../../engine/core/model'
+import { merge_fleet_rates } from '../../engine/core/records'
 import { fleet_options_valid } from '../../engine/core/recordSchemas'
 import { format_rfc3339_utc } from '../../engine/core/rfc3339'
 import { validate_project } from '../../engine/core/validate'
 import { verify_plan } from '../../engine/core/verify'
+import { container_rate_keys, type FleetCandidate, type FleetSearchResult } from '../../engine/solvers/fleetOptions'
 import { REASON_FLEET_APPLIED } from '../../engine/workspace/changeReasons'
 import type { SearchSnapshot } from './host'
 import type { EditContext } from './handEdits'
@@ -17,50 +17,10 @@ import { snapshot_matches, take_search_snapshot } from './snapshot'
 import * as T from './texts'
 
 export type FleetSearchSnapshot = SearchSnapshot
-
-/** One evaluated fleet, as the fleet search reports it. */
-export interface FleetCandidate {
-  id: string
-  project: Project
-  plan: Plan
-  vehicleCount: number
-  placed: number
-  unplaced: number
-  fill: number
-  transportCost: number | null
-  current: boolean
-  pareto: boolean
-}
-
-export interface FleetSearchResult {
-  fingerprint: string
-  candidates: FleetCandidate[]
-  attempts: number
-  duration: number
-  limited: boolean
-  errors: unknown[]
-  options: FleetOptions
-}
+export type { FleetCandidate, FleetSearchResult }
 
 /** The fleet search's own check of options against a project: the normalised options, or a thrown message. */
 export type FleetOptionsCheck = (project: Project, options: FleetOptions) => FleetOptions
-
-function shortestDecimal(value: number): string {
-  return String(Math.round(value * 1000) / 1000)
-}
-
-/** The key a per-vehicle rate is stored under: the catalogue preset, or the body's own figures. */
-export function vehicle_rate_key(body: Equipment): string {
-  if (find_preset(body.preset) !== undefined) return body.preset
-  const n = shortestDecimal
-  return `body:v1:${n(body.length)}x${n(body.width)}x${n(body.height)}/${n(body.doorWidth)}x${n(body.doorHeight)}/${n(body.payload)}`
-}
-
-function bodyKeys(project: Project): string[] {
-  const keys: string[] = []
-  for (let i = 0; i < project.equipment.count; i++) keys.push(vehicle_rate_key(container_body(project, i)))
-  return keys
-}
 
 export interface FleetPresent {
   project: Project
@@ -186,7 +146,7 @@ export class FleetFlow {
     }
     if (!runs.begin_fleet_apply()) return false
     try {
-      const excluded = [...result.options.presetIds, ...bodyKeys(project)]
+      const excluded = [...result.options.presetIds, ...container_rate_keys(project)]
       next.fleetComparison = merge_fleet_rates(project.fleetComparison, result.options, excluded)
       next.updatedAt = format_rfc3339_utc(this.ctx.now())
       if (!(await host.commit_change(next, candidate.plan, REASON_FLEET_APPLIED))) return false
