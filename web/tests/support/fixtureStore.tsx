@@ -1,0 +1,69 @@
+// The browser fixtures' store and mount: the planner store over a recovery store double, seeded with the
+// fixture's project as a first run makes it, and the real connectors mounted inside the providers the page
+// gives them. What the suites read back is recorded from the store's own state.
+import type { ReactNode } from 'react'
+import type { Project } from '../../engine/core/model'
+import { t } from '../../engine/i18n'
+import type { Experience } from '../../session/store/experience'
+import type { PlannerDeps, PlannerStore } from '../../session/store/store'
+import { WorkspaceFiles } from '../../ui/files/WorkspaceFiles'
+import { HostActionsProvider, NO_HOST_ACTIONS, type HostActions } from '../../ui/kit/hostActions'
+import { PlannerProvider, usePlanner } from '../../ui/kit/usePlanner'
+import { FakeRecoveryStore } from './fakeRecoveryStore'
+import { testStore } from './testStore'
+
+/** A started store whose one project is `project`, shown in the given experience. */
+export async function seededStore(project: Project, experience: Experience, deps: Partial<PlannerDeps> = {}): Promise<PlannerStore> {
+  const store = testStore(new FakeRecoveryStore(), deps)
+  await store.start()
+  if (!(await store.start_first_project(project))) throw new Error('the fixture project was not stored')
+  store.setPreferences({ plannerExperience: experience })
+  return store
+}
+
+/** Calls `record` with each new value `select` reads from the store, the current one excluded. */
+export function recordChanges<T>(store: PlannerStore, select: (store: PlannerStore) => T, record: (value: T) => void): void {
+  let last = select(store)
+  store.subscribe(() => {
+    const next = select(store)
+    if (next === last) return
+    last = next
+    record(next)
+  })
+}
+
+/** The text of every notice the store shows, in order, as its key. */
+export function recordedNotices(store: PlannerStore): string[] {
+  const texts: string[] = []
+  recordChanges(
+    store,
+    (s) => s.getState().notice,
+    (notice) => {
+      if (notice) texts.push(notice.text)
+    },
+  )
+  return texts
+}
+
+/** The store's notice, translated, where the page shows its toast. */
+export function NoticeLine() {
+  const notice = usePlanner((s) => s.notice)
+  return (
+    <p role="status" data-testid="notice">
+      {notice ? t(notice.text, notice.params) : ''}
+    </p>
+  )
+}
+
+/** The store, the host actions and the workspace file actions around the connectors. */
+export function FixtureRoot({ store, host = NO_HOST_ACTIONS, children }: { store: PlannerStore; host?: HostActions; children: ReactNode }) {
+  return (
+    <PlannerProvider store={store}>
+      <HostActionsProvider value={host}>
+        <WorkspaceFiles hostClose platform="linux">
+          {children}
+        </WorkspaceFiles>
+      </HostActionsProvider>
+    </PlannerProvider>
+  )
+}
