@@ -23,6 +23,7 @@ interface Props {
   firstPerson: boolean
   unitSystem?: UnitSystem
   onFloorClick: (e: ThreeEvent<MouseEvent>) => void
+  onFloorPointerMove?: ((e: ThreeEvent<PointerEvent>) => void) | undefined
 }
 
 function Outline({ size, position, colour, width }: { size: [number, number, number]; position: [number, number, number]; colour: string; width: number }) {
@@ -36,7 +37,7 @@ function Outline({ size, position, colour, width }: { size: [number, number, num
   return <primitive object={line} position={position} raycast={() => null} />
 }
 
-export function Stage({ body, measure, editing, firstPerson, unitSystem, onFloorClick }: Props) {
+export function Stage({ body, measure, editing, firstPerson, unitSystem, onFloorClick, onFloorPointerMove }: Props) {
   const m = useMeasurements(unitSystem)
   const l = body.length / 100
   const w = body.width / 100
@@ -69,7 +70,7 @@ export function Stage({ body, measure, editing, firstPerson, unitSystem, onFloor
       </mesh>
       <gridHelper args={[50, 100, SCENE_COLOURS.gridMajor, SCENE_COLOURS.gridMinor]} position={[0, -0.05, 0]} raycast={() => null} />
 
-      <mesh position={[0, -0.025, 0]} receiveShadow onClick={onFloorClick}>
+      <mesh position={[0, -0.025, 0]} receiveShadow onClick={onFloorClick} onPointerMove={onFloorPointerMove} userData={{ floor: true }}>
         <boxGeometry args={[l + 0.07, 0.05, w + 0.07]} />
         <meshStandardMaterial color={editing ? SCENE_COLOURS.floorEditor : SCENE_COLOURS.floor} roughness={0.85} />
       </mesh>
