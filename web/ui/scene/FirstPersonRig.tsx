@@ -415,6 +415,8 @@ export function FirstPersonRig({ body, placements, zoom, reset, editor, onSelect
 
   function aimAt(): Aim {
     const c = camera.current
+    // The aim runs before the frame is drawn, when new meshes have not had their world matrices yet.
+    scene.updateMatrixWorld()
     raycaster.current.setFromCamera(centre.current, c)
     const hits = raycaster.current.intersectObjects(scene.children, true)
     const { editor: e, body: b } = latest.current
@@ -422,9 +424,9 @@ export function FirstPersonRig({ body, placements, zoom, reset, editor, onSelect
       const tag = tagOf(hit)
       if (!tag) continue
       const draft = e?.draft ?? null
-      if (tag.unit && draft && tag.unit.unitId === draft.unitId) continue
       let position: Aim['position'] = null
-      if (draft && e && (e.placing || e.surfacePlacement)) {
+      // The draft's own unit is a target, but nothing lands on itself.
+      if (draft && e && (e.placing || e.surfacePlacement) && tag.unit?.unitId !== draft.unitId) {
         const n = hit.face ? normal.current.copy(hit.face.normal).transformDirection(hit.object.matrixWorld) : null
         position = placement_from_hit({
           body: b,
