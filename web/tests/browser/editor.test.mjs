@@ -179,3 +179,50 @@ describe('3D editor in Chromium', () => {
 })
 
 process.on('exit', () => console.log(`editor screenshots: ${shots}`))
+
+describe('dragging in the 3D editor', () => {
+  it('drags the selected unit in the top view along x and y only, and Escape puts it back', async () => {
+    const { page, errors, close } = await open()
+    try {
+      const editor = page.getByRole('region', { name: '3D editor' })
+      await editor.getByRole('spinbutton', { name: 'X', exact: true }).fill('240')
+      await editor.getByRole('spinbutton', { name: 'Y', exact: true }).fill('80')
+      await editor.getByRole('button', { name: 'Place cargo' }).click()
+      await page.waitForFunction(() => window.__plan.placements.length === 1)
+      await editor.getByRole('button', { name: 'Move', exact: true }).click()
+      await editor.getByRole('button', { name: 'From above' }).click()
+      await page.waitForTimeout(400)
+      // From above the canvas centre is the floor centre, inside the crate at 240..360 × 80..160 cm.
+      const canvas = page.getByRole('img', { name: '3D loading plan' })
+      const box = await canvas.boundingBox()
+      const cx = box.x + box.width / 2
+      const cy = box.y + box.height / 2
+      const field = (name) => editor.getByRole('spinbutton', { name, exact: true }).inputValue()
+      await page.mouse.move(cx, cy)
+      await page.mouse.down()
+      await page.mouse.move(cx + 60, cy + 30, { steps: 6 })
+      await page.waitForFunction(() => document.querySelector('input[type="number"]')?.value !== '240')
+      await page.mouse.up()
+      const moved = { x: Number(await field('X')), y: Number(await field('Y')), z: Number(await field('Z')) }
+      assert.ok(moved.x > 240 && moved.y > 80 && moved.z === 0, JSON.stringify(moved))
+      assert.equal(moved.x % 10, 0)
+      assert.equal(moved.y % 10, 0)
+      await page.screenshot({ path: join(shots, '8-dragged.png') })
+
+      // A second drag cancelled with Escape sends the unit back to where that drag began.
+      const ghostX = box.x + box.width / 2 + 60
+      await page.mouse.move(ghostX, cy + 30)
+      await page.mouse.down()
+      await page.mouse.move(ghostX + 80, cy + 30, { steps: 6 })
+      await page.waitForFunction((x) => document.querySelector('input[type="number"]')?.value !== String(x), moved.x)
+      await page.keyboard.press('Escape')
+      await page.mouse.up()
+      await page.waitForFunction((x) => document.querySelector('input[type="number"]')?.value === String(x), moved.x)
+      assert.equal(Number(await field('Y')), moved.y)
+      assert.equal(await page.getByText('editor closed').count(), 0)
+      assert.deepEqual(errors, [])
+    } finally {
+      await close()
+    }
+  })
+})

@@ -16,6 +16,7 @@ import { ShaderWarmup } from './ShaderWarmup'
 import { Stage } from './Stage'
 import { Cursor, Ghost, InstancedUnits, SingleUnit, type PickHandlers } from './units'
 import { FirstPersonRig } from './FirstPersonRig'
+import { EditorDrag, type DragStart } from './EditorDrag'
 import { FirstPersonOverlay } from './FirstPersonOverlay'
 import { placement_from_hit } from './firstPerson'
 import { PlacedUnitSelector } from './PlacedUnitSelector'
@@ -161,6 +162,8 @@ function SceneCanvas(props: SceneProps) {
 
   const firstPerson = props.view === 'firstPerson'
   const [aimed, setAimed] = useState(false)
+  const dragStart = useRef<DragStart | null>(null)
+  const [dragging, setDragging] = useState(false)
   const onAimChange = props.onAimChange
   const reportAim = useCallback(
     (a: boolean) => {
@@ -200,6 +203,9 @@ function SceneCanvas(props: SceneProps) {
         if (pointing) return pointAt(e, p, true)
         if (p.unitId === ghostUnitId) return
         onSelect(p)
+      },
+      press: (p: Placement, e: ThreeEvent<PointerEvent>) => {
+        if (!firstPerson && dragStart.current?.(p, e)) e.stopPropagation()
       },
       point: (p: Placement, e: ThreeEvent<PointerEvent>) => {
         if (!pointing || firstPerson || e.nativeEvent.buttons !== 0) return
@@ -273,7 +279,18 @@ function SceneCanvas(props: SceneProps) {
         {firstPerson ? (
           <FirstPersonRig body={body} placements={placements} zoom={props.zoom} reset={props.reset} editor={editor} onSelect={onSelect} onAimChange={reportAim} />
         ) : (
-          <CameraRig view={props.view} reset={props.reset} zoom={props.zoom} body={body} editing={editing} />
+          <CameraRig view={props.view} reset={props.reset} zoom={props.zoom} body={body} editing={editing} enabled={!dragging} />
+        )}
+        {editing && !firstPerson && (
+          <EditorDrag
+            view={props.view === 'firstPerson' ? 'perspective' : props.view}
+            body={body}
+            editor={editor}
+            selected={selected}
+            placements={placements}
+            startRef={dragStart}
+            onDraggingChange={setDragging}
+          />
         )}
         <Stage
           body={body}
@@ -298,7 +315,14 @@ function SceneCanvas(props: SceneProps) {
               return row ? <SingleUnit key={p.unitId} placement={p} row={row} context={{ selected, selectedCargo, editor: editing, ghostUnitId }} pick={pick} withContents /> : null
             })
           )}
-          {ghostShown && <Ghost placement={draft} row={draftRow} valid={editor.valid === true} />}
+          {ghostShown && (
+            <Ghost
+              placement={draft}
+              row={draftRow}
+              valid={editor.valid === true}
+              onPress={editor.placing || firstPerson ? undefined : (e) => pick.press?.(draft, e)}
+            />
+          )}
           <SceneLabels labels={labelSpecs} rows={rows} />
         </group>
         <Cursor />

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { body } from '../../tests/planner/fixtures'
-import { first_person_look, first_person_move, first_person_start_pose, move_input, placement_from_hit, type FirstPersonPose } from './firstPerson'
+import { drag_position, first_person_look, first_person_move, first_person_start_pose, move_input, placement_from_hit, type FirstPersonPose } from './firstPerson'
 
 const van = body({ length: 600, width: 240, height: 239 })
 /** Walks for many short frames with the given input. */
@@ -87,5 +87,18 @@ describe('placement_from_hit', () => {
     { name: 'the surface tool refuses a side face', support, normal: { x: 1, y: 0, z: 0 }, placing: false, want: null },
   ])('$name', ({ support: s, normal, placing, want }) => {
     expect(placement_from_hit({ body: gapped, draft, point, normal, step: 10, support: s, placing })).toEqual(want)
+  })
+})
+
+describe('drag_position', () => {
+  const start = { x: 100, y: 50, z: 40 }
+  const d = { x: 0.234, y: 0.31, z: -0.12 }
+  it.each([
+    { view: 'top' as const, want: { x: 120, y: 40, z: 40 } },
+    { view: 'perspective' as const, want: { x: 120, y: 40, z: 40 } },
+    { view: 'side' as const, want: { x: 120, y: 50, z: 70 } },
+    { view: 'door' as const, want: { x: 100, y: 40, z: 70 } },
+  ])('in the $view view moves only its own axes, snapped to the step', ({ view, want }) => {
+    expect(drag_position(view, start, d, 10)).toEqual(want)
   })
 })

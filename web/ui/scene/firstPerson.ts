@@ -171,3 +171,20 @@ export function placement_from_hit({ body, draft, point, normal, step, support, 
   if (normal.y < 0) return { ...base, z: support.z - draft.height }
   return base
 }
+
+/** The orbit views a unit can be dragged in. */
+export type DragView = 'perspective' | 'top' | 'side' | 'door'
+
+/**
+ * The dragged unit's position for a pointer offset `d` (scene metres) from where the drag began: the
+ * side view moves along the length and up, the door view across and up, every other view along the
+ * floor; each moved coordinate is snapped to the grid.
+ */
+export function drag_position(view: DragView, start: { x: number; y: number; z: number }, d: Vec3Like, step: number): { x: number; y: number; z: number } {
+  const upright = view === 'side' || view === 'door'
+  return {
+    x: view === 'door' ? start.x : snap_to_grid(start.x + 100 * d.x, step),
+    y: view === 'side' ? start.y : snap_to_grid(start.y + 100 * d.z, step),
+    z: upright ? snap_to_grid(start.z + 100 * d.y, step) : start.z,
+  }
+}

@@ -31,6 +31,8 @@ export interface PickHandlers {
   select: (placement: Placement, e: ThreeEvent<MouseEvent>) => void
   /** The pointer moved over a unit. */
   point?: (placement: Placement, e: ThreeEvent<PointerEvent>) => void
+  /** A button went down on a unit. */
+  press?: (placement: Placement, e: ThreeEvent<PointerEvent>) => void
 }
 
 // One geometry per shape for the whole page; every unit scales it.
@@ -227,6 +229,7 @@ export function SingleUnit({ placement, row, context, pick, withContents }: { pl
         userData={{ placement }}
         onClick={(e) => pick.select(placement, e)}
         onPointerMove={pick.point ? (e) => pick.point?.(placement, e) : undefined}
+        onPointerDown={pick.press ? (e) => pick.press?.(placement, e) : undefined}
         onPointerOver={hover}
         onPointerOut={unhover}
       >
@@ -247,10 +250,12 @@ export function SingleUnit({ placement, row, context, pick, withContents }: { pl
 }
 
 /** The edited unit where the draft stands: drawn over everything, green when valid, red when not. */
-export function Ghost({ placement, row, valid }: { placement: Placement; row: CargoRow; valid: boolean }) {
+export function Ghost({ placement, row, valid, onPress }: { placement: Placement; row: CargoRow; valid: boolean; onPress?: ((e: ThreeEvent<PointerEvent>) => void) | undefined }) {
   const t = unit_transform(placement, row)
+  // A ghost that can be dragged takes the pointer; one that only shows where a unit goes does not.
+  const pointer = onPress ? { onPointerDown: onPress } : { raycast: () => null }
   return (
-    <mesh position={t.position} rotation={t.rotation} scale={t.scale} geometry={GEOMETRY[row.shape]} renderOrder={10} userData={{ ghost: true }} raycast={() => null}>
+    <mesh position={t.position} rotation={t.rotation} scale={t.scale} geometry={GEOMETRY[row.shape]} renderOrder={10} userData={{ ghost: true }} {...pointer}>
       <meshStandardMaterial color={valid ? SCENE_COLOURS.ghostValid : SCENE_COLOURS.ghostInvalid} transparent opacity={OPACITY.ghost} depthTest={false} depthWrite={false} roughness={0.7} />
       <Edges shape={row.shape} colour={valid ? SCENE_COLOURS.edgeGhostValid : SCENE_COLOURS.edgeGhostInvalid} width={2} />
     </mesh>
