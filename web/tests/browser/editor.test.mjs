@@ -17,8 +17,17 @@ before(async () => {
 
 after(async () => fixture?.stop())
 
-async function open() {
+async function open({ refusePointerLock = false } = {}) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 900 } })
+  if (refusePointerLock) {
+    // The way a browser refuses: no lock, and a pointerlockerror on the document.
+    await context.addInitScript(() => {
+      Element.prototype.requestPointerLock = function () {
+        queueMicrotask(() => document.dispatchEvent(new Event('pointerlockerror')))
+        return Promise.reject(new DOMException('refused', 'NotAllowedError'))
+      }
+    })
+  }
   const page = await context.newPage()
   const errors = []
   page.on('pageerror', (e) => errors.push(e.message))
@@ -220,6 +229,30 @@ describe('dragging in the 3D editor', () => {
       await page.waitForFunction((x) => document.querySelector('input[type="number"]')?.value === String(x), moved.x)
       assert.equal(Number(await field('Y')), moved.y)
       assert.equal(await page.getByText('editor closed').count(), 0)
+      assert.deepEqual(errors, [])
+    } finally {
+      await close()
+    }
+  })
+})
+
+describe('first-person pointer lock', () => {
+  it('marks a refused pointer lock and still looks with a right-button drag', async () => {
+    const { page, errors, close } = await open({ refusePointerLock: true })
+    try {
+      const editor = page.getByRole('region', { name: '3D editor' })
+      await editor.getByRole('button', { name: 'First person' }).click()
+      const canvas = page.getByRole('img', { name: '3D loading plan' })
+      await page.waitForFunction(() => document.querySelector('canvas')?.dataset.cameraMode === 'first-person')
+      await page.getByRole('group', { name: 'First-person controls' }).getByRole('button', { name: 'Look around' }).click()
+      await page.waitForFunction(() => document.querySelector('canvas')?.dataset.cameraLockError === 'true')
+      assert.equal(await canvas.evaluate((c) => c.dataset.cameraLocked), 'false')
+      const box = await canvas.boundingBox()
+      await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2)
+      await page.mouse.down({ button: 'right' })
+      await page.mouse.move(box.x + box.width / 2 + 100, box.y + box.height / 2, { steps: 4 })
+      await page.mouse.up({ button: 'right' })
+      await page.waitForFunction(() => Number(document.querySelector('canvas')?.dataset.cameraYaw) < 1.5)
       assert.deepEqual(errors, [])
     } finally {
       await close()
