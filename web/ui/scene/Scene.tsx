@@ -300,6 +300,7 @@ function SceneCanvas(props: SceneProps) {
           unitSystem={props.unitSystem}
           onFloorClick={onFloorClick}
           onFloorPointerMove={pointing ? onFloorPointerMove : undefined}
+          gridStep={editor?.step}
         />
         <group position={[-body.length / 200, 0, -body.width / 200]}>
           {plan ? (
