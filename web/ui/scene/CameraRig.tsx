@@ -14,9 +14,11 @@ interface Props {
   zoom: number
   body: Pick<Equipment, 'length' | 'width' | 'height'>
   editing: boolean
+  /** Off while a unit is dragged. */
+  enabled?: boolean
 }
 
-export function CameraRig({ view, reset, zoom, body, editing }: Props) {
+export function CameraRig({ view, reset, zoom, body, editing, enabled = true }: Props) {
   const camera = useThree((s) => s.camera)
   const domElement = useThree((s) => s.gl.domElement)
   const invalidate = useThree((s) => s.invalidate)
@@ -46,6 +48,10 @@ export function CameraRig({ view, reset, zoom, body, editing }: Props) {
       : { LEFT: MOUSE.ROTATE, MIDDLE: MOUSE.DOLLY, RIGHT: MOUSE.PAN }
     controls.touches = editing ? { ONE: TOUCH.PAN, TWO: TOUCH.DOLLY_ROTATE } : { ONE: TOUCH.ROTATE, TWO: TOUCH.DOLLY_PAN }
   }, [controls, editing])
+
+  useEffect(() => {
+    controls.enabled = enabled
+  }, [controls, enabled])
 
   useLayoutEffect(() => {
     const pose = camera_pose(orbit, body)

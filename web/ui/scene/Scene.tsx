@@ -14,7 +14,11 @@ import { DatasetKeys, ShadowRefresh } from './canvasState'
 import { SceneLabels, type LabelSpec } from './SceneLabels'
 import { ShaderWarmup } from './ShaderWarmup'
 import { Stage } from './Stage'
-import { Cursor, InstancedUnits, SingleUnit, type PickHandlers } from './units'
+import { Cursor, Ghost, InstancedUnits, SingleUnit, type PickHandlers } from './units'
+import { FirstPersonRig } from './FirstPersonRig'
+import { EditorDrag, type DragStart } from './EditorDrag'
+import { FirstPersonOverlay } from './FirstPersonOverlay'
+import { placement_from_hit } from './firstPerson'
 import { PlacedUnitSelector } from './PlacedUnitSelector'
 import { unit_label_text } from './labels'
 import { webgl_available } from './webgl'
@@ -23,11 +27,34 @@ import './scene.css'
 /** A click counts when the pointer moved at most this far since it was pressed. */
 export const CLICK_SLOP_PX = 3
 
+/** A position a gesture asks for, in centimetres. */
+export interface ScenePlaceRequest {
+  x: number
+  y: number
+  z: number
+}
+
 /** What the manual editor tells the scene while it is open; its gestures attach here. */
 export interface SceneEditor {
+  /** False while the selected unit is pinned or editing is not allowed. */
   enabled: boolean
   /** The unit whose ghost is shown while it is placed or moved. */
   ghostUnitId?: string | null
+  /** Grid step, cm. */
+  step?: number
+  draft?: Placement | null
+  /** Whether the editor accepted the draft. */
+  valid?: boolean
+  /** Add mode: pointing moves the draft, a click places it. */
+  placing?: boolean
+  /** Move mode with the surface tool: a click on the floor or a top face moves the draft there. */
+  surfacePlacement?: boolean
+  onDraft?: (position: ScenePlaceRequest) => void
+  onDragChange?: (dragging: boolean) => void
+  /** Absent while editing is not allowed. */
+  onPlace?: (position: ScenePlaceRequest) => void
+  /** Every change cancels a running drag. */
+  cancelDrag?: number
 }
 
 export interface SceneProps {
@@ -49,6 +76,8 @@ export interface SceneProps {
   unitSelector?: boolean
   /** Shown, under the fallback message, when 3D cannot be drawn: the 2D plan with the same properties. */
   fallback?: ReactNode
+  /** Told whether the first-person crosshair has a target. */
+  onAimChange?: (aimed: boolean) => void
 }
 
 class DrawingFailure extends Component<{ fallback: ReactNode; children: ReactNode }, { failed: boolean }> {
@@ -97,6 +126,7 @@ function SceneCanvas(props: SceneProps) {
   const rows = useMemo(() => new Map(cargo.map((r) => [r.id, r] as const)), [cargo])
   const instanced = uses_instanced_batches(cargo, placements.length)
   const down = useRef<{ x: number; y: number } | null>(null)
+  const stage = useRef<HTMLDivElement>(null)
 
   const plan = useMemo(
     () => (instanced ? build_instance_batches({ cargo, placements, selected, selectedCargo, editor: editing, ghostUnitId }) : null),
@@ -130,24 +160,82 @@ function SceneCanvas(props: SceneProps) {
     return start !== null && Math.hypot(e.clientX - start.x, e.clientY - start.y) <= CLICK_SLOP_PX
   }, [])
 
+  const firstPerson = props.view === 'firstPerson'
+  const [aimed, setAimed] = useState(false)
+  const dragStart = useRef<DragStart | null>(null)
+  const [dragging, setDragging] = useState(false)
+  const onAimChange = props.onAimChange
+  const reportAim = useCallback(
+    (a: boolean) => {
+      setAimed(a)
+      onAimChange?.(a)
+    },
+    [onAimChange],
+  )
+  const draft = editor?.draft ?? null
+  // Pointing: in add mode the draft follows the pointer and a click places it; with the surface tool a click moves it.
+  const pointing = editor !== undefined && editor.enabled && draft !== null && (editor.placing === true || editor.surfacePlacement === true)
+  const hitPosition = useCallback(
+    (e: ThreeEvent<MouseEvent | PointerEvent>, support: Placement | null): ScenePlaceRequest | null => {
+      if (!editor || !draft) return null
+      const normal = e.face ? e.face.normal.clone().transformDirection(e.object.matrixWorld) : null
+      return placement_from_hit({ body, draft, point: e.point, normal, step: editor.step ?? 10, support, placing: editor.placing === true })
+    },
+    [editor, draft, body],
+  )
+  const pointAt = useCallback(
+    (e: ThreeEvent<MouseEvent | PointerEvent>, support: Placement | null, click: boolean) => {
+      if (!editor || !draft || (support && support.unitId === draft.unitId)) return
+      const position = hitPosition(e, support)
+      if (!position) return
+      if (click && editor.placing) editor.onPlace?.(position)
+      else if (click || (editor.placing && (position.x !== draft.x || position.y !== draft.y || position.z !== draft.z))) editor.onDraft?.(position)
+    },
+    [editor, draft, hitPosition],
+  )
+
   const pick = useMemo<PickHandlers>(
     () => ({
       select: (p: Placement, e: ThreeEvent<MouseEvent>) => {
         e.stopPropagation()
-        if (!clickCounts(e.nativeEvent) || p.unitId === ghostUnitId) return
+        // In the first-person view only the crosshair's target counts.
+        if (firstPerson || !clickCounts(e.nativeEvent)) return
+        if (pointing) return pointAt(e, p, true)
+        if (p.unitId === ghostUnitId) return
         onSelect(p)
       },
+      press: (p: Placement, e: ThreeEvent<PointerEvent>) => {
+        if (!firstPerson && dragStart.current?.(p, e)) e.stopPropagation()
+      },
+      point: (p: Placement, e: ThreeEvent<PointerEvent>) => {
+        if (!pointing || firstPerson || e.nativeEvent.buttons !== 0) return
+        e.stopPropagation()
+        pointAt(e, p, false)
+      },
     }),
-    [clickCounts, ghostUnitId, onSelect],
+    [clickCounts, ghostUnitId, onSelect, firstPerson, pointing, pointAt],
   )
 
   const onFloorClick = useCallback(
     (e: ThreeEvent<MouseEvent>) => {
       e.stopPropagation()
-      if (!editing && clickCounts(e.nativeEvent)) onSelect(null)
+      if (firstPerson || !clickCounts(e.nativeEvent)) return
+      if (pointing) pointAt(e, null, true)
+      else if (!editing) onSelect(null)
     },
-    [editing, clickCounts, onSelect],
+    [editing, clickCounts, onSelect, firstPerson, pointing, pointAt],
   )
+  const onFloorPointerMove = useCallback(
+    (e: ThreeEvent<PointerEvent>) => {
+      if (!pointing || firstPerson || e.nativeEvent.buttons !== 0) return
+      e.stopPropagation()
+      pointAt(e, null, false)
+    },
+    [pointing, firstPerson, pointAt],
+  )
+
+  const draftRow = draft ? rows.get(draft.cargoId) : undefined
+  const ghostShown = editor !== undefined && editor.enabled && draft !== null && draftRow !== undefined && (!firstPerson || aimed) && (editor.placing === true || draft.unitId === selected)
 
   const visible = placements.length
   const labelCount = instanced ? labelSpecs.length : visible
@@ -155,13 +243,17 @@ function SceneCanvas(props: SceneProps) {
   return (
     <div
       className="scene__stage"
+      ref={stage}
       onPointerDown={(e) => {
         down.current = { x: e.clientX, y: e.clientY }
       }}
       onContextMenu={(e) => {
-        if (editing || props.view === 'firstPerson') e.preventDefault()
+        if (editing || firstPerson) e.preventDefault()
       }}
     >
+      {firstPerson && (
+        <FirstPersonOverlay adding={editor?.placing === true} canPlace={editor?.onPlace !== undefined && editor.enabled} aimed={aimed} canvas={() => stage.current?.querySelector('canvas') ?? null} />
+      )}
       <Canvas
         frameloop="demand"
         shadows
@@ -177,15 +269,39 @@ function SceneCanvas(props: SceneProps) {
           gl.shadowMap.needsUpdate = true
         }}
         onPointerMissed={(e) => {
-          if (!editing && props.view !== 'firstPerson' && clickCounts(e)) onSelect(null)
+          if (!editing && !firstPerson && clickCounts(e)) onSelect(null)
         }}
       >
         <color attach="background" args={[SCENE_COLOURS.background]} />
         <DatasetKeys mode={instanced ? 'instanced' : 'individual'} visibleUnits={visible} labelCount={labelCount} />
         <ShaderWarmup />
         <ShadowRefresh deps={[placements, plan, selected, selectedCargo]} />
-        <CameraRig view={props.view} reset={props.reset} zoom={props.zoom} body={body} editing={editing} />
-        <Stage body={body} measure={props.measure} editing={editing} firstPerson={props.view === 'firstPerson'} unitSystem={props.unitSystem} onFloorClick={onFloorClick} />
+        {firstPerson ? (
+          <FirstPersonRig body={body} placements={placements} zoom={props.zoom} reset={props.reset} editor={editor} onSelect={onSelect} onAimChange={reportAim} />
+        ) : (
+          <CameraRig view={props.view} reset={props.reset} zoom={props.zoom} body={body} editing={editing} enabled={!dragging} />
+        )}
+        {editing && !firstPerson && (
+          <EditorDrag
+            view={props.view === 'firstPerson' ? 'perspective' : props.view}
+            body={body}
+            editor={editor}
+            selected={selected}
+            placements={placements}
+            startRef={dragStart}
+            onDraggingChange={setDragging}
+          />
+        )}
+        <Stage
+          body={body}
+          measure={props.measure}
+          editing={editing}
+          firstPerson={firstPerson}
+          unitSystem={props.unitSystem}
+          onFloorClick={onFloorClick}
+          onFloorPointerMove={pointing ? onFloorPointerMove : undefined}
+          gridStep={editor?.step}
+        />
         <group position={[-body.length / 200, 0, -body.width / 200]}>
           {plan ? (
             <>
@@ -199,6 +315,14 @@ function SceneCanvas(props: SceneProps) {
               const row = rows.get(p.cargoId)
               return row ? <SingleUnit key={p.unitId} placement={p} row={row} context={{ selected, selectedCargo, editor: editing, ghostUnitId }} pick={pick} withContents /> : null
             })
+          )}
+          {ghostShown && (
+            <Ghost
+              placement={draft}
+              row={draftRow}
+              valid={editor.valid === true}
+              onPress={editor.placing || firstPerson ? undefined : (e) => pick.press?.(draft, e)}
+            />
           )}
           <SceneLabels labels={labelSpecs} rows={rows} />
         </group>

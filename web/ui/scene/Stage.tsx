@@ -2,8 +2,8 @@
 // body outline and the two see-through walls, and the dimension and door labels.
 
 import type { ThreeEvent } from '@react-three/fiber'
-import { useMemo } from 'react'
-import { BoxGeometry, EdgesGeometry } from 'three'
+import { useEffect, useMemo } from 'react'
+import { BoxGeometry, BufferAttribute, BufferGeometry, EdgesGeometry, LineBasicMaterial, LineSegments } from 'three'
 import { LineSegments2 } from 'three/examples/jsm/lines/LineSegments2.js'
 import { LineSegmentsGeometry } from 'three/examples/jsm/lines/LineSegmentsGeometry.js'
 import { LineMaterial } from 'three/examples/jsm/lines/LineMaterial.js'
@@ -12,6 +12,7 @@ import type { UnitSystem } from '../../engine/core/units'
 import { useMeasurements } from '../kit/measurements'
 import { SCENE_COLOURS } from './colours'
 import { TextLabel } from './SceneLabels'
+import { editor_grid } from './editorGrid'
 
 const STRIP_SPACING_M = 0.28
 const STRIP_SIZE_M = 0.008
@@ -23,6 +24,46 @@ interface Props {
   firstPerson: boolean
   unitSystem?: UnitSystem
   onFloorClick: (e: ThreeEvent<MouseEvent>) => void
+  onFloorPointerMove?: ((e: ThreeEvent<PointerEvent>) => void) | undefined
+  /** The editor's grid step, cm. */
+  gridStep?: number | undefined
+}
+
+/** The editor grid, 1.2 cm above the floor top: one line set for whole metres and one for the rest. */
+function EditorGrid({ length, width, step }: { length: number; width: number; step: number }) {
+  const lines = useMemo(() => {
+    const grid = editor_grid({ length, width }, step)
+    const sets = { major: [] as number[], minor: [] as number[] }
+    const y = 0.012
+    const l = length / 100
+    const w = width / 100
+    for (const line of grid.across) (line.major ? sets.major : sets.minor).push(line.at / 100 - l / 2, y, -w / 2, line.at / 100 - l / 2, y, w / 2)
+    for (const line of grid.along) (line.major ? sets.major : sets.minor).push(-l / 2, y, line.at / 100 - w / 2, l / 2, y, line.at / 100 - w / 2)
+    const build = (points: number[], colour: string, opacity: number) => {
+      const geometry = new BufferGeometry()
+      geometry.setAttribute('position', new BufferAttribute(new Float32Array(points), 3))
+      const segments = new LineSegments(geometry, new LineBasicMaterial({ color: colour, transparent: true, opacity, depthWrite: false }))
+      segments.raycast = () => {}
+      return segments
+    }
+    return [build(sets.major, SCENE_COLOURS.editorGridMajor, 0.8), build(sets.minor, SCENE_COLOURS.editorGridMinor, 0.45)]
+  }, [length, width, step])
+  useEffect(
+    () => () => {
+      for (const line of lines) {
+        line.geometry.dispose()
+        ;(line.material as LineBasicMaterial).dispose()
+      }
+    },
+    [lines],
+  )
+  return (
+    <>
+      {lines.map((line, i) => (
+        <primitive key={i} object={line} />
+      ))}
+    </>
+  )
 }
 
 function Outline({ size, position, colour, width }: { size: [number, number, number]; position: [number, number, number]; colour: string; width: number }) {
@@ -36,7 +77,7 @@ function Outline({ size, position, colour, width }: { size: [number, number, num
   return <primitive object={line} position={position} raycast={() => null} />
 }
 
-export function Stage({ body, measure, editing, firstPerson, unitSystem, onFloorClick }: Props) {
+export function Stage({ body, measure, editing, firstPerson, unitSystem, onFloorClick, onFloorPointerMove, gridStep }: Props) {
   const m = useMeasurements(unitSystem)
   const l = body.length / 100
   const w = body.width / 100
@@ -69,11 +110,12 @@ export function Stage({ body, measure, editing, firstPerson, unitSystem, onFloor
       </mesh>
       <gridHelper args={[50, 100, SCENE_COLOURS.gridMajor, SCENE_COLOURS.gridMinor]} position={[0, -0.05, 0]} raycast={() => null} />
 
-      <mesh position={[0, -0.025, 0]} receiveShadow onClick={onFloorClick}>
+      <mesh position={[0, -0.025, 0]} receiveShadow onClick={onFloorClick} onPointerMove={onFloorPointerMove} userData={{ floor: true }}>
         <boxGeometry args={[l + 0.07, 0.05, w + 0.07]} />
         <meshStandardMaterial color={editing ? SCENE_COLOURS.floorEditor : SCENE_COLOURS.floor} roughness={0.85} />
       </mesh>
       <Outline size={[l + 0.07, 0.05, w + 0.07]} position={[0, -0.025, 0]} colour={SCENE_COLOURS.floorOutline} width={1} />
+      {editing && <EditorGrid length={body.length} width={body.width} step={gridStep ?? 10} />}
       {!editing &&
         strips.map((x) => (
           <mesh key={x} position={[x, 0.004, 0]} receiveShadow raycast={() => null}>

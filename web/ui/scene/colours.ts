@@ -10,6 +10,8 @@ export const SCENE_COLOURS = Object.freeze({
   floorEditor: '#dce6d4',
   floorOutline: '#a8aa98',
   floorStrip: '#b5ad96',
+  editorGridMajor: '#537760',
+  editorGridMinor: '#8fa995',
   bodyOutline: '#879b92',
   closedEndWall: '#b4c1b8',
   sideWall: '#c6d0c5',

@@ -29,6 +29,10 @@ import { EDGE_ANGLE_DEGREES, OPACITY, SCENE_COLOURS } from './colours'
 
 export interface PickHandlers {
   select: (placement: Placement, e: ThreeEvent<MouseEvent>) => void
+  /** The pointer moved over a unit. */
+  point?: (placement: Placement, e: ThreeEvent<PointerEvent>) => void
+  /** A button went down on a unit. */
+  press?: (placement: Placement, e: ThreeEvent<PointerEvent>) => void
 }
 
 // One geometry per shape for the whole page; every unit scales it.
@@ -115,6 +119,8 @@ function Batch({ batch, pick }: { batch: InstanceBatch; pick: PickHandlers }) {
   }, [batch.shape, batch.opacity, batch.shell, batch.interactive, batch.capacity])
 
   useLayoutEffect(() => {
+    // The first-person aim finds the unit of an instance through this.
+    mesh.userData.items = batch.interactive ? batch.items : undefined
     batch.items.forEach((item, i) => {
       mesh.setMatrixAt(i, compose(item))
       mesh.setColorAt(i, colour.set(item.colour))
@@ -158,9 +164,16 @@ function Batch({ batch, pick }: { batch: InstanceBatch; pick: PickHandlers }) {
         if (item?.placement) pick.select(item.placement, e)
       }
     : undefined
+  const onPointerMove =
+    batch.interactive && pick.point
+      ? (e: ThreeEvent<PointerEvent>) => {
+          const item = e.instanceId === undefined ? undefined : batch.items[e.instanceId]
+          if (item?.placement) pick.point?.(item.placement, e)
+        }
+      : undefined
   return (
     <>
-      <primitive object={mesh} onClick={onClick} onPointerOver={batch.interactive ? hover : undefined} onPointerOut={batch.interactive ? unhover : undefined} raycast={batch.interactive ? InstancedMesh.prototype.raycast : () => {}} />
+      <primitive object={mesh} onClick={onClick} onPointerMove={onPointerMove} onPointerOver={batch.interactive ? hover : undefined} onPointerOut={batch.interactive ? unhover : undefined} raycast={batch.interactive ? InstancedMesh.prototype.raycast : () => {}} />
       {edges && <primitive object={edges} />}
     </>
   )
@@ -213,7 +226,10 @@ export function SingleUnit({ placement, row, context, pick, withContents }: { pl
         castShadow={!shell}
         receiveShadow={!shell}
         renderOrder={shell ? 2 : 0}
+        userData={{ placement }}
         onClick={(e) => pick.select(placement, e)}
+        onPointerMove={pick.point ? (e) => pick.point?.(placement, e) : undefined}
+        onPointerDown={pick.press ? (e) => pick.press?.(placement, e) : undefined}
         onPointerOver={hover}
         onPointerOut={unhover}
       >
@@ -230,6 +246,19 @@ export function SingleUnit({ placement, row, context, pick, withContents }: { pl
         />
       ))}
     </>
+  )
+}
+
+/** The edited unit where the draft stands: drawn over everything, green when valid, red when not. */
+export function Ghost({ placement, row, valid, onPress }: { placement: Placement; row: CargoRow; valid: boolean; onPress?: ((e: ThreeEvent<PointerEvent>) => void) | undefined }) {
+  const t = unit_transform(placement, row)
+  // A ghost that can be dragged takes the pointer; one that only shows where a unit goes does not.
+  const pointer = onPress ? { onPointerDown: onPress } : { raycast: () => null }
+  return (
+    <mesh position={t.position} rotation={t.rotation} scale={t.scale} geometry={GEOMETRY[row.shape]} renderOrder={10} userData={{ ghost: true }} {...pointer}>
+      <meshStandardMaterial color={valid ? SCENE_COLOURS.ghostValid : SCENE_COLOURS.ghostInvalid} transparent opacity={OPACITY.ghost} depthTest={false} depthWrite={false} roughness={0.7} />
+      <Edges shape={row.shape} colour={valid ? SCENE_COLOURS.edgeGhostValid : SCENE_COLOURS.edgeGhostInvalid} width={2} />
+    </mesh>
   )
 }
 

@@ -1,0 +1,261 @@
+// The 3D editor panel in Debian's Chromium with software WebGL, against the editor fixture page (a
+// test-only page that stands in for the shell). Run: node --test tests/browser/editor.test.mjs (in web/).
+import assert from 'node:assert/strict'
+import { mkdtempSync } from 'node:fs'
+import { tmpdir } from 'node:os'
+import { join } from 'node:path'
+import { after, before, describe, it } from 'node:test'
+import { startEditorFixture } from './editor_fixture.mjs'
+
+let fixture, browser
+const shots = mkdtempSync(join(tmpdir(), 'stowra-editor-'))
+
+before(async () => {
+  fixture = await startEditorFixture()
+  ;({ browser } = fixture)
+})
+
+after(async () => fixture?.stop())
+
+async function open({ refusePointerLock = false } = {}) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 900 } })
+  if (refusePointerLock) {
+    // The way a browser refuses: no lock, and a pointerlockerror on the document.
+    await context.addInitScript(() => {
+      Element.prototype.requestPointerLock = function () {
+        queueMicrotask(() => document.dispatchEvent(new Event('pointerlockerror')))
+        return Promise.reject(new DOMException('refused', 'NotAllowedError'))
+      }
+    })
+  }
+  const page = await context.newPage()
+  const errors = []
+  page.on('pageerror', (e) => errors.push(e.message))
+  await page.goto(`${fixture.origin}/index.html`)
+  await page.waitForFunction(() => window.__ready === true)
+  await page.getByRole('img', { name: '3D loading plan' }).waitFor()
+  return { page, errors, close: () => context.close() }
+}
+
+const placements = (page) => page.evaluate(() => window.__plan.placements.map((p) => ({ unitId: p.unitId, x: p.x, y: p.y, z: p.z, length: p.length, step: p.step })))
+const counts = (page) => page.getByTestId('counts').textContent()
+const blur = (page) => page.evaluate(() => document.activeElement instanceof HTMLElement && document.activeElement.blur())
+
+describe('3D editor in Chromium', () => {
+  it('builds a load from scratch: add, rotate, move, delete, undo, and Escape cancels then closes', async () => {
+    const { page, errors, close } = await open()
+    try {
+      const editor = page.getByRole('region', { name: '3D editor' })
+      await editor.getByText('BUILD YOUR LOAD').waitFor()
+      await editor.getByText('Placed 0 of 4').waitFor()
+
+      // Add: the first crate goes to the closed-end corner.
+      await editor.getByRole('button', { name: 'Place cargo' }).click()
+      await page.waitForFunction(() => window.__plan.placements.length === 1)
+      assert.deepEqual(await placements(page), [{ unitId: 'crate:1', x: 0, y: 0, z: 0, length: 120, step: 1 }])
+
+      // The next crate's draft overlaps the first one until its X is typed.
+      await editor.getByText('In this position there is an overlap, out-of-bounds, or no full support.').waitFor()
+      assert.equal(await editor.getByRole('button', { name: 'Place cargo' }).isDisabled(), true)
+      await editor.getByRole('spinbutton', { name: 'X', exact: true }).fill('130')
+      await editor.getByText('No collisions. Supports and constraints are satisfied.').waitFor()
+      await editor.getByRole('button', { name: 'Place cargo' }).click()
+      await page.waitForFunction(() => window.__plan.placements.length === 2)
+
+      // Keys in a field are the field's: R typed there does not rotate.
+      await editor.getByRole('spinbutton', { name: 'X', exact: true }).fill('300')
+      await editor.getByRole('spinbutton', { name: 'X', exact: true }).press('r')
+      await editor.getByText('120 × 80 × 100 cm').first().waitFor()
+      // Outside fields, R rotates and Enter places.
+      await blur(page)
+      await page.keyboard.press('r')
+      await editor.getByText('80 × 120 × 100 cm').first().waitFor()
+      await page.keyboard.press('Enter')
+      await page.waitForFunction(() => window.__plan.placements.length === 3)
+      assert.deepEqual((await placements(page))[2], { unitId: 'crate:3', x: 300, y: 0, z: 0, length: 80, step: 3 })
+      await page.screenshot({ path: join(shots, '1-three-placed.png') })
+
+      // Move: the arrow down moves one grid step toward larger y; Enter applies.
+      await editor.getByRole('button', { name: 'Move', exact: true }).click()
+      await editor.getByLabel('Cargo unit').selectOption('crate:1')
+      await blur(page)
+      await page.keyboard.press('ArrowDown')
+      await editor.getByText('No collisions. Supports and constraints are satisfied.').waitFor()
+      await page.screenshot({ path: join(shots, '2-move-draft.png') })
+      await page.keyboard.press('Enter')
+      await page.waitForFunction(() => window.__plan.placements.find((p) => p.unitId === 'crate:1')?.y === 10)
+
+      // Delete returns the selected unit to the list; undo brings it back.
+      await editor.getByLabel('Cargo unit').selectOption('crate:3')
+      await blur(page)
+      await page.keyboard.press('Delete')
+      await page.waitForFunction(() => window.__plan.placements.length === 2)
+      assert.match(await counts(page), /placed 2 · waiting 2 · valid true/)
+      await editor.getByRole('button', { name: 'Undo change' }).click()
+      await page.waitForFunction(() => window.__plan.placements.length === 3)
+      assert.deepEqual(
+        await page.evaluate(() => window.__reasons),
+        ['Ручное добавление груза', 'Ручное добавление груза', 'Ручное добавление груза', 'Перемещение в 3D-редакторе', 'Ручное удаление груза'],
+      )
+
+      // Escape first cancels the draft, then closes the editor; Ctrl+R is not the editor's.
+      await editor.getByLabel('Cargo unit').selectOption('crate:2')
+      await blur(page)
+      await page.keyboard.press('ArrowRight')
+      await editor.getByText('No collisions. Supports and constraints are satisfied.').waitFor()
+      await page.keyboard.press('Escape')
+      await editor.getByText('Choose a new position in the scene or enter coordinates.').waitFor()
+      await page.screenshot({ path: join(shots, '3-after-cancel.png') })
+      await page.keyboard.press('Escape')
+      await page.getByText('editor closed').waitFor()
+      assert.match(await counts(page), /placed 3 · waiting 1 · valid true/)
+      assert.deepEqual(errors, [])
+    } finally {
+      await close()
+    }
+  })
+
+  it('moves a unit through the position dialog and shows a refused move there', async () => {
+    const { page, errors, close } = await open()
+    try {
+      const editor = page.getByRole('region', { name: '3D editor' })
+      await editor.getByRole('button', { name: 'Place cargo' }).click()
+      await page.waitForFunction(() => window.__plan.placements.length === 1)
+      await page.getByRole('button', { name: 'Position', exact: true }).click()
+      const dialog = page.getByRole('dialog', { name: 'Cargo location' })
+      await dialog.getByRole('spinbutton', { name: 'X', exact: true }).fill('590')
+      await dialog.getByRole('button', { name: 'Check and apply' }).click()
+      await dialog.getByRole('alert').waitFor()
+      assert.equal(await dialog.getByRole('alert').textContent(), 'In this position there is an overlap, out-of-bounds, or no full support.')
+      await page.screenshot({ path: join(shots, '4-position-refused.png') })
+      await dialog.getByRole('spinbutton', { name: 'X', exact: true }).fill('250')
+      await dialog.getByRole('button', { name: 'Check and apply' }).click()
+      await page.waitForFunction(() => window.__plan.placements[0]?.x === 250)
+      assert.equal(await page.getByRole('dialog', { name: 'Cargo location' }).count(), 0)
+      assert.deepEqual(errors, [])
+    } finally {
+      await close()
+    }
+  })
+
+  it('walks in the first-person view with W and selects only the unit under the crosshair', async () => {
+    const { page, errors, close } = await open()
+    try {
+      const editor = page.getByRole('region', { name: '3D editor' })
+      await editor.getByRole('spinbutton', { name: 'X', exact: true }).fill('240')
+      await editor.getByRole('spinbutton', { name: 'Y', exact: true }).fill('80')
+      await editor.getByRole('button', { name: 'Place cargo' }).click()
+      await page.waitForFunction(() => window.__plan.placements.length === 1)
+      await editor.getByRole('button', { name: 'Move', exact: true }).click()
+      // The shell selected the new unit; start from no selection to see the click select it.
+      await editor.getByLabel('Cargo unit').selectOption('')
+      await page.evaluate(() => (window.__selections = []))
+      await editor.getByRole('button', { name: 'First person' }).click()
+      const canvas = page.getByRole('img', { name: '3D loading plan' })
+      await page.waitForFunction(() => document.querySelector('canvas')?.dataset.cameraMode === 'first-person')
+      const start = await canvas.evaluate((c) => ({ ...c.dataset }))
+      assert.equal(start.cameraX, '3.7500')
+      assert.equal(start.cameraY, '1.6000')
+      await page.screenshot({ path: join(shots, '5-first-person-start.png') })
+
+      await canvas.focus()
+      await page.keyboard.down('KeyW')
+      await page.waitForTimeout(600)
+      await page.keyboard.up('KeyW')
+      const walked = Number(await canvas.evaluate((c) => c.dataset.cameraX))
+      assert.ok(walked < 3.7, `walked toward the closed end, x ${walked}`)
+      await page.screenshot({ path: join(shots, '6-first-person-walked.png') })
+
+      // The crosshair looks down onto the crate's door-side face; a click selects it wherever the
+      // pointer stands, here over the bare floor in the corner of the view.
+      await page.waitForFunction(() => document.querySelector('canvas')?.dataset.firstPersonTarget === 'crate:1')
+      const box = await canvas.boundingBox()
+      await page.mouse.click(box.x + 20, box.y + box.height - 20)
+      await page.waitForFunction(() => window.__selections.length > 0)
+      assert.deepEqual(await page.evaluate(() => window.__selections), ['crate:1'])
+      assert.equal(await editor.getByLabel('Cargo unit').inputValue(), 'crate:1')
+      await page.screenshot({ path: join(shots, '7-first-person-aim.png') })
+
+      // Escape without a locked pointer returns to the perspective view and removes the keys.
+      await blur(page)
+      await page.keyboard.press('Escape')
+      await page.waitForFunction(() => document.querySelector('canvas')?.dataset.cameraMode === undefined)
+      assert.deepEqual(errors, [])
+    } finally {
+      await close()
+    }
+  })
+})
+
+process.on('exit', () => console.log(`editor screenshots: ${shots}`))
+
+describe('dragging in the 3D editor', () => {
+  it('drags the selected unit in the top view along x and y only, and Escape puts it back', async () => {
+    const { page, errors, close } = await open()
+    try {
+      const editor = page.getByRole('region', { name: '3D editor' })
+      await editor.getByRole('spinbutton', { name: 'X', exact: true }).fill('240')
+      await editor.getByRole('spinbutton', { name: 'Y', exact: true }).fill('80')
+      await editor.getByRole('button', { name: 'Place cargo' }).click()
+      await page.waitForFunction(() => window.__plan.placements.length === 1)
+      await editor.getByRole('button', { name: 'Move', exact: true }).click()
+      await editor.getByRole('button', { name: 'From above' }).click()
+      await page.waitForTimeout(400)
+      // From above the canvas centre is the floor centre, inside the crate at 240..360 × 80..160 cm.
+      const canvas = page.getByRole('img', { name: '3D loading plan' })
+      const box = await canvas.boundingBox()
+      const cx = box.x + box.width / 2
+      const cy = box.y + box.height / 2
+      const field = (name) => editor.getByRole('spinbutton', { name, exact: true }).inputValue()
+      await page.mouse.move(cx, cy)
+      await page.mouse.down()
+      await page.mouse.move(cx + 60, cy + 30, { steps: 6 })
+      await page.waitForFunction(() => document.querySelector('input[type="number"]')?.value !== '240')
+      await page.mouse.up()
+      const moved = { x: Number(await field('X')), y: Number(await field('Y')), z: Number(await field('Z')) }
+      assert.ok(moved.x > 240 && moved.y > 80 && moved.z === 0, JSON.stringify(moved))
+      assert.equal(moved.x % 10, 0)
+      assert.equal(moved.y % 10, 0)
+      await page.screenshot({ path: join(shots, '8-dragged.png') })
+
+      // A second drag cancelled with Escape sends the unit back to where that drag began.
+      const ghostX = box.x + box.width / 2 + 60
+      await page.mouse.move(ghostX, cy + 30)
+      await page.mouse.down()
+      await page.mouse.move(ghostX + 80, cy + 30, { steps: 6 })
+      await page.waitForFunction((x) => document.querySelector('input[type="number"]')?.value !== String(x), moved.x)
+      await page.keyboard.press('Escape')
+      await page.mouse.up()
+      await page.waitForFunction((x) => document.querySelector('input[type="number"]')?.value === String(x), moved.x)
+      assert.equal(Number(await field('Y')), moved.y)
+      assert.equal(await page.getByText('editor closed').count(), 0)
+      assert.deepEqual(errors, [])
+    } finally {
+      await close()
+    }
+  })
+})
+
+describe('first-person pointer lock', () => {
+  it('marks a refused pointer lock and still looks with a right-button drag', async () => {
+    const { page, errors, close } = await open({ refusePointerLock: true })
+    try {
+      const editor = page.getByRole('region', { name: '3D editor' })
+      await editor.getByRole('button', { name: 'First person' }).click()
+      const canvas = page.getByRole('img', { name: '3D loading plan' })
+      await page.waitForFunction(() => document.querySelector('canvas')?.dataset.cameraMode === 'first-person')
+      await page.getByRole('group', { name: 'First-person controls' }).getByRole('button', { name: 'Look around' }).click()
+      await page.waitForFunction(() => document.querySelector('canvas')?.dataset.cameraLockError === 'true')
+      assert.equal(await canvas.evaluate((c) => c.dataset.cameraLocked), 'false')
+      const box = await canvas.boundingBox()
+      await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2)
+      await page.mouse.down({ button: 'right' })
+      await page.mouse.move(box.x + box.width / 2 + 100, box.y + box.height / 2, { steps: 4 })
+      await page.mouse.up({ button: 'right' })
+      await page.waitForFunction(() => Number(document.querySelector('canvas')?.dataset.cameraYaw) < 1.5)
+      assert.deepEqual(errors, [])
+    } finally {
+      await close()
+    }
+  })
+})

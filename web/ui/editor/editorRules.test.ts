@@ -1,0 +1,69 @@
+import { describe, expect, it } from 'vitest'
+import { at, body, planOf, project, row } from '../../tests/planner/fixtures'
+import { chosen_row, editor_inventory, editor_key_action, nudge_patch, rotate_patch, step_zoom, wall_distances, type KeyContext, type KeyPress } from './editorRules'
+
+const press = (key: string, more: Partial<KeyPress> = {}): KeyPress => ({ key, code: '', ctrlKey: false, metaKey: false, altKey: false, target: 'other', ...more })
+const orbitMove: KeyContext = { mode: 'move', firstPerson: false, hasDraft: true, pointerLocked: false, aimed: false }
+
+describe('editor keys', () => {
+  it.each([
+    { name: 'left arrow moves toward the closed end', p: press('ArrowLeft'), ctx: orbitMove, want: { kind: 'nudge', axis: 'x', sign: -1 } },
+    { name: 'up arrow moves toward smaller y', p: press('ArrowUp'), ctx: orbitMove, want: { kind: 'nudge', axis: 'y', sign: -1 } },
+    { name: 'Page Up raises', p: press('PageUp'), ctx: orbitMove, want: { kind: 'nudge', axis: 'z', sign: 1 } },
+    { name: 'arrows are left to the first-person view', p: press('ArrowUp'), ctx: { ...orbitMove, firstPerson: true }, want: null },
+    { name: 'R rotates whatever the layout (by key code)', p: press('к', { code: 'KeyR' }), ctx: orbitMove, want: { kind: 'rotate' } },
+    { name: 'keys in a field are ignored', p: press('ArrowLeft', { target: 'field' }), ctx: orbitMove, want: null },
+    { name: 'keys with Ctrl are ignored', p: press('r', { ctrlKey: true }), ctx: orbitMove, want: null },
+    { name: 'keys with Cmd are ignored', p: press('Delete', { metaKey: true }), ctx: orbitMove, want: null },
+    { name: 'keys with Alt are ignored', p: press('Enter', { altKey: true }), ctx: orbitMove, want: null },
+    { name: 'Escape with a draft cancels it', p: press('Escape'), ctx: orbitMove, want: { kind: 'cancel' } },
+    { name: 'Escape without a draft closes', p: press('Escape'), ctx: { ...orbitMove, hasDraft: false }, want: { kind: 'close' } },
+    { name: 'Escape in first person returns to the perspective view', p: press('Escape'), ctx: { ...orbitMove, firstPerson: true }, want: { kind: 'leaveFirstPerson' } },
+    { name: 'Escape with the pointer locked is left to the view', p: press('Escape'), ctx: { ...orbitMove, firstPerson: true, pointerLocked: true }, want: null },
+    { name: 'Enter applies', p: press('Enter'), ctx: orbitMove, want: { kind: 'apply' } },
+    { name: 'Enter on a button is left to the button', p: press('Enter', { target: 'button' }), ctx: orbitMove, want: null },
+    { name: 'Enter in first person while adding places at the crosshair', p: press('Enter'), ctx: { ...orbitMove, mode: 'add' as const, firstPerson: true, aimed: true }, want: { kind: 'placeAtCrosshair' } },
+    { name: 'Enter in first person while adding without a target does nothing', p: press('Enter'), ctx: { ...orbitMove, mode: 'add' as const, firstPerson: true }, want: { kind: 'none' } },
+    { name: 'Delete removes in move mode', p: press('Delete'), ctx: orbitMove, want: { kind: 'remove' } },
+    { name: 'Delete does nothing in add mode', p: press('Delete'), ctx: { ...orbitMove, mode: 'add' as const }, want: null },
+  ])('$name', ({ p, ctx, want }) => expect(editor_key_action(p, ctx)).toEqual(want))
+})
+
+describe('editor panel rules', () => {
+  it('counts the units left to place per row and keeps a pick only while it has units', () => {
+    const a = row('a', { quantity: 2 })
+    const b = row('b', { quantity: 1 })
+    const p = project([a, b])
+    const inventory = editor_inventory(p, planOf(p, [at(a, 1, 0, 0, 0, 1), at(a, 2, 100, 0, 0, 2)]))
+    expect(inventory.map((e) => e.remaining)).toEqual([0, 1])
+    expect(chosen_row(inventory, 'a')).toBe('b')
+    expect(chosen_row(inventory, 'gone')).toBe('b')
+    expect(chosen_row(inventory.map((e) => ({ ...e, remaining: 0 })), null)).toBeNull()
+  })
+
+  it('measures wall distances, negative when the unit sticks out', () => {
+    expect(wall_distances({ x: 10, y: 200, z: 0, length: 100, width: 50, height: 40 }, body())).toEqual({ back: 10, front: 490, left: 200, right: -10, floor: 0, ceiling: 200 })
+  })
+
+  it('rotates through the orientation list and wraps to the first', () => {
+    const a = row('a', { upright: false, rotation: 'horizontal' })
+    const first = { length: 100, width: 50, height: 40 }
+    const second = rotate_patch(a, first)
+    expect(second).toEqual({ length: 50, width: 100, height: 40 })
+    expect(rotate_patch(a, { ...first, ...second } as typeof first)).toEqual(first)
+    expect(rotate_patch(a, { length: 1, width: 2, height: 3 })).toEqual(first)
+  })
+
+  it('nudges by one step rounded to 3 decimals without snapping', () => {
+    expect(nudge_patch({ x: 0.1234, y: 0, z: 0 }, 'x', 1, 5)).toEqual({ x: 5.123 })
+    expect(nudge_patch({ x: 0, y: 0, z: 3 }, 'z', -1, 5)).toEqual({ z: -2 })
+  })
+
+  it.each([
+    { zoom: 1, direction: 1 as const, want: 1.2 },
+    { zoom: 2.9, direction: 1 as const, want: 3 },
+    { zoom: 3, direction: 1 as const, want: 3 },
+    { zoom: 0.6, direction: -1 as const, want: 0.5 },
+    { zoom: 0.5, direction: -1 as const, want: 0.5 },
+  ])('zoom $zoom by $direction gives $want', ({ zoom, direction, want }) => expect(step_zoom(zoom, direction)).toBe(want))
+})

@@ -1,0 +1,96 @@
+// The on-screen controls of the first-person view: the crosshair, looking, returning to the door,
+// placing at the crosshair and six hold buttons for walking, for mice, touch and keyboards alike.
+// They only send events to the canvas; the rig moves the camera.
+
+import { useEffect, type KeyboardEvent as ReactKeyboardEvent, type PointerEvent as ReactPointerEvent } from 'react'
+import { t } from '../../engine/i18n'
+import { msg } from '../../engine/i18n/messages'
+import type { MoveAction } from './firstPerson'
+import { FIRST_PERSON_EVENT, FIRST_PERSON_PLACE_EVENT, type FirstPersonCommand } from './FirstPersonRig'
+
+interface Props {
+  adding: boolean
+  canPlace: boolean
+  aimed: boolean
+  onPlace?: () => void
+  /** The canvas the events go to. */
+  canvas: () => HTMLCanvasElement | null
+}
+
+const HOLD_BUTTONS: { action: MoveAction; label: string }[] = [
+  { action: 'forward', label: msg('Вперёд') },
+  { action: 'left', label: msg('Сдвиг влево') },
+  { action: 'backward', label: msg('Назад') },
+  { action: 'right', label: msg('Сдвиг вправо') },
+  { action: 'up', label: msg('Переместить вверх') },
+  { action: 'down', label: msg('Переместить вниз') },
+]
+
+export function FirstPersonOverlay({ adding, canPlace, aimed, onPlace, canvas }: Props) {
+  const send = (detail: FirstPersonCommand) => canvas()?.dispatchEvent(new CustomEvent(FIRST_PERSON_EVENT, { detail }))
+  const locked = typeof document !== 'undefined' && document.pointerLockElement !== null && document.pointerLockElement === canvas()
+
+  useEffect(() => {
+    const stopOnRelease = (e: KeyboardEvent) => {
+      if (e.key === ' ' || e.key === 'Enter') canvas()?.dispatchEvent(new CustomEvent(FIRST_PERSON_EVENT, { detail: { action: 'stop' } }))
+    }
+    window.addEventListener('keyup', stopOnRelease)
+    return () => {
+      window.removeEventListener('keyup', stopOnRelease)
+      canvas()?.dispatchEvent(new CustomEvent(FIRST_PERSON_EVENT, { detail: { action: 'stop' } }))
+    }
+  }, [canvas])
+
+  const hold = (action: MoveAction) => ({
+    onPointerDown: (e: ReactPointerEvent<HTMLButtonElement>) => {
+      if (e.button !== 0) return
+      e.currentTarget.setPointerCapture(e.pointerId)
+      send({ action, active: true })
+    },
+    onPointerUp: () => send({ action, active: false }),
+    onPointerCancel: () => send({ action, active: false }),
+    onLostPointerCapture: () => send({ action, active: false }),
+    onBlur: () => send({ action, active: false }),
+    onKeyDown: (e: ReactKeyboardEvent<HTMLButtonElement>) => {
+      if ((e.key === ' ' || e.key === 'Enter') && !e.repeat) {
+        e.preventDefault()
+        send({ action, active: true })
+      }
+    },
+    onKeyUp: (e: ReactKeyboardEvent<HTMLButtonElement>) => {
+      if (e.key === ' ' || e.key === 'Enter') send({ action, active: false })
+    },
+  })
+
+  return (
+    <div className="first-person" role="group" aria-label={t('Управление видом от первого лица')}>
+      <span className={['first-person__crosshair', adding && aimed ? (canPlace ? 'first-person__crosshair--valid' : 'first-person__crosshair--invalid') : ''].filter(Boolean).join(' ')} aria-hidden="true" />
+      <div className="first-person__actions">
+        <button type="button" className="button" aria-pressed={locked} onClick={() => send({ action: 'look' })}>
+          {locked ? t('Esc — освободить мышь') : t('Осмотреться')}
+        </button>
+        <button type="button" className="button" title={t('Вернуться к двери')} onClick={() => send({ action: 'reset' })}>
+          {t('Вернуться к двери')}
+        </button>
+        {adding && (
+          <button
+            type="button"
+            className="button"
+            disabled={!canPlace || !aimed}
+            onClick={() => (onPlace ? onPlace() : canvas()?.dispatchEvent(new CustomEvent(FIRST_PERSON_PLACE_EVENT)))}
+          >
+            {t('Поставить по прицелу')}
+          </button>
+        )}
+        {adding && !aimed && <p className="first-person__hint">{t('Наведите на пол или груз')}</p>}
+      </div>
+      <div className="first-person__moves" role="group" aria-label={t('Перемещение камеры')}>
+        {HOLD_BUTTONS.map((b) => (
+          <button key={b.action} type="button" className="button" {...hold(b.action)}>
+            {t(b.label)}
+          </button>
+        ))}
+      </div>
+    </div>
+  )
+}
