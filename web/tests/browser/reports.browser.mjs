@@ -19,6 +19,8 @@ async function exports(host) {
 export default [
   {
     name: 'the simple mode and the export menu save the instructions and the loading plan as PDF',
+    // Two reports are drawn and encoded in the page; a loaded machine needs more than the runner's 20 s.
+    timeout: 60_000,
     host: healthyHost({ recovery_commit: commits, file_export: saved('Stowra-loading-instructions.pdf') }),
     query: '?lang=en',
     run: async ({ page, host }) => {
@@ -37,6 +39,8 @@ export default [
   },
   {
     name: 'the native menu runs the instructions; a cancelled save dialog shows nothing',
+    // Two reports are drawn and encoded in the page; a loaded machine needs more than the runner's 20 s.
+    timeout: 60_000,
     host: healthyHost({ recovery_commit: commits, file_export: { reply: { ok: false, cancelled: true } } }),
     query: '?lang=en',
     run: async ({ page, host }) => {

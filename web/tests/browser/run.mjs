@@ -11,6 +11,7 @@
 //       name: 'boots to the planner',
 //       host: healthyHost({ credential_status: { refuse: 'Internal' } }),  // the scripted host's table
 //       query: '?lang=de',                   // optional: appended to index.html
+//       timeout: 60_000,                     // optional: a longer limit than the runner's 20 s
 //       before: async ({ context }) => {},   // optional: routes, storage, before the page loads
 //       run: async ({ page, host }) => {
 //         await page.getByRole('heading', { name: 'Failed to open workspace' }).waitFor()
@@ -109,7 +110,7 @@ async function runOne(browser, baseUrl, test) {
       emit: (event, payload) => page.evaluate(([e, p]) => window.__STOWRA_HOST__.emit(e, p), [event, payload]),
     }
     await page.goto(`${baseUrl}/index.html${test.query ?? ''}`)
-    await withTimeout(test.run({ page, host, context }), TEST_TIMEOUT_MS, test.name)
+    await withTimeout(test.run({ page, host, context }), test.timeout ?? TEST_TIMEOUT_MS, test.name)
     const violations = await page.evaluate(() => window.__policyViolations ?? [])
     assert.deepEqual(violations, [], 'content security policy violations')
     if (!test.allowPageErrors) assert.deepEqual(pageErrors, [], 'uncaught page errors')
