@@ -241,6 +241,9 @@ TEST(OutsideFiles, ALaunchFileWaitsForThePageThenASecondLaunchGoesStraightThroug
   auto batch = wait_for_events(shell, "desktop:second-instance", 1);
   ASSERT_EQ(batch.size(), 1u);
   EXPECT_NE(batch[0].find(R"("displayName":"second.stowra")"), std::string::npos) << batch[0];
-  EXPECT_EQ(wait_for_events(shell, "desktop:file-opened", 2).size(), 2u);
+  // The missing file is announced too, as refused, so the user learns it was not opened.
+  auto announced = wait_for_events(shell, "desktop:file-opened", 3);
+  ASSERT_EQ(announced.size(), 3u);
+  EXPECT_NE(announced[2].find(R"("refused":{"name":"missing.stowra","code":"not_found"})"), std::string::npos) << announced[2];
   EXPECT_NE(std::find(shell.trace.begin(), shell.trace.end(), "focus:main"), shell.trace.end());
 }

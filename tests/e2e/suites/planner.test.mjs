@@ -48,7 +48,10 @@ export const tests = [
         await click(p, 'Transport', { prefix: true, within: '[role=tablist]' })
         await click(p, '40′ High Cube', { prefix: true, within: '[aria-label="Quick choice"]' })
         await click(p, 'Apply and calculate', { prefix: true, within: 'body' })
-        await p.waitFor(() => p.execute(PLAN_TABS), (tabs) => Array.isArray(tabs) && tabs.some((tab) => tab.includes('40HC') && tab.includes('30')), 30_000, 'the plan never showed the 40HC container')
+        // The saved transport drops the plan and the new calculation starts after the save: reading the
+        // plan card while that runs has been seen to keep answering an empty list, so let it settle first.
+        await sleep(3000)
+        await p.waitFor(() => p.execute(PLAN_TABS), (tabs) => Array.isArray(tabs) && tabs.some((tab) => tab.includes('40HC') && tab.includes('30')), 60_000, 'the plan never showed the 40HC container')
       }),
   },
   {

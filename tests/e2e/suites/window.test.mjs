@@ -2,7 +2,7 @@
 // security policy in force, exact-path asset serving, the navigation rule and
 // the camera the page may open.
 import { createServer } from 'node:http'
-import { check, withSharedProgram } from '../harness.mjs'
+import { check, withProgram, withSharedProgram } from '../harness.mjs'
 
 // A loopback http server that counts the requests reaching it.
 async function loopbackServer() {
