@@ -47,10 +47,14 @@ export const tests = [
         await p.waitFor(() => p.execute(PLAN_TABS), (tabs) => Array.isArray(tabs) && tabs.some((tab) => tab.includes('VAN') && tab.includes('30')), 30_000, 'the demo plan never showed its van')
         await click(p, 'Transport', { prefix: true, within: '[role=tablist]' })
         await click(p, '40′ High Cube', { prefix: true, within: '[aria-label="Quick choice"]' })
+        // Apply takes the draft the tab shows: wait until the choice is in it, or the van is saved again.
+        await p.waitFor(
+          () => p.execute("return document.body.innerText.replace(/\\s+/g, ' ').includes(arguments[0])", ['Selected transport: 40′ High Cube']),
+          (shown) => shown === true,
+          10_000,
+          'the transport tab never showed the 40′ High Cube chosen',
+        )
         await click(p, 'Apply and calculate', { prefix: true, within: 'body' })
-        // The saved transport drops the plan and the new calculation starts after the save: reading the
-        // plan card while that runs has been seen to keep answering an empty list, so let it settle first.
-        await sleep(3000)
         await p.waitFor(() => p.execute(PLAN_TABS), (tabs) => Array.isArray(tabs) && tabs.some((tab) => tab.includes('40HC') && tab.includes('30')), 60_000, 'the plan never showed the 40HC container')
       }),
   },

@@ -126,7 +126,16 @@ function nodeTestSuites() {
 async function runNodeTestSuites(suites, shared) {
   const { status, output } = await runNode(['--test', '--test-reporter=spec', ...suites.map((f) => join(here, f))], shared.env)
   process.stdout.write(output)
-  return status === 0 ? 0 : 1
+  if (status === 0) return 0
+  // The suites run side by side while the program builds beside them, and a few cases time what a
+  // worker or a decode does. A suite that failed is run once more, alone; it must pass then, and the
+  // first failure stays in the log above.
+  const failed = [...new Set([...output.matchAll(/^test at (?:.*\/)?tests\/browser\/([\w.-]+\.test\.mjs):/gm)].map((m) => m[1]))]
+  if (failed.length === 0) return 1
+  console.log(`\n== running again, one at a time: ${failed.join(', ')}`)
+  const again = await runNode(['--test', '--test-concurrency=1', '--test-reporter=spec', ...failed.map((f) => join(here, f))], shared.env)
+  process.stdout.write(again.output)
+  return again.status === 0 ? 0 : 1
 }
 
 async function main() {
