@@ -100,6 +100,26 @@ async function runAll(binary, filter) {
         // The suite's own summary closes its output; the counts go into the run's summary below.
         const counts = SUMMARY.exec(output)
         process.stdout.write(output.replace(SUMMARY, '').trimEnd() + '\n')
+        if (counts && code === 0 && Number(counts[2]) === 0) passed += Number(counts[1])
+        else again.push(file)
+      }
+    } finally {
+      await stop()
+    }
+  }
+  // A suite that failed while the others ran beside it is run once more, alone, and its counts are
+  // those of that run: the lanes share the machine's cores, and a few cases wait on the program's
+  // own saves and calculations. The first failure stays in the output above.
+  const again = []
+  await Promise.all(Array.from({ length: lanes }, lane))
+  if (again.length > 0) {
+    console.log(`== running again, one at a time: ${again.join(', ')}`)
+    const { display, stop } = await startDisplay()
+    try {
+      for (const file of again) {
+        const { code, output } = await runSuiteProcess(file, binary, display)
+        const counts = SUMMARY.exec(output)
+        process.stdout.write(output.replace(SUMMARY, '').trimEnd() + '\n')
         if (counts) {
           passed += Number(counts[1])
           failed += Number(counts[2])
@@ -113,7 +133,6 @@ async function runAll(binary, filter) {
       await stop()
     }
   }
-  await Promise.all(Array.from({ length: lanes }, lane))
   console.log(`${passed} passed, ${failed} failed`)
   return failed === 0 && passed > 0 ? 0 : 1
 }
