@@ -4,16 +4,15 @@
 // ignored; saved settings in an unsupported currency open with their remarks. Run: node --test
 // tests/browser/fleet.test.mjs (in web/); add --screenshots to keep pictures in /tmp.
 import assert from 'node:assert/strict'
-import { join } from 'node:path'
 import { after, before, describe, it } from 'node:test'
-import { componentPlugins, startFixture } from './loopback.mjs'
+import { openFixture } from './loopback.mjs'
 
 const SHOTS = process.argv.includes('--screenshots') ? '/tmp' : undefined
 
 let fixture, origin, browser
 
 before(async () => {
-  fixture = await startFixture(join(import.meta.dirname, 'fixtures', 'fleet'), { plugins: componentPlugins(), worker: { format: 'es' } })
+  fixture = await openFixture('fleet')
   ;({ origin, browser } = fixture)
 })
 
@@ -31,7 +30,7 @@ async function open(query = '', { clock = false } = {}) {
   page.on('response', (response) => {
     if (response.status() >= 400 && !response.url().endsWith('/favicon.ico')) errors.push(`${response.status()} ${response.url()}`)
   })
-  await page.goto(`${origin}/index.html${query}`)
+  await page.goto(`${origin}/fleet/index.html${query}`)
   await page.waitForFunction(() => window.__ready === true)
   const dialog = page.getByRole('dialog', { name: 'Find transport' })
   await dialog.waitFor()
