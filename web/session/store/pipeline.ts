@@ -109,18 +109,30 @@ export function createCommitPipeline(core: StoreCore) {
     return persist_workspace(next)
   }
 
-  async function edit_project(patch: Partial<Project>, catalog?: CommitRequest['catalog']): Promise<boolean> {
+  /**
+   * Commits the active project with `patch` applied and records the undo step; `keep` decides which plan,
+   * if any, goes along. False, with the wait notice when edits are held, when nothing was committed.
+   */
+  async function commit_patch(patch: Partial<Project>, keep: (project: Project, plan: Plan | undefined) => Plan | undefined, catalog?: CommitRequest['catalog']): Promise<boolean> {
     if (!core.can_edit()) {
       core.notify(WAIT_FOR_SAVING)
       return false
     }
     const active = activeOf(mirror())
-    const entry = undo_entry(active, mirror().plans[active.id])
+    const plan = mirror().plans[active.id]
+    const entry = undo_entry(active, plan)
     const project: Project = without_undefined({ ...active, ...well_formed(patch), id: active.id, updatedAt: format_rfc3339_utc(deps.now()) })
     const request: CommitRequest = { project, reason: history_change_reason(active, project) }
+    const kept = keep(project, plan)
+    if (kept) request.plan = kept
     if (catalog) request.catalog = catalog
     if (!(await commit_change(request))) return false
     update({ undo: push_undo(state().undo, entry) })
+    return true
+  }
+
+  async function edit_project(patch: Partial<Project>, catalog?: CommitRequest['catalog']): Promise<boolean> {
+    if (!(await commit_patch(patch, () => undefined, catalog))) return false
     core.calculations().stop_runs()
     update({ view: { ...state().view, selection: null, playing: false, step: 'all' } })
     return true
@@ -131,19 +143,7 @@ export function createCommitPipeline(core: StoreCore) {
    * so a plan that is current stays current and is kept; the edit is still history and an undo step.
    */
   async function edit_identity(patch: Partial<Project>): Promise<boolean> {
-    if (!core.can_edit()) {
-      core.notify(WAIT_FOR_SAVING)
-      return false
-    }
-    const active = activeOf(mirror())
-    const plan = mirror().plans[active.id]
-    const entry = undo_entry(active, plan)
-    const project: Project = without_undefined({ ...active, ...well_formed(patch), id: active.id, updatedAt: format_rfc3339_utc(deps.now()) })
-    const request: CommitRequest = { project, reason: history_change_reason(active, project) }
-    if (plan && plan_is_current(project, plan)) request.plan = plan
-    if (!(await commit_change(request))) return false
-    update({ undo: push_undo(state().undo, entry) })
-    return true
+    return commit_patch(patch, (project, plan) => (plan && plan_is_current(project, plan) ? plan : undefined))
   }
 
   function currentEntryFor(projectId: string): UndoEntry | null {
