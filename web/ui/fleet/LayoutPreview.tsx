@@ -9,6 +9,7 @@ import { t } from '../../engine/i18n'
 import { useMeasurements } from '../kit/measurements'
 import { PlanView } from '../plan/PlanView'
 import { PREVIEW } from './fleetTexts'
+import './fleet.css'
 
 export interface LayoutPreviewProps {
   project: Project
