@@ -7,6 +7,7 @@ import { plan_is_current } from '../../engine/core/fingerprint'
 import type { UsageTracker } from '../../session/usageTracker'
 import { RunDialogs } from '../../ui/checks/RunDialogs'
 import { CompanyProfileConnector } from '../../ui/company/CompanyProfileConnector'
+import { FleetDialogConnector } from '../../ui/fleet/FleetDialogConnector'
 import { CalculateAction } from '../../ui/page/CalculateAction'
 import { ExperienceSwitch } from '../../ui/page/ExperienceSwitch'
 import { ExportMenuConnector } from '../../ui/page/ExportMenuConnector'
@@ -198,6 +199,7 @@ export function PlannerPage({ version, tracker }: PlannerPageProps) {
       <ProjectActionsRow actions={actions} />
       {full ? <FullLayout version={version} tracker={tracker} tabs={tabs} /> : <SimpleLayout version={version} tracker={tracker} tabs={tabs} />}
       <RunDialogs />
+      <FleetDialogConnector />
       <CompanyProfileConnector />
     </div>
   )

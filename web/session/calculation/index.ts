@@ -4,8 +4,8 @@
 // restore_workspace and restore_version; `clear_results` from undo and redo; and `check_fleet_dialog`
 // after every adopted workspace change.
 
-import { fleet_options_valid } from '../../engine/core/recordSchemas'
-import type { FleetOptions, Project } from '../../engine/core/model'
+import type { Project } from '../../engine/core/model'
+import { check_fleet_options } from '../../engine/solvers/fleetOptions'
 import { create_packing_worker } from '../workers/packingClient'
 import type { CalculationHost, PackingWorker } from './host'
 import * as edits from './handEdits'
@@ -25,20 +25,15 @@ export { CalculationRuns } from './runs'
 export interface CalculationOptions {
   /** Creates the packing worker of one run; a module worker by default. */
   createWorker?: () => PackingWorker
-  /** The fleet search's option check; until it is wired only the stored record's schema is checked. */
+  /** The fleet search's option check; the search's own by default. */
   checkFleetOptions?: FleetOptionsCheck
   now?: () => number
-}
-
-const schemaOnly: FleetOptionsCheck = (_project: Project, options: FleetOptions) => {
-  if (!fleet_options_valid(options)) throw new Error('invalid fleet options')
-  return options
 }
 
 export function create_calculation(host: CalculationHost, options: CalculationOptions = {}) {
   const runs = new CalculationRuns(host, options.createWorker ?? create_packing_worker)
   const ctx: edits.EditContext = { host, runs, now: options.now ?? Date.now }
-  const fleet = new FleetFlow(ctx, options.checkFleetOptions ?? schemaOnly)
+  const fleet = new FleetFlow(ctx, options.checkFleetOptions ?? check_fleet_options)
   return {
     get state() {
       return runs.state

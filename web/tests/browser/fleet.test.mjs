@@ -73,6 +73,8 @@ describe('fleet selection in Chromium', () => {
 
   it('ends a search whose worker stays silent at the 17 s watchdog and ignores its late answer', async () => {
     const { page, context, errors, dialog } = await open('?worker=silent', { clock: true })
+    // From here the page's time moves only as the test says, however long the steps between take.
+    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000)
     await dialog.getByRole('button', { name: 'Compare transport' }).click()
     await dialog.getByRole('button', { name: 'Stop search' }).waitFor()
     await page.clock.runFor(16_900)

@@ -4,6 +4,7 @@ import type { LayoutHistory } from '../../engine/workspace/history'
 import { stored_plan_status } from '../../session/calculation'
 import { useActivePlan, useActiveProject, useCanEdit } from '../kit/selectors'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
+import { LayoutPreview } from '../fleet/LayoutPreview'
 import { HistoryDialog } from './HistoryDialog'
 import { AxleBalanceReview, OptimisationReview } from './ReviewDialogs'
 
@@ -29,6 +30,7 @@ export function RunDialogs() {
           onAccept={(id) => void store.calculations.accept_improvement({ id })}
           onReject={() => store.calculations.clear_results()}
           onStop={() => store.calculations.stop_search()}
+          preview={(candidatePlan) => <LayoutPreview project={project} plan={candidatePlan} />}
         />
       ) : null}
       {runs.axleBalance ? (
@@ -44,6 +46,7 @@ export function RunDialogs() {
           }}
           onReject={() => store.calculations.clear_results()}
           onStop={() => store.calculations.stop_search()}
+          preview={(candidatePlan) => <LayoutPreview project={project} plan={candidatePlan} />}
         />
       ) : null}
       {historyOpen ? (
@@ -55,6 +58,7 @@ export function RunDialogs() {
           }}
           onAnchor={(id) => void store.anchor_history_version(id)}
           onClose={store.close_dialog}
+          preview={(entryProject, entryPlan) => <LayoutPreview project={entryProject} plan={entryPlan} />}
         />
       ) : null}
     </>

@@ -317,8 +317,11 @@ export function FleetSelectionModal({ project, disabled, currentPlanLocked, onSe
                   <label key={id} className="checkbox fleet-dialog__type">
                     <input type="checkbox" checked={on} disabled={!on && form.presetIds.length >= FleetSearchLimits.maxSelectedPresets} onChange={() => toggle(entry)} />
                     <span>
-                      {entry.category === 'road' ? <Truck size={14} aria-label={t(FLEET.road)} role="img" /> : <Ship size={14} aria-label={t(FLEET.sea)} role="img" />}{' '}
-                      {names.name(entry.equipment)} <span className="fleet-dialog__figures">{names.figures(entry.equipment)}</span>
+                      <span className="fleet-dialog__type-name">
+                        {entry.category === 'road' ? <Truck size={14} aria-label={t(FLEET.road)} role="img" /> : <Ship size={14} aria-label={t(FLEET.sea)} role="img" />}
+                        {names.name(entry.equipment)}
+                      </span>
+                      <span className="fleet-dialog__figures">{names.figures(entry.equipment)}</span>
                     </span>
                   </label>
                 )
@@ -433,13 +436,7 @@ export function FleetSelectionModal({ project, disabled, currentPlanLocked, onSe
           <div className="fleet-dialog__cards" role="radiogroup" aria-label={t(FLEET.results)}>
             {listed.map((c) => (
               <button key={c.id} type="button" role="radio" aria-checked={c.id === chosenId} className="fleet-card" onClick={() => setChosenId(c.id)}>
-                <span className="fleet-card__badges">
-                  {badges(c, best, result.options).map((b) => (
-                    <span key={b} className={`pill fleet-card__badge fleet-card__badge--${b}`}>
-                      {t(b === 'current' ? FLEET.badgeCurrent : b === 'best' ? FLEET.badgeBest : FLEET.badgeTradeOff)}
-                    </span>
-                  ))}
-                </span>
+                <CardBadges kinds={badges(c, best, result.options)} />
                 <span className="fleet-card__summary">{fleet_summary(c.project, names.name)}</span>
                 <dl className="fleet-card__figures">
                   <div>
@@ -479,6 +476,19 @@ export function FleetSelectionModal({ project, disabled, currentPlanLocked, onSe
         </section>
       )}
     </Dialog>
+  )
+}
+
+function CardBadges({ kinds }: { kinds: ReturnType<typeof badges> }) {
+  if (kinds.length === 0) return null
+  return (
+    <span className="fleet-card__badges">
+      {kinds.map((b) => (
+        <span key={b} className={`pill fleet-card__badge fleet-card__badge--${b}`}>
+          {t(b === 'current' ? FLEET.badgeCurrent : b === 'best' ? FLEET.badgeBest : FLEET.badgeTradeOff)}
+        </span>
+      ))}
+    </span>
   )
 }
 

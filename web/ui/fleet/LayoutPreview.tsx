@@ -7,8 +7,10 @@ import type { Plan, Placement, Project } from '../../engine/core/model'
 import { container_body } from '../../engine/core/records'
 import { t } from '../../engine/i18n'
 import { useMeasurements } from '../kit/measurements'
+import { Segment, Segmented } from '../kit/Segmented'
 import { PlanView } from '../plan/PlanView'
 import { PREVIEW } from './fleetTexts'
+import './fleet.css'
 
 export interface LayoutPreviewProps {
   project: Project
@@ -34,7 +36,7 @@ export function LayoutPreview({ project, plan }: LayoutPreviewProps) {
 
   return (
     <div className="layout-preview">
-      <label className="field" htmlFor={selectId}>
+      <label className="field layout-preview__container" htmlFor={selectId}>
         <span className="field__label">{t(PREVIEW.container)}</span>
         <select id={selectId} className="select" value={container} onChange={(e) => setChosen(Number(e.target.value))}>
           {Array.from({ length: count }, (_, i) => (
@@ -47,13 +49,13 @@ export function LayoutPreview({ project, plan }: LayoutPreviewProps) {
       {plan ? (
         <>
           <CenterLine project={project} placements={placements} container={container} />
-          <div className="segmented" role="radiogroup" aria-label={t(PREVIEW.view)}>
+          <Segmented role="radiogroup" label={t(PREVIEW.view)} className="layout-preview__views">
             {(['side', 'top'] as const).map((v) => (
-              <button key={v} type="button" role="radio" className="button button--small" aria-checked={view === v} aria-pressed={view === v} onClick={() => setView(v)}>
+              <Segment key={v} role="radio" aria-checked={view === v} onClick={() => setView(v)}>
                 {t(v === 'side' ? PREVIEW.side : PREVIEW.top)}
-              </button>
+              </Segment>
             ))}
-          </div>
+          </Segmented>
           {view === 'side' ? (
             <SideView project={project} placements={placements} container={container} />
           ) : (

@@ -25,7 +25,7 @@ export function ToolbarConnector() {
       searching={runs.optimising || runs.axleSearching}
       attempts={runs.attempts}
       personalAiOpen={false}
-      onFindTransport={later}
+      onFindTransport={() => store.calculations.open_fleet_search()}
       onPallets={later}
       onBuildFromScratch={() => void store.calculations.begin_manual_build()}
       onPersonalAi={later}

@@ -1,0 +1,132 @@
+// Fleet selection on the real page: "Find transport" opens the dialog for the demo project; the real fleet
+// worker ranks the fleets and the applied one becomes the project's transport as one undo step with its
+// history entry; a worker that never answers is ended by the watchdog, and its late answer is ignored.
+import assert from 'node:assert/strict'
+import { healthyHost } from './host_tables.js'
+
+const commits = Array.from({ length: 60 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 1 } } }))
+
+const PLAN_TABS = () => [...document.querySelectorAll('.plan-card [role=tab]')].map((tab) => tab.textContent.trim())
+
+// Waits until the last menu state the page published to the shell has this undo flag.
+async function menuUndo(page, host, expected) {
+  for (let tries = 0; tries < 50; tries += 1) {
+    const states = (await host.calls()).filter((c) => c.command === 'host_menu_state')
+    if (states.at(-1)?.args?.input?.undo === expected) return
+    await page.waitForTimeout(100)
+  }
+  assert.fail(`the menu's undo never became ${expected}`)
+}
+
+async function openFleetDialog(page) {
+  await page.getByRole('button', { name: /Load demo data/ }).click()
+  await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 30_000 })
+  await page.getByRole('button', { name: 'Full mode' }).click()
+  await page.getByText('Plan calculated', { exact: true }).waitFor({ timeout: 30_000 })
+  await page.getByRole('button', { name: 'Find transport' }).click()
+  const dialog = page.getByRole('dialog', { name: 'Find transport' })
+  await dialog.waitFor()
+  return dialog
+}
+
+// Fleet workers are replaced by one that takes its request and never answers; the packing worker stays real.
+function silentFleetWorker() {
+  const Real = window.Worker
+  window.__fleetWorker = null
+  function Worker(url, options) {
+    if (options?.name !== 'fleet-selection.worker') return new Real(url, options)
+    const fake = { onmessage: null, onerror: null, posted: 0, terminated: false }
+    fake.postMessage = () => void (fake.posted += 1)
+    fake.terminate = () => void (fake.terminated = true)
+    fake.addEventListener = () => {}
+    fake.removeEventListener = () => {}
+    window.__fleetWorker = fake
+    return fake
+  }
+  Worker.prototype = Real.prototype
+  window.Worker = Worker
+}
+
+export default [
+  {
+    name: 'the real fleet worker ranks the demo project; the applied fleet is one undo step with its history entry',
+    host: healthyHost({ recovery_commit: commits }),
+    query: '?lang=en',
+    timeout: 90_000,
+    run: async ({ page, host }) => {
+      await page.setViewportSize({ width: 1280, height: 820 })
+      const dialog = await openFleetDialog(page)
+      assert.ok((await page.evaluate(PLAN_TABS)).every((tab) => tab.includes('VAN')))
+      await menuUndo(page, host, false)
+      await dialog.getByRole('button', { name: 'Compare transport' }).click()
+      await dialog.getByRole('heading', { name: 'Evaluated options' }).waitFor({ timeout: 60_000 })
+      assert.match(await dialog.innerText(), /Attempts: \d+ · time: [\d.]+ s/)
+      const cards = dialog.getByRole('radiogroup', { name: 'Evaluated options' }).getByRole('radio')
+      // The van places everything at the best fill, but its plan is the current one: it is shown, not applied.
+      assert.match(await cards.first().innerText(), /Current fleet/)
+      assert.equal(await cards.first().getAttribute('aria-checked'), 'true')
+      await dialog.getByText('The current fleet is shown for comparison: the accepted plan is already saved and is not replaced.').waitFor()
+      assert.equal(await dialog.getByRole('button', { name: 'Apply selected fleet' }).isDisabled(), true)
+      await page.screenshot({ path: '/tmp/stowra-fleet-dialog.png' })
+      await dialog.getByRole('heading', { name: 'Evaluated options' }).scrollIntoViewIfNeeded()
+      await page.screenshot({ path: '/tmp/stowra-fleet-results.png' })
+      await dialog.getByRole('heading', { name: 'Selected option preview' }).scrollIntoViewIfNeeded()
+      await page.screenshot({ path: '/tmp/stowra-fleet-preview.png' })
+
+      const other = cards.filter({ hasNotText: 'Current fleet' }).first()
+      const summary = await other.locator('.fleet-card__summary').innerText()
+      await other.click()
+      await dialog.getByRole('combobox', { name: 'Container in preview' }).waitFor()
+      await dialog.getByRole('button', { name: 'Apply selected fleet' }).click()
+      await page.getByText('Transport and layout applied. The previous plan is preserved in history.').waitFor({ timeout: 15_000 })
+      assert.equal(await page.getByRole('dialog').count(), 0)
+      const tabs = await page.evaluate(PLAN_TABS)
+      assert.equal(tabs.length, Number(summary.split(' × ')[0]), `the plan shows ${tabs.join(', ')} for ${summary}`)
+      assert.ok(tabs.every((tab) => !tab.includes('VAN')), `the plan still shows the van: ${tabs.join(', ')}`)
+      await menuUndo(page, host, true)
+
+      // The history holds the change under its reason, and its version preview draws the new layout.
+      await page.getByRole('button', { name: /^Load history · v\d+$/ }).click()
+      const history = page.getByRole('dialog')
+      await history.getByText('Selected transport applied').first().waitFor()
+      await history.getByRole('img', { name: 'Cargo height in preview' }).waitFor()
+      await page.keyboard.press('Escape')
+      await history.waitFor({ state: 'detached' })
+
+      // One undo step: Ctrl+Z brings the van and its plan back, and nothing is left to undo.
+      await page.locator('body').click({ position: { x: 700, y: 110 } })
+      await page.keyboard.press('Control+z')
+      await page.waitForFunction(() => [...document.querySelectorAll('.plan-card [role=tab]')].every((tab) => tab.textContent.includes('VAN')))
+      await menuUndo(page, host, false)
+    },
+  },
+  {
+    name: 'a fleet worker that never answers is ended at 17 s and its late answer is ignored',
+    host: healthyHost({ recovery_commit: commits }),
+    query: '?lang=en',
+    timeout: 60_000,
+    before: async ({ context }) => {
+      await context.addInitScript(silentFleetWorker)
+      await context.clock.install()
+    },
+    run: async ({ page }) => {
+      const dialog = await openFleetDialog(page)
+      // From here the page's time moves only as the test says, however long the steps between take.
+      await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000)
+      await dialog.getByRole('button', { name: 'Compare transport' }).click()
+      await dialog.getByRole('button', { name: 'Stop search' }).waitFor()
+      assert.deepEqual(await page.evaluate(() => ({ posted: window.__fleetWorker.posted, terminated: window.__fleetWorker.terminated })), { posted: 1, terminated: false })
+      await page.clock.runFor(16_900)
+      assert.equal(await dialog.getByRole('button', { name: 'Stop search' }).count(), 1)
+      await page.clock.runFor(200)
+      await dialog.getByText('The search stopped at the time limit. The current plan is preserved. Try again with fewer options.').waitFor()
+      assert.equal(await page.evaluate(() => window.__fleetWorker.terminated), true)
+      await page.evaluate(() => window.__fleetWorker.onmessage?.({ data: { error: 'Не удалось подобрать транспорт.' } }))
+      assert.equal(await dialog.getByText('Could not find transport.').count(), 0)
+      await dialog.getByText('The search stopped at the time limit.', { exact: false }).waitFor()
+      assert.equal(await dialog.getByRole('button', { name: 'Compare transport' }).isEnabled(), true)
+      // The plan and the transport are those of before the search.
+      assert.ok((await page.evaluate(PLAN_TABS)).every((tab) => tab.includes('VAN')))
+    },
+  },
+]

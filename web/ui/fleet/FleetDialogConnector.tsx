@@ -1,0 +1,25 @@
+// The fleet selection dialog while the shell keeps it open, wired to the fleet flow of the runs.
+import { plan_is_current } from '../../engine/core/fingerprint'
+import { useActivePlan, useActiveProject, useCanEdit } from '../kit/selectors'
+import { usePlanner, usePlannerStore } from '../kit/usePlanner'
+import { FleetSelectionModal } from './FleetSelectionModal'
+
+export function FleetDialogConnector() {
+  const store = usePlannerStore()
+  const open = usePlanner((s) => s.view.fleetDialogOpen)
+  const project = useActiveProject()
+  const plan = useActivePlan()
+  const canEdit = useCanEdit()
+  if (!open) return null
+  return (
+    <FleetSelectionModal
+      key={project.id}
+      project={project}
+      disabled={!canEdit}
+      currentPlanLocked={plan_is_current(project, plan)}
+      onSearchStart={() => void store.calculations.take_fleet_snapshot(project)}
+      onApply={(candidate, result) => store.calculations.apply_fleet(candidate, result)}
+      onClose={() => store.calculations.close_fleet_search()}
+    />
+  )
+}
