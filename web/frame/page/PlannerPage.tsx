@@ -7,6 +7,7 @@ import { plan_is_current } from '../../engine/core/fingerprint'
 import type { UsageTracker } from '../../session/usageTracker'
 import { RunDialogs } from '../../ui/checks/RunDialogs'
 import { CompanyProfileConnector } from '../../ui/company/CompanyProfileConnector'
+import { PalletsConnector } from '../../ui/pallets/PalletsConnector'
 import { CalculateAction } from '../../ui/page/CalculateAction'
 import { ExperienceSwitch } from '../../ui/page/ExperienceSwitch'
 import { ExportMenuConnector } from '../../ui/page/ExportMenuConnector'
@@ -199,6 +200,7 @@ export function PlannerPage({ version, tracker }: PlannerPageProps) {
       {full ? <FullLayout version={version} tracker={tracker} tabs={tabs} /> : <SimpleLayout version={version} tracker={tracker} tabs={tabs} />}
       <RunDialogs />
       <CompanyProfileConnector />
+      <PalletsConnector />
     </div>
   )
 }
