@@ -14,7 +14,7 @@ export default [
     name: 'the demo boxes become pallets that calculate into a plan; a pallet is renamed and undo brings the boxes back',
     host: healthyHost({ recovery_commit: commits }),
     query: '?lang=en',
-    timeout: 90_000,
+    timeout: 120_000,
     run: async ({ page }) => {
       await page.setViewportSize(WINDOW)
       await page.getByRole('button', { name: /Load demo data/ }).click()

@@ -1,6 +1,6 @@
 // The pallet planner and the details of one pallet row, wired to the store. Both are loaded when first
 // opened; applying pallets goes through the runs' apply_pallets, a saved pallet row is an ordinary cargo edit.
-import { Suspense, lazy } from 'react'
+import { Suspense, lazy, useEffect } from 'react'
 import type { CargoRow } from '../../engine/core/model'
 import { cargo_commands } from '../cargo/cargoCommands'
 import { useActiveProject, useCanEdit } from '../kit/selectors'
@@ -16,6 +16,13 @@ export function PalletsConnector() {
   const searching = usePlanner((s) => s.runs.optimising || s.runs.axleSearching)
   const dialog = usePlanner((s) => s.view.dialog)
   const catalog = usePlanner((s) => s.workspace.catalog)
+  const detailsOf = dialog?.kind === 'pallet-details' ? dialog.rowId : null
+  const row = detailsOf === null ? undefined : project.cargo.find((r) => r.id === detailsOf && r.pallet !== undefined)
+  // An undo can take the pallet row away while its details are open.
+  const rowGone = detailsOf !== null && row === undefined
+  useEffect(() => {
+    if (rowGone) store.close_dialog()
+  }, [rowGone, store])
 
   if (dialog?.kind === 'pallets') {
     return (
@@ -30,7 +37,6 @@ export function PalletsConnector() {
     )
   }
 
-  const row = dialog?.kind === 'pallet-details' ? project.cargo.find((r) => r.id === dialog.rowId && r.pallet !== undefined) : undefined
   if (!row) return null
   // The same save as the cargo form's: validation first, one project edit, the dialog closed on success.
   const save = async (edited: CargoRow) => {
