@@ -8,6 +8,7 @@ import type { UsageTracker } from '../../session/usageTracker'
 import { RunDialogs } from '../../ui/checks/RunDialogs'
 import { CompanyProfileConnector } from '../../ui/company/CompanyProfileConnector'
 import { FleetDialogConnector } from '../../ui/fleet/FleetDialogConnector'
+import { PalletsConnector } from '../../ui/pallets/PalletsConnector'
 import { CalculateAction } from '../../ui/page/CalculateAction'
 import { ExperienceSwitch } from '../../ui/page/ExperienceSwitch'
 import { ExportMenuConnector } from '../../ui/page/ExportMenuConnector'
@@ -201,6 +202,7 @@ export function PlannerPage({ version, tracker }: PlannerPageProps) {
       <RunDialogs />
       <FleetDialogConnector />
       <CompanyProfileConnector />
+      <PalletsConnector />
     </div>
   )
 }

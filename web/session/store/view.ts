@@ -26,6 +26,9 @@ export type PlannerDialog =
   | { kind: 'project-settings' }
   | { kind: 'about' }
   | { kind: 'cloud'; reason?: string }
+  /** The pallet planner, and the details of one pallet row. */
+  | { kind: 'pallets' }
+  | { kind: 'pallet-details'; rowId: string }
 
 export interface ViewState {
   selection: string | null

@@ -4,7 +4,6 @@ import { stored_plan_status } from '../../session/calculation'
 import { cargo_dialog_of } from '../../session/store/view'
 import { useProjectFiles } from '../files/useProjectFiles'
 import { useActivePlan, useActiveProject, useCanEdit } from '../kit/selectors'
-import { NOT_AVAILABLE_YET } from '../kit/texts'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { CargoTab } from './CargoTab'
 
@@ -48,7 +47,7 @@ export function CargoTabConnector({ onFirstCargo, onDialogClose }: CargoTabConne
       onNotice={(text) => store.notify(text)}
       {...(onFirstCargo ? { onFirstCargo } : {})}
       {...(onDialogClose ? { onDialogClose } : {})}
-      onOpenPallet={() => store.notify(NOT_AVAILABLE_YET)}
+      onOpenPallet={(rowId) => store.open_dialog({ kind: 'pallet-details', rowId })}
       onDownload={files.download}
       lastStorageError={storageError}
       search={search}

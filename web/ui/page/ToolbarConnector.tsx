@@ -26,7 +26,7 @@ export function ToolbarConnector() {
       attempts={runs.attempts}
       personalAiOpen={false}
       onFindTransport={() => store.calculations.open_fleet_search()}
-      onPallets={later}
+      onPallets={() => store.open_dialog({ kind: 'pallets' })}
       onBuildFromScratch={() => void store.calculations.begin_manual_build()}
       onPersonalAi={later}
       onHistory={() => store.open_dialog({ kind: 'history' })}

@@ -3,9 +3,12 @@
 import { useId, useState } from 'react'
 import type { CargoRow } from '../../engine/core/model'
 import { t } from '../../engine/i18n'
+import { Button } from '../kit/Button'
 import { Dialog } from '../kit/Dialog'
+import { Field } from '../kit/Field'
 import { MetricInput } from '../kit/MetricInput'
 import { useMeasurements } from '../kit/measurements'
+import { Notice } from '../kit/Notice'
 import { can_save_details, details_draft, edited_pallet_row, MAX_PALLET_NAME, MAX_PALLET_NOTE, type DetailsDraft } from './palletDetailsModel'
 import { PalletSummary } from './PalletSummary'
 import './pallets.css'
@@ -37,61 +40,59 @@ export function PalletDetails({ cargo, disabled, onSave, onClose }: PalletDetail
 
   const footer = (
     <>
-      <button type="button" className="button" onClick={onClose}>
-        {t('Закрыть')}
-      </button>
-      <button type="submit" form="pallet-details" className="button button--primary" disabled={disabled || !can_save_details(draft)}>
+      <Button onClick={onClose}>{t('Закрыть')}</Button>
+      <Button type="submit" form={`${id}-form`} variant="primary" disabled={disabled || !can_save_details(draft)}>
         {t('Сохранить')}
-      </button>
+      </Button>
     </>
   )
 
   return (
     <Dialog title={t('Содержимое паллеты')} onClose={onClose} wide footer={footer} className="pallet-dialog">
-      <PalletSummary row={cargo} />
-      <p className="pallet-note">{t('Содержимое паллеты связано с исходными единицами. Чтобы изменить сборку, вернитесь к версии до паллетирования.')}</p>
-      <form
-        id="pallet-details"
-        className="pallet-dialog__grid"
-        onSubmit={(event) => {
-          event.preventDefault()
-          save()
-        }}
-      >
-        <label className="field">
-          <span className="field__label">{t('Название')}</span>
-          <input className="input" required maxLength={MAX_PALLET_NAME} value={draft.name} disabled={disabled} onChange={(e) => set('name', e.target.value)} />
-        </label>
-        <label className="field">
-          <span className="field__label">{t('Примечание')}</span>
-          <textarea className="textarea" maxLength={MAX_PALLET_NOTE} value={draft.note} disabled={disabled} onChange={(e) => set('note', e.target.value)} />
-        </label>
-        <div className="field">
-          <label className="field__label" htmlFor={`${id}-area`}>
-            {t('Фактическая площадь опоры')}, {m.u('area')}
-          </label>
-          <MetricInput
-            id={`${id}-area`}
-            className="input"
-            quantity="area"
-            min={0}
-            step={0.01}
-            value={draft.bearingArea}
-            placeholder={t('Не подтверждено')}
-            disabled={disabled}
-            aria-describedby={`${id}-area-hint`}
-            onChange={(v) => set('bearingArea', v)}
-          />
-          <span id={`${id}-area-hint`} className="field__hint">
-            {t('Укажите измеренную общую площадь контакта опор или полозьев с полом. Площадь настила не подставляется автоматически; пустое поле означает, что площадь опоры неизвестна.')}
-          </span>
+      <div className="pallet-dialog__columns">
+        <div className="pallet-dialog__column">
+          <PalletSummary row={cargo} />
         </div>
-      </form>
-      {error ? (
-        <p className="field__error" role="alert">
-          {t(error)}
-        </p>
-      ) : null}
+        <form
+          id={`${id}-form`}
+          className="pallet-dialog__column"
+          onSubmit={(event) => {
+            event.preventDefault()
+            save()
+          }}
+        >
+          <Field label={t('Название')}>
+            <input className="input" required maxLength={MAX_PALLET_NAME} value={draft.name} disabled={disabled} onChange={(e) => set('name', e.target.value)} />
+          </Field>
+          <Field label={t('Примечание')}>
+            <textarea className="textarea" rows={4} maxLength={MAX_PALLET_NOTE} value={draft.note} disabled={disabled} onChange={(e) => set('note', e.target.value)} />
+          </Field>
+          <Field
+            label={`${t('Фактическая площадь опоры')}, ${m.u('area')}`}
+            htmlFor={`${id}-area`}
+            hint={t('Укажите измеренную общую площадь контакта опор или полозьев с полом. Площадь настила не подставляется автоматически; пустое поле означает, что площадь опоры неизвестна.')}
+          >
+            <MetricInput
+              id={`${id}-area`}
+              className="input"
+              quantity="area"
+              min={0}
+              step={0.01}
+              value={draft.bearingArea}
+              placeholder={t('Не подтверждено')}
+              disabled={disabled}
+              aria-describedby={`${id}-area-hint`}
+              onChange={(v) => set('bearingArea', v)}
+            />
+          </Field>
+          {error ? (
+            <Notice tone="error" as="p" role="alert">
+              {t(error)}
+            </Notice>
+          ) : null}
+          <p className="pallet-note">{t('Содержимое паллеты связано с исходными единицами. Чтобы изменить сборку, вернитесь к версии до паллетирования.')}</p>
+        </form>
+      </div>
     </Dialog>
   )
 }

@@ -2,16 +2,19 @@
 // a preview, and only "Apply pallets" hands the new cargo to the shell. Every change of the inputs or of
 // the project stops a running calculation and discards its result; the generation counter and the kept
 // project text drop answers of an abandoned worker.
-import { useEffect, useRef, useState, type ReactNode } from 'react'
+import { useEffect, useRef, useState } from 'react'
 import { PALLET_PRESETS } from '../../engine/core/catalogue'
 import type { CargoRow, PalletPreset, Project } from '../../engine/core/model'
 import { msg, t } from '../../engine/i18n'
 import { useLanguage } from '../../engine/i18n/react'
 import type { PalletBuildResult } from '../../engine/solvers/palletBuild'
 import { start_pallet_build, type PalletBuildRun } from '../../session/workers/palletsClient'
+import { Button } from '../kit/Button'
 import { Dialog } from '../kit/Dialog'
+import { Field } from '../kit/Field'
 import { MetricInput } from '../kit/MetricInput'
 import { useMeasurements } from '../kit/measurements'
+import { Notice } from '../kit/Notice'
 import { PalletSummary } from './PalletSummary'
 import { can_apply, checked_result, choose_preset, edit_spec, offered_rows, preset_spec, still_offered, type SpecField } from './palletPlannerModel'
 import { APPLY_FAILED } from './palletTexts'
@@ -26,16 +29,6 @@ export interface PalletPlannerProps {
   /** Called with the result's cargo and the project text it was built from; true when applied. */
   onApply: (cargo: CargoRow[], sourceProject: string) => Promise<boolean>
   onClose: () => void
-}
-
-function Field({ label, hint, children }: { label: string; hint?: string; children: ReactNode }) {
-  return (
-    <label className="field">
-      <span className="field__label">{label}</span>
-      {children}
-      {hint ? <span className="field__hint">{hint}</span> : null}
-    </label>
-  )
 }
 
 const SPEC_FIELDS: { field: SpecField; label: string; quantity: 'length' | 'mass'; min: number }[] = [
@@ -177,111 +170,121 @@ export function PalletPlanner({ project, disabled, onApply, onClose }: PalletPla
 
   const footer = (
     <>
-      <button type="button" className="button" onClick={close} disabled={applying}>
+      <Button onClick={close} disabled={applying}>
         {t('Отмена')}
-      </button>
-      {running ? (
-        <button type="button" className="button" onClick={stop}>
-          {t('Остановить расчёт')}
-        </button>
-      ) : null}
-      <button type="button" className="button" onClick={calculate} disabled={running || applying || ticked.length === 0}>
+      </Button>
+      {running ? <Button onClick={stop}>{t('Остановить расчёт')}</Button> : null}
+      <Button onClick={calculate} disabled={running || applying || ticked.length === 0}>
         {running ? t('Паллеты собираются…') : t('Рассчитать паллеты')}
-      </button>
-      <button type="button" className="button button--primary" onClick={() => void apply()} disabled={!applyAllowed}>
+      </Button>
+      <Button variant="primary" onClick={() => void apply()} disabled={!applyAllowed}>
         {applying ? t('Сохранение…') : t('Применить паллеты')}
-      </button>
+      </Button>
     </>
   )
 
   return (
     <Dialog title={t('Паллетирование груза')} onClose={close} wide busy={running || applying} footer={footer} className="pallet-dialog">
-      <p className="notice notice--info">{t('Сначала соберите и проверьте паллеты, затем загрузите их в транспорт. Исходный груз изменится только после того, как вы явно примените результат.')}</p>
-      <fieldset className="pallet-dialog__rows">
-        <legend className="field__label">{t('Выберите прямоугольный груз')}</legend>
-        {offered.length === 0 ? (
-          <p>{t('Для паллетирования нужен обычный прямоугольный груз. Готовые паллеты и цилиндры не преобразуются.')}</p>
-        ) : (
-          offered.map((r) => (
-            <label key={r.id} className="checkbox">
-              <input type="checkbox" checked={ticked.includes(r.id)} onChange={(e) => toggle(r.id, e.target.checked)} />
-              <span>
-                {r.name} · {r.quantity} {t('мест')} · {m.n(r.length)} × {m.n(r.width)} × {m.n(r.height)} {m.u()}
-              </span>
-            </label>
-          ))
-        )}
-      </fieldset>
-      <div className="pallet-dialog__grid">
-        <Field label={t('Размер паллеты')}>
-          <select className="select" value={spec.preset} onChange={(e) => choose(e.target.value as PalletPreset)}>
-            {PALLET_PRESETS.map((p) => (
-              <option key={p.id} value={p.id}>
-                {p.name}
-              </option>
-            ))}
-            <option value="custom">{t('Своя паллета')}</option>
-          </select>
-        </Field>
-        {SPEC_FIELDS.map(({ field, label, quantity, min }) => (
-          <Field key={field} label={`${t(label)}, ${m.u(quantity)}`}>
-            <MetricInput
-              className="input"
-              quantity={quantity}
-              min={min}
-              step={0.01}
-              value={spec[field]}
-              placeholder={field === 'tareWeight' ? t('Неизвестно') : undefined}
-              onChange={(v) => edit(field, v)}
-            />
-          </Field>
-        ))}
-      </div>
-      <label className="checkbox">
-        <input type="checkbox" checked={mixed} onChange={(e) => {
-            discard()
-            setMixed(e.target.checked)
-          }} />
-        <span>
-          <span className="field__label">{t('Смешанные паллеты')}</span>
-          <span className="field__hint">{t('Сначала тяжёлые коробки; разные группы выгрузки не смешиваются на одной паллете.')}</span>
-        </span>
-      </label>
-      <p className="pallet-note">{reference}</p>
-      <p className="pallet-note">{t('Готовые паллеты остаются в вертикальном положении и не ставятся друг на друга. Площадь контакта опор паллеты с полом не принимается.')}</p>
-      {error ? (
-        <p className="field__error" role="alert">
-          {t(error)}
-        </p>
-      ) : null}
-      {result ? (
-        <section className="pallet-dialog__result" aria-label={t('Предпросмотр паллет')}>
-          <h3>{t('Предпросмотр паллет')}</h3>
-          <p>{t('Исходных единиц: {p0}; паллет: {p1}; не размещено: {p2}', { p0: result.sourceUnits, p1: result.pallets.length, p2: result.unplaced.length })}</p>
-          {result.warnings.map((w) => (
-            <p key={w} className="notice notice--warning">
-              {t(w)}
-            </p>
-          ))}
-          {result.unplaced.length > 0 ? (
-            <p className="notice notice--error">{t('Не весь груз помещается на паллеты. Измените настройки; применение недоступно, исходные единицы сохранены.')}</p>
-          ) : null}
-          {pallet ? (
-            <>
-              <Field label={t('Паллета для просмотра')}>
-                <select className="select" value={shown} onChange={(e) => setShown(Number(e.target.value))}>
-                  {result.pallets.map((p, i) => (
-                    <option key={p.id} value={i}>
-                      {p.name} · {p.pallet!.items.length} {t('мест')}
-                    </option>
-                  ))}
-                </select>
+      <div className="pallet-dialog__columns">
+        <div className="pallet-dialog__column">
+          <fieldset className="pallet-dialog__rows">
+            <legend className="field__label">{t('Выберите прямоугольный груз')}</legend>
+            {offered.length === 0 ? (
+              <p className="pallet-note">{t('Для паллетирования нужен обычный прямоугольный груз. Готовые паллеты и цилиндры не преобразуются.')}</p>
+            ) : (
+              offered.map((r) => (
+                <label key={r.id} className="checkbox">
+                  <input type="checkbox" checked={ticked.includes(r.id)} onChange={(e) => toggle(r.id, e.target.checked)} />
+                  <span>
+                    {r.name} · {r.quantity} {t('мест')} · {m.n(r.length)} × {m.n(r.width)} × {m.n(r.height)} {m.u()}
+                  </span>
+                </label>
+              ))
+            )}
+          </fieldset>
+          <div className="pallet-dialog__grid">
+            <Field label={t('Размер паллеты')}>
+              <select className="select" value={spec.preset} onChange={(e) => choose(e.target.value as PalletPreset)}>
+                {PALLET_PRESETS.map((p) => (
+                  <option key={p.id} value={p.id}>
+                    {p.name}
+                  </option>
+                ))}
+                <option value="custom">{t('Своя паллета')}</option>
+              </select>
+            </Field>
+            {SPEC_FIELDS.map(({ field, label, quantity, min }) => (
+              <Field key={field} label={`${t(label)}, ${m.u(quantity)}`}>
+                <MetricInput
+                  className="input"
+                  quantity={quantity}
+                  min={min}
+                  step={0.01}
+                  value={spec[field]}
+                  placeholder={field === 'tareWeight' ? t('Неизвестно') : undefined}
+                  onChange={(v) => edit(field, v)}
+                />
               </Field>
-              <PalletSummary row={pallet} sizes />
-            </>
+            ))}
+          </div>
+          <label className="checkbox">
+            <input
+              type="checkbox"
+              checked={mixed}
+              onChange={(e) => {
+                discard()
+                setMixed(e.target.checked)
+              }}
+            />
+            <span>
+              <span className="field__label">{t('Смешанные паллеты')}</span>
+              <span className="field__hint">{t('Сначала тяжёлые коробки; разные группы выгрузки не смешиваются на одной паллете.')}</span>
+            </span>
+          </label>
+          <p className="pallet-note">{reference}</p>
+          <p className="pallet-note">{t('Готовые паллеты остаются в вертикальном положении и не ставятся друг на друга. Площадь контакта опор паллеты с полом не принимается.')}</p>
+        </div>
+        <div className="pallet-dialog__column">
+          <Notice tone="info" as="p">
+            {t('Сначала соберите и проверьте паллеты, затем загрузите их в транспорт. Исходный груз изменится только после того, как вы явно примените результат.')}
+          </Notice>
+          {error ? (
+            <Notice tone="error" as="p" role="alert">
+              {t(error)}
+            </Notice>
           ) : null}
-        </section>
-      ) : null}
+          {result ? (
+            <section className="pallet-dialog__result" aria-label={t('Предпросмотр паллет')}>
+              <h3 className="pallet-dialog__heading">{t('Предпросмотр паллет')}</h3>
+              <p>{t('Исходных единиц: {p0}; паллет: {p1}; не размещено: {p2}', { p0: result.sourceUnits, p1: result.pallets.length, p2: result.unplaced.length })}</p>
+              {result.unplaced.length > 0 ? (
+                <Notice tone="error" as="p">
+                  {t('Не весь груз помещается на паллеты. Измените настройки; применение недоступно, исходные единицы сохранены.')}
+                </Notice>
+              ) : null}
+              {result.warnings.map((w) => (
+                <Notice key={w} tone="warning" as="p" className="pallet-dialog__warning">
+                  {t(w)}
+                </Notice>
+              ))}
+              {pallet ? (
+                <>
+                  <Field label={t('Паллета для просмотра')}>
+                    <select className="select" value={shown} onChange={(e) => setShown(Number(e.target.value))}>
+                      {result.pallets.map((p, i) => (
+                        <option key={p.id} value={i}>
+                          {p.name} · {p.pallet!.items.length} {t('мест')}
+                        </option>
+                      ))}
+                    </select>
+                  </Field>
+                  <PalletSummary row={pallet} sizes />
+                </>
+              ) : null}
+            </section>
+          ) : null}
+        </div>
+      </div>
     </Dialog>
   )
 }

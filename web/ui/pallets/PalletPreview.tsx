@@ -3,6 +3,7 @@ import { useState } from 'react'
 import type { PalletRecord } from '../../engine/core/model'
 import { t } from '../../engine/i18n'
 import { useLanguage } from '../../engine/i18n/react'
+import { Segment, Segmented } from '../kit/Segmented'
 import { pallet_drawing, PREVIEW_COLOURS as C, type PreviewView } from './palletPreview'
 
 export function PalletPreview({ record }: { record: PalletRecord }) {
@@ -15,13 +16,13 @@ export function PalletPreview({ record }: { record: PalletRecord }) {
   ]
   return (
     <div className="pallet-preview">
-      <div className="segmented">
+      <Segmented label={t('Схема размещения на паллете')} className="pallet-preview__views">
         {views.map(([key, label]) => (
-          <button key={key} type="button" className="button button--small" aria-pressed={view === key} onClick={() => setView(key)}>
+          <Segment key={key} aria-pressed={view === key} onClick={() => setView(key)}>
             {label}
-          </button>
+          </Segment>
         ))}
-      </div>
+      </Segmented>
       <svg className="pallet-preview__drawing" viewBox={drawing.viewBox} role="img" aria-label={t('Схема размещения на паллете')}>
         <rect {...drawing.deck} fill={C.deck} stroke={C.deckOutline} strokeWidth={0.6} />
         {drawing.boxes.map((b) => (

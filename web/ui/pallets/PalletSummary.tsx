@@ -14,18 +14,20 @@ export function PalletSummary({ row, sizes = false }: { row: CargoRow; sizes?: b
   const mass = mass_line(record)
   return (
     <div className="pallet-summary">
-      <p>{m.text(DIMENSIONS, { p0: m.n(row.length), p1: m.n(row.width), p2: m.n(row.height) })}</p>
-      <p>{m.text(mass.text, { p0: m.n(mass.value, 'mass') })}</p>
-      <PalletBalanceSummary record={record} />
+      <p className="pallet-summary__figures">
+        <span>{m.text(DIMENSIONS, { p0: m.n(row.length), p1: m.n(row.width), p2: m.n(row.height) })}</span>
+        <span>{m.text(mass.text, { p0: m.n(mass.value, 'mass') })}</span>
+      </p>
       <PalletPreview record={record} />
-      <ul className="pallet-summary__contents">
+      <PalletBalanceSummary record={record} />
+      <ol className="pallet-summary__contents">
         {contents_lines(record).map((line) => (
           <li key={line.step}>
             {line.step}. {line.name} · #{line.instance}
             {sizes ? ` · ${m.n(line.size[0])} × ${m.n(line.size[1])} × ${m.n(line.size[2])}` : null}
           </li>
         ))}
-      </ul>
+      </ol>
     </div>
   )
 }

@@ -1,0 +1,61 @@
+// The pallet planner and the details of one pallet row, wired to the store. Both are loaded when first
+// opened; applying pallets goes through the runs' apply_pallets, a saved pallet row is an ordinary cargo edit.
+import { Suspense, lazy, useEffect } from 'react'
+import type { CargoRow } from '../../engine/core/model'
+import { cargo_commands } from '../cargo/cargoCommands'
+import { useActiveProject, useCanEdit } from '../kit/selectors'
+import { usePlanner, usePlannerStore } from '../kit/usePlanner'
+
+const PalletPlanner = lazy(() => import('./PalletPlanner').then((m) => ({ default: m.PalletPlanner })))
+const PalletDetails = lazy(() => import('./PalletDetails').then((m) => ({ default: m.PalletDetails })))
+
+export function PalletsConnector() {
+  const store = usePlannerStore()
+  const project = useActiveProject()
+  const canEdit = useCanEdit()
+  const searching = usePlanner((s) => s.runs.optimising || s.runs.axleSearching)
+  const dialog = usePlanner((s) => s.view.dialog)
+  const catalog = usePlanner((s) => s.workspace.catalog)
+  const detailsOf = dialog?.kind === 'pallet-details' ? dialog.rowId : null
+  const row = detailsOf === null ? undefined : project.cargo.find((r) => r.id === detailsOf && r.pallet !== undefined)
+  // An undo can take the pallet row away while its details are open.
+  const rowGone = detailsOf !== null && row === undefined
+  useEffect(() => {
+    if (rowGone) store.close_dialog()
+  }, [rowGone, store])
+
+  if (dialog?.kind === 'pallets') {
+    return (
+      <Suspense fallback={null}>
+        <PalletPlanner
+          project={project}
+          disabled={!canEdit || searching}
+          onApply={(cargo, sourceProject) => store.calculations.apply_pallets(cargo, sourceProject)}
+          onClose={store.close_dialog}
+        />
+      </Suspense>
+    )
+  }
+
+  if (!row) return null
+  // The same save as the cargo form's: validation first, one project edit, the dialog closed on success.
+  const save = async (edited: CargoRow) => {
+    const commands = cargo_commands({
+      project: store.getActiveProject(),
+      catalog,
+      dialog: null,
+      onEditProject: (patch) => store.edit_project(patch),
+      onPersistCatalog: (next) => store.persist_catalog(next),
+      onNotice: (text) => store.notify(text),
+      onSelectRow: store.select_row,
+      onDialog: (next) => (next ? store.open_dialog(next) : store.close_dialog()),
+    })
+    const refused = await commands.saveRow(edited)
+    if (refused) store.notify(refused)
+  }
+  return (
+    <Suspense fallback={null}>
+      <PalletDetails key={row.id} cargo={row} disabled={!canEdit} onSave={(edited) => void save(edited)} onClose={store.close_dialog} />
+    </Suspense>
+  )
+}
