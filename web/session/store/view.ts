@@ -26,6 +26,8 @@ export type PlannerDialog =
   | { kind: 'project-settings' }
   | { kind: 'about' }
   | { kind: 'cloud'; reason?: string }
+  /** The position dialog of one placed unit of the current plan. */
+  | { kind: 'position'; unitId: string }
 
 export interface ViewState {
   selection: string | null
