@@ -14,7 +14,7 @@ import { ExperienceSwitch } from '../../ui/page/ExperienceSwitch'
 import { ExportMenuConnector } from '../../ui/page/ExportMenuConnector'
 import { GuideConnector } from '../../ui/page/GuideConnector'
 import { HeadlineFigures } from '../../ui/page/HeadlineFigures'
-import { project_figures } from '../../ui/page/figures'
+import { manual_build_waiting, project_figures } from '../../ui/page/figures'
 import { ResultSummaryConnector } from '../../ui/page/ResultSummaryConnector'
 import { StatusPill } from '../../ui/page/StatusPill'
 import { DistributionConnector, ToolbarConnector } from '../../ui/page/ToolbarConnector'
@@ -72,7 +72,7 @@ function PlanStatusPill() {
   const project = useActiveProject()
   const plan = useActivePlan()
   const calculating = usePlanner((s) => s.runs.calculating)
-  return <StatusPill busy={calculating} current={plan_is_current(project, plan)} />
+  return <StatusPill busy={calculating} current={plan_is_current(project, plan)} manual={manual_build_waiting(plan)} />
 }
 
 function HeadlineFiguresConnector() {

@@ -29,6 +29,8 @@ export type PlannerDialog =
   /** The pallet planner, and the details of one pallet row. */
   | { kind: 'pallets' }
   | { kind: 'pallet-details'; rowId: string }
+  /** The position dialog of one placed unit of the current plan. */
+  | { kind: 'position'; unitId: string }
 
 export interface ViewState {
   selection: string | null

@@ -3,6 +3,7 @@ import { describe, expect, it } from 'vitest'
 import { at, body, planOf, project, row } from '../../tests/planner/fixtures'
 import { fill_placeholders, translate } from '../../engine/i18n'
 import type { Plan, Project } from '../../engine/core/model'
+import { start_manual_build } from '../../engine/core/manualBuild'
 import {
   distribution_choice,
   distribution_patch,
@@ -11,6 +12,7 @@ import {
   guide_items,
   guide_step,
   headline_figures,
+  manual_build_waiting,
   project_figures,
   result_summary,
   status_pill,
@@ -66,13 +68,23 @@ describe('guide', () => {
 
 describe('status pill and toolbar', () => {
   it.each([
-    { busy: true, current: true, want: ['Calculating…', false] },
-    { busy: false, current: true, want: ['Plan calculated', true] },
-    { busy: false, current: false, want: ['Draft', false] },
-  ])('busy $busy, current $current', ({ busy, current, want }) => {
-    const pill = status_pill(busy, current)
+    { busy: true, current: true, manual: false, want: ['Calculating…', false] },
+    { busy: false, current: true, manual: false, want: ['Plan calculated', true] },
+    { busy: false, current: false, manual: false, want: ['Draft', false] },
+    { busy: false, current: true, manual: true, want: ['Manual loading', false] },
+    { busy: false, current: false, manual: true, want: ['Draft', false] },
+  ])('busy $busy, current $current, manual $manual', ({ busy, current, manual, want }) => {
+    const pill = status_pill(busy, current, manual)
     expect([translate('en', pill.label), pill.ready]).toEqual(want)
   })
+
+  it.each([
+    { name: 'a manual build from scratch', plan: start_manual_build(job), want: true },
+    { name: 'a manual build with one unit placed', plan: planOf(job, [at(boxes, 1, 0, 0, 0, 1)], start_manual_build(job).unplaced.slice(1)), want: true },
+    { name: 'a calculated plan with units left over', plan: partial, want: false },
+    { name: 'a complete plan', plan: full, want: false },
+    { name: 'no plan', plan: undefined, want: false },
+  ])('manual build waiting: $name', ({ plan, want }) => expect(manual_build_waiting(plan)).toBe(want))
 
   it.each([
     { name: 'ready project', p: job, canEdit: true, busy: false, current: true, want: [false, false, false, false] },

@@ -2,6 +2,7 @@
 // and the run state: the project figures, the guide, the status pill, the toolbar and distribution
 // rules, the result summary and the headline figures. Texts come out through `f.tr`, numbers in `f.locale`.
 import { floor_rule_stale, plan_is_current } from '../../engine/core/fingerprint'
+import { NOT_PLACED_MANUALLY } from '../../engine/core/manualBuild'
 import { rowsById } from '../../engine/core/geometry'
 import { LANGUAGES, type LanguageCode } from '../../engine/i18n/languages'
 import type { Distribution, Plan, Project } from '../../engine/core/model'
@@ -94,9 +95,16 @@ export interface StatusPillState {
   ready: boolean
 }
 
-export function status_pill(busy: boolean, current: boolean): StatusPillState {
+/** A current plan whose units still wait to be placed by hand is a manual build, not a calculated plan. */
+export function status_pill(busy: boolean, current: boolean, manual = false): StatusPillState {
   if (busy) return { label: PILL.busy, ready: false }
+  if (current && manual) return { label: PILL.manual, ready: false }
   return current ? { label: PILL.ready, ready: true } : { label: PILL.draft, ready: false }
+}
+
+/** Units of the plan still wait to be placed by hand. */
+export function manual_build_waiting(plan: Plan | undefined): boolean {
+  return plan !== undefined && plan.unplaced.some((u) => u.reason === NOT_PLACED_MANUALLY)
 }
 
 export interface ToolbarInput {

@@ -6,6 +6,7 @@ export const PILL = Object.freeze({
   busy: msg('Расчёт…'),
   ready: msg('План рассчитан'),
   draft: msg('Черновик'),
+  manual: msg('Ручная сборка'),
 })
 
 export const EXPERIENCE = Object.freeze({

@@ -1,5 +1,7 @@
 // The plan card of the active project with its selection bar and notes, wired to the store: the shown
-// container, step and playback and the selection come from the view slice.
+// container, step and playback and the selection come from the view slice. The "3D editor" toggle opens
+// the editor in the card's editor slot; the selection bar's "Position" opens the position dialog.
+import { lazy } from 'react'
 import { floor_rule_stale } from '../../engine/core/fingerprint'
 import { validate_project } from '../../engine/core/validate'
 import { useLanguage } from '../../engine/i18n/react'
@@ -10,7 +12,10 @@ import type { PlanStatus } from './planCardModel'
 import { stored_plan_status } from '../../session/calculation'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { useActivePlan, useActiveProject, useCanEdit } from '../kit/selectors'
-import { NOT_AVAILABLE_YET } from '../kit/texts'
+import { PositionDialogConnector } from './PositionDialogConnector'
+
+// The editor and the scene it draws load only when the editor is first opened.
+const EditorConnector = lazy(() => import('../editor/EditorConnector'))
 
 export function usePlanStatus(): PlanStatus {
   const project = useActiveProject()
@@ -39,6 +44,8 @@ export function PlanCardConnector({ notes, version }: { notes: boolean; version:
   const valid = validate_project(project).length === 0
   const units = project.cargo.reduce((sum, row) => sum + row.quantity, 0)
   const shown = status === 'current' ? plan : undefined
+  const editorOpen = prefs.editorOpen ?? false
+  const positionOf = usePlanner((s) => (s.view.dialog?.kind === 'position' ? s.view.dialog.unitId : null))
   return (
     <>
       <PlanCard
@@ -53,7 +60,12 @@ export function PlanCardConnector({ notes, version }: { notes: boolean; version:
         onContainerChange={store.show_container}
         selection={selection}
         onSelectionChange={(next) => store.select_unit(next.unitId, next.cargoId)}
-        editor={{ open: false, disabled: busy || units === 0 || !valid, onToggle: () => store.notify(NOT_AVAILABLE_YET) }}
+        editor={{
+          open: editorOpen,
+          disabled: busy || units === 0 || !valid,
+          onToggle: () => (editorOpen ? store.setPreferences({ editorOpen: false, editorBuild: false }) : void store.calculations.open_editor()),
+          content: shown ? <EditorConnector plan={shown} container={container} /> : null,
+        }}
         canPlaceManually={valid}
         onCalculate={() => store.calculations.calculate_plan(store.getActiveProject())}
         onPlaceManually={() => void store.calculations.begin_manual_build()}
@@ -69,16 +81,17 @@ export function PlanCardConnector({ notes, version }: { notes: boolean; version:
             project={project}
             plan={shown}
             selection={selection}
-            editorOpen={false}
+            editorOpen={editorOpen && shown !== undefined}
             editsDisabled={!canEdit || busy}
             onEditCargo={(id) => store.open_cargo_form(id)}
-            onPosition={() => store.notify(NOT_AVAILABLE_YET)}
+            onPosition={(placement) => store.open_dialog({ kind: 'position', unitId: placement.unitId })}
             onTogglePin={(placement) => void store.calculations.toggle_pin(placement.unitId)}
             onClear={store.clear_selection}
           />
           <PlanNotes project={project} plan={plan} status={status} container={container} onViewChecks={() => store.setPreferences({ tab: 'checks' })} version={version} />
         </>
       ) : null}
+      {positionOf !== null && shown && <PositionDialogConnector plan={shown} unitId={positionOf} />}
     </>
   )
 }
