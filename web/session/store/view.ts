@@ -26,6 +26,8 @@ export type PlannerDialog =
   | { kind: 'project-settings' }
   | { kind: 'about' }
   | { kind: 'cloud'; reason?: string }
+  /** The unit scanner of the plan card's selection tools. */
+  | { kind: 'scan-unit' }
 
 export interface ViewState {
   selection: string | null

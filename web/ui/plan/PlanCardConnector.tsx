@@ -11,6 +11,7 @@ import { stored_plan_status } from '../../session/calculation'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { useActivePlan, useActiveProject, useCanEdit } from '../kit/selectors'
 import { NOT_AVAILABLE_YET } from '../kit/texts'
+import { ScanUnitConnector } from '../securing/ScanUnitConnector'
 
 export function usePlanStatus(): PlanStatus {
   const project = useActiveProject()
@@ -62,7 +63,9 @@ export function PlanCardConnector({ notes, version }: { notes: boolean; version:
         step={step}
         playing={playing}
         onPlayback={store.set_playback}
+        onScan={() => store.open_dialog({ kind: 'scan-unit' })}
       />
+      <ScanUnitConnector />
       {notes ? (
         <>
           <SelectionBar
