@@ -31,6 +31,8 @@ export type PlannerDialog =
   | { kind: 'pallet-details'; rowId: string }
   /** The position dialog of one placed unit of the current plan. */
   | { kind: 'position'; unitId: string }
+  /** The unit scanner of the plan card's selection tools. */
+  | { kind: 'scan-unit' }
 
 export interface ViewState {
   selection: string | null

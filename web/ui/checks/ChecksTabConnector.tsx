@@ -4,6 +4,8 @@ import { useOpenExternal } from '../kit/hostActions'
 import { useActivePlan, useActiveProject, useCanEdit } from '../kit/selectors'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { ChecksTab } from './ChecksTab'
+import { SecuringPanelConnector } from '../securing/SecuringPanelConnector'
+import { UnitCodesPanelConnector } from '../securing/UnitCodesPanelConnector'
 
 export function ChecksTabConnector() {
   const store = usePlannerStore()
@@ -26,6 +28,8 @@ export function ChecksTabConnector() {
       onBalanceAxles={() => store.calculations.balance_axle_loads()}
       onOpenCargo={(rowId) => store.open_cargo_form(rowId)}
       onOpenLink={openExternal}
+      securingPanel={<SecuringPanelConnector />}
+      unitCodesPanel={<UnitCodesPanelConnector />}
     />
   )
 }

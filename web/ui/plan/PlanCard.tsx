@@ -70,6 +70,8 @@ export interface PlanCardProps {
   step: ShownStep
   playing: boolean
   onPlayback: (patch: { step?: ShownStep; playing?: boolean }) => void
+  /** Opens the unit scanner, which finds a placed unit by its label and selects it. */
+  onScan?: () => void
 }
 
 const VIEWS: readonly { view: ViewKind; label: string }[] = [
@@ -285,6 +287,11 @@ export function PlanCard(props: PlanCardProps) {
               >
                 {t('Сбросить камеру')}
               </Button>
+              {props.onScan && (
+                <Button disabled={!current || !plan?.placements.length} onClick={props.onScan}>
+                  {t('Сканировать код')}
+                </Button>
+              )}
               <Button onClick={() => void toggleFullScreen()}>
                 {t('Полный экран')}
               </Button>

@@ -13,6 +13,7 @@ import { stored_plan_status } from '../../session/calculation'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { useActivePlan, useActiveProject, useCanEdit } from '../kit/selectors'
 import { PositionDialogConnector } from './PositionDialogConnector'
+import { ScanUnitConnector } from '../securing/ScanUnitConnector'
 
 // The editor and the scene it draws load only when the editor is first opened.
 const EditorConnector = lazy(() => import('../editor/EditorConnector'))
@@ -74,7 +75,9 @@ export function PlanCardConnector({ notes, version }: { notes: boolean; version:
         step={step}
         playing={playing}
         onPlayback={store.set_playback}
+        onScan={() => store.open_dialog({ kind: 'scan-unit' })}
       />
+      <ScanUnitConnector />
       {notes ? (
         <>
           <SelectionBar

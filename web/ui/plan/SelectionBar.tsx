@@ -6,6 +6,7 @@ import { useMeasurements } from '../kit/measurements'
 import type { PlanSelection } from './PlanCard'
 import { Button } from '../kit/Button'
 import { IconButton } from '../kit/IconButton'
+import { UnitIdentifierBadge } from '../securing/UnitIdentifierBadge'
 
 export interface SelectionBarProps {
   project: Project
@@ -39,6 +40,7 @@ export function SelectionBar({ project, plan, selection, editorOpen, editsDisabl
               p1: row.weight === null ? t('вес не задан') : m.text('{p0} кг/шт.', { p0: m.n(row.weight, 'mass', 1) }),
             })}
       </span>
+      {unit && <UnitIdentifierBadge project={project} unitId={unit.unitId} />}
       <div className="selection-bar__actions">
         <Button onClick={() => onEditCargo(row.id)}>
           {t('Изменить груз')}

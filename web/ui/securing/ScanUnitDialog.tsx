@@ -3,6 +3,7 @@
 import { useEffect, useRef, useState } from 'react'
 import { MAX_SCAN_TEXT } from '../../engine/core/scanResolver'
 import { t } from '../../engine/i18n'
+import { Button } from '../kit/Button'
 import { Dialog } from '../kit/Dialog'
 import { start_camera_reader, type CameraReader } from './cameraReader'
 import { CAMERA_UNAVAILABLE } from './securingTexts'
@@ -63,9 +64,9 @@ export function ScanUnitDialog({ scopeKey, onRead, onClose }: ScanUnitDialogProp
       title={t('Сканировать код единицы')}
       onClose={onClose}
       footer={
-        <button type="button" className="button" onClick={onClose}>
+        <Button onClick={onClose}>
           {t('Закрыть')}
-        </button>
+        </Button>
       }
     >
       <p className="securing-note">{t('QR Stowra, SSCC, EAN или Code 128. Сканирование выбирает единицу; погрузку подтвердите отдельной кнопкой.')}</p>
@@ -95,22 +96,22 @@ export function ScanUnitDialog({ scopeKey, onRead, onClose }: ScanUnitDialogProp
             }}
           />
         </label>
-        <button type="submit" className="button button--primary" disabled={code === ''}>
+        <Button type="submit" variant="primary" disabled={code === ''}>
           {t('Найти по коду')}
-        </button>
+        </Button>
       </form>
       <p className="securing-note">{t('Вставьте код или считайте его USB/Bluetooth-сканером, который отправляет Enter. Ведущие нули сохраняются.')}</p>
       {camera ? (
         <>
           <video ref={video} className="securing-video" aria-label={t('Изображение с камеры')} muted playsInline autoPlay />
-          <button type="button" className="button" onClick={() => setCamera(false)}>
+          <Button onClick={() => setCamera(false)}>
             {t('Закрыть камеру')}
-          </button>
+          </Button>
         </>
       ) : (
-        <button type="button" className="button" onClick={() => setCamera(true)}>
+        <Button onClick={() => setCamera(true)}>
           {t('Включить камеру')}
-        </button>
+        </Button>
       )}
       {message && (
         <p className="checks-alert" role="alert">

@@ -7,6 +7,7 @@ import type { Plan, Project } from '../../engine/core/model'
 import { bind_case, type SecuringResult } from '../../engine/core/securing'
 import { IRU_2014_PROFILE, SECURING_LIMITS, SecuringCaseSchema, new_securing_case, type SecuringCase, type SecuringCases } from '../../engine/core/securingRecord'
 import { t } from '../../engine/i18n'
+import { Button } from '../kit/Button'
 import type { PanelCapture } from '../../session/calculation'
 import { Dialog } from '../kit/Dialog'
 import { MetricInput } from '../kit/MetricInput'
@@ -146,12 +147,12 @@ export function SecuringCaseEditor(props: SecuringCaseEditorProps) {
       busy={saving}
       footer={
         <>
-          <button type="button" className="button" disabled={saving} onClick={close}>
+          <Button disabled={saving} onClick={close}>
             {t('Отмена')}
-          </button>
-          <button type="submit" form="securing-case-form" className="button button--primary" disabled={off}>
+          </Button>
+          <Button type="submit" form="securing-case-form" variant="primary" disabled={off}>
             {t('Сохранить')}
-          </button>
+          </Button>
         </>
       }
     >
@@ -254,9 +255,9 @@ export function SecuringCaseEditor(props: SecuringCaseEditorProps) {
         <p className="securing-status" role="status">
           {statusLine}
         </p>
-        <button type="button" className="button" disabled={off || binding || props.plan === undefined || !own} onClick={() => void check()}>
+        <Button disabled={off || binding || props.plan === undefined || !own} onClick={() => void check()}>
           {t('Сверить измерения с текущим планом')}
-        </button>
+        </Button>
         {message && (
           <p className="checks-alert" role="alert">
             {message}

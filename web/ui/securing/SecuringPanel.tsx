@@ -6,6 +6,8 @@ import { SECURING_TEXTS } from '../../engine/core/analysisTexts'
 import type { SecuringResult } from '../../engine/core/securing'
 import { new_securing_case, new_securing_cases, type SecuringCase, type SecuringCases } from '../../engine/core/securingRecord'
 import { t } from '../../engine/i18n'
+import { Button } from '../kit/Button'
+import { Table } from '../kit/Table'
 import type { PanelCapture } from '../../session/calculation'
 import { useMeasurements } from '../kit/measurements'
 import { SecuringCaseEditor } from './SecuringCaseEditor'
@@ -60,7 +62,7 @@ function ResultDetails({ result }: { result: SecuringResult }) {
           </ul>
         </details>
       )}
-      <table className="checks-table">
+      <Table className="checks-table">
         <thead>
           <tr>
             <th scope="col">{t('Направление расчёта')}</th>
@@ -81,7 +83,7 @@ function ResultDetails({ result }: { result: SecuringResult }) {
             </tr>
           ))}
         </tbody>
-      </table>
+      </Table>
       {calculated && <p className="securing-line">{t('Требуется независимых точек крепления: {p0}', { p0: result.requiredAnchorCount ?? '—' })}</p>}
     </>
   )
@@ -103,12 +105,12 @@ function CaseItem(props: {
       <div className="securing-item__head">
         <strong>{name}</strong>
         <span className="securing-item__actions">
-          <button type="button" className="button button--small" disabled={props.blocked} onClick={props.onEdit}>
+          <Button size="sm" disabled={props.blocked} onClick={props.onEdit}>
             {t('Изменить {p0}', { p0: name })}
-          </button>
-          <button type="button" className="button button--small button--danger" disabled={props.blocked} onClick={props.onDelete}>
+          </Button>
+          <Button size="sm" variant="danger" disabled={props.blocked} onClick={props.onDelete}>
             {t('Удалить')}
-          </button>
+          </Button>
         </span>
       </div>
       <p className="securing-line">{unit ? unit_label(unit) : `${item.unitId} · ${t('Единица груза не найдена в текущей схеме загрузки.')}`}</p>
@@ -207,14 +209,9 @@ export function SecuringPanel(props: SecuringPanelProps) {
         </p>
       )}
       {editing === null && (
-        <button
-          type="button"
-          className="button"
-          disabled={!can_add_case({ editable: props.editable, busy: props.busy, saving }, record, units, container)}
-          onClick={add}
-        >
+        <Button disabled={!can_add_case({ editable: props.editable, busy: props.busy, saving }, record, units, container)} onClick={add}>
           {t('Добавить случай крепления')}
-        </button>
+        </Button>
       )}
       {editing && (
         <SecuringCaseEditor

@@ -5,6 +5,7 @@ import { units_with_code } from '../../engine/core/identifierWarnings'
 import { ExternalIdentifierBindingsSchema, IDENTIFIER_LIMITS, parse_code_as, type IdentifierKind } from '../../engine/core/identifiers'
 import type { Plan, Project } from '../../engine/core/model'
 import { t } from '../../engine/i18n'
+import { Button } from '../kit/Button'
 import type { PanelCapture } from '../../session/calculation'
 import type { ExternalIdentifierBindings } from '../../engine/core/identifiers'
 import { Dialog } from '../kit/Dialog'
@@ -73,12 +74,12 @@ export function UnitCodeEditor(props: UnitCodeEditorProps) {
       busy={saving}
       footer={
         <>
-          <button type="button" className="button" disabled={saving} onClick={close}>
+          <Button disabled={saving} onClick={close}>
             {t('Отмена')}
-          </button>
-          <button type="button" className="button button--primary" disabled={stale || saving || unitId === '' || value === ''} onClick={() => void assign()}>
+          </Button>
+          <Button variant="primary" disabled={stale || saving || unitId === '' || value === ''} onClick={() => void assign()}>
             {t('Назначить код')}
-          </button>
+          </Button>
         </>
       }
     >

@@ -4,6 +4,7 @@ import { useState } from 'react'
 import type { ExternalIdentifierBindings } from '../../engine/core/identifiers'
 import type { Plan, Project } from '../../engine/core/model'
 import { t } from '../../engine/i18n'
+import { Button } from '../kit/Button'
 import type { PanelCapture } from '../../session/calculation'
 import { UnitCodeEditor } from './UnitCodeEditor'
 import { can_assign_code, listed_bindings, new_code_unit, placed_units, without_binding } from './panelModel'
@@ -70,18 +71,18 @@ export function UnitCodesPanel(props: UnitCodesPanelProps) {
                 <div className="securing-item__head">
                   <strong>{name}</strong>
                   <span className="securing-item__actions">
-                    <button type="button" className="button button--small" disabled={blocked || !unit} onClick={() => setEditing({ unitId: binding.unitId, isNew: false })}>
+                    <Button size="sm" disabled={blocked || !unit} onClick={() => setEditing({ unitId: binding.unitId, isNew: false })}>
                       {t('Изменить код')}
-                    </button>
-                    <button
-                      type="button"
-                      className="button button--small button--danger"
+                    </Button>
+                    <Button
+                      size="sm"
+                      variant="danger"
                       aria-label={t('Удалить код единицы {p0}', { p0: name })}
                       disabled={blocked}
                       onClick={() => void remove(binding.unitId)}
                     >
                       {t('Удалить')}
-                    </button>
+                    </Button>
                   </span>
                 </div>
                 <p className="securing-line">
@@ -103,9 +104,7 @@ export function UnitCodesPanel(props: UnitCodesPanelProps) {
           {error}
         </p>
       )}
-      <button
-        type="button"
-        className="button"
+      <Button
         disabled={disabled || !can_assign_code({ editable: props.editable, busy: props.busy, saving, editorOpen: editing !== null }, record, units, container)}
         onClick={() => {
           const unitId = new_code_unit(record, units, container, props.selectedUnitId)
@@ -115,7 +114,7 @@ export function UnitCodesPanel(props: UnitCodesPanelProps) {
         }}
       >
         {t('Назначить внешний код')}
-      </button>
+      </Button>
       {editing && (
         <UnitCodeEditor
           project={project}
