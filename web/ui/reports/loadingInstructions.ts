@@ -331,6 +331,8 @@ export async function build_loading_instructions(project: Project, plan: Plan, l
   const bottom = text_bottom(profile)
   let section: string | undefined
   let fresh = true
+  // The appended sections (pallets, analyses) give each page their own running title, the first one included.
+  let appending = false
   const pageHeader = (d: Doc) => {
     set_style(d, 7, false, '#788973')
     const label = `${reference} · ${u.text(T.planCode, { p0: code })}`
@@ -351,7 +353,11 @@ export async function build_loading_instructions(project: Project, plan: Plan, l
     gap: 2,
     size: 10,
     color: '#294333',
-    onPage: (d) => {
+    onPage: (d, running) => {
+      if (appending) {
+        section = running
+        fresh = false
+      }
       const y = pageHeader(d)
       fresh = false
       return y
@@ -449,8 +455,7 @@ export async function build_loading_instructions(project: Project, plan: Plan, l
   flow.paragraph(u.text(T.responsible), { gap: 4 })
 
   if (options.append) {
-    fresh = true
-    section = undefined
+    appending = true
     await options.append(flow, project, plan, language)
   }
 
