@@ -10,7 +10,7 @@ import type { LanguageCode } from '../../engine/i18n'
 import type { CompanyProfile } from '../../engine/workspace/companyProfile'
 import { PALLET_DIAGRAM, pallet_diagram_svg, type PalletView } from './palletDiagram'
 import { render_report_diagram } from './reportDiagram'
-import { create_report_document, draw_company_header, draw_page_footers, GRID, report_flow, text_bottom, type Doc, type ReportFlow } from './reportDocument'
+import { create_report_document, CREW_FOOTER, draw_company_header, draw_page_footers, GRID, report_flow, text_bottom, type Doc, type ReportFlow } from './reportDocument'
 import type { FontLoader } from './reportFonts'
 import { FRAME, PALLETS as T, PLAN } from './reportTexts'
 import { report_translator, report_units, stored_text, type ReportUnits } from './reportUnits'
@@ -148,14 +148,6 @@ export async function build_pallet_labels(project: Project, plan: Plan | undefin
   for (const entry of entries) await palletPages(flow, project, u, entry)
   // Without a company header the first page stays empty: the labels start with pallet 1.
   if (!profile) doc.deletePage(1)
-  draw_page_footers(doc, profile, {
-    rule: 282,
-    text: 288,
-    size: 7,
-    color: '#7b8c74',
-    ruleColor: '#dfe7da',
-    label: `Stowra · ${project.reference.slice(0, 70)}`,
-    pageText: (page, pages) => `${page} / ${pages}`,
-  })
+  draw_page_footers(doc, profile, { ...CREW_FOOTER, label: `Stowra · ${project.reference.slice(0, 70)}` })
   return doc
 }
