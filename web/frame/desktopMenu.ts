@@ -20,7 +20,8 @@ export function useDesktopMenu(): { context: MenuContext; handlers: Partial<Reco
   })
   const canUndo = usePlanner((s) => s.undo.past.length > 0)
   const canRedo = usePlanner((s) => s.undo.future.length > 0)
-  const context: MenuContext = { ready, busy, locked, hasPlan, canUndo, canRedo, exporting: false, cloudEnabled: false, hasCloudSession: false }
+  const exporting = usePlanner((s) => s.reportExporting)
+  const context: MenuContext = { ready, busy, locked, hasPlan, canUndo, canRedo, exporting, cloudEnabled: false, hasCloudSession: false }
   const handlers = useMemo(() => {
     const ignoredWhileUpdating = (run: () => void) => () => {
       if (!store.getState().updateApplying) run()

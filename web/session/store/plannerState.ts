@@ -35,6 +35,8 @@ export interface PlannerState {
   workspaceEpoch: number
   savingInProgress: boolean
   updateApplying: boolean
+  /** A PDF report is being made: one at a time, and the menu's "Export PDF" waits for it. */
+  reportExporting: boolean
   initialStorageError: string | null
   storageError: StorageError | null
   encrypted: boolean

@@ -43,6 +43,7 @@ export function createPlannerStore(deps: PlannerDeps) {
     workspaceEpoch: 0,
     savingInProgress: false,
     updateApplying: false,
+    reportExporting: false,
     initialStorageError: null,
     storageError: null,
     encrypted: false,
@@ -186,6 +187,7 @@ export function createPlannerStore(deps: PlannerDeps) {
     notify: notices.notify,
     dismissNotice: notices.dismissNotice,
     setUpdateApplying: (applying: boolean) => update({ updateApplying: applying }),
+    set_report_exporting: (running: boolean) => update({ reportExporting: running }),
     experience: (): Experience => state().experience.experience,
     /** Registers the planner page's instructions export; the returned function removes it. */
     provide_instructions_export(run: () => void): () => void {

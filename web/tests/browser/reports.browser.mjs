@@ -38,6 +38,29 @@ export default [
     },
   },
   {
+    name: 'the menu\'s "Export PDF" is off while a report is being made and on again after it',
+    timeout: 60_000,
+    host: healthyHost({ recovery_commit: commits, file_export: { ...saved('Stowra-loading-instructions.pdf'), delayMs: 1500 } }),
+    query: '?lang=en',
+    run: async ({ page, host }) => {
+      await demo(page)
+      // The state the page last told the menu for "Export PDF".
+      const menuSays = (want) =>
+        page.waitForFunction((w) => {
+          const last = window.__STOWRA_HOST__.calls.filter((c) => c.command === 'host_menu_state').at(-1)
+          return last !== undefined && (last.args.input ?? last.args).exportPdf === w
+        }, want, { timeout: 15_000 })
+      await menuSays(true)
+      await host.emit('desktop:menu', { action: 'exportPdf' })
+      await page.waitForFunction(() => window.__STOWRA_HOST__.calls.some((c) => c.command === 'file_export'), null, { timeout: 15_000 })
+      // The save dialog is still open: the menu item is off.
+      await menuSays(false)
+      await page.getByText('PDF saved.').waitFor({ timeout: 15_000 })
+      await menuSays(true)
+      assert.equal((await host.calls()).filter((c) => c.command === 'file_export').length, 1)
+    },
+  },
+  {
     name: 'the native menu runs the instructions; a cancelled save dialog shows nothing',
     // Two reports are drawn and encoded in the page; a loaded machine needs more than the runner's 20 s.
     timeout: 60_000,

@@ -239,6 +239,131 @@ describe('analysis sections in Chromium', { skip: process.argv.includes('--plan-
 
   it('a project without analysis inputs adds no section', async () => {
     const doc = await report('noReference', 'loadingPlan')
-    assert.ok(!doc.text.includes('External unit codes'))
+    for (const title of ['External unit codes', 'Axle load calculation', 'Cargo balance in the container', 'Securing reference calculation', 'Pallet contents']) assert.ok(!doc.text.includes(title), title)
+  })
+
+  it('axle loads per vehicle, then the balance, then each securing case, each from a new page, in both reports', async () => {
+    for (const kind of ['loadingPlan', 'instructions']) {
+      const doc = await report('analyses', kind)
+      assert.equal(doc.error, undefined)
+      const order = ['Axle load calculation · vehicle 1', 'Axle load calculation · vehicle 2', 'Cargo balance in the container · Vehicle 1', 'Cargo balance in the container · Vehicle 2', 'Securing reference calculation · Front row strap', 'Securing reference calculation · Unbound case'].map((title) => [title, pageOfTitle(doc, title)])
+      for (const [title, page] of order) assert.ok(page > 0, `${kind}: ${title} starts no page`)
+      assert.deepEqual(order.map(([, page]) => page), [...order.map(([, page]) => page)].sort((a, b) => a - b), `${kind}: sections out of order`)
+      assert.equal(new Set(order.map(([, page]) => page)).size, order.length, `${kind}: two sections share a page`)
+      const section = doc.pages.slice(order[0][1]).map((items) => items.map((i) => i.text).join('\n')).join('\n')
+      for (const text of [
+        'Model type: Semitrailer. Coordinate X is measured from the closed end of the cargo space.',
+        'Tractor: wheelbase 360 cm, fifth wheel from front axle 300 cm; unladen front axle 4,200 kg, unladen rear axle 2,800 kg.',
+        'Specified body or trailer limits: front support 1,500 kg, rear support 1,000 kg, gross mass unknown.',
+        'Load / specified limit / remaining capacity',
+        'Selected profile: Custom balance profile',
+        'Profile source: Operator sheet 7',
+        'No limit set',
+        'Reference strap count: 2',
+        'Strap: LC 500 daN; STF 250 daN; angle 80°.',
+        'Independent anchor points required by this model: 4.',
+        'Check the input data and bind the case to the current plan again.',
+      ]) {
+        assert.ok(section.includes(text), `${kind}: missing ${text}`)
+      }
+      // The second vehicle carries nothing: its balance stops after the reason.
+      assert.ok(section.includes('There is no placed cargo in this transport unit.'), kind)
+      // The unbound case prints its inputs but no figures.
+      const unbound = doc.pages.slice(order[5][1]).map((items) => items.map((i) => i.text).join('\n')).join('\n')
+      assert.ok(unbound.includes('The strap count is undetermined.') && unbound.includes('Saved case input data'), kind)
+      assert.ok(!unbound.split('External unit codes')[0].includes('Calculated data for this unit only'), kind)
+      assert.equal(section.match(/\d\.\d{3,}/g), null, `${kind}: a value with more than two decimals`)
+      assertInsideGrid(doc)
+    }
   })
 })
+
+const PROFILE = {
+  companyName: 'Nordlicht Logistik GmbH',
+  address: 'Hafenstraße 12, 20457 Hamburg',
+  vatId: 'DE123456789',
+  contact: 'dispo@nordlicht.example · +49 40 123456',
+  accentColor: '#1f6f8b',
+  footer: 'Nordlicht Logistik GmbH · Amtsgericht Hamburg HRB 123456 · Geschäftsführung: Dispo-Team',
+}
+
+describe('company header and footer in Chromium', { skip: process.argv.includes('--plan-only') }, () => {
+  for (const [name, kind] of [
+    ['demo', 'loadingPlan'],
+    ['demo', 'instructions'],
+    ['pallets', 'palletLabels'],
+  ]) {
+    it(`the ${kind} carries the company header on its first page and the footer on every page`, async () => {
+      const doc = await report(name, kind, { branding: PROFILE })
+      assert.equal(doc.error, undefined)
+      const first = doc.pages[0]
+      for (const text of [PROFILE.companyName, PROFILE.address, PROFILE.vatId, PROFILE.contact]) {
+        const item = first.find((i) => i.text === text)
+        assert.ok(item && item.baseline < 50, `${text} is not in the header`)
+      }
+      doc.pages.forEach((items, i) => {
+        const footer = items.find((item) => item.text === PROFILE.footer)
+        assert.ok(footer && Math.abs(footer.baseline - 280) < 0.5, `page ${i + 1}: the company footer does not end at 280 mm`)
+        // Body text stops at 250 mm: below it only the company footer and the page footer.
+        for (const item of items.filter((item) => item.baseline > 251)) assert.ok(item === footer || item.baseline > 285, `page ${i + 1}: ${JSON.stringify(item.text)} at ${item.baseline.toFixed(1)} mm`)
+      })
+      assertInsideGrid(doc)
+      assert.ok(inkOfFirstPage(doc.file, `branded-${kind}`) > 0.01)
+    })
+  }
+})
+
+describe('pallet labels in Chromium', { skip: process.argv.includes('--plan-only') }, () => {
+  it('one page per pallet: its position, or why it is not loaded', async () => {
+    const doc = await report('palletUnplaced', 'palletLabels')
+    assert.equal(doc.error, undefined)
+    assert.equal(doc.fileName, 'PAL-8-pallet-labels.pdf')
+    assert.equal(doc.pages.length, 3)
+    const pageText = doc.pages.map((items) => items.map((i) => i.text).join('\n'))
+    assert.ok(pageText[0].includes('Pallet 1') && pageText[0].includes('PAL-8 · Vehicle 1 · loading step 1'))
+    for (const n of [2, 3]) assert.match(pageText[n - 1], new RegExp(`Pallet ${n}[\\s\\S]*PAL-8 · Do not load: \\S`))
+    doc.pages.forEach((items, i) => assert.ok(items.some((item) => item.text === 'Stowra · PAL-8') && items.some((item) => item.text === `${i + 1} / 3`)))
+    assertInsideGrid(doc)
+    assert.ok(inkOfFirstPage(doc.file, 'palletUnplaced-labels') > 0.01)
+  })
+
+  it('a pallet page: mass, centre of gravity, both diagrams and the cartons in assembly order', async () => {
+    const doc = await report('pallets', 'palletLabels')
+    assert.equal(doc.error, undefined)
+    for (const text of ['Pallet contents · pallet 1', 'Gross mass: ', 'Calculated pallet center of gravity: X ', 'Top view · X/Y', 'Side view · X/Z', 'Deck top: Z 14.4 cm.', 'Assembly step 1 · ', '· source unit cartons #', 'Carton <A&B>', 'Fragile', 'horizontal-only rotation']) {
+      assert.ok(doc.text.includes(text), `missing ${text}`)
+    }
+    const steps = [...doc.text.matchAll(/Assembly step (\d+) · [^\n]* → pallet 1/g)].map((m) => Number(m[1]))
+    assert.deepEqual(steps, steps.map((_, i) => i + 1))
+    assertInsideGrid(doc)
+    assert.ok(inkOfFirstPage(doc.file, 'pallets-labels') > 0.01)
+  })
+
+  it('labels made before any plan say that no position is assigned, on every pallet', async () => {
+    const doc = await report('pallets', 'palletLabels', { noPlan: true })
+    assert.equal(doc.error, undefined)
+    const pallets = doc.text.match(/^Pallet \d+$/gm).length
+    assert.ok(pallets >= 1)
+    assert.equal(doc.text.match(/No position in the vehicle has been assigned yet\./g)?.length, pallets)
+  })
+
+  it('a project without pallets refuses the labels', async () => {
+    const doc = await report('noReference', 'palletLabels')
+    assert.equal(doc.error, 'В этом проекте пока нет готовых паллет.')
+  })
+
+  it('both planning reports append the pallet pages before the analysis sections', async () => {
+    for (const kind of ['loadingPlan', 'instructions']) {
+      const doc = await report('pallets', kind)
+      assert.equal(doc.error, undefined)
+      assert.ok(pageOfTitle(doc, 'Pallet contents · pallet 1') > 0, kind)
+      assert.ok(doc.text.includes('Top view · X/Y'), kind)
+      assertInsideGrid(doc)
+    }
+  })
+})
+
+/** The first page whose running title (or first line) is the title, or -1. */
+function pageOfTitle(doc, title) {
+  return doc.pages.findIndex((items) => items.slice(0, 3).some((item) => item.text === title))
+}

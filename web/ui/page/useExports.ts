@@ -6,7 +6,7 @@ import { export_cargo_csv } from '../../engine/io/cargoCsv'
 import { report_branding } from '../../engine/workspace/companyProfile'
 import type { UsageTracker } from '../../session/usageTracker'
 import { useProjectFiles } from '../files/useProjectFiles'
-import { usePlannerStore } from '../kit/usePlanner'
+import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { run_file_export, run_report_export, type ExportProgress, type ReportKind } from './exports'
 import { document_language_patch } from './figures'
 import { EXPORT_ITEMS } from './texts'
@@ -31,7 +31,8 @@ function export_outcome(result: ExportResult): OperationOutcome {
 export function useExports(tracker: UsageTracker | null) {
   const store = usePlannerStore()
   const files = useProjectFiles()
-  const [exporting, setExporting] = useState(false)
+  // Kept in the store, so the native menu's "Export PDF" follows a running report.
+  const exporting = usePlanner((s) => s.reportExporting)
   const [progress, setProgress] = useState<ExportProgress | null>(null)
   const [languageSaving, setLanguageSaving] = useState(false)
 
@@ -42,18 +43,18 @@ export function useExports(tracker: UsageTracker | null) {
       const currentPlan = plan_is_current(project, plan) ? plan : undefined
       void run_report_export(
         kind,
-        { project, currentPlan, uiLanguage: store.getState().preferences.language, branding: report_branding(store.getWorkspace().branding), exporting, languageSaving },
+        { project, currentPlan, uiLanguage: store.getState().preferences.language, branding: report_branding(store.getWorkspace().branding), exporting: store.getState().reportExporting, languageSaving },
         {
           loadReport: load_report,
           notify: (text, params) => store.notify(text, params),
           usage: (name) => tracker?.emit(name),
           pdfSucceeded: () => tracker?.handleFor(project.id)?.pdfSucceeded(),
-          setExporting,
+          setExporting: store.set_report_exporting,
           setProgress,
         },
       )
     },
-    [store, tracker, exporting, languageSaving],
+    [store, tracker, languageSaving],
   )
 
   const saveDocumentLanguage = useCallback(

@@ -15,7 +15,7 @@ import type { CompanyProfile } from '../../engine/workspace/companyProfile'
 import { build_instruction_model, cut_name, NAME_LIMIT, original_axes, plan_code, step_ranges, type InstructionModel, type InstructionRow, type InstructionStage, type InstructionVehicle } from './instructionModel'
 import { draw_loading_diagram, view_height, type DiagramView } from './loadingDiagram'
 import { render_report_diagram } from './reportDiagram'
-import { create_report_document, draw_company_header, draw_page_footers, fit_width, GRID, report_flow, set_style, text_bottom, type Doc, type ReportFlow } from './reportDocument'
+import { create_report_document, CREW_FOOTER, draw_company_header, draw_page_footers, fit_width, GRID, report_flow, set_style, text_bottom, type Doc, type ReportFlow } from './reportDocument'
 import type { FontLoader } from './reportFonts'
 import { BILINGUAL, FRAME, INSTRUCTIONS as T } from './reportTexts'
 import { report_translator, report_units, stored_text, type ReportUnits } from './reportUnits'
@@ -331,6 +331,8 @@ export async function build_loading_instructions(project: Project, plan: Plan, l
   const bottom = text_bottom(profile)
   let section: string | undefined
   let fresh = true
+  // The appended sections (pallets, analyses) give each page their own running title, the first one included.
+  let appending = false
   const pageHeader = (d: Doc) => {
     set_style(d, 7, false, '#788973')
     const label = `${reference} · ${u.text(T.planCode, { p0: code })}`
@@ -351,7 +353,11 @@ export async function build_loading_instructions(project: Project, plan: Plan, l
     gap: 2,
     size: 10,
     color: '#294333',
-    onPage: (d) => {
+    onPage: (d, running) => {
+      if (appending) {
+        section = running
+        fresh = false
+      }
       const y = pageHeader(d)
       fresh = false
       return y
@@ -449,20 +455,11 @@ export async function build_loading_instructions(project: Project, plan: Plan, l
   flow.paragraph(u.text(T.responsible), { gap: 4 })
 
   if (options.append) {
-    fresh = true
-    section = undefined
+    appending = true
     await options.append(flow, project, plan, language)
   }
 
-  draw_page_footers(doc, profile, {
-    rule: 282,
-    text: 288,
-    size: 7,
-    color: '#7b8c74',
-    ruleColor: '#dfe7da',
-    label: `Stowra · ${code}`,
-    pageText: (page, pages) => `${page} / ${pages}`,
-  })
+  draw_page_footers(doc, profile, { ...CREW_FOOTER, label: `Stowra · ${code}` })
   return doc
 }
 

@@ -114,6 +114,9 @@ export function draw_company_footer(doc: Doc, profile: CompanyProfile): void {
   lines.forEach((line, i) => doc.text(line, GRID.left, 280 - (lines.length - 1 - i) * step))
 }
 
+/** The page footer of the documents that go to the dock (instructions, pallet labels): small, with the rule at 282 mm. */
+export const CREW_FOOTER = { rule: 282, text: 288, size: 7, color: '#7b8c74', ruleColor: '#dfe7da', pageText: (page: number, pages: number) => `${page} / ${pages}` } as const
+
 /** The running page footer of every page: a rule, a label at the left and "page / pages" at the right. */
 export function draw_page_footers(
   doc: Doc,

@@ -9,6 +9,7 @@ import type { ReportKind, ReportRenderer, ReportRequest } from '../page/exports'
 import { build_loading_instructions, INSTRUCTIONS_SUFFIX, instruction_refusal } from './loadingInstructions'
 import { append_analysis_sections } from './analysisSections'
 import { build_loading_plan, PLAN_SUFFIX } from './loadingPlan'
+import { build_pallet_labels, PALLET_LABELS_SUFFIX } from './palletReport'
 import { report_file_name } from './reportNames'
 import { plan_is_current } from '../../engine/core/fingerprint'
 import { INSTRUCTIONS } from './reportTexts'
@@ -40,6 +41,12 @@ export async function exportPDF(project: Project, plan: Plan | undefined, langua
   return deliver(doc, report_file_name(project, PLAN_SUFFIX))
 }
 
+/** The pallet labels; the plan is optional, a current plan gives each pallet its position. */
+export async function exportPalletLabels(project: Project, plan: Plan | undefined, language: LanguageCode, options: { branding?: CompanyProfile }, deliver: ReportDelivery): Promise<OperationOutcome> {
+  const doc = await build_pallet_labels(project, plan, language, options)
+  return deliver(doc, report_file_name(project, PALLET_LABELS_SUFFIX))
+}
+
 export function report_renderer(kind: ReportKind, deliver: ReportDelivery): ReportRenderer | null {
   switch (kind) {
     case 'instructions':
@@ -52,7 +59,10 @@ export function report_renderer(kind: ReportKind, deliver: ReportDelivery): Repo
         const branding = profileOf(request.options.branding)
         return exportPDF(request.project, request.plan, request.language, branding ? { branding } : {}, deliver)
       }
-    default:
-      return null
+    case 'palletLabels':
+      return (request: ReportRequest) => {
+        const branding = profileOf(request.options.branding)
+        return exportPalletLabels(request.project, request.plan, request.language, branding ? { branding } : {}, deliver)
+      }
   }
 }
