@@ -2,10 +2,10 @@
 // save as, open, edit and save in place, a refused save over a file another program changed, and a
 // password-protected file opened again with its password.
 import { createHash } from 'node:crypto'
-import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
+import { existsSync, mkdirSync, readFileSync, renameSync, rmSync, truncateSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { answerChooser } from '../chooser.mjs'
-import { READ_RECOVERY_COPY } from '../frames.mjs'
+import { FRAME_CODEC, READ_RECOVERY_COPY } from '../frames.mjs'
 import { check, makeHome, sleep, withProgram } from '../harness.mjs'
 import { click, fill, pageShows, PROJECT_HEADING, until } from '../page.mjs'
 
@@ -193,6 +193,75 @@ tests.push({
         binary,
         async (p) => {
           await p.waitFor(() => p.execute(PROJECT_HEADING), (name) => name === 'Opened from the launch', 30_000, 'the launch file did not open')
+        },
+        { home, keepHome: true, args: [file] },
+      )
+    } finally {
+      rmSync(home, { recursive: true, force: true })
+    }
+  },
+})
+
+// The file name the recovery copy now on disk records.
+const RECOVERY_RECORD_NAME = `${FRAME_CODEC}
+  const copy = decodeFrame(await window.__STOWRA_HOST__.invoke('recovery_read', {}))
+  return copy.header.record?.fileName ?? null`
+
+tests.push({
+  name: 'a valid workspace file whose name holds a line feed opens from the launch, and its recovery copy carries the name with a blank',
+  timeoutMs: 180_000,
+  run: async (binary) => {
+    const home = makeHome()
+    try {
+      const saved = join(home, 'Saved.stowra')
+      await withProgram(
+        binary,
+        async (p) => {
+          await click(p, 'Start a new project')
+          await click(p, 'Cancel')
+          await rename(p, 'Named across two lines')
+          await saveAsThroughPanel(p, saved)
+          await pageShows(p, 'Workspace saved to your file.')
+        },
+        { home, keepHome: true },
+      )
+      const file = join(home, 'Two\nlines.stowra')
+      renameSync(saved, file)
+      rmSync(join(home, '.local'), { recursive: true, force: true })
+      await withProgram(
+        binary,
+        async (p) => {
+          await p.waitFor(() => p.execute(PROJECT_HEADING), (name) => name === 'Named across two lines', 30_000, 'the file with a line feed in its name did not open')
+          await pageShows(p, 'Workspace opened.')
+          const shown = await p.execute('return document.body.innerText')
+          check(!shown.includes('Could not save the recovery copy'), 'the open blamed the recovery copy')
+          const recorded = await p.waitFor(() => p.executeAsync(RECOVERY_RECORD_NAME), (name) => name !== null, 10_000, 'no recovery copy was written')
+          check(recorded === 'Two lines.stowra', `the recovery copy names the file ${JSON.stringify(recorded)}`)
+        },
+        { home, keepHome: true, args: [file] },
+      )
+    } finally {
+      rmSync(home, { recursive: true, force: true })
+    }
+  },
+})
+
+tests.push({
+  name: 'a launch with a workspace file over the size limit shows one notice naming the file and the limit',
+  timeoutMs: 120_000,
+  run: async (binary) => {
+    const home = makeHome()
+    try {
+      const file = join(home, 'Huge.stowra')
+      // 80 MiB of blanks: the host refuses it by its size before reading a byte.
+      writeFileSync(file, '')
+      truncateSync(file, 80 * 1024 * 1024)
+      await withProgram(
+        binary,
+        async (p) => {
+          await pageShows(p, '“Huge.stowra” was not opened. The workspace file must be smaller than 75 MiB.', 30_000)
+          const shown = await p.execute('return document.body.innerText')
+          check(shown.split('“Huge.stowra” was not opened.').length === 2, 'the notice is not shown exactly once')
         },
         { home, keepHome: true, args: [file] },
       )

@@ -2,6 +2,9 @@ import { beforeAll, describe, expect, it } from 'vitest'
 import { createDesktopBridge, createNativePorts } from './desktopBridge'
 import type { ScriptedHost } from '../../tests/browser/scripted_host'
 import { bridgeVersion } from '../../tests/browser/host_tables.js'
+import { encode_workspace_file } from '../../engine/workspace/envelope'
+import { append_history } from '../../engine/workspace/history'
+import { projectWithPlan, snapshotOf, workspaceOf } from '../../tests/workspace/fixtures'
 
 beforeAll(async () => {
   await import('../../tests/browser/scripted_host.js')
@@ -172,6 +175,18 @@ describe('framed commands', () => {
       { command: 'file_save', frame: { header: { target: { kind: 'existing', ref: 'h1' }, content: { kind: 'text', mediaType: 'application/json' } }, payload: [0xc3, 0xa9] } },
       { command: 'file_export', frame: { header: { suggestedName: 'plan.pdf', content: { kind: 'bytes', mediaType: 'application/pdf' } }, payload: [37, 80, 68, 70] } },
     ])
+  })
+
+  it('saves a workspace envelope just encoded as exactly its UTF-8, written ahead by the encoder', async () => {
+    const { project, plan } = projectWithPlan('p1', { name: 'Ящик 箱 \ud83d\ude00 \udc00' })
+    const history = append_history(undefined, { project, plan }, { project: { ...project, reference: 'Ссылка' }, plan }, 'Причина \ud800')
+    const envelope = await encode_workspace_file(snapshotOf({ ...workspaceOf([{ ...project, reference: 'Ссылка' }], { p1: plan }), histories: { p1: history } }))
+    const host = createScriptedHost({ commands: { file_save: { reply: { ok: false, cancelled: true } } } })
+    const bridge = createDesktopBridge(host)
+    // Twice: the second save of the same text no longer has the bytes written ahead and encodes them itself.
+    for (let i = 0; i < 2; i++) await bridge.invoke('file_save', { target: { kind: 'existing', ref: 'h1' }, content: { kind: 'text', mediaType: 'application/json', text: envelope } })
+    const payloads = host.calls.map((call) => call.frame?.payload ?? null)
+    expect(payloads).toEqual([bytesOf(envelope), bytesOf(envelope)])
   })
 
   it('commits a recovery copy with the envelope as the payload, not in the header', async () => {

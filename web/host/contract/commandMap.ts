@@ -93,7 +93,8 @@ export type FileContent = z.infer<typeof fileContentSchema>
 function contentFrame(content: FileContent): { head: { kind: string; mediaType: string }; payload: Uint8Array } {
   return {
     head: { kind: content.kind, mediaType: content.mediaType },
-    payload: content.kind === 'text' ? utf8.encode(content.text) : content.bytes,
+    // A workspace envelope the page just encoded hands over the UTF-8 its encoder wrote a slice at a time.
+    payload: content.kind === 'text' ? (envelope_utf8(content.text) ?? utf8.encode(content.text)) : content.bytes,
   }
 }
 
