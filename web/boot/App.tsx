@@ -13,18 +13,17 @@ import type { PlannerStore } from '../session/store/store'
 import type { DesktopShell } from '../host/services/desktopShell'
 import { DesktopIntegration } from '../frame/DesktopIntegration'
 import { useMenuCommands } from '../frame/useMenuCommands'
+import { DESKTOP_PAGE_SHORTCUTS } from '../frame/pageShortcuts'
 import { WorkspaceFilesMount } from '../frame/WorkspaceFilesMount'
 
 // A file handed over from outside (a double click, a launch argument) that could not be opened.
 const FILE_NOT_OPENED = msg('Файл «{p0}» не открыт. {p1}')
 
-// Shortcuts the page handles itself (Ctrl+S, Ctrl+O, Ctrl+Z) are bound by their owners, not again here.
-const NO_RENDERER_SHORTCUTS = [] as const
 
 function DesktopWiring({ shell, store }: { shell: DesktopShell; store: PlannerStore }) {
   const files = useWorkspaceFileActions()
   const { context, handlers } = useDesktopMenu()
-  const menu = useMenuCommands({ platform: shell.runtime.platform, rendererShortcuts: NO_RENDERER_SHORTCUTS, context, handlers })
+  const menu = useMenuCommands({ platform: shell.runtime.platform, rendererShortcuts: DESKTOP_PAGE_SHORTCUTS, context, handlers })
   return (
     <DesktopIntegration
       shell={shell}

@@ -1,7 +1,8 @@
 // Publishes the menu states to the shell when they change, handles the page-side shortcuts
 // and runs commands chosen in the native menu when they are enabled.
 import { useCallback, useEffect, useMemo, useRef } from 'react'
-import { isMenuCommand, matchShortcut, menuCommandStates, menuStatesFingerprint, type MenuCommand, type MenuContext, type MenuStates } from '../host/services/menuCommands'
+import { isMenuCommand, menuCommandStates, menuStatesFingerprint, type MenuCommand, type MenuContext, type MenuStates } from '../host/services/menuCommands'
+import { pageShortcut } from './pageShortcuts'
 
 export interface MenuCommandOptions {
   platform: string
@@ -33,10 +34,10 @@ export function useMenuCommands({ platform, rendererShortcuts, context, handlers
   const shortcutKey = rendererShortcuts.join(' ')
   useEffect(() => {
     if (shortcutKey === '') return
-    const allowed = new Set(shortcutKey.split(' '))
+    const allowed = new Set(shortcutKey.split(' ').filter(isMenuCommand))
     const onKeyDown = (event: KeyboardEvent) => {
-      const command = matchShortcut(event, platform)
-      if (!command || !allowed.has(command)) return
+      const command = pageShortcut(event, platform, allowed, document.querySelector('dialog[open]') !== null)
+      if (!command) return
       event.preventDefault()
       dispatch(command)
     }

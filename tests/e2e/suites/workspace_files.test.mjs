@@ -4,7 +4,7 @@
 import { createHash } from 'node:crypto'
 import { existsSync, mkdirSync, readFileSync, renameSync, rmSync, truncateSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
-import { answerChooser } from '../chooser.mjs'
+import { answerChooser, findWindow, keys } from '../chooser.mjs'
 import { FRAME_CODEC, READ_RECOVERY_COPY } from '../frames.mjs'
 import { check, makeHome, sleep, withProgram } from '../harness.mjs'
 import { click, fill, pageShows, PROJECT_HEADING, until } from '../page.mjs'
@@ -264,6 +264,69 @@ tests.push({
           check(shown.split('“Huge.stowra” was not opened.').length === 2, 'the notice is not shown exactly once')
         },
         { home, keepHome: true, args: [file] },
+      )
+    } finally {
+      rmSync(home, { recursive: true, force: true })
+    }
+  },
+})
+
+// Opening again goes straight to the chooser when nothing changed; with changes the page asks first.
+async function opensWithoutQuestion(p) {
+  await p.execute(SHORTCUT, ['o', false])
+  const chooser = await findWindow('Open', 10_000).catch(() => null)
+  const asked = await p.execute(`return document.querySelectorAll('dialog[open]').length > 0`)
+  if (chooser) await keys(chooser, 'key', 'Escape')
+  return chooser !== null && !asked
+}
+
+tests.push({
+  name: 'a workspace file with a current plan, opened and left alone, is no change',
+  timeoutMs: 240_000,
+  run: (binary) =>
+    withProgram(binary, async (p) => {
+      const file = join(p.home, 'Calculated.stowra')
+      await click(p, 'Load demo data', { prefix: true })
+      await click(p, 'Full mode')
+      await pageShows(p, 'Plan calculated', 60_000)
+      await saveAsThroughPanel(p, file)
+      await pageShows(p, 'Workspace saved to your file.')
+      // Over the saved file's own workspace the page asks nothing.
+      await openThroughChooser(p, file)
+      await pageShows(p, 'Workspace opened.')
+      // Long past the automatic calculation's pause and a calculation of the demo.
+      await sleep(5_000)
+      check(await opensWithoutQuestion(p), 'the opened workspace counts as changed')
+    }),
+})
+
+tests.push({
+  name: 'a saved workspace with a current plan, restored at the next start and left alone, is no change',
+  timeoutMs: 240_000,
+  run: async (binary) => {
+    const home = makeHome()
+    try {
+      const file = join(home, 'Restored.stowra')
+      await withProgram(
+        binary,
+        async (p) => {
+          await click(p, 'Load demo data', { prefix: true })
+          await click(p, 'Full mode')
+          await pageShows(p, 'Plan calculated', 60_000)
+          await saveAsThroughPanel(p, file)
+          await pageShows(p, 'Workspace saved to your file.')
+          await sleep(2_000)
+        },
+        { home, keepHome: true },
+      )
+      await withProgram(
+        binary,
+        async (p) => {
+          await pageShows(p, 'Plan calculated', 60_000)
+          await sleep(5_000)
+          check(await opensWithoutQuestion(p), 'the restored workspace counts as changed')
+        },
+        { home, keepHome: true },
       )
     } finally {
       rmSync(home, { recursive: true, force: true })

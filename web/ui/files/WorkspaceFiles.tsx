@@ -158,14 +158,11 @@ export function WorkspaceFiles({ hostClose, platform, keyConfigured = false, cod
         event.preventDefault()
         const s = controller.getState()
         if ((controller.ready() || s.recoveryBlocked) && !s.busy) controller.requestSave(event.shiftKey)
-      } else if (key === 'o' && !event.shiftKey) {
-        event.preventDefault()
-        void open()
       }
     }
     window.addEventListener('keydown', keydown)
     return () => window.removeEventListener('keydown', keydown)
-  }, [controller, open, platform])
+  }, [controller, platform])
 
   useEffect(() => {
     if (hostClose) return

@@ -1,0 +1,63 @@
+// The desktop frame on the real page over the scripted host: the menu commands' page shortcuts.
+import assert from 'node:assert/strict'
+import { healthyHost } from './host_tables.js'
+
+const commits = Array.from({ length: 60 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 1 } } }))
+const cancelled = { reply: { ok: false, cancelled: true } }
+
+async function demo(page) {
+  await page.getByRole('heading', { name: 'Where shall we start loading?' }).waitFor()
+  await page.getByRole('button', { name: /Load demo data/ }).click()
+  await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 60_000 })
+}
+
+const countOf = async (host, command) => (await host.calls()).filter((c) => c.command === command).length
+
+export default [
+  {
+    name: 'the menu shortcuts run in the page and in its fields, and stay still under a modal dialog',
+    timeout: 180_000,
+    host: healthyHost({ recovery_commit: commits, file_export: cancelled, file_open: cancelled }),
+    query: '?lang=en',
+    run: async ({ page, host }) => {
+      await demo(page)
+      const nav = page.getByRole('navigation', { name: 'Main navigation' })
+
+      await page.keyboard.press('F1')
+      await page.getByRole('heading', { name: 'Every cargo has its place' }).waitFor()
+      await nav.getByRole('button', { name: /Planner/ }).click()
+
+      await page.keyboard.press('Control+Shift+E')
+      await page.waitForFunction(() => window.__STOWRA_HOST__.calls.some((c) => c.command === 'file_export'), null, { timeout: 15_000 })
+
+      // The demo workspace is in no file yet, so opening asks first whether to leave it.
+      await page.keyboard.press('Control+o')
+      const leave = page.getByRole('alertdialog').or(page.getByRole('dialog'))
+      await leave.waitFor()
+      await page.screenshot({ path: '/tmp/stowra-ctrl-o.png' })
+      await page.keyboard.press('Escape')
+      await leave.waitFor({ state: 'detached' })
+
+      // The settings dialog is modal: a new project, help or another export must not start behind it.
+      await page.keyboard.press('Control+,')
+      const settings = page.getByRole('dialog')
+      await settings.waitFor()
+      const exportsBefore = await countOf(host, 'file_export')
+      for (const key of ['Control+n', 'F1', 'Control+Shift+E']) await page.keyboard.press(key)
+      await page.waitForTimeout(300)
+      assert.equal(await countOf(host, 'file_export'), exportsBefore)
+      assert.equal(await page.getByRole('heading', { name: 'Every cargo has its place' }).count(), 0)
+      assert.equal(await page.getByText('New upload').count(), 0)
+      await page.keyboard.press('Escape')
+      await settings.waitFor({ state: 'detached' })
+
+      // In a text field Ctrl+N is no text edit: it starts the new project.
+      await page.getByRole('button', { name: 'Full mode' }).click({ noWaitAfter: true })
+      const search = page.getByRole('searchbox', { name: 'Search cargo' })
+      await search.waitFor({ timeout: 60_000 })
+      await search.focus()
+      await page.keyboard.press('Control+n')
+      await page.getByText('New upload').first().waitFor()
+    },
+  },
+]
