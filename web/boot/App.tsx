@@ -14,6 +14,8 @@ import type { DesktopShell } from '../host/services/desktopShell'
 import { DesktopIntegration } from '../frame/DesktopIntegration'
 import { useMenuCommands } from '../frame/useMenuCommands'
 import { WorkspaceFilesMount } from '../frame/WorkspaceFilesMount'
+import { PersonalAiConnector } from '../ui/aikey/PersonalAiConnector'
+import { useStaleRefresh } from '../frame/useStaleRefresh'
 
 // A file handed over from outside (a double click, a launch argument) that could not be opened.
 const FILE_NOT_OPENED = msg('Файл «{p0}» не открыт. {p1}')
@@ -25,6 +27,7 @@ function DesktopWiring({ shell, store }: { shell: DesktopShell; store: PlannerSt
   const files = useWorkspaceFileActions()
   const { context, handlers } = useDesktopMenu()
   const menu = useMenuCommands({ platform: shell.runtime.platform, rendererShortcuts: NO_RENDERER_SHORTCUTS, context, handlers })
+  useStaleRefresh(shell)
   return (
     <DesktopIntegration
       shell={shell}
@@ -60,6 +63,7 @@ export function App({ shell, store, reload }: { shell: DesktopShell; store: Plan
         <WorkspaceFilesMount shell={shell}>
           <PlannerRoot platform={shell.runtime.platform} reload={reload} version={shell.app.version} topBarExtras={<AppPanelMount shell={shell} />} />
           <DesktopWiring shell={shell} store={store} />
+          <PersonalAiConnector port={shell.ai} />
         </WorkspaceFilesMount>
       </PlannerProvider>
     </HostActionsProvider>

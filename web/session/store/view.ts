@@ -26,6 +26,8 @@ export type PlannerDialog =
   | { kind: 'project-settings' }
   | { kind: 'about' }
   | { kind: 'cloud'; reason?: string }
+  /** The personal AI settings: the key form until the assistant's own panel holds it. */
+  | { kind: 'personal-ai' }
 
 export interface ViewState {
   selection: string | null

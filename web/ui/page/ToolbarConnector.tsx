@@ -18,17 +18,18 @@ export function ToolbarConnector() {
   const history = usePlanner((s) => s.workspace.histories?.[activeProjectOf(s).id])
   const rules = toolbar_rules({ project, figures: project_figures(project, plan), canEdit, busy: runs.busy, current: plan_is_current(project, plan), simple })
   const later = () => store.notify(NOT_AVAILABLE_YET)
+  const personalAiOpen = usePlanner((s) => s.view.dialog?.kind === 'personal-ai')
   return (
     <Toolbar
       rules={rules}
       lastHistoryNumber={history?.entries.at(-1)?.number ?? null}
       searching={runs.optimising || runs.axleSearching}
       attempts={runs.attempts}
-      personalAiOpen={false}
+      personalAiOpen={personalAiOpen}
       onFindTransport={later}
       onPallets={later}
       onBuildFromScratch={() => void store.calculations.begin_manual_build()}
-      onPersonalAi={later}
+      onPersonalAi={() => (personalAiOpen ? store.close_dialog() : store.open_dialog({ kind: 'personal-ai' }))}
       onHistory={() => store.open_dialog({ kind: 'history' })}
       onImprove={() => store.calculations.optimise_layout()}
       onStopSearch={() => store.calculations.stop_search()}
