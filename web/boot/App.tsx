@@ -15,6 +15,8 @@ import { DesktopIntegration } from '../frame/DesktopIntegration'
 import { useMenuCommands } from '../frame/useMenuCommands'
 import { DESKTOP_PAGE_SHORTCUTS } from '../frame/pageShortcuts'
 import { WorkspaceFilesMount } from '../frame/WorkspaceFilesMount'
+import { PersonalAiConnector } from '../ui/aikey/PersonalAiConnector'
+import { useStaleRefresh } from '../frame/useStaleRefresh'
 
 // A file handed over from outside (a double click, a launch argument) that could not be opened.
 const FILE_NOT_OPENED = msg('Файл «{p0}» не открыт. {p1}')
@@ -24,6 +26,7 @@ function DesktopWiring({ shell, store }: { shell: DesktopShell; store: PlannerSt
   const files = useWorkspaceFileActions()
   const { context, handlers } = useDesktopMenu()
   const menu = useMenuCommands({ platform: shell.runtime.platform, rendererShortcuts: DESKTOP_PAGE_SHORTCUTS, context, handlers })
+  useStaleRefresh(shell)
   return (
     <DesktopIntegration
       shell={shell}
@@ -59,6 +62,7 @@ export function App({ shell, store, reload }: { shell: DesktopShell; store: Plan
         <WorkspaceFilesMount shell={shell}>
           <PlannerRoot platform={shell.runtime.platform} reload={reload} version={shell.app.version} topBarExtras={<AppPanelMount shell={shell} />} />
           <DesktopWiring shell={shell} store={store} />
+          <PersonalAiConnector port={shell.ai} />
         </WorkspaceFilesMount>
       </PlannerProvider>
     </HostActionsProvider>

@@ -4,10 +4,8 @@ import { pageWorkspaceCodec } from '../engine/workspace/codec'
 import { languageSteps, runBoot, type BootSteps } from './boot'
 import { createDesktopBridge, createNativePorts } from '../host/bridge/desktopBridge'
 import { createPlatformInstaller } from '../host/bridge/install'
-import {
-  installAiCredentialPortStandIn,
-  installDesktopCloudStandIn,
-} from '../host/services/standins'
+import { installDesktopCloudStandIn } from '../host/services/standins'
+import { installAiCredentialPort } from '../host/services/aiCredentialPort'
 import { createUpdatesController } from '../host/services/updates'
 import type { ScriptedAnswer, ScriptedHost } from '../tests/browser/scripted_host'
 import { bridgeVersion, healthyHost, platformCapabilities } from '../tests/browser/host_tables.js'
@@ -25,7 +23,7 @@ function bootOn(overrides: Record<string, ScriptedAnswer> = {}, steps: Partial<B
   const boot = runBoot({
     ...installer,
     installCloud: installDesktopCloudStandIn,
-    installAiCredentialPort: installAiCredentialPortStandIn,
+    installAiCredentialPort: (bridge, provider) => installAiCredentialPort(bridge, provider),
     createUpdatesController,
     createWorkspaceCodec: () => pageWorkspaceCodec,
     saveManualPdf: async () => ({ status: 'error', code: 'unsupported' }),
@@ -50,7 +48,9 @@ describe('runBoot', () => {
       'platform_capabilities',
       'cloud_session',
       'credential_status',
+      'plugin:event|listen',
     ])
+    expect(host.calls[5]).toMatchObject({ args: { event: 'desktop:credential-status' } })
     expect(host.calls[4]).toEqual({ command: 'credential_status', args: { input: { provider: 'openrouter' } } })
     expect(screens).toEqual(['planner'])
     if (result.status !== 'rendered') throw new Error('not rendered')

@@ -14,10 +14,8 @@ import { answerCloseRequestsWithDiscard, languageSteps, runBoot, type BootResult
 import { FatalErrorBoundary, FatalScreen } from './FatalScreen'
 import { getDesktopBridge, getNativePorts, installPlatform } from '../host/bridge/install'
 import type { NativePorts } from '../host/bridge/desktopBridge'
-import {
-  installAiCredentialPortStandIn,
-  installDesktopCloudStandIn,
-} from '../host/services/standins'
+import { installDesktopCloudStandIn } from '../host/services/standins'
+import { installAiCredentialPort } from '../host/services/aiCredentialPort'
 import { saveManual } from '../host/services/manualDownload'
 import { createUpdatesController } from '../host/services/updates'
 import { takeViewRestartMark, ViewRestartNotice } from './viewRestart'
@@ -72,7 +70,7 @@ export function startPage(): Promise<BootResult> {
     getNativePorts,
     getDesktopBridge,
     installCloud: installDesktopCloudStandIn,
-    installAiCredentialPort: installAiCredentialPortStandIn,
+    installAiCredentialPort: (bridge, provider) => installAiCredentialPort(bridge, provider),
     createUpdatesController,
     createWorkspaceCodec: () => pageWorkspaceCodec,
     saveManualPdf(language) {

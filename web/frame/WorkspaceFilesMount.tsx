@@ -5,7 +5,7 @@ import type { DesktopShell } from '../host/services/desktopShell'
 
 export function WorkspaceFilesMount({ shell, children }: { shell: DesktopShell; children: ReactNode }) {
   return (
-    <WorkspaceFiles hostClose={shell.capabilities.hostClose} platform={shell.runtime.platform} keyConfigured={shell.ai.status.configured}>
+    <WorkspaceFiles hostClose={shell.capabilities.hostClose} platform={shell.runtime.platform} keyConfigured={shell.ai.credential().configured}>
       {children}
     </WorkspaceFiles>
   )

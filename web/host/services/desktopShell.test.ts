@@ -1,6 +1,8 @@
 import { createUpdatesController } from './updates'
 import { beforeAll, describe, expect, it } from 'vitest'
 import { createDesktopBridge } from '../bridge/desktopBridge'
+import type { AiCredentialPort } from './aiCredentialPort'
+import type { CredentialStatus } from '../contract/hostTypes'
 import { createDesktopShell, releaseChannel, signingWord } from './desktopShell'
 import type { ScriptedAnswer, ScriptedHost } from '../../tests/browser/scripted_host'
 import { bridgeVersion, credentialStatus, platformCapabilities } from '../../tests/browser/host_tables.js'
@@ -8,6 +10,18 @@ import { bridgeVersion, credentialStatus, platformCapabilities } from '../../tes
 beforeAll(async () => {
   await import('../../tests/browser/scripted_host.js')
 })
+
+// These cases never reach the key: a port that only answers its status.
+const unusedCredentialPort: AiCredentialPort = {
+  provider: 'openrouter',
+  credential: () => credentialStatus as CredentialStatus,
+  subscribe: () => () => {},
+  setCredential: () => Promise.reject(new Error('unused')),
+  removeCredential: () => Promise.reject(new Error('unused')),
+  checkCredential: () => Promise.reject(new Error('unused')),
+  refresh: () => Promise.reject(new Error('unused')),
+  dispose() {},
+}
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 5))
 
@@ -17,7 +31,7 @@ function shellOn(commands: Record<string, ScriptedAnswer> = {}) {
     bridge: createDesktopBridge(host),
     version: bridgeVersion,
     capabilities: platformCapabilities,
-    ai: { provider: 'openrouter', status: credentialStatus },
+    ai: unusedCredentialPort,
     updates: createUpdatesController(createDesktopBridge(host), { updater: 'off' }),
     saveManualPdf: async () => ({ status: 'cancelled' }),
     channel: 'stable',

@@ -7,7 +7,8 @@ import { pageWorkspaceCodec, type WorkspaceCodec } from '../../engine/workspace/
 import type { MenuState } from '../contract/commandMap'
 import type { BridgeVersion, PlatformCapabilities } from '../contract/hostTypes'
 import { toOperationOutcome, type OperationOutcome } from './outcomes'
-import type { AiCredentialPort, CloudPort } from './standins'
+import type { AiCredentialPort } from './aiCredentialPort'
+import type { CloudPort } from './standins'
 import type { UpdatesController } from './updates'
 
 export type ReleaseChannel = 'stable' | 'preview'

@@ -33,6 +33,8 @@ export type PlannerDialog =
   | { kind: 'position'; unitId: string }
   /** The unit scanner of the plan card's selection tools. */
   | { kind: 'scan-unit' }
+  /** The personal AI settings: the key form until the assistant's own panel holds it. */
+  | { kind: 'personal-ai' }
 
 export interface ViewState {
   selection: string | null

@@ -72,6 +72,7 @@ export function SavePanel(props: SavePanelProps) {
             <span>{t('Включить мой ключ OpenRouter')}</span>
           </label>
         ) : null}
+        {keyOffered ? <p className="field__hint">{t('Ключ сохраняется только по вашему выбору и только с шифрованием.')}</p> : null}
         {encrypt ? (
           <>
             <div className="field">

@@ -2,7 +2,6 @@
 import { plan_is_current } from '../../engine/core/fingerprint'
 import type { LayoutHistory } from '../../engine/workspace/history'
 import { activeProjectOf, useActivePlan, useActiveProject, useCanEdit } from '../kit/selectors'
-import { NOT_AVAILABLE_YET } from '../kit/texts'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { DistributionControls } from './DistributionControls'
 import { project_figures, toolbar_rules } from './figures'
@@ -17,18 +16,18 @@ export function ToolbarConnector() {
   const simple = usePlanner((s) => s.experience.experience !== 'full')
   const history = usePlanner((s) => s.workspace.histories?.[activeProjectOf(s).id])
   const rules = toolbar_rules({ project, figures: project_figures(project, plan), canEdit, busy: runs.busy, current: plan_is_current(project, plan), simple })
-  const later = () => store.notify(NOT_AVAILABLE_YET)
+  const personalAiOpen = usePlanner((s) => s.view.dialog?.kind === 'personal-ai')
   return (
     <Toolbar
       rules={rules}
       lastHistoryNumber={history?.entries.at(-1)?.number ?? null}
       searching={runs.optimising || runs.axleSearching}
       attempts={runs.attempts}
-      personalAiOpen={false}
+      personalAiOpen={personalAiOpen}
       onFindTransport={() => store.calculations.open_fleet_search()}
       onPallets={() => store.open_dialog({ kind: 'pallets' })}
       onBuildFromScratch={() => void store.calculations.begin_manual_build()}
-      onPersonalAi={later}
+      onPersonalAi={() => (personalAiOpen ? store.close_dialog() : store.open_dialog({ kind: 'personal-ai' }))}
       onHistory={() => store.open_dialog({ kind: 'history' })}
       onImprove={() => store.calculations.optimise_layout()}
       onStopSearch={() => store.calculations.stop_search()}
