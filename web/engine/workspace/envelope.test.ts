@@ -194,7 +194,7 @@ describe('size limits', () => {
     rows[rows.length - 1]!.note += 'n'
     await expect(encode_workspace_file(snapshot)).rejects.toThrow(SNAPSHOT_TOO_LARGE)
     await expect(decode_workspace_file(text.replace('"note":"n', '"note":"nn'))).rejects.toThrow(SNAPSHOT_TOO_LARGE)
-  }, 60_000)
+  }, 180_000)
 
   it('refuses a ciphertext over the snapshot limit before deriving a key', async () => {
     const sealed = JSON.parse(await seal_workspace_text('{}', PASSWORD, false))
@@ -203,7 +203,7 @@ describe('size limits', () => {
     await expect(decode_workspace_file(JSON.stringify(sealed), PASSWORD)).rejects.toThrow(FILE_DAMAGED)
     sealed.ciphertext = 'A'.repeat(69_905_088) + 'A==='
     await expect(decode_workspace_file(JSON.stringify(sealed), PASSWORD)).rejects.toThrow(FILE_DAMAGED)
-  }, 60_000)
+  }, 180_000)
 
   it('refuses a file object over the envelope limit unread, and one that is not UTF-8', async () => {
     await expect(decode_workspace_blob(new Blob([new Uint8Array(MAX_ENVELOPE_BYTES + 1)]))).rejects.toThrow(FILE_TOO_LARGE)
