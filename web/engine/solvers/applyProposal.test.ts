@@ -3,7 +3,7 @@ import { at, body, planOf, project, row } from '../../tests/planner/fixtures'
 import type { Plan, Project } from '../core/model'
 import { verify_plan } from '../core/verify'
 import { apply_proposal, restore_pair, type ProposalInput } from './applyProposal'
-import { parse_personal_ai_reply, reply_rule_error, type PersonalAIReply, type ProposalAction } from './personalAiReply'
+import type { PersonalAIAction, PersonalAIReply } from './personalAiReply'
 import { change_line_text } from './proposalChanges'
 import * as T from './proposalTexts'
 import { solve_plan } from './solvePlan'
@@ -14,7 +14,7 @@ const b = row('b', { name: 'Crate B', length: 80, width: 60, height: 50, weight:
 const job = project([a, b])
 const plan = solve_plan(job)
 
-function proposal(actions: ProposalAction[], goal: PersonalAIReply['goal'] = 'none'): PersonalAIReply {
+function proposal(actions: PersonalAIAction[], goal: PersonalAIReply['goal'] = 'none'): PersonalAIReply {
   return { kind: 'proposal', reply: 'Done.', questions: [], actions, goal }
 }
 
@@ -31,42 +31,8 @@ const refusal = (run: () => unknown) => {
   return null
 }
 
-describe('reply rules', () => {
-  const relocate: ProposalAction = { type: 'relocate', unitIds: ['a:1'], container: null, zone: 'door', orientationIndex: null, position: null }
-  it.each([
-    ['an answer with an action', { kind: 'answer', actions: [relocate] }, T.REPLY_CONTRADICTORY],
-    ['a clarification with a goal', { kind: 'clarify', goal: 'space' }, T.REPLY_CONTRADICTORY],
-    ['an empty proposal', { kind: 'proposal' }, T.REPLY_NEEDS_ACTIONS],
-    ['a proposal with open questions', { kind: 'proposal', goal: 'space', questions: ['Which box?'] }, T.REPLY_NEEDS_ACTIONS],
-    ['a relocation beside a goal', { kind: 'proposal', goal: 'space', actions: [relocate] }, T.REPLY_RELOCATE_WITH_GOAL],
-    ['a restore beside a cargo edit', { kind: 'proposal', actions: [{ type: 'restore', number: 2 }, { type: 'fleet', count: 2 }] }, T.REPLY_RESTORE_ALONE],
-    ['a plain answer', { kind: 'answer' }, null],
-    ['a proposal with a goal alone', { kind: 'proposal', goal: 'access' }, null],
-  ])('%s', (_name, overrides, expected) => {
-    const reply = { reply: 'x', questions: [], actions: [], goal: 'none', ...overrides } as PersonalAIReply
-    expect(reply_rule_error(reply)).toBe(expected)
-  })
-
-  it.each([
-    ['an extra key', { extra: 1 }],
-    ['an unknown action type', { actions: [{ type: 'delete', cargoId: 'a' }] }],
-    ['an extra key inside an action', { actions: [{ type: 'fleet', count: 2, why: 'more' }] }],
-    ['a vehicle count of 11', { actions: [{ type: 'fleet', count: 11 }] }],
-    ['an infinite coordinate', { actions: [{ ...{ type: 'relocate', unitIds: ['a:1'], container: null, zone: 'door', orientationIndex: null }, position: { x: Infinity, y: 0, z: 0 } }] }],
-    ['an empty reply', { reply: '' }],
-    ['a blank preference', { actions: [{ type: 'memory', text: '   ', remove: false }] }],
-  ])('the schema refuses %s', (_name, overrides) => {
-    expect(parse_personal_ai_reply({ kind: 'proposal', reply: 'x', questions: [], actions: [], goal: 'none', ...overrides })).toBeNull()
-  })
-
-  it('the schema trims a preference', () => {
-    const reply = parse_personal_ai_reply({ kind: 'proposal', reply: 'x', questions: [], actions: [{ type: 'memory', text: '  Heavy first ', remove: false }], goal: 'none' })
-    expect(reply?.actions[0]).toEqual({ type: 'memory', text: 'Heavy first', remove: false })
-  })
-})
-
 describe('apply_proposal', () => {
-  it.each<[string, ProposalAction, (p: Project) => unknown, unknown]>([
+  it.each<[string, PersonalAIAction, (p: Project) => unknown, unknown]>([
     ['a cargo quantity', { type: 'cargo', cargoId: 'a', field: 'quantity', value: 4 }, (p) => p.cargo[0]!.quantity, 4],
     ['upright off allows every rotation', { type: 'cargo', cargoId: 'a', field: 'upright', value: false }, (p) => p.cargo[0]!.rotation, 'all'],
     ['a setting', { type: 'setting', field: 'strategy', value: 'balanced' }, (p) => p.strategy, 'balanced'],
@@ -90,7 +56,7 @@ describe('apply_proposal', () => {
     expect(result.changes.map((c) => c.text)).toContain(T.CHANGE_VEHICLE)
   })
 
-  it.each<[string, ProposalAction[], string]>([
+  it.each<[string, PersonalAIAction[], string]>([
     ['a custom container type', [{ type: 'container', index: 0, preset: 'custom' }], T.CONTAINER_UNKNOWN],
     ['a container index past the vehicles', [{ type: 'container', index: 3, preset: 'van' }], T.CONTAINER_UNKNOWN],
     ['an unknown row', [{ type: 'cargo', cargoId: 'z', field: 'quantity', value: 2 }], T.CARGO_NOT_FOUND],
@@ -136,7 +102,7 @@ describe('apply_proposal', () => {
   it('refuses to move a group that holds a pinned unit', () => {
     const pinned = { ...job, fixedPlacements: [plan.placements.find((p) => p.unitId === 'b:1')!] }
     const pair = { project: pinned, plan: { ...plan, fingerprint: solve_plan(pinned).fingerprint } }
-    const action: ProposalAction = { type: 'relocate', unitIds: ['b:1'], container: null, zone: 'door', orientationIndex: null, position: null }
+    const action: PersonalAIAction = { type: 'relocate', unitIds: ['b:1'], container: null, zone: 'door', orientationIndex: null, position: null }
     expect(refusal(() => apply_proposal(input(proposal([action]), pair)))).toBe(T.RELOCATE_PINNED)
   })
 

@@ -11,7 +11,7 @@ import { build_loading_sequence } from '../core/sequence'
 import { validate_project } from '../core/validate'
 import { verify_plan } from '../core/verify'
 import { optimize_plan } from './optimizer'
-import type { PersonalAIReply, ProposalAction, ProposalGoal } from './personalAiReply'
+import type { PersonalAIReply, PersonalAIAction, PersonalAIGoal } from './personalAiReply'
 import { proposal_changes, type ChangeLine } from './proposalChanges'
 import { apply_container, apply_memory, apply_setting, edit_cargo_field, pin_units, set_vehicle_count, unpin_units } from './proposalEdits'
 import { relocate_units } from './proposalRelocate'
@@ -58,10 +58,10 @@ function firstMessage(project: Project): void {
   if (messages.length > 0) throw new PlannerError(messages[0]!)
 }
 
-const CHANGES_PROJECT = new Set<ProposalAction['type']>(['cargo', 'setting', 'container', 'fleet'])
+const CHANGES_PROJECT = new Set<PersonalAIAction['type']>(['cargo', 'setting', 'container', 'fleet'])
 
 /** Carries out the project actions in order; reports whether the project changed. */
-function applyProjectActions(project: Project, plan: Plan, actions: readonly ProposalAction[]): boolean {
+function applyProjectActions(project: Project, plan: Plan, actions: readonly PersonalAIAction[]): boolean {
   let changed = false
   for (const action of actions) {
     if (action.type === 'cargo') edit_cargo_field(project, action)
@@ -76,14 +76,14 @@ function applyProjectActions(project: Project, plan: Plan, actions: readonly Pro
 }
 
 /** A plan's score for the goal: lower is better. */
-export function goal_score(goal: Exclude<ProposalGoal, 'none'>, quality: PlanQuality): number {
+export function goal_score(goal: Exclude<PersonalAIGoal, 'none'>, quality: PlanQuality): number {
   if (goal === 'space') return -quality.largestFloorRectangle
   if (goal === 'access') return quality.loadingBlocked
   if (goal === 'balance') return quality.balanceError ?? Infinity
   return quality.centerHeight ?? quality.stacked
 }
 
-function pursueGoal(project: Project, plan: Plan, goal: Exclude<ProposalGoal, 'none'>): Plan {
+function pursueGoal(project: Project, plan: Plan, goal: Exclude<PersonalAIGoal, 'none'>): Plan {
   let current = plan
   if (goal === 'balance') {
     project.balanceCenter = true

@@ -6,10 +6,10 @@ import { PlannerError } from '../core/messages'
 import type { Equipment, Placement, Plan, Project } from '../core/model'
 import { findBody } from '../core/catalogue'
 import { container_body } from '../core/records'
-import type { ProposalAction } from './personalAiReply'
+import type { PersonalAIAction } from './personalAiReply'
 import * as T from './proposalTexts'
 
-type Action<K extends ProposalAction['type']> = Extract<ProposalAction, { type: K }>
+type Action<K extends PersonalAIAction['type']> = Extract<PersonalAIAction, { type: K }>
 
 const NUMERIC = new Set(['length', 'width', 'height', 'quantity', 'weight', 'maxTopLoad', 'unloadOrder'])
 const NULLABLE = new Set(['weight', 'maxTopLoad'])

@@ -9,11 +9,11 @@ import type { Equipment, Placement, Plan, Project, Vec3 } from '../core/model'
 import { clearancesOf, plansFloorFirst } from '../core/readings'
 import { container_body, unit_mass } from '../core/records'
 import { fits_at } from '../core/verify'
-import type { ProposalAction } from './personalAiReply'
+import type { PersonalAIAction } from './personalAiReply'
 import { rests_on } from './proposalEdits'
 import * as T from './proposalTexts'
 
-type Relocate = Extract<ProposalAction, { type: 'relocate' }>
+type Relocate = Extract<PersonalAIAction, { type: 'relocate' }>
 type Zone = Relocate['zone']
 
 const FLOOR_WEIGHT = 1e8

@@ -3,12 +3,12 @@
 
 import { msg } from '../i18n/messages'
 
-export const REPLY_CONTRADICTORY = msg(
-  'ИИ дал противоречивый ответ: добавил действие к обычному ответу. Текущий план сохранён. Уточните запрос следующим сообщением.',
+export const AI_REPLY_CONTRADICTORY = msg(
+  'AI дал противоречивый ответ: он добавил действие к обычному ответу. Текущий план сохранён. Уточните запрос в следующем сообщении.',
 )
-export const REPLY_NEEDS_ACTIONS = msg('Для перестановки нужны конкретные действия без нерешённых уточнений.')
-export const REPLY_RELOCATE_WITH_GOAL = msg('Точные перестановки и общий поиск выполняются отдельными запросами.')
-export const REPLY_RESTORE_ALONE = msg('Восстановление версии выполняется отдельно.')
+export const AI_PROPOSAL_NEEDS_ACTIONS = msg('Для перестановки нужны конкретные действия без нерешённых уточнений.')
+export const AI_RELOCATE_WITH_GOAL = msg('Точные перестановки и глобальный поиск выполняются отдельными запросами.')
+export const AI_RESTORE_ALONE = msg('Восстановление версии выполняется отдельно.')
 
 export const PROPOSAL_WORKER_FAILED = msg('Не удалось подготовить предложение')
 export const PROPOSAL_CANCELLED = msg('Расчёт предложения отменён.')

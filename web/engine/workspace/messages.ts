@@ -20,12 +20,7 @@ export const AI_CONVERSATIONS_DAMAGED = msg('Сохранённые разгов
 export const AI_REQUEST_INTERRUPTED = msg(
   'Запрос прерван при закрытии или восстановлении рабочего пространства. Автоматического повтора нет; проверьте списания в OpenRouter.',
 )
-export const AI_REPLY_CONTRADICTORY = msg(
-  'AI дал противоречивый ответ: он добавил действие к обычному ответу. Текущий план сохранён. Уточните запрос в следующем сообщении.',
-)
-export const AI_PROPOSAL_NEEDS_ACTIONS = msg('Для перестановки нужны конкретные действия без нерешённых уточнений.')
-export const AI_RELOCATE_WITH_GOAL = msg('Точные перестановки и глобальный поиск выполняются отдельными запросами.')
-export const AI_RESTORE_ALONE = msg('Восстановление версии выполняется отдельно.')
+export { AI_PROPOSAL_NEEDS_ACTIONS, AI_RELOCATE_WITH_GOAL, AI_REPLY_CONTRADICTORY, AI_RESTORE_ALONE } from '../solvers/proposalTexts'
 
 /** A refusal of the workspace layer; its message is one of the texts above. */
 export class WorkspaceError extends Error {

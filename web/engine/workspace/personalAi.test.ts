@@ -3,7 +3,7 @@ import { dialogue_state_key } from './dialogueStateKey'
 import { projectWithPlan } from '../../tests/workspace/fixtures'
 import { AI_CONVERSATIONS_DAMAGED, AI_PROPOSAL_NEEDS_ACTIONS, AI_RELOCATE_WITH_GOAL, AI_REPLY_CONTRADICTORY, AI_RESTORE_ALONE, AI_SETTINGS_DAMAGED } from './messages'
 import { export_ai_conversations, normalise_ai_conversations } from './personalAiConversations'
-import { personal_ai_reply_problem, PersonalAIReplySchema, type PersonalAIReply } from './personalAiReply'
+import { personal_ai_reply_problem, PersonalAIReplySchema, type PersonalAIReply } from '../solvers/personalAiReply'
 import { default_ai_settings, validate_ai_settings } from './personalAiSettings'
 import { redact_secrets } from './redaction'
 

@@ -5,7 +5,7 @@ import { plan_quality, type PlanQuality } from '../solvers'
 import { isPlainObject, isRecordId } from '../core/textRules'
 import { z } from '../core/zodSetup'
 import { AI_CONVERSATIONS_DAMAGED, AI_REQUEST_INTERRUPTED, fail } from './messages'
-import { personal_ai_reply_valid, type PersonalAIReply } from './personalAiReply'
+import { personal_ai_reply_valid, type PersonalAIReply } from '../solvers/personalAiReply'
 import { redact_secrets } from './redaction'
 
 export const CONVERSATION_LIMITS = Object.freeze({ conversations: 1000, turnsInAll: 20000, turnsInOne: 5000 })
