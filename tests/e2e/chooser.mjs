@@ -33,9 +33,9 @@ export async function keys(window, ...args) {
   await run('xdotool', args)
 }
 
-/** Answers the open or save chooser with a full path, as a user typing it into the location field. */
-export async function answerChooser(title, path) {
-  const chooser = await findWindow(title)
+/** Answers the open or save chooser with a full path, as a user typing it into the location field; waits `ms` for it. */
+export async function answerChooser(title, path, ms = 15_000) {
+  const chooser = await findWindow(title, ms)
   // Ctrl+L opens the location field of the open chooser; in the save chooser it selects the name field.
   await keys(chooser, 'key', '--clearmodifiers', title === 'Open' ? 'ctrl+l' : 'ctrl+a')
   await sleep(200)

@@ -1,0 +1,52 @@
+// The PDF reports in the real program: the demo project's (30 boxes in a van) loading instructions and
+// loading plan, each saved through the native save dialog, are PDFs whose text (read back with pdftotext)
+// names the project and its cargo.
+import { execFileSync } from 'node:child_process'
+import { existsSync, readFileSync } from 'node:fs'
+import { join } from 'node:path'
+import { answerChooser } from '../chooser.mjs'
+import { check, withProgram } from '../harness.mjs'
+import { click, pageShows } from '../page.mjs'
+
+// The save dialog opens once the report is drawn, which takes a while on a loaded machine.
+const DRAWING_MS = 90_000
+
+/** Waits for the saved file, checks that it is a PDF and answers its text. */
+async function savedPdf(p, file) {
+  await p.waitFor(() => existsSync(file) && readFileSync(file).length > 1000, (v) => v, 60_000, `${file} was not saved`)
+  const bytes = readFileSync(file)
+  check(bytes.subarray(0, 5).toString('latin1') === '%PDF-', `${file} is not a PDF`)
+  check(bytes.subarray(-1024).toString('latin1').includes('%%EOF'), `${file} ends before its trailer`)
+  return execFileSync('pdftotext', ['-enc', 'UTF-8', file, '-'], { encoding: 'utf8' })
+}
+
+export const tests = [
+  {
+    name: 'the demo project\'s loading instructions and loading plan are saved through the save dialog and name the cargo',
+    run: (binary) =>
+      withProgram(binary, async (p) => {
+        await pageShows(p, 'Where shall we start loading?', 30_000)
+        await click(p, 'Load demo data', { prefix: true, within: 'body' })
+        await pageShows(p, 'Placed 30 of 30 cargo units in 1 transport units.', 30_000)
+
+        const instructions = join(p.home, 'Stowra-loading-instructions.pdf')
+        await click(p, 'Loading instructions · PDF', { prefix: true, within: 'body' })
+        await answerChooser('Save', instructions, DRAWING_MS)
+        const instructionsText = await savedPdf(p, instructions)
+        await pageShows(p, 'PDF saved.', 30_000)
+        for (const text of ['Loading instructions', 'Training example: 30 boxes in a van', 'Step 1 · item 1 · unit 1 — Box', 'Before loading']) {
+          check(instructionsText.includes(text), `the instructions lack "${text}": ${instructionsText.slice(0, 400)}`)
+        }
+
+        const plan = join(p.home, 'Stowra-loading-plan.pdf')
+        await click(p, 'Full mode', { within: 'body' })
+        await click(p, 'Export', { within: 'body' })
+        await click(p, 'Loading Plan · PDF', { prefix: true, within: 'body' })
+        await answerChooser('Save', plan, DRAWING_MS)
+        const planText = await savedPdf(p, plan)
+        for (const text of ['Stowra / Loading plan', 'Training example: 30 boxes in a van', 'Item 1 · Box — 30 pcs', 'Loading order · vehicle 1']) {
+          check(planText.includes(text), `the loading plan lacks "${text}": ${planText.slice(0, 400)}`)
+        }
+      }),
+  },
+]
