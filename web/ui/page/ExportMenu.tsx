@@ -21,6 +21,8 @@ export interface ExportMenuProps {
   /** Progress of the instructions export, when it reports one. */
   progress: ExportProgress | null
   languageSaving: boolean
+  /** A calculation or search runs: no report is made from a plan about to change. */
+  plannerBusy?: boolean
   /** The two document language selects (`DocumentLanguages`). */
   documentLanguages: ReactNode
   onExport: (kind: ReportKind) => void
@@ -49,7 +51,7 @@ export function ExportMenu(props: ExportMenuProps) {
     onOpenChange(false)
     action()
   }
-  const pdfBusy = exporting || languageSaving
+  const pdfBusy = exporting || languageSaving || props.plannerBusy === true
   const needsPlan = t(EXPORT_ITEMS.needsPlan)
   const label = export_button_label(exporting, progress)
   return (

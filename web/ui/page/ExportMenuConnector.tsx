@@ -3,7 +3,7 @@ import { useEffect, useState } from 'react'
 import { plan_is_current } from '../../engine/core/fingerprint'
 import type { UsageTracker } from '../../session/usageTracker'
 import { useActivePlan, useActiveProject, useCanEdit } from '../kit/selectors'
-import { usePlannerStore } from '../kit/usePlanner'
+import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { DocumentLanguagesConnector } from './DocumentLanguagesConnector'
 import { ExportMenu } from './ExportMenu'
 import { useExports } from './useExports'
@@ -14,6 +14,7 @@ export function ExportMenuConnector({ tracker }: { tracker: UsageTracker | null 
   const plan = useActivePlan()
   const canEdit = useCanEdit()
   const exports = useExports(tracker)
+  const busy = usePlanner((s) => s.runs.busy)
   const [open, setOpen] = useState(false)
   useEffect(() => {
     const keydown = (event: KeyboardEvent) => {
@@ -31,6 +32,7 @@ export function ExportMenuConnector({ tracker }: { tracker: UsageTracker | null 
       exporting={exports.exporting}
       progress={exports.progress}
       languageSaving={exports.languageSaving}
+      plannerBusy={busy}
       documentLanguages={<DocumentLanguagesConnector disabled={exports.languageSaving || !canEdit} onChange={(which, value) => void exports.saveDocumentLanguage(which, value)} />}
       onExport={exports.exportReport}
       {...exports.fileActions}

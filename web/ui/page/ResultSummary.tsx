@@ -25,6 +25,8 @@ export interface ResultSummaryProps {
   hasPalletRow: boolean
   exporting: boolean
   languageSaving: boolean
+  /** A calculation or search runs: no report is made from a plan about to change. */
+  plannerBusy?: boolean
   /** From `document_label`: "Deutsch + Polski". */
   documentLabel: string
   /** The two document language selects (`DocumentLanguages`), shown in the "Document settings" dialog. */
@@ -44,7 +46,8 @@ export function ResultSummary(props: ResultSummaryProps) {
   const titleId = useId()
   const model = useMemo(() => result_summary(f, { project, plan, display, figures }), [f, project, plan, display, figures])
   const current = display === 'current'
-  const pdfOff = !current || exporting || languageSaving
+  const pdfBusy = exporting || languageSaving || props.plannerBusy === true
+  const pdfOff = !current || pdfBusy
   return (
     <section className="page-summary" aria-labelledby={titleId}>
       <h2 id={titleId} className="page-summary__title" data-attention={model.attention}>
@@ -101,7 +104,7 @@ export function ResultSummary(props: ResultSummaryProps) {
       <details className="page-summary__more">
         <summary>{t(SUMMARY.otherFormats)}</summary>
         <div className="page-summary__exports">
-          <ExportAction label={t(EXPORT_ITEMS.palletLabels)} disabled={!props.hasPalletRow || exporting || languageSaving} onClick={() => props.onExport('palletLabels')} />
+          <ExportAction label={t(EXPORT_ITEMS.palletLabels)} disabled={!props.hasPalletRow || pdfBusy} onClick={() => props.onExport('palletLabels')} />
           <ExportAction label={t(EXPORT_ITEMS.company)} onClick={props.onCompanyProfile} />
           <ExportAction label={t(EXPORT_ITEMS.share)} onClick={props.onShare} />
           <ExportAction label={t(EXPORT_ITEMS.projectJson)} onClick={props.onProjectJson} />

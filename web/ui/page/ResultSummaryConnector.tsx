@@ -28,6 +28,7 @@ export function ResultSummaryConnector({ tracker }: { tracker: UsageTracker | nu
       hasPalletRow={project.cargo.some((row) => row.pallet !== undefined)}
       exporting={exports.exporting}
       languageSaving={exports.languageSaving}
+      plannerBusy={runs.busy}
       documentLabel={document_label(project, language)}
       documentLanguages={<DocumentLanguagesConnector disabled={exports.languageSaving || !canEdit} onChange={(which, value) => void exports.saveDocumentLanguage(which, value)} />}
       onShowChecks={() => showPlannerTab(store, 'checks', 'start')}
