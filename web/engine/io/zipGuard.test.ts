@@ -37,10 +37,9 @@ describe('guard_workbook', () => {
   })
 
   it('refuses a bomb whose directory tells the truth before inflating anything', async () => {
-    const bomb = zipArchive([{ name: 'xl/worksheets/sheet1.xml', packed: zeroBomb(2048), method: 8, declaredSize: 2 ** 31 }])
-    const started = performance.now()
+    // The packed bytes are no deflate stream at all: refusing with the size message shows nothing was inflated.
+    const bomb = zipArchive([{ name: 'xl/worksheets/sheet1.xml', packed: new Uint8Array(64).fill(0xff), method: 8, declaredSize: 2 ** 31 }])
     await expect(guard_workbook(bomb)).rejects.toThrow(TOO_LARGE)
-    expect(performance.now() - started).toBeLessThan(50)
   })
 
   it('refuses a declared bomb from the directory alone, before the file is read whole', async () => {

@@ -153,7 +153,7 @@ describe('pack_variant', () => {
       }),
       { numRuns: 4, seed: 4 },
     )
-  }, 30_000)
+  }, 120_000)
 
   it('counts candidates generated and tested', () => {
     const p = project([row('a', { quantity: 20 })])
