@@ -90,6 +90,7 @@ export default [
       const history = page.getByRole('dialog')
       await history.getByText('Selected transport applied').first().waitFor()
       await history.getByRole('img', { name: 'Cargo height in preview' }).waitFor()
+      await page.screenshot({ path: '/tmp/stowra-fleet-history.png' })
       await page.keyboard.press('Escape')
       await history.waitFor({ state: 'detached' })
 
