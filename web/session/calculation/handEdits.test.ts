@@ -1,6 +1,9 @@
 import { describe, expect, it } from 'vitest'
 import { at, palletRow, planOf, project, row } from '../../tests/planner/fixtures'
 import { plan_fingerprint } from '../../engine/core/fingerprint'
+import { validate_project } from '../../engine/core/validate'
+import { select_fleet } from '../../engine/solvers/fleetSearch'
+import { REASON_FLEET_APPLIED } from '../../engine/workspace/changeReasons'
 import type { Plan } from '../../engine/core/model'
 import { FakeHost, stackedJob } from '../../tests/support/calculationHost'
 import { panel_state_key, same_unit_set } from './editRules'
@@ -123,6 +126,67 @@ describe('fleet selection', () => {
     expect(host.commits).toEqual([])
     expect(host.fleetDialog).toBe(false)
     expect(host.notices).toEqual([T.DATA_CHANGED])
+    expect(calc.state.fleetApplying).toBe(false)
+  })
+
+  const stacked = stackedJob()
+  const badRow = row('bad', { length: 0 })
+  it.each([
+    { name: 'without cargo', job: project([]), before: () => {}, notice: T.FIRST_ADD_CARGO },
+    { name: 'with a project check message', job: project([badRow]), before: () => {}, notice: validate_project(project([badRow]))[0] },
+    { name: 'while editing is blocked', job: stacked.job, before: (host: FakeHost) => void (host.editable = false), notice: undefined },
+    { name: 'while a calculation runs', job: stacked.job, before: (_host: FakeHost, calc: ReturnType<typeof setup>['calc']) => void calc.calculate_plan(stacked.job), notice: undefined },
+  ])('does not open $name', ({ job, before, notice }) => {
+    const { host, calc } = setup(job, undefined)
+    before(host, calc)
+    host.playing = true
+    expect(calc.open_fleet_search()).toBe(false)
+    expect(host.fleetDialog).toBe(false)
+    expect(host.notices).toEqual(notice === undefined ? [] : [notice])
+    expect(host.playing).toBe(true)
+  })
+
+  it('opens with the playback stopped, and closes once its snapshot stops matching', () => {
+    const { host, calc } = setup()
+    host.playing = true
+    expect(calc.open_fleet_search()).toBe(true)
+    expect(host.playing).toBe(false)
+    calc.check_fleet_dialog()
+    expect(host.fleetDialog).toBe(true)
+    host.storePlan(host.workspace().plans.p1)
+    calc.check_fleet_dialog()
+    expect(host.fleetDialog).toBe(false)
+    expect(host.notices).toEqual([T.DATA_CHANGED])
+  })
+
+  it('refuses a search start while saving, or for a project that is no longer the one shown', () => {
+    const { host, calc } = setup()
+    const shown = host.activeProject()!
+    expect(calc.take_fleet_snapshot(shown).projectId).toBe(shown.id)
+    expect(() => calc.take_fleet_snapshot(structuredClone(shown))).toThrow(T.DATA_CHANGED)
+    host.editable = false
+    expect(() => calc.take_fleet_snapshot(shown)).toThrow(T.WAIT_FOR_SAVING)
+  })
+
+  it('applies a searched fleet with its plan as one undo step, keeping the search options in the project', async () => {
+    const { host, calc } = setup()
+    const before = host.activeProject()!
+    const storedBefore = host.workspace().plans.p1
+    expect(calc.open_fleet_search()).toBe(true)
+    calc.take_fleet_snapshot(before)
+    const options = { presetIds: ['20dc'], maxVehicles: 3, objective: 'cost' as const, rates: { '20dc': 1200.5 }, currency: 'USD', rateDate: '2026-01-02' }
+    const result = select_fleet(structuredClone(before), options)
+    const candidate = result.candidates.find((c) => c.id === '20dc-1')!
+    expect(candidate.unplaced).toBe(0)
+    expect(await calc.apply_fleet(candidate, result)).toBe(true)
+    expect(host.commits.map((c) => c.reason)).toEqual([REASON_FLEET_APPLIED])
+    const applied = host.activeProject()!
+    expect(applied.equipment).toEqual(candidate.project.equipment)
+    expect(applied.fleetComparison).toMatchObject({ presetIds: ['20dc'], objective: 'cost', currency: 'USD', rates: { '20dc': 1200.5 } })
+    expect(host.workspace().plans.p1).toBe(candidate.plan)
+    expect(host.undo).toEqual([{ project: before, plan: storedBefore }])
+    expect(host.fleetDialog).toBe(false)
+    expect(host.notices).toEqual([T.FLEET_APPLIED])
     expect(calc.state.fleetApplying).toBe(false)
   })
 })

@@ -80,6 +80,8 @@ describe('checks tab in Chromium', () => {
     assert.equal(await dialog.getByRole('button', { name: 'Below center of gravity' }).getAttribute('aria-pressed'), 'true')
     assert.match(await dialog.locator('.checks-raised').innerText(), /Container 1: 20\.00 cm → 40\.00 cm · above/)
     await dialog.getByRole('alert').getByText(/direct feed is not yet confirmed for 2 places/).waitFor()
+    // The proposal's layout is drawn from the side, its units among them.
+    assert.ok((await dialog.getByRole('img', { name: 'Cargo height in preview' }).locator('.layout-preview__unit').count()) > 0)
     if (SHOTS) await page.screenshot({ path: `${SHOTS}/checks-review.png` })
     await dialog.getByRole('button', { name: 'Apply improvement' }).click()
     assert.deepEqual(await page.evaluate(() => window.__events), ['accept:goal-0'])
@@ -105,6 +107,7 @@ describe('checks tab in Chromium', () => {
     await dialog.getByRole('button', { name: 'Stop search' }).click()
     const now = dialog.getByRole('region', { name: 'Now' })
     assert.equal(await now.locator('tr[data-status="over"]').count(), 1)
+    await dialog.getByRole('combobox', { name: 'Container in preview' }).waitFor()
     const proposed = dialog.getByRole('region', { name: 'Proposed' })
     // The proposal moves load off the overloaded group: its figure changes.
     const rear = (region) => region.getByRole('row', { name: /Semitrailer axle group/ }).innerText()

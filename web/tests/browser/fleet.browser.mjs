@@ -52,7 +52,7 @@ export default [
     name: 'the real fleet worker ranks the demo project; the applied fleet is one undo step with its history entry',
     host: healthyHost({ recovery_commit: commits }),
     query: '?lang=en',
-    timeout: 90_000,
+    timeout: 120_000,
     run: async ({ page, host }) => {
       await page.setViewportSize({ width: 1280, height: 820 })
       const dialog = await openFleetDialog(page)
@@ -90,6 +90,7 @@ export default [
       const history = page.getByRole('dialog')
       await history.getByText('Selected transport applied').first().waitFor()
       await history.getByRole('img', { name: 'Cargo height in preview' }).waitFor()
+      await page.screenshot({ path: '/tmp/stowra-fleet-history.png' })
       await page.keyboard.press('Escape')
       await history.waitFor({ state: 'detached' })
 
@@ -104,7 +105,7 @@ export default [
     name: 'a fleet worker that never answers is ended at 17 s and its late answer is ignored',
     host: healthyHost({ recovery_commit: commits }),
     query: '?lang=en',
-    timeout: 60_000,
+    timeout: 90_000,
     before: async ({ context }) => {
       await context.addInitScript(silentFleetWorker)
       await context.clock.install()

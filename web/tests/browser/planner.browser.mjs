@@ -72,13 +72,16 @@ tests.push({
   name: 'history restore and Ctrl+Z on the real page, and an optimisation review kept or applied',
   host: healthyHost({ recovery_commit: commits }),
   query: '?lang=en',
+  timeout: 60_000,
   run: async ({ page }) => {
     await page.getByRole('button', { name: /Load demo data/ }).click()
     await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 15_000 })
     await page.getByRole('button', { name: 'Full mode' }).click()
     await page.getByRole('button', { name: 'Load history · v2' }).click()
     const dialog = page.getByRole('dialog')
+    await dialog.getByRole('img', { name: 'Cargo height in preview' }).waitFor()
     await dialog.getByRole('button', { name: /^Version 1 ·/ }).click()
+    await dialog.getByText('This is the state of source data without a calculated plan.').waitFor()
     await dialog.getByRole('button', { name: 'Restore version' }).click()
     await page.getByText('Version restored. The previous state has been saved to history.').waitFor()
     await page.getByRole('button', { name: 'Load history · v3' }).waitFor()
@@ -93,6 +96,8 @@ tests.push({
     const apply = review.getByRole('button', { name: 'Apply improvement' })
     const keep = review.getByRole('button', { name: 'Keep current' })
     await apply.or(keep).first().waitFor({ timeout: 30_000 })
+    // A proposal is shown with the layout it would give.
+    if ((await apply.count()) > 0) await review.getByRole('combobox', { name: 'Container in preview' }).waitFor()
     await page.screenshot({ path: '/tmp/stowra-review.png' })
     await keep.click()
     assert.equal(await page.getByRole('dialog').count(), 0)

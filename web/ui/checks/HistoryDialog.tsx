@@ -113,7 +113,7 @@ export function HistoryDialog({ history, locked, onRestore, onAnchor, onClose, p
             {f.tr(HISTORY.preview)} {selected.number}
           </h3>
           {preview?.(selected.project, selected.plan)}
-          {selected.plan ? <QualityPanel project={selected.project} plan={selected.plan} /> : <p className="checks-note">{f.tr(HISTORY.noPlan)}</p>}
+          {selected.plan && <QualityPanel project={selected.project} plan={selected.plan} />}
         </section>
       )}
       <p className="checks-note">{f.tr(HISTORY.localNote)}</p>
