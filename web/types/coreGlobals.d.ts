@@ -20,6 +20,8 @@ declare global {
     readonly origin: string
     readonly username: string
     readonly password: string
+    readonly protocol: string
+    readonly host: string
     readonly hostname: string
     readonly pathname: string
     readonly searchParams: URLSearchParams

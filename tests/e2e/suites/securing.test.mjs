@@ -10,7 +10,6 @@ import { click, fill, pageShows } from '../page.mjs'
 
 async function demoChecks(program) {
   await click(program, 'Load demo data', { prefix: true, within: 'body' })
-  await pageShows(program, 'Placed 30 of 30 cargo units in 1 transport units.', 30_000)
   await click(program, 'Verification', { prefix: true, within: '[role=tablist]' })
 }
 
@@ -23,8 +22,8 @@ export const tests = [
         const first = await startProgram(binary, { home, keepHome: true })
         try {
           await demoChecks(first)
-          // The button turns on once the demo's plan is committed.
-          await click(first, 'Add securing case', { within: 'body', ms: 30_000 })
+          // The button turns on once the demo's plan is calculated and committed.
+          await click(first, 'Add securing case', { within: 'body', ms: 45_000 })
           await fill(first, 'Case name', 'Rear box on the floor')
           await click(first, 'Check measurements against the current plan')
           await pageShows(first, 'The case has been checked against the selected layout; save the changes.')

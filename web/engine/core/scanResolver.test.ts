@@ -58,6 +58,8 @@ describe('resolve_scanned_code', () => {
     { name: 'a cloud link', text: link('cloudOrg=org&cloudRun=run1&cloudRevision=rev1&cloudUnit=a:1'), context: cloud, want: found('a:1', 'internal') },
     { name: 'a cloud link without a revision', text: link('cloudOrg=org&cloudRun=run1&cloudUnit=a:1'), context: cloud, want: found('a:1', 'internal') },
     { name: 'blanks around the link', text: ` ${link('load=p1&rev=r7&unit=a:1')} `, context: local, want: refused(SCAN_WRONG_VERSION) },
+    { name: "a link of the program's own custom-scheme origin", text: link('load=p1&rev=r7&unit=a:1', 'stowra://localhost/app/'), context: { ...local, origin: 'stowra://localhost' }, want: found('a:1', 'internal') },
+    { name: 'a link of another custom-scheme host', text: link('load=p1&rev=r7&unit=a:1', 'stowra://elsewhere/app/'), context: { ...local, origin: 'stowra://localhost' }, want: refused(SCAN_WRONG_VERSION) },
     { name: 'a foreign origin', text: link('load=p1&rev=r7&unit=a:1', 'https://evil.example/app/'), context: local, want: refused(SCAN_WRONG_VERSION) },
     { name: 'another path', text: link('load=p1&rev=r7&unit=a:1', `${ORIGIN}/apps/`), context: local, want: refused(SCAN_WRONG_VERSION) },
     { name: 'a user name in the link', text: link('load=p1&rev=r7&unit=a:1', 'https://u:pw@planner.example/app/'), context: local, want: refused(SCAN_WRONG_VERSION) },

@@ -45,12 +45,15 @@ function absoluteUrl(text: string): URL | undefined {
   }
 }
 
+// The program's page has a custom scheme, whose origin some engines report as opaque ("null"); its scheme
+// and host then stand for it, so that the planner's own links resolve in every engine.
+const originOf = (url: URL) => (url.origin !== 'null' ? url.origin : `${url.protocol}//${url.host}`)
 const countOf = (url: URL, key: string) => url.searchParams.getAll(key).length
 const equalPresent = (value: string | null, expected: string | null | undefined) => value !== null && value !== '' && value === expected
 
 /** The unit a planner link names for this context, or undefined when the link is not for the shown version. */
 function linkedUnit(text: string, url: URL, context: ScanContext): string | undefined {
-  if (text.trim() !== text || url.origin !== context.origin || !APP_PATHS.has(url.pathname)) return undefined
+  if (text.trim() !== text || originOf(url) !== context.origin || !APP_PATHS.has(url.pathname)) return undefined
   if (url.username !== '' || url.password !== '') return undefined
   const cloud = CLOUD_KEYS.some((k) => countOf(url, k) > 0)
   const local = LOCAL_KEYS.some((k) => countOf(url, k) > 0)

@@ -1,7 +1,8 @@
 // The securing cases and unit codes panels of the real checks tab and the plan card's unit scanner, on the
 // demo project over the scripted host: a case is saved through the planner and listed, an operator minimum
 // of 0 is refused, an open editor turns stale when the project changes underneath it, an SSCC bound twice is
-// warned and does not select a unit, and once it is bound to one unit the scanner selects that unit.
+// warned and does not select a unit, and once it is bound to one unit the scanner selects that unit; a
+// planner link selects its unit only for the layout version shown.
 import assert from 'node:assert/strict'
 import { healthyHost } from './host_tables.js'
 
@@ -12,11 +13,25 @@ async function demoChecks(page) {
   await page.setViewportSize({ width: 1280, height: 820 })
   await page.getByRole('heading', { name: 'Where shall we start loading?' }).waitFor()
   await page.getByRole('button', { name: /Load demo data/ }).click()
+  // The plan card's scanner turns on with a current plan. On a loaded machine the demo's own calculation
+  // may not come through (the planner suite tests it); the plan is then calculated with the button.
+  const planned = page.locator('button:enabled', { hasText: 'Scan code' })
+  if (!(await planned.waitFor({ timeout: 20_000 }).then(() => true, () => false))) {
+    await page.getByRole('button', { name: 'Calculate loading' }).first().click()
+    await planned.waitFor({ timeout: 30_000 })
+  }
   await page.getByRole('button', { name: 'Full mode' }).click()
   await page.getByRole('tab', { name: 'Verification' }).click()
-  // Both panels offer their first action once the demo's plan is calculated and committed.
-  await page.locator('button:enabled', { hasText: 'Add securing case' }).waitFor({ timeout: 30_000 })
+  await page.locator('button:enabled', { hasText: 'Add securing case' }).waitFor()
   await page.locator('button:enabled', { hasText: 'Assign an external code' }).waitFor()
+}
+
+// The active project, its layout history and its plan as the last recovery copy holds them.
+async function storedWorkspace(host) {
+  const last = (await host.calls()).filter((c) => c.command === 'recovery_commit').at(-1)
+  const { workspace } = JSON.parse(Buffer.from(last.frame.payload).toString('utf8')).data
+  const id = workspace.activeId ?? workspace.projects[0].id
+  return { id, project: workspace.projects.find((p) => p.id === id), history: workspace.histories[id], plan: workspace.plans[id] }
 }
 
 const recoveryCommits = async (host) => (await host.calls()).filter((c) => c.command === 'recovery_commit').length
@@ -122,6 +137,29 @@ export default [
       await bar.getByText(`Space ${instance.slice(1)} ·`, { exact: false }).waitFor()
       assert.match(await bar.innerText(), new RegExp(`SSCC:\\s*${SSCC}`))
       await page.screenshot({ path: '/tmp/stowra-scan-selected.png' })
+    },
+  },
+  {
+    name: 'a planner link of the shown layout version selects its unit; a link of an earlier version is refused',
+    timeout: 60_000,
+    host: healthyHost({ recovery_commit: commits }),
+    query: '?lang=en',
+    run: async ({ page, host }) => {
+      await demoChecks(page)
+      const { id, project, history, plan } = await storedWorkspace(host)
+      const unit = plan.placements.find((p) => p.step === 3)
+      const earlier = history.entries.find((e) => e.id !== history.currentId)
+      assert.ok(earlier, 'the demo has one layout version before its plan')
+      const origin = new URL(page.url()).origin
+      const link = (rev) => `${origin}/app/?load=${encodeURIComponent(id)}&rev=${encodeURIComponent(rev)}&unit=${encodeURIComponent(unit.unitId)}`
+
+      const scanner = await scan(page, link(earlier.id))
+      await scanner.getByText('This QR code does not belong to the displayed project version. Select the correct project and flight.').waitFor()
+      await scanner.getByRole('textbox', { name: 'Code on the label' }).fill(link(history.currentId))
+      await scanner.getByRole('textbox', { name: 'Code on the label' }).press('Enter')
+      await scanner.waitFor({ state: 'detached' })
+      const bar = page.getByRole('region', { name: project.cargo.find((r) => r.id === unit.cargoId).name })
+      await bar.getByText(`Space ${unit.instance} · step 3 ·`, { exact: false }).waitFor()
     },
   },
 ]

@@ -4,39 +4,31 @@
 import { useMemo } from 'react'
 import { resolve_scanned_code, SCAN_WRONG_VERSION } from '../../engine/core/scanResolver'
 import { t } from '../../engine/i18n'
-import { panel_state_key, stored_plan_status } from '../../session/calculation'
 import { useActivePlan, useActiveProject } from '../kit/selectors'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { ScanUnitDialog } from './ScanUnitDialog'
+import { scan_scope } from './scanScope'
 
 function ScanUnitDialogConnector() {
   const store = usePlannerStore()
   const project = useActiveProject()
   const stored = useActivePlan()
   const revisionId = usePlanner((s) => s.workspace.histories?.[project.id]?.currentId ?? null)
-  const plan = stored_plan_status(project, stored) === 'current' ? stored : undefined
-  const scopeKey = useMemo(() => `${revisionId ?? ''}\n${panel_state_key(project, plan)}`, [revisionId, project, plan])
+  const scope = useMemo(() => scan_scope(project, stored, revisionId, window.location.origin), [project, stored, revisionId])
 
-  const read = (text: string, scope: string): string | undefined => {
-    if (scope !== scopeKey) return t(SCAN_WRONG_VERSION)
-    const placements = plan?.placements ?? []
-    const found = resolve_scanned_code(text, {
-      origin: window.location.origin,
-      mode: 'local',
-      revisionId,
-      projectId: project.id,
-      placements,
-      ...(project.unitIdentifiers ? { identifiers: project.unitIdentifiers } : {}),
-    })
+  const read = (text: string, key: string): string | undefined => {
+    if (key !== scope.key) return t(SCAN_WRONG_VERSION)
+    const found = resolve_scanned_code(text, scope.context)
     if (found.status === 'invalid') return t(found.reason)
-    const unit = placements.find((p) => p.unitId === found.unitId)!
+    // A found unit is always one of the context's placements.
+    const unit = stored!.placements.find((p) => p.unitId === found.unitId)!
     if (unit.container !== (store.getState().preferences.bin ?? 0)) store.show_container(unit.container)
     store.select_unit(unit.unitId, unit.cargoId)
     store.close_dialog()
     return undefined
   }
 
-  return <ScanUnitDialog scopeKey={scopeKey} onRead={read} onClose={store.close_dialog} />
+  return <ScanUnitDialog scopeKey={scope.key} onRead={read} onClose={store.close_dialog} />
 }
 
 export function ScanUnitConnector() {

@@ -7,8 +7,8 @@ import type { Plan, Project } from '../../engine/core/model'
 import { bind_case, type SecuringResult } from '../../engine/core/securing'
 import { IRU_2014_PROFILE, SECURING_LIMITS, SecuringCaseSchema, new_securing_case, type SecuringCase, type SecuringCases } from '../../engine/core/securingRecord'
 import { t } from '../../engine/i18n'
-import { Button } from '../kit/Button'
 import type { PanelCapture } from '../../session/calculation'
+import { Button } from '../kit/Button'
 import { Dialog } from '../kit/Dialog'
 import { MetricInput } from '../kit/MetricInput'
 import { useMeasurements } from '../kit/measurements'
@@ -192,70 +192,70 @@ export function SecuringCaseEditor(props: SecuringCaseEditorProps) {
           </label>
         )}
         <div key={generation} className="securing-fields">
-        <label className="field">
-          <span className="field__label">{t('Справочный профиль крепления')}</span>
-          <select
-            className="select"
-            value={draft.profile ?? ''}
-            disabled={off}
-            onChange={(e) => edit((d) => ({ ...d, profile: e.target.value === IRU_2014_PROFILE.id ? IRU_2014_PROFILE.id : null }))}
-          >
-            <option value="">—</option>
-            <option value={IRU_2014_PROFILE.id}>{t(SECURING_TEXTS.profile)}</option>
-          </select>
-        </label>
-        {draft.profile && (
-          <div className="securing-profile">
-            <a className="checks-link" href={IRU_2014_PROFILE.sourceUrl} target="_blank" rel="noreferrer">
-              {IRU_2014_PROFILE.reference}
-            </a>
-            <p className="securing-line">
-              {t('Коэффициенты справочного профиля: вертикальный {p0}; g = {p1} м/с².', { p0: IRU_2014_PROFILE.verticalCoefficient, p1: IRU_2014_PROFILE.gravity })}
-            </p>
-            <ul className="checks-notes">
-              {IRU_2014_PROFILE.directions.map((d) => (
-                <li key={d.key}>
-                  {t(SECURING_TEXTS.directions[d.key])}: {t('Ускорение {p0} g; коэффициент запаса {p1}.', { p0: d.coefficient, p1: d.safetyFactor })}
-                </li>
-              ))}
-            </ul>
-          </div>
-        )}
-        <TextField label={t('Документ или идентификатор транспортного средства')} value={draft.vehicleReference} disabled={off} onChange={(v) => edit((d) => ({ ...d, vehicleReference: v }))} />
-        <Section title={t('Трение и поверхность')}>
-          <NumberField label={t('Коэффициент трения μ')} value={draft.friction.value} min={0} max={1} disabled={off} onChange={(v) => edit((d) => ((d.friction.value = v), d))} />
-          <TextField label={t('Источник коэффициента трения')} value={draft.friction.source} disabled={off} onChange={(v) => edit((d) => ((d.friction.source = v), d))} />
-        </Section>
-        <Section title={t('Ремни и измеренное натяжение')}>
-          <p className="securing-note">{t(SECURING_TEXTS.notes.lcStf)}</p>
-          {force(t('LC ремня'), draft.restraint.lcDaN, (d, v) => (d.restraint.lcDaN = v))}
-          {force(t('STF ремня'), draft.restraint.stfDaN, (d, v) => (d.restraint.stfDaN = v))}
-          {force(t('Измеренное натяжение в левой ветви'), draft.restraint.measuredLeftDaN, (d, v) => (d.restraint.measuredLeftDaN = v))}
-          {force(t('Измеренное натяжение в правой ветви'), draft.restraint.measuredRightDaN, (d, v) => (d.restraint.measuredRightDaN = v))}
-          <NumberField label={`${t('Угол ремня к полу')}, °`} value={draft.restraint.angleDegrees} min={0} max={90} disabled={off} onChange={(v) => edit((d) => ((d.restraint.angleDegrees = v), d))} />
-          <TextField label={t('Документация или маркировка ремня')} value={draft.restraint.labelReference} disabled={off} onChange={(v) => edit((d) => ((d.restraint.labelReference = v), d))} />
-          <TextField label={t('Источник измеренного натяжения')} value={draft.restraint.measurementReference} disabled={off} onChange={(v) => edit((d) => ((d.restraint.measurementReference = v), d))} />
-        </Section>
-        <Section title={t('Точки крепления и минимум оператора')}>
-          {force(t('Допустимое усилие одной точки крепления'), draft.anchors.capacityDaN, (d, v) => (d.anchors.capacityDaN = v))}
-          <NumberField label={t('Количество независимых точек крепления')} value={draft.anchors.count} min={0} max={SECURING_LIMITS.maxAnchors} integer disabled={off} onChange={(v) => edit((d) => ((d.anchors.count = v), d))} />
-          <NumberField label={t('Минимальное количество ремней по требованию оператора')} value={draft.minimum.straps} min={0} max={SECURING_LIMITS.maxStraps} integer disabled={off} onChange={(v) => edit((d) => ((d.minimum.straps = v), d))} />
-          <TextField label={t('Документация точек крепления')} value={draft.anchors.reference} disabled={off} onChange={(v) => edit((d) => ((d.anchors.reference = v), d))} />
-          <TextField label={t('Источник минимального количества ремней')} value={draft.minimum.reference} disabled={off} onChange={(v) => edit((d) => ((d.minimum.reference = v), d))} />
-        </Section>
-        <Section title={t('Область расчёта и подтверждённые условия')}>
-          {(Object.keys(CONFIRMATION_TEXTS) as Confirmation[]).map((key) => (
-            <label key={key} className="checkbox">
-              <input type="checkbox" checked={draft.confirmations[key]} disabled={off} onChange={(e) => edit((d) => ((d.confirmations[key] = e.target.checked), d))} />
-              <span>{t(CONFIRMATION_TEXTS[key])}</span>
-            </label>
-          ))}
-        </Section>
+          <label className="field">
+            <span className="field__label">{t('Справочный профиль крепления')}</span>
+            <select
+              className="select"
+              value={draft.profile ?? ''}
+              disabled={off}
+              onChange={(e) => edit((d) => ({ ...d, profile: e.target.value === IRU_2014_PROFILE.id ? IRU_2014_PROFILE.id : null }))}
+            >
+              <option value="">—</option>
+              <option value={IRU_2014_PROFILE.id}>{t(SECURING_TEXTS.profile)}</option>
+            </select>
+          </label>
+          {draft.profile && (
+            <div className="securing-profile">
+              <a className="checks-link" href={IRU_2014_PROFILE.sourceUrl} target="_blank" rel="noreferrer">
+                {IRU_2014_PROFILE.reference}
+              </a>
+              <p className="securing-line">
+                {t('Коэффициенты справочного профиля: вертикальный {p0}; g = {p1} м/с².', { p0: IRU_2014_PROFILE.verticalCoefficient, p1: IRU_2014_PROFILE.gravity })}
+              </p>
+              <ul className="checks-notes">
+                {IRU_2014_PROFILE.directions.map((d) => (
+                  <li key={d.key}>
+                    {t(SECURING_TEXTS.directions[d.key])}: {t('Ускорение {p0} g; коэффициент запаса {p1}.', { p0: d.coefficient, p1: d.safetyFactor })}
+                  </li>
+                ))}
+              </ul>
+            </div>
+          )}
+          <TextField label={t('Документ или идентификатор транспортного средства')} value={draft.vehicleReference} disabled={off} onChange={(v) => edit((d) => ({ ...d, vehicleReference: v }))} />
+          <Section title={t('Трение и поверхность')}>
+            <NumberField label={t('Коэффициент трения μ')} value={draft.friction.value} min={0} max={1} disabled={off} onChange={(v) => edit((d) => ((d.friction.value = v), d))} />
+            <TextField label={t('Источник коэффициента трения')} value={draft.friction.source} disabled={off} onChange={(v) => edit((d) => ((d.friction.source = v), d))} />
+          </Section>
+          <Section title={t('Ремни и измеренное натяжение')}>
+            <p className="securing-note">{t(SECURING_TEXTS.notes.lcStf)}</p>
+            {force(t('LC ремня'), draft.restraint.lcDaN, (d, v) => (d.restraint.lcDaN = v))}
+            {force(t('STF ремня'), draft.restraint.stfDaN, (d, v) => (d.restraint.stfDaN = v))}
+            {force(t('Измеренное натяжение в левой ветви'), draft.restraint.measuredLeftDaN, (d, v) => (d.restraint.measuredLeftDaN = v))}
+            {force(t('Измеренное натяжение в правой ветви'), draft.restraint.measuredRightDaN, (d, v) => (d.restraint.measuredRightDaN = v))}
+            <NumberField label={`${t('Угол ремня к полу')}, °`} value={draft.restraint.angleDegrees} min={0} max={90} disabled={off} onChange={(v) => edit((d) => ((d.restraint.angleDegrees = v), d))} />
+            <TextField label={t('Документация или маркировка ремня')} value={draft.restraint.labelReference} disabled={off} onChange={(v) => edit((d) => ((d.restraint.labelReference = v), d))} />
+            <TextField label={t('Источник измеренного натяжения')} value={draft.restraint.measurementReference} disabled={off} onChange={(v) => edit((d) => ((d.restraint.measurementReference = v), d))} />
+          </Section>
+          <Section title={t('Точки крепления и минимум оператора')}>
+            {force(t('Допустимое усилие одной точки крепления'), draft.anchors.capacityDaN, (d, v) => (d.anchors.capacityDaN = v))}
+            <NumberField label={t('Количество независимых точек крепления')} value={draft.anchors.count} min={0} max={SECURING_LIMITS.maxAnchors} integer disabled={off} onChange={(v) => edit((d) => ((d.anchors.count = v), d))} />
+            <NumberField label={t('Минимальное количество ремней по требованию оператора')} value={draft.minimum.straps} min={0} max={SECURING_LIMITS.maxStraps} integer disabled={off} onChange={(v) => edit((d) => ((d.minimum.straps = v), d))} />
+            <TextField label={t('Документация точек крепления')} value={draft.anchors.reference} disabled={off} onChange={(v) => edit((d) => ((d.anchors.reference = v), d))} />
+            <TextField label={t('Источник минимального количества ремней')} value={draft.minimum.reference} disabled={off} onChange={(v) => edit((d) => ((d.minimum.reference = v), d))} />
+          </Section>
+          <Section title={t('Область расчёта и подтверждённые условия')}>
+            {(Object.keys(CONFIRMATION_TEXTS) as Confirmation[]).map((key) => (
+              <label key={key} className="checkbox">
+                <input type="checkbox" checked={draft.confirmations[key]} disabled={off} onChange={(e) => edit((d) => ((d.confirmations[key] = e.target.checked), d))} />
+                <span>{t(CONFIRMATION_TEXTS[key])}</span>
+              </label>
+            ))}
+          </Section>
         </div>
         <p className="securing-status" role="status">
           {statusLine}
         </p>
-        <Button disabled={off || binding || props.plan === undefined || !own} onClick={() => void check()}>
+        <Button className="securing-check" disabled={off || binding || props.plan === undefined || !own} onClick={() => void check()}>
           {t('Сверить измерения с текущим планом')}
         </Button>
         {message && (
