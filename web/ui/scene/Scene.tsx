@@ -207,13 +207,14 @@ function SceneCanvas(props: SceneProps) {
       press: (p: Placement, e: ThreeEvent<PointerEvent>) => {
         if (!firstPerson && dragStart.current?.(p, e)) e.stopPropagation()
       },
+      draggable: (p: Placement) => !firstPerson && editor !== undefined && editor.enabled && !editor.placing && !editor.surfacePlacement && p.unitId === selected,
       point: (p: Placement, e: ThreeEvent<PointerEvent>) => {
         if (!pointing || firstPerson || e.nativeEvent.buttons !== 0) return
         e.stopPropagation()
         pointAt(e, p, false)
       },
     }),
-    [clickCounts, ghostUnitId, onSelect, firstPerson, pointing, pointAt],
+    [clickCounts, ghostUnitId, onSelect, firstPerson, pointing, pointAt, editor, selected],
   )
 
   const onFloorClick = useCallback(
@@ -321,7 +322,7 @@ function SceneCanvas(props: SceneProps) {
               placement={draft}
               row={draftRow}
               valid={editor.valid === true}
-              onPress={editor.placing || firstPerson ? undefined : (e) => pick.press?.(draft, e)}
+              onPress={editor.placing || firstPerson || editor.surfacePlacement || !editor.enabled ? undefined : (e) => pick.press?.(draft, e)}
             />
           )}
           <SceneLabels labels={labelSpecs} rows={rows} />
