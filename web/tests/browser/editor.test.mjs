@@ -260,7 +260,7 @@ describe('first-person pointer lock', () => {
       await page.mouse.move(box.x + box.width / 2 + 100, box.y + box.height / 2, { steps: 4 })
       await page.mouse.up({ button: 'right' })
       await page.waitForFunction(() => document.querySelector('canvas')?.dataset.firstPersonLookActive === 'false')
-      assert.ok(Number(await canvas.evaluate((c) => c.dataset.cameraYaw)) < 1.5)
+      await page.waitForFunction(() => Number(document.querySelector('canvas')?.dataset.cameraYaw) < 1.5)
       assert.deepEqual(errors, [])
     } finally {
       await close()

@@ -14,6 +14,7 @@ import { DatasetKeys, ShadowRefresh } from './canvasState'
 import { SceneLabels, type LabelSpec } from './SceneLabels'
 import { ShaderWarmup } from './ShaderWarmup'
 import { Stage } from './Stage'
+import { GhostMeasures } from './GhostMeasures'
 import { Cursor, Ghost, InstancedUnits, SingleUnit, type PickHandlers } from './units'
 import { FirstPersonRig } from './FirstPersonRig'
 import { EditorDrag, type DragStart } from './EditorDrag'
@@ -317,6 +318,7 @@ function SceneCanvas(props: SceneProps) {
               return row ? <SingleUnit key={p.unitId} placement={p} row={row} context={{ selected, selectedCargo, editor: editing, ghostUnitId }} pick={pick} withContents /> : null
             })
           )}
+          {ghostShown && <GhostMeasures draft={draft} body={body} valid={editor.valid === true} gaps={props.measure && !firstPerson} unitSystem={props.unitSystem} />}
           {ghostShown && (
             <Ghost
               placement={draft}
