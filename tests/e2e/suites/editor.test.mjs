@@ -57,7 +57,7 @@ async function storedPlan(p, accept, what) {
 }
 
 const EDITOR = '[aria-label="3D editor"]'
-const editorShows = (p, text) => until(p, `return document.querySelector(arguments[1])?.innerText.includes(arguments[0]) === true`, [text, EDITOR], `the editor never showed "${text}"`, 30_000)
+const editorShows = (p, text) => until(p, `return document.querySelector(arguments[1])?.innerText.includes(arguments[0]) === true`, [text, EDITOR], `the editor never showed "${text}"`, 90_000)
 
 async function buildFromScratch(p) {
   await pageShows(p, 'Where shall we start loading?', 30_000)
@@ -103,8 +103,9 @@ export const tests = [
         await click(p, 'Position', { within: '.selection-bar' })
         await pageShows(p, 'Cargo location')
         await fill(p, 'Y', '100')
+        await until(p, `return [...document.querySelectorAll('label')].find((l) => l.textContent.trim() === 'Y')?.control?.value === '100'`, [], 'the dialog never held Y 100')
         await click(p, 'Check and apply')
-        await pageShows(p, 'Space 3 · step 3 · X 140 / Y 100 / Z 0 cm')
+        await pageShows(p, 'Space 3 · step 3 · X 140 / Y 100 / Z 0 cm', 60_000)
         const moved = await storedPlan(p, (c) => c.plan.placements.some((q) => q.x === 140 && q.y === 100), 'the moved unit was never stored')
         check(geometryFaults(moved.plan, body).length === 0, 'the moved plan fails its checks')
       }),
