@@ -23,7 +23,7 @@ async function open({ refusePointerLock = false } = {}) {
     // The way a browser refuses: no lock, and a pointerlockerror on the document.
     await context.addInitScript(() => {
       Element.prototype.requestPointerLock = function () {
-        queueMicrotask(() => document.dispatchEvent(new Event('pointerlockerror')))
+        setTimeout(() => document.dispatchEvent(new Event('pointerlockerror')))
         return Promise.reject(new DOMException('refused', 'NotAllowedError'))
       }
     })
@@ -200,14 +200,17 @@ describe('dragging in the 3D editor', () => {
       await page.waitForFunction(() => window.__plan.placements.length === 1)
       await editor.getByRole('button', { name: 'Move', exact: true }).click()
       await editor.getByRole('button', { name: 'From above' }).click()
-      await page.waitForTimeout(400)
-      // From above the canvas centre is the floor centre, inside the crate at 240..360 × 80..160 cm.
+      // From above the canvas centre is the floor centre, inside the crate at 240..360 × 80..160 cm: two
+      // frames after the view changed its camera stands there, and the pointer over the crate reads "grab".
       const canvas = page.getByRole('img', { name: '3D loading plan' })
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))))
       const box = await canvas.boundingBox()
       const cx = box.x + box.width / 2
       const cy = box.y + box.height / 2
       const field = (name) => editor.getByRole('spinbutton', { name, exact: true }).inputValue()
+      await page.mouse.move(box.x + 10, box.y + 10)
       await page.mouse.move(cx, cy)
+      await page.waitForFunction(() => document.querySelector('canvas')?.style.cursor === 'grab')
       await page.mouse.down()
       await page.mouse.move(cx + 60, cy + 30, { steps: 6 })
       await page.waitForFunction(() => document.querySelector('input[type="number"]')?.value !== '240')
@@ -220,7 +223,9 @@ describe('dragging in the 3D editor', () => {
 
       // A second drag cancelled with Escape sends the unit back to where that drag began.
       const ghostX = box.x + box.width / 2 + 60
+      await page.mouse.move(box.x + 10, box.y + 10)
       await page.mouse.move(ghostX, cy + 30)
+      await page.waitForFunction(() => document.querySelector('canvas')?.style.cursor === 'grab')
       await page.mouse.down()
       await page.mouse.move(ghostX + 80, cy + 30, { steps: 6 })
       await page.waitForFunction((x) => document.querySelector('input[type="number"]')?.value !== String(x), moved.x)
@@ -248,10 +253,13 @@ describe('first-person pointer lock', () => {
       await page.waitForFunction(() => document.querySelector('canvas')?.dataset.cameraLockError === 'true')
       assert.equal(await canvas.evaluate((c) => c.dataset.cameraLocked), 'false')
       const box = await canvas.boundingBox()
+      // Each step waits for the view to report it: the look starting, then ending with its last pose.
       await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2)
       await page.mouse.down({ button: 'right' })
+      await page.waitForFunction(() => document.querySelector('canvas')?.dataset.firstPersonLookActive === 'true')
       await page.mouse.move(box.x + box.width / 2 + 100, box.y + box.height / 2, { steps: 4 })
       await page.mouse.up({ button: 'right' })
+      await page.waitForFunction(() => document.querySelector('canvas')?.dataset.firstPersonLookActive === 'false')
       await page.waitForFunction(() => Number(document.querySelector('canvas')?.dataset.cameraYaw) < 1.5)
       assert.deepEqual(errors, [])
     } finally {

@@ -12,6 +12,7 @@
 //       host: healthyHost({ credential_status: { refuse: 'Internal' } }),  // the scripted host's table
 //       query: '?lang=de',                   // optional: appended to index.html
 //       timeout: 60_000,                     // optional: a longer limit than the runner's 20 s
+//       webgl: true,                         // optional: the Chromium that draws WebGL in software
 //       before: async ({ context }) => {},   // optional: routes, storage, before the page loads
 //       run: async ({ page, host }) => {
 //         await page.getByRole('heading', { name: 'Failed to open workspace' }).waitFor()
@@ -151,7 +152,7 @@ async function main() {
     const pageBuilt = tests.length > 0 ? buildPage(dist) : Promise.resolve()
     shared = await startSharedFixtures()
     await pageBuilt
-    const pageStatus = await runPageTests(tests, dist, shared.plain)
+    const pageStatus = await runPageTests(tests, dist, shared)
     const suiteStatus = suites.length > 0 ? await runNodeTestSuites(suites, shared) : 0
     return pageStatus || suiteStatus
   } finally {
@@ -160,19 +161,21 @@ async function main() {
   }
 }
 
-async function runPageTests(tests, dist, endpoint) {
+async function runPageTests(tests, dist, endpoints) {
   if (tests.length === 0) return 0
   let server
   let browser
+  let webglBrowser
   let failed = 0
   try {
     let baseUrl
     ;({ server, origin: baseUrl } = await serveFolder(dist))
-    browser = await chromium.connect(endpoint)
+    browser = await chromium.connect(endpoints.plain)
     for (const test of tests) {
       const started = Date.now()
       try {
-        await runOne(browser, baseUrl, test)
+        if (test.webgl) webglBrowser ??= await chromium.connect(endpoints.webgl)
+        await runOne(test.webgl ? webglBrowser : browser, baseUrl, test)
         console.log(`ok    ${test.name} (${Date.now() - started} ms)`)
       } catch (error) {
         failed += 1
@@ -181,6 +184,7 @@ async function runPageTests(tests, dist, endpoint) {
     }
   } finally {
     await browser?.close()
+    await webglBrowser?.close()
     server?.close()
   }
   console.log(`${tests.length - failed} passed, ${failed} failed`)

@@ -278,16 +278,16 @@ export function EditorPanel(props: EditorPanelProps) {
           </p>
         </div>
         <div className="editor-panel__actions">
-          <button type="button" className="button" onClick={props.onUndo} disabled={!props.canUndo}>
+          <button type="button" className="button button--small" onClick={props.onUndo} disabled={!props.canUndo}>
             {t('Отменить изменение')}
           </button>
-          <button type="button" className="button" onClick={props.onRedo} disabled={!props.canRedo}>
+          <button type="button" className="button button--small" onClick={props.onRedo} disabled={!props.canRedo}>
             {t('Повторить изменение')}
           </button>
-          <button type="button" className="button" onClick={() => setExpanded((e) => !e)} aria-pressed={expanded}>
+          <button type="button" className="button button--small" onClick={() => setExpanded((e) => !e)} aria-pressed={expanded}>
             {expanded ? t('Свернуть редактор') : t('Развернуть редактор')}
           </button>
-          <button type="button" className="button" onClick={props.onClose}>
+          <button type="button" className="button button--small" onClick={props.onClose}>
             {t('Закрыть 3D-редактор')}
           </button>
         </div>
@@ -297,20 +297,20 @@ export function EditorPanel(props: EditorPanelProps) {
         <span className="editor-panel__badge">{m.text('Сетка {p0} см', { p0: m.n(step, 'length', 2) })}</span>
         <div role="group" aria-label={t('Вид камеры')} className="editor-panel__views">
           {VIEWS.map((v) => (
-            <button key={v.view} type="button" className="button" aria-pressed={view === v.view} onClick={() => setPreferences({ view: v.view })}>
+            <button key={v.view} type="button" className="button button--small" aria-pressed={view === v.view} onClick={() => setPreferences({ view: v.view })}>
               {t(v.label)}
             </button>
           ))}
         </div>
-        <button type="button" className="button" onClick={() => setZoom((z) => step_zoom(z, 1))} disabled={zoom >= 3}>
+        <button type="button" className="button button--small" onClick={() => setZoom((z) => step_zoom(z, 1))} disabled={zoom >= 3}>
           {t('Приблизить')}
         </button>
-        <button type="button" className="button" onClick={() => setZoom((z) => step_zoom(z, -1))} disabled={zoom <= 0.5}>
+        <button type="button" className="button button--small" onClick={() => setZoom((z) => step_zoom(z, -1))} disabled={zoom <= 0.5}>
           {t('Отдалить')}
         </button>
         <button
           type="button"
-          className="button"
+          className="button button--small"
           onClick={() => {
             setZoom(1)
             setReset((n) => n + 1)
@@ -324,10 +324,10 @@ export function EditorPanel(props: EditorPanelProps) {
       <div className="editor-panel__body">
         <div className="editor-panel__side">
           <div role="group" aria-label={t('Режим редактора')} className="editor-panel__modes">
-            <button type="button" className="button" aria-pressed={mode === 'add'} onClick={() => switchMode('add')}>
+            <button type="button" className="button button--small" aria-pressed={mode === 'add'} onClick={() => switchMode('add')}>
               {t('Добавить груз')}
             </button>
-            <button type="button" className="button" aria-pressed={mode === 'move'} onClick={() => switchMode('move')}>
+            <button type="button" className="button button--small" aria-pressed={mode === 'move'} onClick={() => switchMode('move')}>
               {t('Переместить')}
             </button>
           </div>
@@ -364,7 +364,7 @@ export function EditorPanel(props: EditorPanelProps) {
             <div className="editor-panel__unit">
               <label>
                 <span>{t('Грузовое место')}</span>
-                <select value={selectedUnit?.unitId ?? ''} onChange={(e) => props.onSelect(e.target.value === '' ? null : e.target.value)}>
+                <select className="select" value={selectedUnit?.unitId ?? ''} onChange={(e) => props.onSelect(e.target.value === '' ? null : e.target.value)}>
                   <option value="">{t('Выберите груз')}</option>
                   {shown.map((p) => (
                     <option key={p.unitId} value={p.unitId}>{`${rows.get(p.cargoId)?.name ?? p.cargoId} · #${p.instance}`}</option>
@@ -372,10 +372,10 @@ export function EditorPanel(props: EditorPanelProps) {
                 </select>
               </label>
               <div role="group" aria-label={t('Инструмент')} className="editor-panel__tools">
-                <button type="button" className="button" aria-pressed={preferences.tool === 'move'} onClick={() => setPreferences({ tool: 'move' })}>
+                <button type="button" className="button button--small" aria-pressed={preferences.tool === 'move'} onClick={() => setPreferences({ tool: 'move' })}>
                   {t('Перетаскивание')}
                 </button>
-                <button type="button" className="button" aria-pressed={preferences.tool === 'surface'} onClick={() => setPreferences({ tool: 'surface' })}>
+                <button type="button" className="button button--small" aria-pressed={preferences.tool === 'surface'} onClick={() => setPreferences({ tool: 'surface' })}>
                   {t('Поставить на поверхность')}
                 </button>
               </div>
@@ -390,13 +390,13 @@ export function EditorPanel(props: EditorPanelProps) {
               </p>
               <label>
                 <span>{t('Шаг сетки')}</span>
-                <select value={step} onChange={(e) => setPreferences({ step: Number(e.target.value) as EditorPreferences['step'] })}>
+                <select className="select" value={step} onChange={(e) => setPreferences({ step: Number(e.target.value) as EditorPreferences['step'] })}>
                   {GRID_STEPS.map((s) => (
                     <option key={s} value={s}>{`${m.n(s, 'length', 2)} ${m.u('length')}`}</option>
                   ))}
                 </select>
               </label>
-              <button type="button" className="button" onClick={rotate} disabled={locked} title={t('Повернуть · R')}>
+              <button type="button" className="button button--small" onClick={rotate} disabled={locked} title={t('Повернуть · R')}>
                 {t('Повернуть')}
               </button>
               <fieldset className="editor-panel__coords" disabled={locked}>
@@ -404,23 +404,23 @@ export function EditorPanel(props: EditorPanelProps) {
                 {(['x', 'y', 'z'] as const).map((axis) => (
                   <label key={axis}>
                     <span>{axis.toUpperCase()}</span>
-                    <MetricInput value={draft[axis]} quantity="length" step={0.1} unitSystem={props.unitSystem} onChange={(v) => patchDraft({ [axis]: v ?? 0 })} />
+                    <MetricInput className="input" value={draft[axis]} quantity="length" step={0.1} unitSystem={props.unitSystem} onChange={(v) => patchDraft({ [axis]: v ?? 0 })} />
                   </label>
                 ))}
               </fieldset>
               <div className="editor-panel__nudges">
                 {NUDGES.map((n) => (
-                  <button key={`${n.axis}${n.sign}`} type="button" className="button" aria-label={t(n.label)} title={t(n.label)} disabled={locked} onClick={() => patchDraft(nudge_patch(draft, n.axis, n.sign, step))}>
+                  <button key={`${n.axis}${n.sign}`} type="button" className="button button--small" aria-label={t(n.label)} title={t(n.label)} disabled={locked} onClick={() => patchDraft(nudge_patch(draft, n.axis, n.sign, step))}>
                     {n.text ? t(n.text) : `${n.sign < 0 ? '−' : '+'}${n.axis.toUpperCase()}`}
                   </button>
                 ))}
-                <button type="button" className="button" disabled={locked} onClick={() => patchDraft({ z: 0 })}>
+                <button type="button" className="button button--small" disabled={locked} onClick={() => patchDraft({ z: 0 })}>
                   {t('На пол')}
                 </button>
               </div>
               <label>
                 <span>{t('Ориентация')}</span>
-                <select value={orientationIndex} disabled={locked} onChange={(e) => patchDraft(orientation_patch(orientations[Number(e.target.value)]!))}>
+                <select className="select" value={orientationIndex} disabled={locked} onChange={(e) => patchDraft(orientation_patch(orientations[Number(e.target.value)]!))}>
                   {orientationIndex < 0 && <option value={-1}>—</option>}
                   {orientations.map((o, i) => (
                     <option key={i} value={i}>
@@ -455,17 +455,17 @@ export function EditorPanel(props: EditorPanelProps) {
                 {stateLine}
               </p>
               {mode === 'add' ? (
-                <button type="button" className="button button--primary" onClick={() => void place()} disabled={disabled || !preview?.valid}>
+                <button type="button" className="button button--primary button--small" onClick={() => void place()} disabled={disabled || !preview?.valid}>
                   {t('Поставить груз')}
                 </button>
               ) : (
                 <>
-                  <button type="button" className="button button--primary" onClick={() => void applyMove()} disabled={disabled || locked || !preview?.valid || !preview.changed}>
+                  <button type="button" className="button button--primary button--small" onClick={() => void applyMove()} disabled={disabled || locked || !preview?.valid || !preview.changed}>
                     {t('Применить положение')}
                   </button>
                   <button
                     type="button"
-                    className="button"
+                    className="button button--small"
                     onClick={() => void remove()}
                     disabled={disabled || locked || !removal?.valid}
                     title={removal?.error ? t(removal.error) : t('Вернуть груз в список')}
@@ -474,14 +474,14 @@ export function EditorPanel(props: EditorPanelProps) {
                   </button>
                   {!locked && removal?.error && <p className="editor-panel__error">{t(removal.error)}</p>}
                   {selectedUnit && (
-                    <button type="button" className="button" onClick={() => props.onPin(selectedUnit)}>
+                    <button type="button" className="button button--small" onClick={() => props.onPin(selectedUnit)}>
                       {locked ? t('Снять крепление.') : t('Закрепить')}
                     </button>
                   )}
                 </>
               )}
               {hasDraft && (
-                <button type="button" className="button" onClick={cancel}>
+                <button type="button" className="button button--small" onClick={cancel}>
                   {t('Отменить перемещение')}
                 </button>
               )}
@@ -536,13 +536,13 @@ export function EditorPanel(props: EditorPanelProps) {
       </div>
 
       <footer className="editor-panel__footer">
-        <button type="button" className="button" onClick={props.onPlayback}>
+        <button type="button" className="button button--small" onClick={props.onPlayback}>
           {t('Показать последовательность загрузки')}
         </button>
         <p>{mode === 'add' ? t('Каждый поставленный блок сохраняется. Отмена вернёт предыдущий шаг.') : t('Предпросмотр не меняет план. Применение сохраняет одну точку в истории.')}</p>
         <button
           type="button"
-          className="button"
+          className="button button--small"
           disabled={disabled || plan.placements.length === 0}
           onClick={() => {
             setAddDraft(null)

@@ -83,14 +83,14 @@ export function PositionDialog({ project, placement, onCancel, onSave, unitSyste
         ).map(([name, value, set]) => (
           <label key={name}>
             <span>{name}</span>
-            <MetricInput value={value} quantity="length" min={0} step={0.1} unitSystem={unitSystem} onChange={(v) => set(v ?? 0)} />
+            <MetricInput className="input" value={value} quantity="length" min={0} step={0.1} unitSystem={unitSystem} onChange={(v) => set(v ?? 0)} />
           </label>
         ))}
       </div>
       <p className="position-dialog__hint">{t('X — от глухого торца, Y — от боковой стенки, Z — от пола.')}</p>
       <label>
         <span>{t('Ориентация места')}</span>
-        <select value={orientation} onChange={(e) => setOrientation(Number(e.target.value))}>
+        <select className="select" value={orientation} onChange={(e) => setOrientation(Number(e.target.value))}>
           {orientations.map((_, i) => (
             <option key={i} value={i}>
               {label(i)}

@@ -44,7 +44,8 @@ export function EditorDrag({ view, body, editor, selected, placements, startRef,
     drag.current = null
     cancelAnimationFrame(d.frame)
     if (canvas.hasPointerCapture(d.pointerId)) canvas.releasePointerCapture(d.pointerId)
-    canvas.style.cursor = ''
+    // Released, the pointer still stands on the unit it carried; put back, the unit has left it.
+    canvas.style.cursor = restore ? '' : 'grab'
     latest.current.editor?.onDraft?.(restore ? d.start : d.last)
     latest.current.onDraggingChange(false)
     latest.current.editor?.onDragChange?.(false)

@@ -14,6 +14,7 @@ import { DatasetKeys, ShadowRefresh } from './canvasState'
 import { SceneLabels, type LabelSpec } from './SceneLabels'
 import { ShaderWarmup } from './ShaderWarmup'
 import { Stage } from './Stage'
+import { GhostMeasures } from './GhostMeasures'
 import { Cursor, Ghost, InstancedUnits, SingleUnit, type PickHandlers } from './units'
 import { FirstPersonRig } from './FirstPersonRig'
 import { EditorDrag, type DragStart } from './EditorDrag'
@@ -207,13 +208,14 @@ function SceneCanvas(props: SceneProps) {
       press: (p: Placement, e: ThreeEvent<PointerEvent>) => {
         if (!firstPerson && dragStart.current?.(p, e)) e.stopPropagation()
       },
+      draggable: (p: Placement) => !firstPerson && editor !== undefined && editor.enabled && !editor.placing && !editor.surfacePlacement && p.unitId === selected,
       point: (p: Placement, e: ThreeEvent<PointerEvent>) => {
         if (!pointing || firstPerson || e.nativeEvent.buttons !== 0) return
         e.stopPropagation()
         pointAt(e, p, false)
       },
     }),
-    [clickCounts, ghostUnitId, onSelect, firstPerson, pointing, pointAt],
+    [clickCounts, ghostUnitId, onSelect, firstPerson, pointing, pointAt, editor, selected],
   )
 
   const onFloorClick = useCallback(
@@ -316,12 +318,13 @@ function SceneCanvas(props: SceneProps) {
               return row ? <SingleUnit key={p.unitId} placement={p} row={row} context={{ selected, selectedCargo, editor: editing, ghostUnitId }} pick={pick} withContents /> : null
             })
           )}
+          {ghostShown && <GhostMeasures draft={draft} body={body} valid={editor.valid === true} gaps={props.measure && !firstPerson} unitSystem={props.unitSystem} />}
           {ghostShown && (
             <Ghost
               placement={draft}
               row={draftRow}
               valid={editor.valid === true}
-              onPress={editor.placing || firstPerson ? undefined : (e) => pick.press?.(draft, e)}
+              onPress={editor.placing || firstPerson || editor.surfacePlacement || !editor.enabled ? undefined : (e) => pick.press?.(draft, e)}
             />
           )}
           <SceneLabels labels={labelSpecs} rows={rows} />

@@ -23,6 +23,9 @@ export const SCENE_COLOURS = Object.freeze({
   edgeSelected: '#173d35',
   edgeGhostValid: '#16724b',
   edgeGhostInvalid: '#a8322b',
+  measureValid: '#267751',
+  measureInvalid: '#ba4c41',
+  gapLine: '#6c8792',
   edge: '#5d655f',
   palletContentEdgeSelected: '#173d35',
   palletContentEdge: '#667969',
@@ -40,6 +43,8 @@ export const OPACITY = Object.freeze({
   palletDeck: 0.98,
   palletDeckInBatch: 1,
   ghost: 0.72,
+  footprint: 0.13,
+  gapLine: 0.75,
 })
 
 /** Drawn smaller than placed (cm, across each direction), so neighbours stay visibly apart. */

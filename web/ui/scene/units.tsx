@@ -33,6 +33,8 @@ export interface PickHandlers {
   point?: (placement: Placement, e: ThreeEvent<PointerEvent>) => void
   /** A button went down on a unit. */
   press?: (placement: Placement, e: ThreeEvent<PointerEvent>) => void
+  /** A press on this unit starts a drag (the pointer reads "grab" over it). */
+  draggable?: (placement: Placement) => boolean
 }
 
 // One geometry per shape for the whole page; every unit scales it.
@@ -230,7 +232,7 @@ export function SingleUnit({ placement, row, context, pick, withContents }: { pl
         onClick={(e) => pick.select(placement, e)}
         onPointerMove={pick.point ? (e) => pick.point?.(placement, e) : undefined}
         onPointerDown={pick.press ? (e) => pick.press?.(placement, e) : undefined}
-        onPointerOver={hover}
+        onPointerOver={pick.draggable?.(placement) ? grab : hover}
         onPointerOut={unhover}
       >
         <meshStandardMaterial color={selected ? SCENE_COLOURS.selectedUnit : row.color} roughness={0.7} transparent={opacity < 1} opacity={opacity} depthWrite={!shell} />
@@ -253,7 +255,7 @@ export function SingleUnit({ placement, row, context, pick, withContents }: { pl
 export function Ghost({ placement, row, valid, onPress }: { placement: Placement; row: CargoRow; valid: boolean; onPress?: ((e: ThreeEvent<PointerEvent>) => void) | undefined }) {
   const t = unit_transform(placement, row)
   // A ghost that can be dragged takes the pointer; one that only shows where a unit goes does not.
-  const pointer = onPress ? { onPointerDown: onPress } : { raycast: () => null }
+  const pointer = onPress ? { onPointerDown: onPress, onPointerOver: grab, onPointerOut: unhover } : { raycast: () => null }
   return (
     <mesh position={t.position} rotation={t.rotation} scale={t.scale} geometry={GEOMETRY[row.shape]} renderOrder={10} userData={{ ghost: true }} {...pointer}>
       <meshStandardMaterial color={valid ? SCENE_COLOURS.ghostValid : SCENE_COLOURS.ghostInvalid} transparent opacity={OPACITY.ghost} depthTest={false} depthWrite={false} roughness={0.7} />
@@ -262,15 +264,25 @@ export function Ghost({ placement, row, valid, onPress }: { placement: Placement
   )
 }
 
+// The pointer over a unit: "pointer" where a click selects, "grab" where a press drags. A running drag
+// keeps its "grabbing" until it ends, whatever the pointer passes over.
+function setCursor(e: ThreeEvent<PointerEvent>, cursor: string) {
+  const canvas = (e.nativeEvent.target as HTMLElement | null) ?? null
+  if (canvas && canvas.style.cursor !== 'grabbing') canvas.style.cursor = cursor
+}
+
 function hover(e: ThreeEvent<PointerEvent>) {
   e.stopPropagation()
-  const canvas = (e.nativeEvent.target as HTMLElement | null) ?? null
-  if (canvas) canvas.style.cursor = 'pointer'
+  setCursor(e, 'pointer')
+}
+
+function grab(e: ThreeEvent<PointerEvent>) {
+  e.stopPropagation()
+  setCursor(e, 'grab')
 }
 
 function unhover(e: ThreeEvent<PointerEvent>) {
-  const canvas = (e.nativeEvent.target as HTMLElement | null) ?? null
-  if (canvas) canvas.style.cursor = ''
+  setCursor(e, '')
 }
 
 /** Puts the cursor back when the view closes. */

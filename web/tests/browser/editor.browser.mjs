@@ -1,0 +1,195 @@
+// The 3D editor on the real page, in the Chromium that draws WebGL in software: the toolbar's "Build from
+// scratch" opens it in build mode with the status saying so, its keys place, rotate, nudge, apply, remove and
+// cancel, a drag in the top view moves the selected unit in x and y only and Escape puts it back, and a
+// refused pointer lock is marked on the canvas.
+import assert from 'node:assert/strict'
+import { healthyHost } from './host_tables.js'
+
+// Successive commits of the recovery copy, each answered with the next revision.
+const commits = Array.from({ length: 80 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 1 } } }))
+const host = () => healthyHost({ recovery_commit: commits })
+
+// The demo van (420 × 210 cm) with 30 boxes of 60 × 40 × 40 cm, emptied by "Build from scratch".
+async function buildFromScratch(page) {
+  await page.setViewportSize({ width: 1280, height: 820 })
+  await page.getByRole('heading', { name: 'Where shall we start loading?' }).waitFor()
+  await page.getByRole('button', { name: /Load demo data/ }).click()
+  await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 15_000 })
+  await page.getByRole('button', { name: 'Full mode' }).click()
+  await page.getByRole('button', { name: 'Build from scratch' }).click()
+  const editor = page.getByRole('region', { name: '3D editor' })
+  await editor.getByText('Placed 0 of 30').waitFor({ timeout: 15_000 })
+  await editor.getByRole('img', { name: '3D loading plan' }).waitFor({ timeout: 30_000 })
+  return editor
+}
+
+const field = (editor, name) => editor.getByRole('spinbutton', { name, exact: true })
+const blur = (page) => page.evaluate(() => document.activeElement instanceof HTMLElement && document.activeElement.blur())
+const VALID = 'No collisions. Supports and constraints are satisfied.'
+
+// Places the add draft at a typed position with the editor's button.
+async function placeAt(page, editor, x, y, placed) {
+  await field(editor, 'X').fill(String(x))
+  await field(editor, 'Y').fill(String(y))
+  await editor.getByRole('button', { name: 'Place cargo' }).click()
+  await editor.getByText(`Placed ${placed} of 30`).waitFor()
+}
+
+export default [
+  {
+    name: 'Build from scratch opens the editor in build mode; its keys place, rotate, nudge, apply, remove, and Escape cancels then closes',
+    webgl: true,
+    timeout: 120_000,
+    host: host(),
+    query: '?lang=en',
+    run: async ({ page }) => {
+      const editor = await buildFromScratch(page)
+      // The status says what the plan is: a manual build, the previous load kept in history.
+      assert.equal(await page.getByRole('status').filter({ hasText: 'Manual loading' }).count(), 1)
+      assert.equal(await page.getByRole('button', { name: '3D editor', exact: true }).getAttribute('aria-pressed'), 'true')
+
+      await editor.getByRole('button', { name: 'Place cargo' }).click()
+      await editor.getByText('Placed 1 of 30').waitFor()
+      // The next draft stands on the first box until its X is typed; R in the field is the field's.
+      await editor.getByText('In this position there is an overlap, out-of-bounds, or no full support.').waitFor()
+      await field(editor, 'X').fill('100')
+      await field(editor, 'X').press('r')
+      await editor.getByText('60 × 40 × 40 cm').first().waitFor()
+      // Outside fields R rotates and Enter places.
+      await blur(page)
+      await page.keyboard.press('r')
+      await editor.getByText('Length × width × height 40 × 60 × 40 cm').waitFor()
+      await editor.getByText(VALID).waitFor()
+      await page.keyboard.press('Enter')
+      await editor.getByText('Placed 2 of 30').waitFor()
+      await page.screenshot({ path: '/tmp/stowra-editor-build.png' })
+
+      // Move: the down arrow moves one grid step toward larger y; Ctrl+ArrowDown is not the editor's.
+      await editor.getByRole('button', { name: 'Move', exact: true }).click()
+      await editor.getByLabel('Cargo unit').selectOption({ label: 'Box · #1' })
+      await blur(page)
+      await page.keyboard.press('Control+ArrowDown')
+      assert.equal(await field(editor, 'Y').inputValue(), '0')
+      await page.keyboard.press('ArrowDown')
+      await editor.getByText(VALID).waitFor()
+      assert.equal(await field(editor, 'Y').inputValue(), '10')
+      await page.keyboard.press('Enter')
+      await page.getByText('Position saved. Loading sequence updated.').waitFor()
+      assert.equal(await field(editor, 'Y').inputValue(), '10')
+      await page.screenshot({ path: '/tmp/stowra-editor-move.png' })
+
+      // Delete returns the selected unit to the list; the editor's undo brings it back.
+      await blur(page)
+      await page.keyboard.press('Delete')
+      await editor.getByText('Select cargo in the scene').waitFor()
+      await editor.getByRole('button', { name: 'Add cargo', exact: true }).click()
+      await editor.getByText('Placed 1 of 30').waitFor()
+      await editor.getByRole('button', { name: 'Undo change' }).click()
+      await editor.getByText('Placed 2 of 30').waitFor()
+
+      // Escape first cancels the draft, then closes the editor.
+      await blur(page)
+      await page.keyboard.press('ArrowRight')
+      await page.keyboard.press('ArrowRight')
+      assert.equal(await field(editor, 'X').inputValue(), '20')
+      await page.keyboard.press('Escape')
+      assert.equal(await field(editor, 'X').inputValue(), '0')
+      await page.keyboard.press('Escape')
+      await page.getByRole('region', { name: '3D editor' }).waitFor({ state: 'detached' })
+      assert.equal(await page.getByRole('button', { name: '3D editor', exact: true }).getAttribute('aria-pressed'), 'false')
+      await page.getByText('2 places', { exact: true }).waitFor()
+    },
+  },
+  {
+    name: 'a drag on the top face in the top view moves the unit in x and y only, and Escape puts it back',
+    webgl: true,
+    timeout: 120_000,
+    host: host(),
+    query: '?lang=en',
+    run: async ({ page }) => {
+      const editor = await buildFromScratch(page)
+      // A box in the middle of the floor (180..240 × 80..120 cm), selected by the shell as it is placed.
+      await placeAt(page, editor, 180, 80, 1)
+      await editor.getByRole('button', { name: 'Move', exact: true }).click()
+      assert.equal(await editor.getByLabel('Cargo unit').locator('option:checked').textContent(), 'Box · #1')
+      await editor.getByRole('button', { name: 'From above' }).click()
+      const canvas = editor.getByRole('img', { name: '3D loading plan' })
+      await canvas.evaluate((c) => c.scrollIntoView({ block: 'center' }))
+      const box = await canvas.boundingBox()
+      const cx = box.x + box.width / 2
+      const cy = box.y + box.height / 2
+      // From above the canvas centre is the floor centre, on the box's top face: two frames after the view
+      // changed its camera stands there, and the pointer over the box reads "grab".
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))))
+      await page.mouse.move(box.x + 10, box.y + 10)
+      await page.mouse.move(cx, cy)
+      await page.waitForFunction(() => document.querySelector('.editor-panel canvas')?.style.cursor === 'grab')
+      await page.mouse.down()
+      await page.mouse.move(cx + 60, cy + 30, { steps: 6 })
+      await page.waitForFunction(() => document.querySelector('.editor-panel canvas')?.style.cursor === 'grabbing')
+      await page.mouse.up()
+      const values = async () => ({ x: Number(await field(editor, 'X').inputValue()), y: Number(await field(editor, 'Y').inputValue()), z: Number(await field(editor, 'Z').inputValue()) })
+      // The pointer went 60 px right and 30 px down over a floor drawn at about 1.1 px per cm: the unit
+      // follows it by the same share on both axes (within a grid step), and stays on the floor.
+      await page.waitForFunction(() => document.querySelector('.editor-panel input')?.value !== '180')
+      const moved = await values()
+      assert.ok(moved.x >= 220 && moved.x <= 250 && moved.y >= 100 && moved.y <= 110 && moved.z === 0, JSON.stringify(moved))
+      assert.equal(moved.x % 10, 0)
+      assert.equal(moved.y % 10, 0)
+      await page.screenshot({ path: '/tmp/stowra-editor-dragged.png' })
+
+      // A second drag, from the ghost where the draft now stands, cancelled with Escape: the draft goes
+      // back to where that drag began.
+      const gx = cx + 60
+      const gy = cy + 30
+      await page.mouse.move(box.x + 10, box.y + 10)
+      await page.mouse.move(gx, gy)
+      await page.waitForFunction(() => document.querySelector('.editor-panel canvas')?.style.cursor === 'grab')
+      await page.mouse.down()
+      await page.mouse.move(gx + 80, gy, { steps: 6 })
+      await page.waitForFunction((x) => document.querySelector('.editor-panel input')?.value !== String(x), moved.x)
+      await page.keyboard.press('Escape')
+      await page.mouse.up()
+      await page.waitForFunction((x) => document.querySelector('.editor-panel input')?.value === String(x), moved.x)
+      assert.deepEqual(await values(), moved)
+      // Escape ended the drag alone: the editor stays open with its draft.
+      await editor.getByText(VALID).waitFor()
+    },
+  },
+  {
+    name: 'a refused pointer lock in the first-person view is marked on the canvas and right-button looking still works',
+    webgl: true,
+    timeout: 120_000,
+    host: host(),
+    query: '?lang=en',
+    before: async ({ context }) => {
+      // The way a browser refuses: no lock, a pointerlockerror on the document, a rejected promise.
+      await context.addInitScript(() => {
+        Element.prototype.requestPointerLock = function () {
+          setTimeout(() => document.dispatchEvent(new Event('pointerlockerror')))
+          return Promise.reject(new DOMException('refused', 'NotAllowedError'))
+        }
+      })
+    },
+    run: async ({ page }) => {
+      const editor = await buildFromScratch(page)
+      await editor.getByRole('button', { name: 'First person' }).click()
+      await page.waitForFunction(() => document.querySelector('.editor-panel canvas')?.dataset.cameraMode === 'first-person')
+      await page.getByRole('group', { name: 'First-person controls' }).getByRole('button', { name: 'Look around' }).click()
+      await page.waitForFunction(() => document.querySelector('.editor-panel canvas')?.dataset.cameraLockError === 'true')
+      const canvas = editor.getByRole('img', { name: '3D loading plan' })
+      await canvas.evaluate((c) => c.scrollIntoView({ block: 'center' }))
+      assert.equal(await canvas.evaluate((c) => c.dataset.cameraLocked), 'false')
+      await page.screenshot({ path: '/tmp/stowra-editor-first-person.png' })
+      const box = await canvas.boundingBox()
+      const yaw = Number(await canvas.evaluate((c) => c.dataset.cameraYaw))
+      await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2)
+      await page.mouse.down({ button: 'right' })
+      await page.waitForFunction(() => document.querySelector('.editor-panel canvas')?.dataset.firstPersonLookActive === 'true')
+      await page.mouse.move(box.x + box.width / 2 + 100, box.y + box.height / 2, { steps: 4 })
+      await page.mouse.up({ button: 'right' })
+      await page.waitForFunction(() => document.querySelector('.editor-panel canvas')?.dataset.firstPersonLookActive === 'false')
+      assert.ok(Number(await canvas.evaluate((c) => c.dataset.cameraYaw)) < yaw - 0.2)
+    },
+  },
+]
