@@ -16,6 +16,7 @@ import { useMenuCommands } from '../frame/useMenuCommands'
 import { DESKTOP_PAGE_SHORTCUTS } from '../frame/pageShortcuts'
 import { WorkspaceFilesMount } from '../frame/WorkspaceFilesMount'
 import { PersonalAiConnector } from '../ui/aikey/PersonalAiConnector'
+import { CloudAccountConnector } from '../ui/account/CloudAccountConnector'
 import { useStaleRefresh } from '../frame/useStaleRefresh'
 
 // A file handed over from outside (a double click, a launch argument) that could not be opened.
@@ -63,6 +64,7 @@ export function App({ shell, store, reload }: { shell: DesktopShell; store: Plan
           <PlannerRoot platform={shell.runtime.platform} reload={reload} version={shell.app.version} topBarExtras={<AppPanelMount shell={shell} />} />
           <DesktopWiring shell={shell} store={store} />
           <PersonalAiConnector port={shell.ai} />
+          <CloudAccountConnector cloud={shell.cloud ?? null} enabled={shell.capabilities.cloudBroker} />
         </WorkspaceFilesMount>
       </PlannerProvider>
     </HostActionsProvider>

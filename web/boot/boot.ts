@@ -36,7 +36,7 @@ export interface BootSteps {
   installCloud(bridge: DesktopBridge): Promise<CloudPort>
   installAiCredentialPort(bridge: DesktopBridge, provider: string): Promise<AiCredentialPort>
   createUpdatesController(bridge: DesktopBridge, capabilities: PlatformCapabilities): UpdatesController
-  createWorkspaceCodec(bridge: DesktopBridge): WorkspaceCodec
+  createWorkspaceCodec(bridge: DesktopBridge, ai: AiCredentialPort): WorkspaceCodec
   saveManualPdf(language: string): Promise<OperationOutcome>
   // Loads the language of the address, else the stored choice, else English.
   initLanguage(): Promise<void>
@@ -78,7 +78,7 @@ async function prepareShell(steps: BootSteps): Promise<DesktopShell> {
     cloud,
     ai,
     updates,
-    codec: steps.createWorkspaceCodec(bridge),
+    codec: steps.createWorkspaceCodec(bridge, ai),
     saveManualPdf: steps.saveManualPdf,
     channel: releaseChannel(version.app),
     signing: signingWord(version.platform),

@@ -9,13 +9,15 @@ import { createPlannerStore, type PlannerStore } from '../session/store/store'
 import { recoveryPortOf } from '../session/recovery/recoveryPortOf'
 import { workspaceFilePortOf } from '../session/files/filePort'
 import { browserLanguageHost } from './browserLanguageHost'
-import { pageWorkspaceCodec } from '../engine/workspace/codec'
+import type { WorkspaceCodec } from '../engine/workspace/codec'
 import { answerCloseRequestsWithDiscard, languageSteps, runBoot, type BootResult } from './boot'
 import { FatalErrorBoundary, FatalScreen } from './FatalScreen'
 import { getDesktopBridge, getNativePorts, installPlatform } from '../host/bridge/install'
 import type { NativePorts } from '../host/bridge/desktopBridge'
 import { installDesktopCloudStandIn } from '../host/services/standins'
 import { installAiCredentialPort } from '../host/services/aiCredentialPort'
+import { createDesktopWorkspaceCodec, type KeyChoice } from '../host/services/desktopCodec'
+import { chooseImportedKey } from '../host/services/keyNotices'
 import { saveManual } from '../host/services/manualDownload'
 import { createUpdatesController } from '../host/services/updates'
 import { takeViewRestartMark, ViewRestartNotice } from './viewRestart'
@@ -40,11 +42,11 @@ function localStorageOrNull(): Storage | null {
 const reload = () => window.location.reload()
 
 // The store of this page, built on the host's recovery and file ports and the page's clock, timers and randomness.
-function plannerStore(ports: NativePorts): PlannerStore {
+function plannerStore(ports: NativePorts, codec: WorkspaceCodec): PlannerStore {
   return createPlannerStore({
     port: recoveryPortOf(ports),
     filePort: workspaceFilePortOf(ports.bridge),
-    codec: pageWorkspaceCodec,
+    codec,
     now: () => Date.now(),
     timers: { setTimeout: (callback, ms) => window.setTimeout(callback, ms), clearTimeout: (handle) => window.clearTimeout(handle as number) },
     randomUUID: () => crypto.randomUUID(),
@@ -72,7 +74,8 @@ export function startPage(): Promise<BootResult> {
     installCloud: installDesktopCloudStandIn,
     installAiCredentialPort: (bridge, provider) => installAiCredentialPort(bridge, provider),
     createUpdatesController,
-    createWorkspaceCodec: () => pageWorkspaceCodec,
+    createWorkspaceCodec: (bridge, ai) =>
+      createDesktopWorkspaceCodec({ bridge, chooseKey: () => chooseImportedKey<undefined, KeyChoice>(undefined), refresh: () => ai.refresh() }),
     saveManualPdf(language) {
       const bridge = getDesktopBridge()
       return bridge ? saveManual(bridge, language) : Promise.resolve({ status: 'error', code: 'unsupported' })
@@ -82,7 +85,7 @@ export function startPage(): Promise<BootResult> {
       const bridge = getDesktopBridge()
       const ports = getNativePorts()
       if (!ports) throw new Error('Desktop host ports were not installed.')
-      const store = plannerStore(ports)
+      const store = plannerStore(ports, shell.codec)
       void store.start()
       pageRoot().render(
         <StrictMode>

@@ -2,10 +2,12 @@
 import type { ReactNode } from 'react'
 import { WorkspaceFiles } from '../ui/files/WorkspaceFiles'
 import type { DesktopShell } from '../host/services/desktopShell'
+import { useCredentialStatus } from '../ui/aikey/useCredentialStatus'
 
 export function WorkspaceFilesMount({ shell, children }: { shell: DesktopShell; children: ReactNode }) {
+  const configured = useCredentialStatus(shell.ai).configured
   return (
-    <WorkspaceFiles hostClose={shell.capabilities.hostClose} platform={shell.runtime.platform} keyConfigured={shell.ai.credential().configured}>
+    <WorkspaceFiles hostClose={shell.capabilities.hostClose} platform={shell.runtime.platform} keyConfigured={configured} codecCarriesKey={shell.codec.carriesKey === true}>
       {children}
     </WorkspaceFiles>
   )

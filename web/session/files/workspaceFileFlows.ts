@@ -2,6 +2,8 @@
 // first and only then restores it, and a save takes on the written file's binding, password and digest.
 import { content_digest } from '../../engine/workspace/contentDigest'
 import type { WorkspaceSnapshot } from '../../engine/workspace/snapshot'
+import type { DecodedWorkspaceFile, KeySettlement, StagedKey } from '../../engine/workspace/codec'
+import { importedKeyNotice } from '../../host/services/keyNotices'
 import type { ControllerCell, ControllerDeps, ControllerState } from '../recovery/controllerState'
 import type { RecoveryChain } from '../recovery/recoveryChain'
 import { createFileFlows, WORKSPACE_OPENED, type FileBinding, type FlowCore } from './fileFlows'
@@ -22,6 +24,9 @@ export function createWorkspaceFileFlows({ cell, chain, deps, unlockRecovery, gu
   // A failed restore re-commits the previous content, so that the copy keeps describing the workspace on screen.
   async function openText(text: string, given: string | null, name: string, binding: FileBinding | null): Promise<void> {
     const decoded = await codec.decode(text, given ?? undefined)
+    // A key that came with the file is kept only once the workspace is restored, and dropped if it is not.
+    const staged = decoded.staged
+    let keySettled = false
     const snapshot = decoded.snapshot
     const filePassword = decoded.encrypted ? given : null
     const previous: WorkspaceSnapshot | null = cell.snapshotOrNull()
@@ -56,10 +61,31 @@ export function createWorkspaceFileFlows({ cell, chain, deps, unlockRecovery, gu
         committedGeneration: state().generation,
       })
       cell.noteDigest(snapshot, state().generation)
-      app.onNotice(WORKSPACE_OPENED)
+      keySettled = true
+      app.onNotice(await openedNotice(decoded, staged))
     } finally {
       set({ restoring: false })
+      if (staged && !keySettled) await staged.abort().catch(() => {})
     }
+  }
+
+  // The opened notice, followed by what became of the file's key when it carried one.
+  async function openedNotice(decoded: DecodedWorkspaceFile, staged: StagedKey | undefined): Promise<string> {
+    let settlement: KeySettlement
+    if (staged) {
+      try {
+        settlement = await staged.commit()
+      } catch (error) {
+        const code = typeof error === 'object' && error !== null ? (error as { code?: unknown }).code : undefined
+        settlement = { credentialImported: false, credential: decoded.credential ?? null, credentialError: typeof code === 'string' ? code : 'internal' }
+      }
+    } else {
+      settlement = { credentialImported: decoded.credentialImported === true, credential: decoded.credential ?? null }
+    }
+    const { credentialError, ...rest } = settlement
+    const translate = app.translate ?? ((text: string) => text)
+    const keyPart = importedKeyNotice({ defaultNotice: '', ...rest, ...(credentialError ? { credentialError: { code: credentialError } } : {}) }, translate)
+    return keyPart === '' ? WORKSPACE_OPENED : `${translate(WORKSPACE_OPENED)} ${keyPart}`
   }
 
   const core: FlowCore = {

@@ -71,6 +71,8 @@ export interface ControllerApp {
   onValidateStorage(): void
   onProtectionChange(encrypted: boolean): void
   onNotice(text: string): void
+  /** The user's language for a notice put together from translated parts. */
+  translate?(text: string): string
   confirm(text: string): boolean
   reload(): void
   initialStorageError: string | null

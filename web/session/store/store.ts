@@ -81,6 +81,7 @@ export function createPlannerStore(deps: PlannerDeps) {
       onValidateStorage: () => {},
       onProtectionChange: (encrypted) => update({ encrypted, storageError: null }),
       onNotice: (text) => notices.notify(text),
+      translate: deps.translate,
       confirm: deps.confirm,
       reload: deps.reload,
       get initialStorageError() {

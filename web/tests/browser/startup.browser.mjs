@@ -38,6 +38,8 @@ export default [
         'platform_capabilities',
         'cloud_session',
         'credential_status',
+        // The credential port's subscription to key status changes.
+        'plugin:event|listen',
         'recovery_read',
       ]
       assert.deepEqual((await commands(host)).slice(0, handshake.length), handshake)

@@ -3,7 +3,8 @@
 import { useEffect, useState } from 'react'
 import { effectiveVaultState, setKeyChoiceHandler } from '../../host/services/keyNotices'
 import type { AiCredentialPort } from '../../host/services/aiCredentialPort'
-import { ImportedKeyDialog, type KeyChoice } from './ImportedKeyDialog'
+import type { KeyChoice } from '../../host/services/desktopCodec'
+import { ImportedKeyDialog } from './ImportedKeyDialog'
 
 interface Question {
   /** A new question gets a new dialog, so its focus starts again on the first choice. */

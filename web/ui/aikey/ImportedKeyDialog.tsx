@@ -5,9 +5,9 @@ import { msg } from '../../engine/i18n/messages'
 import { Button } from '../kit/Button'
 import { Dialog } from '../kit/Dialog'
 import { Notice } from '../kit/Notice'
+import type { KeyChoice } from '../../host/services/desktopCodec'
 import { KEY_FORM_TEXTS } from './DesktopKeyForm'
 
-export type KeyChoice = 'session' | 'vault' | 'discard'
 
 export const IMPORTED_KEY_TEXTS = {
   title: msg('Файл содержит ключ OpenRouter'),
