@@ -22,7 +22,9 @@ enum class ExecMode : std::uint8_t {
   task,         // a detached task of the async runtime
 };
 
-enum class BodyForm : std::uint8_t { json, frame };
+// text: a JSON body the handler reads itself from the raw text (ctx.raw_body()),
+// for records too large to hold as a document; `args` is then null.
+enum class BodyForm : std::uint8_t { json, frame, text };
 enum class ReplyForm : std::uint8_t { outcome, bare, frame };
 
 struct CommandSpec {
@@ -54,11 +56,11 @@ inline constexpr std::array<CommandSpec, 35> kCommandSpecs{{
     {"recovery_commit", task, BodyForm::frame, ReplyForm::outcome},
     {"recovery_clear", task, BodyForm::json, ReplyForm::outcome},
     {"recovery_export_original", task, BodyForm::json, ReplyForm::outcome},
-    {"secret_stage", task, BodyForm::json, ReplyForm::outcome},
+    {"secret_stage", task, BodyForm::text, ReplyForm::outcome},
     {"secret_commit", task, BodyForm::json, ReplyForm::outcome},
     {"secret_abort", task, BodyForm::json, ReplyForm::outcome},
-    {"secret_encode", task, BodyForm::json, ReplyForm::outcome},
-    {"secret_decode", task, BodyForm::json, ReplyForm::outcome},
+    {"secret_encode", task, BodyForm::text, ReplyForm::outcome},
+    {"secret_decode", task, BodyForm::text, ReplyForm::outcome},
     {"credential_status", task, BodyForm::json, ReplyForm::bare},
     {"credential_set", task, BodyForm::json, ReplyForm::outcome},
     {"credential_remove", task, BodyForm::json, ReplyForm::outcome},

@@ -59,6 +59,10 @@ void run_call(const Route& route, BridgeCall call, OnceResponder& once, CommandS
     wire = Reply::internal_refusal().to_bridge();
   }
   wipe_strings(args);
+  if (route.spec->body == BodyForm::text) {
+    std::string body = ctx.take_raw_body();
+    wipe(body);
+  }
   once.send(std::move(wire));
 }
 

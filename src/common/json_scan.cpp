@@ -160,4 +160,33 @@ std::string decode_json_text(const JsonText& text) {
   return out;
 }
 
+std::size_t skip_json_value(std::string_view s, std::size_t pos) {
+  int depth = 0;
+  do {
+    const char c = s[pos];
+    if (c == '"') {
+      // Only a quote or a backslash can end a run of text.
+      for (++pos;; pos += 2) {
+        pos = s.find_first_of("\"\\", pos);
+        if (s[pos] == '"') break;
+      }
+      ++pos;
+      continue;
+    }
+    if (c == '{' || c == '[') {
+      ++depth;
+    } else if (c == '}' || c == ']') {
+      --depth;
+    } else if (depth == 0) {
+      // A number or a literal runs up to the next delimiter.
+      while (pos < s.size() && s[pos] != ',' && s[pos] != '}' && s[pos] != ']' && s[pos] != ' ' && s[pos] != '\n' &&
+             s[pos] != '\r' && s[pos] != '\t')
+        ++pos;
+      return pos;
+    }
+    ++pos;
+  } while (depth > 0);
+  return pos;
+}
+
 }  // namespace stowra

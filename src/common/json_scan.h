@@ -51,6 +51,10 @@ struct JsonScanOptions {
 template <class Handler>
 bool scan_json(std::string_view input, Handler& handler, const JsonScanOptions& options = {});
 
+// The end of the value that starts at `pos` in text the scanner accepted
+// (JSON white space after it not included).
+std::size_t skip_json_value(std::string_view s, std::size_t pos);
+
 // A handler that accepts every value: scanning with it checks only the
 // syntax and the depth. Derive from it to look at some events only.
 struct AcceptAnyJson {

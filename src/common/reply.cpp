@@ -24,6 +24,12 @@ Reply Reply::from(Result<Json, CommandError> result) {
 BridgeReply Reply::to_bridge() && {
   switch (form_) {
     case Form::outcome: return json_reply(write_command_outcome(outcome_));
+    case Form::outcome_text: {
+      // In place: a value written with room to spare is not copied again.
+      bytes_.insert(0, R"({"ok":true,"value":)");
+      bytes_ += '}';
+      return BridgeReply{200, kJsonContentType, std::move(bytes_)};
+    }
     case Form::bare: return json_reply(write_compact(record_));
     case Form::frame: return BridgeReply{200, kFrameContentType, std::move(bytes_)};
     case Form::refusal: break;

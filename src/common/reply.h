@@ -7,6 +7,7 @@
 //   return Reply::cancelled();                    // {"ok":false,"cancelled":true}
 //   return Reply::error({ErrorCode::not_found});  // {"ok":false,"error":{"code":"not_found"}}
 //   return Reply::from(result);                   // Result<Json, CommandError>; aborted -> cancelled
+//   return Reply::ok_text(value_json);            // {"ok":true,"value":<the written JSON as it is>}
 //   return Reply::bare(record);                   // the record itself, no envelope
 //   return Reply::frame(bytes);                   // an IPC frame, raw bytes
 //   return Reply::refusal("...");                 // bridge-level: the page's promise rejects
@@ -31,6 +32,14 @@ class Reply {
   static Reply unit() { return outcome(CommandOutcome::unit()); }
   static Reply cancelled() { return outcome(CommandOutcome::cancelled()); }
   static Reply error(CommandError error) { return outcome(CommandOutcome::failure(std::move(error))); }
+  // A success whose value is already written JSON, for values too large to
+  // hold as a document (a 50 MiB snapshot); the caller wrote it compact. With
+  // 21 bytes of spare capacity the wire form is made without another copy.
+  static Reply ok_text(std::string value_json) {
+    Reply r(Form::outcome_text);
+    r.bytes_ = std::move(value_json);
+    return r;
+  }
   static Reply outcome(CommandOutcome o) {
     Reply r(Form::outcome);
     r.outcome_ = std::move(o);
@@ -70,13 +79,13 @@ class Reply {
 
  private:
   // A plain struct rather than a variant, for the reason given in CommandOutcome.
-  enum class Form { outcome, bare, frame, refusal };
+  enum class Form { outcome, outcome_text, bare, frame, refusal };
   explicit Reply(Form f) : form_(f) {}
 
   Form form_;
   CommandOutcome outcome_ = CommandOutcome::unit();
   Json record_;
-  std::string bytes_;  // frame bytes or refusal text
+  std::string bytes_;  // frame bytes, refusal text or written value
   int status_ = 200;
 };
 

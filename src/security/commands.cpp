@@ -3,10 +3,15 @@
 #include "security/commands.h"
 
 #include <chrono>
+#include <initializer_list>
+#include <utility>
+
+#include "common/json_scan.h"
 
 #include "common/command_outcome.h"
 #include "security/envelope_cipher.h"
 #include "security/secret_staging.h"
+#include "security/text_request.h"
 #include "vault/ai_key.h"
 #include "vault/credential_status.h"
 #include "vault/time_text.h"
@@ -62,34 +67,85 @@ std::optional<RememberKey> remember_key_of(std::string_view text) {
   return std::nullopt;
 }
 
-// The snapshot as the page gets it: members in ascending byte order, which
-// ordered Json keeps when it reads the sorted text.
-Result<Json, CommandError> page_snapshot(const SecretJson& snapshot) {
-  SecretText text = dump_secret_json(snapshot);
-  auto json = read_strict_json(std::string_view(text.data(), text.size()));
-  wipe(text);
-  if (!json) return fail(CommandError{ErrorCode::file_corrupt});
-  return std::move(*json);
+// The envelope text: from the body's text when the request was read that way
+// (the record then holds a stand-in), else the record's own.
+Result<SecretString, Reply> envelope_of(EnvelopeRequest& req, const std::optional<std::string_view>& text) {
+  if (!text) return std::move(req.envelope);
+  // The record's decoder already refused anything but a text here.
+  std::size_t pos = 1;
+  JsonText raw;
+  json_scan_detail::scan_text(*text, pos, raw);
+  SecretString envelope;
+  envelope.mutable_value().reserve(raw.raw.size());
+  append_decoded_json_text(raw, envelope.mutable_value());
+  return envelope;
 }
 
-Result<SecretJson, CommandError> secret_snapshot(const Json& snapshot) {
-  auto text = write_compact(snapshot);
-  if (!text) return fail(CommandError{ErrorCode::file_corrupt});
-  auto parsed = parse_secret_json(*text);
-  stowra::wipe(*text);
-  if (!parsed) return fail(CommandError{ErrorCode::file_corrupt});
-  return std::move(*parsed);
+// Room for the outcome around a value (see Reply::ok_text).
+constexpr std::size_t kOutcomeHeadroom = 64;
+
+// A text as a JSON string, escaped as the JSON writer escapes it; the text is
+// valid UTF-8 (an envelope this side wrote).
+std::string json_string_text(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size() + 64 + kOutcomeHeadroom);
+  out += '"';
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text.substr(run, i - run));
+    run = i + 1;
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\f': out += "\\f"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+    }
+  }
+  out.append(text.substr(run));
+  out += '"';
+  return out;
 }
+
+// A reply value whose members are given as written JSON, in order: the
+// snapshot goes in as the text it already is.
+std::string members_text(std::initializer_list<std::pair<std::string_view, std::string_view>> members) {
+  std::size_t size = 2 + kOutcomeHeadroom;
+  for (const auto& [name, value] : members) size += name.size() + value.size() + 4;
+  std::string out;
+  out.reserve(size);
+  out += '{';
+  for (const auto& [name, value] : members) {
+    if (out.size() > 1) out += ',';
+    out += '"';
+    out += name;
+    out += "\":";
+    out += value;
+  }
+  out += '}';
+  return out;
+}
+
+std::string json_text(const Json& value) { return value.dump(); }
 
 struct Decoded {
-  Json snapshot;
+  SecretText snapshot;
   bool imported = false;
   vault::CredentialStatus credential;
 };
 
-Result<Decoded, CommandError> decode_envelope_blocking(const EnvelopeRequest& req, RememberKey remember,
-                                                       vault::VaultState& state) {
-  auto opened = open_workspace_envelope(req.envelope.view(), req.password.view());
+Result<Decoded, CommandError> decode_envelope_blocking(std::string_view envelope, std::string_view password,
+                                                       RememberKey remember, vault::VaultState& state) {
+  auto opened = open_workspace_envelope_text(envelope, password);
   if (!opened) return fail(envelope_error(opened.error()));
   Decoded out;
   if (opened->key && remember != RememberKey::discard) {
@@ -97,61 +153,74 @@ Result<Decoded, CommandError> decode_envelope_blocking(const EnvelopeRequest& re
     if (!set) return fail(vault::ai_key_error_to_command_error(set.error()));
     out.imported = true;
   }
-  auto snapshot = page_snapshot(opened->snapshot);
-  if (!snapshot) return fail(snapshot.error());
-  out.snapshot = std::move(*snapshot);
+  out.snapshot = std::move(opened->snapshot);
   out.credential = vault::read_credential_status(state, vault::kOpenRouterProvider);
   return out;
 }
 
-Reply secret_encode(Context& ctx, const Json& args) {
+Reply secret_encode(Context& ctx, const Json&) {
   auto& state = ctx.state<vault::VaultState>();
-  auto req = decode_input<SecretEncodeRequest>(ctx, args);
+  std::optional<std::string_view> snapshot_text;
+  auto req = decode_text_input<SecretEncodeRequest>(ctx, "snapshot", snapshot_text);
   if (!req) return req.error();
   auto done = ctx.blocking([&]() -> Result<std::string, CommandError> {
     auto key = vault::read_ai_key(state, vault::kOpenRouterProvider);
     if (!key) return fail(vault::ai_key_error_to_command_error(key.error()));
-    auto snapshot = secret_snapshot(req->snapshot);
-    if (!snapshot) return fail(snapshot.error());
-    auto sealed = seal_workspace_envelope(std::move(*snapshot), req->password.view(), key->view());
+    std::string written;
+    if (!snapshot_text) {
+      auto text = write_compact(req->snapshot);
+      if (!text) return fail(CommandError{ErrorCode::file_corrupt});
+      written = std::move(*text);
+    }
+    auto sealed = seal_workspace_text(snapshot_text ? *snapshot_text : std::string_view(written), req->password.view(),
+                                      key->view());
+    stowra::wipe(written);
     if (!sealed) return fail(envelope_error(sealed.error()));
     return std::move(*sealed);
   });
   if (!done) return Reply::error({ErrorCode::internal});
   if (!*done) return Reply::error(done->error());
-  Json value;
-  value["envelope"] = std::move(**done);
-  value["includesSecrets"] = true;
-  return Reply::ok(std::move(value));
+  // The envelope is up to 75 MiB: written once as the JSON string it becomes.
+  std::string value = json_string_text(**done);
+  std::string().swap(**done);
+  value.insert(0, R"({"envelope":)");
+  value += R"(,"includesSecrets":true})";
+  return Reply::ok_text(std::move(value));
 }
 
-Reply secret_decode(Context& ctx, const Json& args) {
+Reply secret_decode(Context& ctx, const Json&) {
   auto& state = ctx.state<vault::VaultState>();
-  auto req = decode_input<EnvelopeRequest>(ctx, args);
+  std::optional<std::string_view> envelope_text;
+  auto req = decode_text_input<EnvelopeRequest>(ctx, "envelope", envelope_text);
   if (!req) return req.error();
   auto remember = remember_key_of(req->remember_key);
   if (!remember) return Reply::error({ErrorCode::invalid_request});
-  auto done = ctx.blocking([&] { return decode_envelope_blocking(*req, *remember, state); });
+  auto envelope = envelope_of(*req, envelope_text);
+  if (!envelope) return envelope.error();
+  auto done = ctx.blocking([&] { return decode_envelope_blocking(envelope->view(), req->password.view(), *remember, state); });
   if (!done) return Reply::error({ErrorCode::internal});
   if (!*done) return Reply::error(done->error());
   Decoded& decoded = **done;
   vault::emit_credential_events(ctx.events(), decoded.credential);
-  Json value;
-  value["snapshot"] = std::move(decoded.snapshot);
-  value["credentialImported"] = decoded.imported;
-  value["credential"] = vault::write_credential_status(decoded.credential);
-  return Reply::ok(std::move(value));
+  std::string value = members_text({{"snapshot", std::string_view(decoded.snapshot.data(), decoded.snapshot.size())},
+                                    {"credentialImported", decoded.imported ? "true" : "false"},
+                                    {"credential", json_text(vault::write_credential_status(decoded.credential))}});
+  wipe(decoded.snapshot);
+  return Reply::ok_text(std::move(value));
 }
 
-Reply secret_stage(Context& ctx, const Json& args) {
+Reply secret_stage(Context& ctx, const Json&) {
   auto& state = ctx.state<vault::VaultState>();
   auto& staging = ctx.state<SecretStaging>();
-  auto req = decode_input<EnvelopeRequest>(ctx, args);
+  std::optional<std::string_view> envelope_text;
+  auto req = decode_text_input<EnvelopeRequest>(ctx, "envelope", envelope_text);
   if (!req) return req.error();
   auto remember = remember_key_of(req->remember_key);
   if (!remember) return Reply::error({ErrorCode::invalid_request});
-  auto done = ctx.blocking([&]() -> Result<Json, CommandError> {
-    auto opened = open_workspace_envelope(req->envelope.view(), req->password.view());
+  auto envelope = envelope_of(*req, envelope_text);
+  if (!envelope) return envelope.error();
+  auto done = ctx.blocking([&]() -> Result<std::string, CommandError> {
+    auto opened = open_workspace_envelope_text(envelope->view(), req->password.view());
     if (!opened) return fail(envelope_error(opened.error()));
     Json stage_id = nullptr, key_label = nullptr, expires_at = nullptr;
     // Nothing is staged, and the table is not touched, for a file without a
@@ -165,21 +234,19 @@ Reply secret_stage(Context& ctx, const Json& args) {
       expires_at = vault::time_text(std::chrono::system_clock::now() + kStageLifetime);
       key_label = label ? Json(*label) : Json(nullptr);
     }
-    auto snapshot = page_snapshot(opened->snapshot);
-    if (!snapshot) return fail(snapshot.error());
     auto credential = vault::read_credential_status(state, vault::kOpenRouterProvider);
-    Json value;
-    value["stageId"] = std::move(stage_id);
-    value["snapshot"] = std::move(*snapshot);
-    value["includesSecrets"] = opened->includes_secrets;
-    value["keyLabel"] = std::move(key_label);
-    value["credential"] = vault::write_credential_status(credential);
-    value["expiresAt"] = std::move(expires_at);
+    std::string value = members_text({{"stageId", json_text(stage_id)},
+                                      {"snapshot", std::string_view(opened->snapshot.data(), opened->snapshot.size())},
+                                      {"includesSecrets", opened->includes_secrets ? "true" : "false"},
+                                      {"keyLabel", json_text(key_label)},
+                                      {"credential", json_text(vault::write_credential_status(credential))},
+                                      {"expiresAt", json_text(expires_at)}});
+    wipe(opened->snapshot);
     return value;
   });
   if (!done) return Reply::error({ErrorCode::internal});
   if (!*done) return Reply::error(done->error());
-  return Reply::ok(std::move(**done));
+  return Reply::ok_text(std::move(**done));
 }
 
 Reply secret_commit(Context& ctx, const Json& args) {

@@ -244,7 +244,10 @@ SecretJson* personal_ai_settings(SecretJson& snapshot) {
   return &*settings;
 }
 
-Result<OpenedEnvelope, EnvelopeError> open_workspace_envelope(std::string_view envelope, std::string_view password) {
+namespace {
+
+// Every step of opening up to the decrypted plaintext, which is left in `plain`.
+Result<bool, EnvelopeError> decrypt_envelope(std::string_view envelope, std::string_view password, SecretText& plain) {
   using E = EnvelopeError;
   if (envelope.size() > kMaxEnvelopeBytes) return fail(E::too_large);
   if (envelope.starts_with("\xEF\xBB\xBF")) envelope.remove_prefix(3);
@@ -297,11 +300,7 @@ Result<OpenedEnvelope, EnvelopeError> open_workspace_envelope(std::string_view e
   auto sealed_size = base64_decoded_size(ct_text);
   if (!sealed_size || *sealed_size < kTagBytes || *sealed_size > kMaxPlaintextBytes + kTagBytes)
     return fail(E::corrupt);
-  SecretText plain(*sealed_size, '\0');
-  struct PlainGuard {
-    SecretText& p;
-    ~PlainGuard() { wipe(p); }
-  } plain_guard{plain};
+  plain.assign(*sealed_size, '\0');
   auto* sealed = reinterpret_cast<std::uint8_t*>(plain.data());
   if (!base64_decode_strict_into(ct_text, std::span(sealed, plain.size()))) return fail(E::corrupt);
   ct_decoded = std::string();  // ciphertext, not secret: only released early
@@ -318,26 +317,27 @@ Result<OpenedEnvelope, EnvelopeError> open_workspace_envelope(std::string_view e
   if (!gcm_decrypt(key.key, *iv, aad, body, tag, sealed)) return fail(E::wrong_password);
   plain.resize(body.size());  // drops the tag
   if (plain.size() > kMaxPlaintextBytes) return fail(E::too_large);
+  return includes_secrets;
+}
 
-  auto snapshot = parse_secret_json(plain);
-  wipe(plain);
-  if (!snapshot || !snapshot->is_object()) return fail(E::corrupt);
-  SecretJson* settings = personal_ai_settings(*snapshot);
-  if (settings == nullptr) return fail(E::corrupt);
+struct PlainGuard {
+  SecretText& p;
+  ~PlainGuard() { wipe(p); }
+};
 
-  std::optional<SecretString> found;
-  auto api_key = settings->find("apiKey");
-  if (api_key != settings->end()) {
-    if (!api_key->is_string()) return fail(E::corrupt);
-    SecretText& text = api_key->get_ref<SecretText&>();
-    if (!text.empty()) found.emplace(std::string(text.data(), text.size()));
-  }
-  if (found.has_value() != includes_secrets) return fail(E::corrupt);
-  if (found && !vault::is_ai_key_form(found->view())) return fail(E::invalid_key);
+Result<std::string, EnvelopeError> seal_plaintext(SecretText& plain, std::string_view password);
 
-  (*settings)["apiKey"] = "";
-  OpenedEnvelope opened{std::move(*snapshot), std::move(found), includes_secrets};
-  return opened;
+}  // namespace
+
+// The document forms read and write through the text forms, so both make
+// the same checks in the same order.
+Result<OpenedEnvelope, EnvelopeError> open_workspace_envelope(std::string_view envelope, std::string_view password) {
+  auto opened = open_workspace_envelope_text(envelope, password);
+  if (!opened) return fail(opened.error());
+  auto snapshot = parse_secret_json(std::string_view(opened->snapshot.data(), opened->snapshot.size()));
+  wipe(opened->snapshot);
+  if (!snapshot) return fail(EnvelopeError::corrupt);
+  return OpenedEnvelope{std::move(*snapshot), std::move(opened->key), opened->includes_secrets};
 }
 
 Result<std::string, EnvelopeError> seal_workspace_envelope(SecretJson snapshot, std::string_view password,
@@ -345,16 +345,51 @@ Result<std::string, EnvelopeError> seal_workspace_envelope(SecretJson snapshot, 
   using E = EnvelopeError;
   if (!password_length_ok(password)) return fail(E::password_length);
   if (!vault::is_ai_key_form(key)) return fail(E::invalid_key);
-  SecretJson* settings = personal_ai_settings(snapshot);
-  if (settings == nullptr) return fail(E::corrupt);
-  (*settings)["apiKey"] = SecretText(key.data(), key.size());
-
-  SecretText plain = dump_secret_json(snapshot);
+  if (personal_ai_settings(snapshot) == nullptr) return fail(E::corrupt);
+  SecretText text = dump_secret_json(snapshot);
   snapshot = nullptr;  // wiped now rather than at return: it is as large as the plaintext
-  struct PlainGuard {
-    SecretText& p;
-    ~PlainGuard() { wipe(p); }
-  } plain_guard{plain};
+  PlainGuard text_guard{text};
+  return seal_workspace_text(std::string_view(text.data(), text.size()), password, key);
+}
+
+Result<OpenedEnvelopeText, EnvelopeError> open_workspace_envelope_text(std::string_view envelope,
+                                                                     std::string_view password) {
+  using E = EnvelopeError;
+  SecretText plain;
+  PlainGuard plain_guard{plain};
+  auto decrypted = decrypt_envelope(envelope, password, plain);
+  if (!decrypted) return fail(decrypted.error());
+  const bool includes_secrets = *decrypted;
+
+  auto rewritten = rewrite_snapshot_text(std::string_view(plain.data(), plain.size()), "");
+  wipe(plain);
+  if (!rewritten) return fail(E::corrupt);
+  OpenedEnvelopeText opened{std::move(rewritten->text), std::nullopt, includes_secrets};
+  if (rewritten->previous_key_not_text) return fail(E::corrupt);
+  if (rewritten->previous_key && !rewritten->previous_key->empty()) {
+    opened.key.emplace(std::string(rewritten->previous_key->data(), rewritten->previous_key->size()));
+  }
+  if (opened.key.has_value() != includes_secrets) return fail(E::corrupt);
+  if (opened.key && !vault::is_ai_key_form(opened.key->view())) return fail(E::invalid_key);
+  return opened;
+}
+
+Result<std::string, EnvelopeError> seal_workspace_text(std::string_view snapshot, std::string_view password,
+                                                       std::string_view key) {
+  using E = EnvelopeError;
+  if (!password_length_ok(password)) return fail(E::password_length);
+  if (!vault::is_ai_key_form(key)) return fail(E::invalid_key);
+  auto rewritten = rewrite_snapshot_text(snapshot, key);
+  if (!rewritten) return fail(E::corrupt);
+  return seal_plaintext(rewritten->text, password);
+}
+
+namespace {
+
+// Seals the plaintext of a snapshot that carries the key; `plain` is wiped.
+Result<std::string, EnvelopeError> seal_plaintext(SecretText& plain, std::string_view password) {
+  using E = EnvelopeError;
+  PlainGuard plain_guard{plain};
 
   std::array<std::uint8_t, kSaltBytes> salt{};
   std::array<std::uint8_t, kIvBytes> iv{};
@@ -384,5 +419,7 @@ Result<std::string, EnvelopeError> seal_workspace_envelope(SecretJson snapshot, 
   if (envelope.size() > kMaxEnvelopeBytes) return fail(E::too_large);
   return envelope;
 }
+
+}  // namespace
 
 }  // namespace stowra::security

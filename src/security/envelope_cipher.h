@@ -34,6 +34,20 @@ Result<OpenedEnvelope, EnvelopeError> open_workspace_envelope(std::string_view e
 Result<std::string, EnvelopeError> seal_workspace_envelope(SecretJson snapshot, std::string_view password,
                                                            std::string_view key);
 
+// The same two operations over snapshot text, for snapshots too large to hold
+// as a document: the opened snapshot is the text dump_secret_json would write
+// (apiKey ""), and sealing takes the snapshot's JSON text. Every check and
+// failure kind is that of the document forms.
+struct OpenedEnvelopeText {
+  SecretText snapshot;
+  std::optional<SecretString> key;
+  bool includes_secrets = false;
+};
+Result<OpenedEnvelopeText, EnvelopeError> open_workspace_envelope_text(std::string_view envelope,
+                                                                     std::string_view password);
+Result<std::string, EnvelopeError> seal_workspace_text(std::string_view snapshot, std::string_view password,
+                                                       std::string_view key);
+
 // personalAI.settings of a snapshot object, or nullptr when either is not an object.
 SecretJson* personal_ai_settings(SecretJson& snapshot);
 

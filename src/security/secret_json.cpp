@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <array>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -180,6 +181,8 @@ class Writer {
 
   explicit Writer(SecretText& out) : out_(out) {}
 
+  void write_name(std::string_view name) { write_text(SecretText(name.data(), name.size())); }
+
   void write(const SecretJson& v) {
     switch (v.type()) {
       case SecretJson::value_t::object: {
@@ -292,7 +295,225 @@ class Writer {
   }
 };
 
+// Writes snapshot text the scanner accepted, one value at a time. Each
+// object's members are listed first (names and where their values stand),
+// then written in name order; a nested value is found again from its place,
+// so only the members of the objects open at a time are held.
+class SnapshotRewriter {
+ public:
+  enum class Place { other, root, personal_ai, settings };
+
+  SnapshotRewriter(std::string_view text, std::string_view api_key, RewrittenSnapshot& out)
+      : s_(text), key_(api_key), out_(out) {}
+
+  bool settings_seen = false;
+
+  // Writes the value at `pos`; false for a number the document type refuses.
+  bool value(std::size_t& pos, Place place) {
+    switch (s_[pos]) {
+      case '{': return object(pos, place);
+      case '[': return array(pos);
+      case '"': {
+        ++pos;
+        JsonText t;
+        json_scan_detail::scan_text(s_, pos, t);
+        write_text(t);
+        return true;
+      }
+      case 't': return literal(pos, "true");
+      case 'f': return literal(pos, "false");
+      case 'n': return literal(pos, "null");
+      default: {
+        JsonNumber n;
+        json_scan_detail::scan_number(s_, pos, n);
+        auto number = number_value(n);
+        if (!number) return false;
+        Writer(out_.text).write(*number);
+        return true;
+      }
+    }
+  }
+
+ private:
+  struct Member {
+    std::string_view raw;  // the name as it stands, when it holds no escape
+    SecretText decoded;    // the name, when it does
+    bool escaped = false;
+    std::size_t value_at = 0;
+    std::string_view name() const { return escaped ? std::string_view(decoded.data(), decoded.size()) : raw; }
+  };
+
+  std::string_view s_;
+  std::string_view key_;
+  RewrittenSnapshot& out_;
+
+  void white(std::size_t& pos) const { json_scan_detail::skip_white_space(s_, pos); }
+
+  bool literal(std::size_t& pos, std::string_view word) {
+    out_.text.append(word.data(), word.size());
+    pos += word.size();
+    return true;
+  }
+
+  // A text without escapes is written as it stands: it can hold nothing the
+  // writer would escape. Any other is decoded and written again.
+  void write_text(const JsonText& t) {
+    if (!t.escaped) {
+      out_.text += '"';
+      out_.text.append(t.raw.data(), t.raw.size());
+      out_.text += '"';
+      return;
+    }
+    SecretText decoded;
+    decoded.reserve(t.raw.size());
+    append_decoded_json_text(t, decoded);
+    Writer(out_.text).write(SecretJson(std::move(decoded)));
+    wipe(decoded);
+  }
+
+  bool array(std::size_t& pos) {
+    out_.text += '[';
+    ++pos;
+    white(pos);
+    bool first = true;
+    while (s_[pos] != ']') {
+      if (!first) out_.text += ',';
+      first = false;
+      if (!value(pos, Place::other)) return false;
+      white(pos);
+      if (s_[pos] == ',') {
+        ++pos;
+        white(pos);
+      }
+    }
+    ++pos;
+    out_.text += ']';
+    return true;
+  }
+
+  static Place child_place(Place place, std::string_view name) {
+    if (place == Place::root && name == "personalAI") return Place::personal_ai;
+    if (place == Place::personal_ai && name == "settings") return Place::settings;
+    return Place::other;
+  }
+
+  void write_name(std::string_view name) {
+    Writer(out_.text).write_name(name);
+    out_.text += ':';
+  }
+
+  void write_key() {
+    write_name("apiKey");
+    Writer(out_.text).write(SecretJson(SecretText(key_.data(), key_.size())));
+  }
+
+  // The apiKey the settings held, kept for the caller.
+  void note_previous_key(std::size_t at) {
+    if (s_[at] != '"') {
+      out_.previous_key_not_text = true;
+      return;
+    }
+    ++at;
+    JsonText t;
+    json_scan_detail::scan_text(s_, at, t);
+    SecretText previous;
+    previous.reserve(t.raw.size());
+    append_decoded_json_text(t, previous);
+    out_.previous_key = std::move(previous);
+  }
+
+  bool object(std::size_t& pos, Place place) {
+    if (place == Place::settings) settings_seen = true;
+    std::vector<Member> members;
+    ++pos;
+    white(pos);
+    while (s_[pos] != '}') {
+      Member m;
+      ++pos;
+      JsonText name;
+      json_scan_detail::scan_text(s_, pos, name);
+      m.escaped = name.escaped;
+      if (name.escaped) {
+        m.decoded.reserve(name.raw.size());
+        append_decoded_json_text(name, m.decoded);
+      } else {
+        m.raw = name.raw;
+      }
+      white(pos);
+      ++pos;  // the colon
+      white(pos);
+      m.value_at = pos;
+      pos = skip_json_value(s_, pos);
+      members.push_back(std::move(m));
+      white(pos);
+      if (s_[pos] == ',') {
+        ++pos;
+        white(pos);
+      }
+    }
+    ++pos;
+    // Name order; of members with the same name the last one stays.
+    std::stable_sort(members.begin(), members.end(),
+                     [](const Member& a, const Member& b) { return a.name() < b.name(); });
+    out_.text += '{';
+    bool first = true;
+    bool key_written = false;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      if (i + 1 < members.size() && members[i + 1].name() == members[i].name()) continue;
+      const Member& m = members[i];
+      if (place == Place::settings && !key_written && m.name() >= "apiKey") {
+        if (!first) out_.text += ',';
+        first = false;
+        write_key();
+        key_written = true;
+        if (m.name() == "apiKey") {
+          note_previous_key(m.value_at);
+          continue;
+        }
+      }
+      if (!first) out_.text += ',';
+      first = false;
+      write_name(m.name());
+      std::size_t at = m.value_at;
+      if (!value(at, child_place(place, m.name()))) return false;
+    }
+    if (place == Place::settings && !key_written) {
+      if (!first) out_.text += ',';
+      write_key();
+    }
+    out_.text += '}';
+    return true;
+  }
+};
+
+// Checks the text as parse_secret_json reads it, building nothing.
+struct SnapshotCheck : AcceptAnyJson {};
+
 }  // namespace
+
+Result<RewrittenSnapshot, SnapshotTextError> rewrite_snapshot_text(std::string_view snapshot,
+                                                                   std::string_view api_key) {
+  SnapshotCheck check;
+  JsonScanOptions options{.max_depth = kMaxNesting, .allow_byte_order_mark = true};
+  if (!scan_json(snapshot, check, options)) return fail(SnapshotTextError::malformed);
+  if (snapshot.starts_with("\xEF\xBB\xBF")) snapshot.remove_prefix(3);
+  std::size_t pos = 0;
+  json_scan_detail::skip_white_space(snapshot, pos);
+  if (snapshot[pos] != '{') return fail(SnapshotTextError::no_settings);
+  RewrittenSnapshot out;
+  // Escapes written shorter or numbers written longer change the size a little.
+  out.text.reserve(snapshot.size() + api_key.size() + 64);
+  SnapshotRewriter writer(snapshot, api_key, out);
+  if (!writer.value(pos, SnapshotRewriter::Place::root)) {
+    wipe(out.text);
+    return fail(SnapshotTextError::malformed);
+  }
+  if (!writer.settings_seen) {
+    wipe(out.text);
+    return fail(SnapshotTextError::no_settings);
+  }
+  return out;
+}
 
 void set_wipe_observer(WipeObserver observer) { g_observer.store(observer); }
 

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/result.h"
 #include "common/secret_wipe.h"
 
 namespace stowra::security {
@@ -56,6 +57,21 @@ std::optional<SecretJson> parse_secret_json(std::string_view text);
 // Compact text with members in ascending byte order of their names, exactly
 // as nlohmann's compact dump writes it; throws type_error for invalid UTF-8.
 SecretText dump_secret_json(const SecretJson& value);
+
+// A snapshot text written as dump_secret_json would write its document, with
+// personalAI.settings.apiKey set to `api_key`, but straight from the text:
+// no document tree is built, which for a 50 MiB snapshot of small records
+// would take many times the text. A repeated member name keeps its last value,
+// as parse_secret_json does. `malformed`: not JSON parse_secret_json accepts;
+// `no_settings`: not an object, or personalAI or its settings not objects.
+enum class SnapshotTextError { malformed, no_settings };
+struct RewrittenSnapshot {
+  SecretText text;
+  std::optional<SecretText> previous_key;  // the apiKey text the snapshot held
+  bool previous_key_not_text = false;      // apiKey was there but not a text
+};
+Result<RewrittenSnapshot, SnapshotTextError> rewrite_snapshot_text(std::string_view snapshot,
+                                                                   std::string_view api_key);
 
 inline void wipe(SecretText& s) {
   wipe_bytes(s.data(), s.capacity());

@@ -140,3 +140,96 @@ TEST_F(SecretCommands, DiscardStagesNothingAndALockedStoreConsumesTheStage) {
 
 }  // namespace
 }  // namespace stowra::security
+
+namespace stowra::security {
+namespace {
+
+// A snapshot of many small placement records, members out of order, as the
+// page writes them; `records` of them.
+std::string small_records_snapshot(std::size_t records) {
+  std::string text = R"({"workspace":{"placements":[)";
+  for (std::size_t i = 0; i < records; ++i) {
+    if (i > 0) text += ',';
+    text += R"({"unitId":"r-)" + std::to_string(i % 500) + ":" + std::to_string(i) +
+            R"(","x":)" + std::to_string(i % 1360) + R"(.5,"z":0,"y":-0,"step":)" + std::to_string(i) +
+            R"(,"label":"Ящик \u00e9\/"})";
+  }
+  text += R"(]},"personalAI":{"settings":{"model":"m","apiKey":""},"conversations":[]},"schemaVersion":1})";
+  return text;
+}
+
+TEST_F(SecretCommands, ALargeSnapshotOfSmallRecordsRoundTripsAsSortedText) {
+  ASSERT_TRUE(vault::set_ai_key(*vault_state, "openrouter", kKey, true));
+  const std::string snapshot = small_records_snapshot(40'000);
+  // What the page must get back: the snapshot as the document path writes it, with an empty key.
+  auto doc = parse_secret_json(snapshot);
+  ASSERT_TRUE(doc.has_value());
+  SecretText sorted = dump_secret_json(*doc);
+  const std::string expected(sorted.data(), sorted.size());
+
+  // The object form and the array form of the record both seal.
+  for (const std::string& input : {R"({"snapshot":)" + snapshot + R"(,"password":")" + kPassword + R"("})",
+                                  "[" + snapshot + R"(,")" + kPassword + R"("])"}) {
+    auto sealed = Json::parse(reply("secret_encode", input).substr(10));
+    ASSERT_TRUE(sealed["ok"].get<bool>()) << sealed.dump().substr(0, 200);
+    const std::string envelope = sealed["value"]["envelope"].get<std::string>();
+    auto opened = open_workspace_envelope(envelope, kPassword);
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_EQ(opened->key->view(), kKey);
+
+    auto staged = reply("secret_stage", decode_input(envelope, "discard"));
+    const std::string stage_head = R"(reply 200 {"ok":true,"value":{"stageId":null,"snapshot":)";
+    ASSERT_TRUE(staged.starts_with(stage_head)) << staged.substr(0, 200);
+    EXPECT_TRUE(staged.compare(stage_head.size(), expected.size(), expected) == 0);
+    EXPECT_TRUE(staged.substr(stage_head.size() + expected.size()).starts_with(R"(,"includesSecrets":true,"keyLabel":null,"credential":{)"));
+    EXPECT_EQ(staged.find(kKey), std::string::npos);
+
+    auto decoded = call("secret_decode", decode_input(envelope, "discard"));
+    ASSERT_EQ(decoded.size(), 3u);
+    const std::string decode_head = R"(reply 200 {"ok":true,"value":{"snapshot":)";
+    ASSERT_TRUE(decoded[2].starts_with(decode_head));
+    EXPECT_TRUE(decoded[2].compare(decode_head.size(), expected.size(), expected) == 0);
+    EXPECT_TRUE(decoded[2].substr(decode_head.size() + expected.size()).starts_with(R"(,"credentialImported":false,"credential":{)"));
+  }
+}
+
+// The record around the large member is read as strictly as any request:
+// each of these bodies is refused, with the message the strict reader or the
+// record decoder gives.
+TEST_F(SecretCommands, EveryMalformedRequestIsStillRefused) {
+  ASSERT_TRUE(vault::set_ai_key(*vault_state, "openrouter", kKey, true));
+  const std::string pw = std::string(R"("password":")") + kPassword + R"(")";
+  struct Case { const char* command; std::string body; const char* refusal; };
+  const Case kCases[] = {
+      {"secret_encode", R"({"input":{"snapshot":{)", "invalid JSON at byte 23"},
+      {"secret_encode", R"({"snapshot":{}})", nullptr},
+      {"secret_encode", R"({"input":{"snapshot":{},)" + pw + R"(,"extra":1}})", "unknown field `extra` in record"},
+      {"secret_encode", R"({"input":{"snapshot":{},)" + pw + "," + pw + "}}", "duplicate field `password`"},
+      {"secret_encode", R"({"input":{"snapshot":{"a":1,"a":2},)" + pw + "}}", "duplicate field `a`"},
+      {"secret_encode", R"({"input":{"snapshot":{},)" + pw + R"(},"input":{}})", "duplicate field `input`"},
+      {"secret_encode", R"({"input":{"snapshot":{}}})", "missing field `password`"},
+      {"secret_encode", R"({"input":{"snapshot":{},"password":12345678}})",
+       "invalid type for field `password`: expected a string, found an integer"},
+      {"secret_encode", R"({"input":{)" + pw + "}}", "missing field `snapshot`"},
+      {"secret_encode", R"({"input":{"snapshot":)" + std::string(127, '[') + std::string(127, ']') + "," + pw + "}}",
+       "JSON nested deeper than 128 levels"},
+      {"secret_encode", R"({"input":[{},"a long password",1]})", "invalid length 3 for record, expected 2 members"},
+      {"secret_encode", R"({"input":[]})", "invalid length 0 for record, expected 2 members"},
+      {"secret_stage", R"({"input":{"envelope":{},)" + pw + R"(,"rememberKey":"vault"}})",
+       "invalid type for field `envelope`: expected a string, found an object"},
+      {"secret_decode", R"({"input":{)" + pw + R"(,"rememberKey":"vault"}})", "missing field `envelope`"},
+      {"secret_decode", "\xEF\xBB\xBF" R"({"input":["e","p","vault"]})", "invalid JSON at byte 0"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.body.substr(0, 80));
+    auto lines = transcript.call(secret_commands(), c.command, c.body);
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string want = c.refusal == nullptr
+                                 ? "reply 400 command " + std::string(c.command) + " missing required key input"
+                                 : "reply 400 invalid args `input` for command `" + std::string(c.command) + "`: " + c.refusal;
+    EXPECT_EQ(lines[0], want);
+  }
+}
+
+}  // namespace
+}  // namespace stowra::security

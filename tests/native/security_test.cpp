@@ -285,6 +285,61 @@ TEST(SecretJsonText, ReadsAndWritesLikeTheJsonLibrary) {
   }
 }
 
+// The snapshot rewritten from its text must be exactly what the document
+// path writes for the same text, key set, and must refuse what it refuses.
+TEST(SecretJsonText, RewritingSnapshotTextGivesTheDocumentsText) {
+  const std::string nested = "{\"personalAI\":{\"settings\":{}},\"n\":" + std::string(125, '[') + std::string(125, ']') + "}";
+  const std::string too_deep = "{\"personalAI\":{\"settings\":{}},\"n\":" + std::string(127, '[') + std::string(127, ']') + "}";
+  const std::string kTexts[] = {
+      R"({"z":1,"personalAI":{"settings":{"model":"m"},"conversations":[]},"a":[{"b":2,"a":1},{"d":[{"y":0,"x":0}]}]})",
+      R"({"personalAI":{"settings":{"Z":1,"b":2}}})",
+      R"({"personalAI":{"settings":{"apiKeyZ":1,"apiKey":"old","apiKex":0}}})",
+      R"({"personalAI":{"settings":{"apiKey":"\u0041b\n"}}})",
+      R"({"personalAI":{"settings":{"apiKey":null}}})",
+      R"({"personalAI":{"settings":{"apiKey":""}},"personalAI":{"settings":{"apiKey":"last"}}})",
+      R"({"personalAI":{"settings":{"x":1},"settings":{"y":2}},"k":1,"k":[2]})",
+      "\xEF\xBB\xBF {\n \"personalAI\" : { \"settings\" : { } } ,\t\"s\" : [ \"\\/\\u00e9\\ud83d\\ude00\" , \"\xD0\x96\" ] }\r\n",
+      R"({"personalAI":{"settings":{}},"n":[0,-0,1E+2,1.50,-2.25e3,1e-400,18446744073709551616,-9223372036854775809,true,false,null]})",
+      R"({"\u00e9":1,"Z":2,"":3,"_":4,"personalAI":{"settings":{"\u0061piKey":"escaped name"}}})",
+      nested,
+      too_deep,
+      R"({"personalAI":{"settings":{}},"n":1e400})",
+      R"({"personalAI":{"settings":{}})",
+      R"([{"personalAI":{"settings":{}}}])",
+      R"({})",
+      R"({"personalAI":[]})",
+      R"({"personalAI":{"settings":"x"}})",
+      R"({"settings":{},"personalAI":{"other":{}}})",
+  };
+  const std::string key = "sk-or-v1-new\"key";
+  for (const auto& text : kTexts) {
+    SCOPED_TRACE(text);
+    auto rewritten = rewrite_snapshot_text(text, key);
+    auto doc = parse_secret_json(text);
+    if (!doc) {
+      ASSERT_FALSE(rewritten.has_value());
+      EXPECT_EQ(rewritten.error(), SnapshotTextError::malformed);
+      continue;
+    }
+    SecretJson* settings = personal_ai_settings(*doc);
+    if (settings == nullptr) {
+      ASSERT_FALSE(rewritten.has_value());
+      EXPECT_EQ(rewritten.error(), SnapshotTextError::no_settings);
+      continue;
+    }
+    ASSERT_TRUE(rewritten.has_value());
+    auto previous = settings->find("apiKey");
+    const bool had_text = previous != settings->end() && previous->is_string();
+    EXPECT_EQ(rewritten->previous_key_not_text, previous != settings->end() && !previous->is_string());
+    ASSERT_EQ(rewritten->previous_key.has_value(), had_text);
+    if (had_text) {
+      EXPECT_EQ(*rewritten->previous_key, previous->get_ref<const SecretText&>());
+    }
+    (*settings)["apiKey"] = SecretText(key.data(), key.size());
+    EXPECT_EQ(rewritten->text, dump_secret_json(*doc));
+  }
+}
+
 TEST(SecretJsonText, WritesTextsBuiltInMemoryLikeTheJsonLibrary) {
   std::string every_byte;
   for (int c = 1; c < 0x80; ++c) every_byte += static_cast<char>(c);
