@@ -8,6 +8,7 @@ import { RecoveryArea } from '../ui/recovery/RecoveryArea'
 import { recent_projects, save_state, type PageId } from '../ui/shell/navigation'
 import { Sidebar } from '../ui/shell/Sidebar'
 import { TopBar } from '../ui/shell/TopBar'
+import { WorkspaceFileButton } from '../ui/shell/WorkspaceFileButton'
 import { SettingsDialog } from '../ui/shell/SettingsDialog'
 import { usePlanner, usePlannerStore, useWorkspaceController } from '../ui/kit/usePlanner'
 import { PlannerPage } from './page/PlannerPage'
@@ -115,7 +116,12 @@ export function PlannerRoot({ platform, reload, version, topBarExtras }: { platf
           language={{ current: top.language, languages: LANGUAGES, onChange: (code) => store.setLanguage(code) }}
           onHelp={() => navigate('help')}
           onOpenMenu={() => setMenuOpen(true)}
-          before={topBarExtras}
+          before={
+            <>
+              <WorkspaceFileButton onOpen={() => store.controller.show('manage')} />
+              {topBarExtras}
+            </>
+          }
         />
         <main className="app-frame__content" data-testid="app-root">
           <RecoveryArea reload={reload} />
