@@ -12,6 +12,7 @@ import { WorkspaceFileButton } from '../ui/shell/WorkspaceFileButton'
 import { SettingsDialog } from '../ui/shell/SettingsDialog'
 import { usePlanner, usePlannerStore, useWorkspaceController } from '../ui/kit/usePlanner'
 import { PlannerPage } from './page/PlannerPage'
+import { useWorkspaceFileActions } from '../ui/files/WorkspaceFiles'
 import { createUsageTracker, mark_sensitive_boot, type MeasurementHost } from '../session/usageTracker'
 import { useProjectActions } from './page/projectActions'
 import { useUndoShortcuts } from './useUndoShortcuts'
@@ -64,6 +65,7 @@ export function PlannerRoot({ platform, reload, version, topBarExtras }: { platf
   const project = useActiveProject()
   const canEdit = useCanEdit()
   const projectActions = useProjectActions()
+  const files = useWorkspaceFileActions()
   const [menuOpen, setMenuOpen] = useState(false)
   const [tracker] = useState(() => {
     const host = window as MeasurementHost
@@ -124,7 +126,7 @@ export function PlannerRoot({ platform, reload, version, topBarExtras }: { platf
           }
         />
         <main className="app-frame__content" data-testid="app-root">
-          <RecoveryArea reload={reload} />
+          <RecoveryArea reload={reload} onDownloadCopy={() => files.downloadProject(store.getActiveProject())} />
           {page === 'planner' ? (
             <PlannerPage version={version} tracker={tracker} />
           ) : (

@@ -1,6 +1,7 @@
 // The desktop frame on the real program as a user meets it: the workspace file button in the top
-// bar, and a file chooser dismissed inside a dialog.
-import { existsSync, readFileSync } from 'node:fs'
+// bar, a file chooser dismissed inside a dialog, and a recovery store that stops taking copies.
+import { spawnSync } from 'node:child_process'
+import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { answerChooser } from '../chooser.mjs'
 import { check, sleep, withProgram } from '../harness.mjs'
@@ -52,6 +53,38 @@ export const tests = [
         check(cancelled === true, 'the chooser was not dismissed')
         await sleep(500)
         check((await openDialogs(p)).includes('Import cargo'), 'cancelling the chooser closed the import dialog')
+      }),
+  },
+  {
+    name: 'a recovery store that refuses the next copy shows the storage banner, whose Download copy saves a project file',
+    timeoutMs: 180_000,
+    run: (binary) =>
+      withProgram(binary, async (p) => {
+        const recovery = join(p.dataDir, 'recovery')
+        const file = join(p.home, 'Rescued-project.json')
+        await click(p, 'Load demo data', { prefix: true })
+        await pageShows(p, 'Placed 30 of 30', 60_000)
+        await sleep(1_500)
+        // Root writes through file modes, so the folder and its files are made immutable instead.
+        const frozen = [recovery, ...readdirSync(recovery).map((name) => join(recovery, name))]
+        const chattr = (flag) => spawnSync('chattr', [flag, ...frozen], { encoding: 'utf8' })
+        check(chattr('+i').status === 0, 'the recovery store could not be made read-only')
+        try {
+          await click(p, 'Project Settings')
+          await fill(p, 'Project name', 'Kept by the banner')
+          await click(p, 'Save')
+          await pageShows(p, 'Download copy', 20_000)
+          // The settings dialog keeps the refused change open; behind it the page is inert.
+          await click(p, 'Cancel')
+          await p.screenshot().then((png) => writeFileSync('/tmp/stowra-storage-banner.png', Buffer.from(png, 'base64')))
+          await click(p, 'Download copy', { within: 'body' })
+          await answerChooser('Save', file)
+          await p.waitFor(() => existsSync(file) && readFileSync(file, 'utf8').length > 0, (v) => v, 20_000, 'the copy was not written')
+          const copy = JSON.parse(readFileSync(file, 'utf8'))
+          check(copy.schemaVersion === 1 && Array.isArray(copy.project?.cargo) && copy.project.cargo.length > 0, 'the copy is no project file')
+        } finally {
+          chattr('-i')
+        }
       }),
   },
 ]
