@@ -16,6 +16,7 @@ import { useWorkspaceFileActions } from '../ui/files/WorkspaceFiles'
 import { createUsageTracker, mark_sensitive_boot, type MeasurementHost } from '../session/usageTracker'
 import { useProjectActions } from './page/projectActions'
 import { useUndoShortcuts } from './useUndoShortcuts'
+import { usePlannerFreeze } from './usePlannerFreeze'
 import { useActiveProject, useCanEdit } from '../ui/kit/selectors'
 import { FramePages } from './FramePages'
 import { CLOSE_NOTIFICATION, PAGE_NAMES } from './texts'
@@ -58,6 +59,8 @@ export function PlannerRoot({ platform, reload, version, topBarExtras }: { platf
   const store = usePlannerStore()
   useWorkspaceController(platform)
   useUndoShortcuts()
+  const frozen = usePlanner((s) => s.updateApplying)
+  usePlannerFreeze(frozen)
   const page = usePlanner((s) => s.preferences.page ?? 'planner')
   const projects = usePlanner((s) => s.workspace.projects)
   const catalogSize = usePlanner((s) => s.workspace.catalog.length)
@@ -91,7 +94,7 @@ export function PlannerRoot({ platform, reload, version, topBarExtras }: { platf
     setMenuOpen(false)
   }, [store])
   return (
-    <div className="app-frame" data-testid="app-frame">
+    <div className="app-frame" data-testid="app-frame" inert={frozen} aria-busy={frozen || undefined}>
       <Sidebar
         page={page}
         projectCount={projects.length}

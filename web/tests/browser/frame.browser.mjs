@@ -1,4 +1,5 @@
-// The desktop frame on the real page over the scripted host: the menu commands' page shortcuts.
+// The desktop frame on the real page over the scripted host: the menu commands' page shortcuts and
+// the close for an update.
 import assert from 'node:assert/strict'
 import { healthyHost } from './host_tables.js'
 
@@ -58,6 +59,48 @@ export default [
       await search.focus()
       await page.keyboard.press('Control+n')
       await page.getByText('New upload').first().waitFor()
+    },
+  },
+  {
+    name: 'a granted close for an update holds the planner still',
+    timeout: 180_000,
+    host: healthyHost({
+      recovery_commit: commits,
+      host_respond_close: { reply: { ok: true, value: null } },
+    }),
+    query: '?lang=en',
+    run: async ({ page, host }) => {
+      await demo(page)
+      const frame = page.getByTestId('app-frame')
+      const restart = async (id) => {
+        await host.emit('desktop:close-requested', { requestId: id.repeat(32), reason: 'update' })
+        // The demo is in no file: the restart is asked about first.
+        await page.getByRole('button', { name: 'Do not save and restart' }).click()
+      }
+      await restart('a')
+      await page.waitForFunction(() => document.querySelector('[data-testid="app-frame"]')?.inert === true)
+      assert.equal(await frame.getAttribute('aria-busy'), 'true')
+      // Keys reach none of the page's handlers: no settings dialog opens.
+      await page.keyboard.press('Control+,')
+      await page.waitForTimeout(300)
+      assert.equal(await page.getByRole('dialog').count(), 0)
+      const answers = (await host.calls()).filter((c) => c.command === 'host_respond_close').map((c) => c.args.input.decision)
+      assert.deepEqual(answers, ['discard'])
+    },
+  },
+  {
+    name: 'a refused answer to an update close says the update failed and the planner works on',
+    timeout: 180_000,
+    host: healthyHost({ recovery_commit: commits, host_respond_close: { reply: { ok: false, error: { code: 'invalid_request' } } } }),
+    query: '?lang=en',
+    run: async ({ page, host }) => {
+      await demo(page)
+      await host.emit('desktop:close-requested', { requestId: 'b'.repeat(32), reason: 'update' })
+      await page.getByRole('button', { name: 'Do not save and restart' }).click()
+      await page.getByText('Could not update the app. Nothing was changed.').waitFor()
+      assert.equal(await page.evaluate(() => document.querySelector('[data-testid="app-frame"]')?.inert), false)
+      await page.keyboard.press('Control+,')
+      await page.getByRole('dialog').waitFor()
     },
   },
 ]
