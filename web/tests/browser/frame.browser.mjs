@@ -103,4 +103,31 @@ export default [
       await page.getByRole('dialog').waitFor()
     },
   },
+  {
+    name: 'at the default window size the tabbed card stands beside the plan, and a long project name leaves the sidebar in place',
+    timeout: 180_000,
+    host: healthyHost({ recovery_commit: commits }),
+    query: '?lang=en',
+    run: async ({ page }) => {
+      await page.setViewportSize({ width: 1280, height: 820 })
+      await demo(page)
+      await page.getByRole('button', { name: 'Project Settings' }).click()
+      await page.getByLabel('Project name').fill('Hamburg to Rotterdam consolidated machine parts shipment, second attempt with spare crates')
+      await page.getByRole('dialog').getByRole('button', { name: 'Save' }).click()
+      await page.getByRole('dialog').waitFor({ state: 'detached' })
+      await page.getByRole('button', { name: 'Full mode' }).click({ noWaitAfter: true })
+      await page.getByText('EVERY CENTIMETER COUNTS').waitFor({ timeout: 60_000 })
+      await page.waitForTimeout(1_000)
+      await page.screenshot({ path: '/tmp/stowra-full-1280x820.png' })
+      const box = (selector) => page.locator(selector).first().boundingBox()
+      const tabs = await box('.planner-workspace > :first-child')
+      const plan = await box('.planner-plan')
+      assert.ok(plan.x >= tabs.x + tabs.width - 1, `the plan (${plan.x}) is not beside the tabbed card (${tabs.x}+${tabs.width})`)
+      assert.ok(Math.abs(plan.y - tabs.y) < 2, 'the two cards do not start on one line')
+      const sidebar = await page.locator('.sidebar').evaluate((el) => ({ scroll: el.scrollWidth, client: el.clientWidth, left: el.scrollLeft }))
+      assert.ok(sidebar.scroll <= sidebar.client, `the sidebar scrolls sideways (${sidebar.scroll} > ${sidebar.client})`)
+      const logo = await box('.sidebar')
+      assert.ok(logo.x >= 0, 'the sidebar moved out of the window')
+    },
+  },
 ]
