@@ -126,6 +126,16 @@ export default [
       assert.ok(Math.abs(plan.y - tabs.y) < 2, 'the two cards do not start on one line')
       const sidebar = await page.locator('.sidebar').evaluate((el) => ({ scroll: el.scrollWidth, client: el.clientWidth, left: el.scrollLeft }))
       assert.ok(sidebar.scroll <= sidebar.client, `the sidebar scrolls sideways (${sidebar.scroll} > ${sidebar.client})`)
+      // The priority choice shows its whole text left of its arrow, in English and in German.
+      for (const language of ['en', 'de']) {
+        if (language === 'de') await page.getByRole('combobox', { name: 'Interface language' }).selectOption('de')
+        await page.waitForTimeout(500)
+        const select = await page.locator('.cargo-priority select').evaluate((el) => ({ scroll: el.scrollWidth, client: el.clientWidth }))
+        assert.ok(select.scroll <= select.client, `the priority text is cut in ${language}: ${JSON.stringify(select)}`)
+        const [card, choice] = [await box('.tabbed-card'), await box('.cargo-priority select')]
+        assert.ok(choice.x + choice.width <= card.x + card.width, `the priority choice leaves the card in ${language}`)
+        await page.locator('.tabbed-card').first().screenshot({ path: `/tmp/stowra-cargo-card-${language}.png` })
+      }
       const logo = await box('.sidebar')
       assert.ok(logo.x >= 0, 'the sidebar moved out of the window')
     },
