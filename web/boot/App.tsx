@@ -1,5 +1,6 @@
 // The planner's root component: the store, the host actions, the workspace files, the desktop
 // integration (close handshake, files from outside, the native menu) and the frame.
+import { useEffect } from 'react'
 import { t } from '../engine/i18n'
 import { msg } from '../engine/i18n/messages'
 import { errorMessage } from '../host/services/errorMessage'
@@ -12,6 +13,7 @@ import { AppPanel } from '../ui/shell/AppPanel'
 import type { PlannerStore } from '../session/store/store'
 import type { DesktopShell } from '../host/services/desktopShell'
 import { DesktopIntegration } from '../frame/DesktopIntegration'
+import { decideHostClose, hostCloseFailed, type HostCloseDeps } from '../frame/hostCloseDecision'
 import { useMenuCommands } from '../frame/useMenuCommands'
 import { DESKTOP_PAGE_SHORTCUTS } from '../frame/pageShortcuts'
 import { WorkspaceFilesMount } from '../frame/WorkspaceFilesMount'
@@ -26,17 +28,34 @@ const FILE_NOT_OPENED = msg('Файл «{p0}» не открыт. {p1}')
 function DesktopWiring({ shell, store }: { shell: DesktopShell; store: PlannerStore }) {
   const files = useWorkspaceFileActions()
   const { context, handlers } = useDesktopMenu()
+  const closeDeps: HostCloseDeps = {
+    updateApplying: () => store.getState().updateApplying,
+    setUpdateApplying: store.setUpdateApplying,
+    committing: () => store.getState().savingInProgress,
+    // No personal AI conversation runs in this program yet.
+    aiReplyPending: () => false,
+    controllerBusy: () => store.controller.getState().busy,
+    controllerCanEdit: () => store.controller.canEdit(),
+    confirmLeave: (reason) => files.confirmLeave(reason),
+    stopCalculations: () => store.calculations.stop_runs(),
+    notify: (text) => store.notify(text),
+  }
+  // A failed update leaves the program running: the planner takes edits again.
+  useEffect(() => {
+    const updates = shell.updates
+    if (!updates) return
+    return updates.subscribe((status) => {
+      if (status.state === 'error' && store.getState().updateApplying) store.setUpdateApplying(false)
+    })
+  }, [shell, store])
   const menu = useMenuCommands({ platform: shell.runtime.platform, rendererShortcuts: DESKTOP_PAGE_SHORTCUTS, context, handlers })
   useStaleRefresh(shell)
   return (
     <DesktopIntegration
       shell={shell}
       closesWithoutLoss={() => store.controller.clean()}
-      decideClose={async (request) => {
-        const answer = await files.confirmLeave(request.reason === 'update' ? 'restart' : 'close')
-        if (answer.decision === 'cancel') return 'cancel'
-        return answer.saved ? 'save' : 'discard'
-      }}
+      decideClose={(request) => decideHostClose(request, closeDeps)}
+      onCloseFailed={(request) => hostCloseFailed(request, closeDeps)}
       openDescriptor={(descriptor) => {
         void files.guard('file-association', descriptor.displayName).then((decision) => {
           if (decision === 'proceed') void files.openDescriptor(descriptor)

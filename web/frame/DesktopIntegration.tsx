@@ -18,6 +18,8 @@ export interface DesktopIntegrationProps {
   closesWithoutLoss: () => boolean
   /** The decision for a close that would lose work, and for every update restart. */
   decideClose?: (request: CloseRequest) => Promise<CloseDecision>
+  /** The host refused the answer to a close request. */
+  onCloseFailed?: (request: CloseRequest) => void
   /** Opens a workspace file the system or a second launch handed over. */
   openDescriptor?: (descriptor: FileDescriptor) => void
   /** A file handed over from outside that could not be opened; the user is told which and why. */
@@ -26,10 +28,10 @@ export interface DesktopIntegrationProps {
   menuState?: MenuStates
 }
 
-export function DesktopIntegration({ shell, closesWithoutLoss, decideClose, openDescriptor, onFileRefused, onMenuCommand, menuState }: DesktopIntegrationProps) {
+export function DesktopIntegration({ shell, closesWithoutLoss, decideClose, onCloseFailed, openDescriptor, onFileRefused, onMenuCommand, menuState }: DesktopIntegrationProps) {
   const [question, setQuestion] = useState<((decision: CloseDecision) => void) | null>(null)
-  const latest = useRef({ closesWithoutLoss, decideClose, openDescriptor, onFileRefused, onMenuCommand })
-  latest.current = { closesWithoutLoss, decideClose, openDescriptor, onFileRefused, onMenuCommand }
+  const latest = useRef({ closesWithoutLoss, decideClose, onCloseFailed, openDescriptor, onFileRefused, onMenuCommand })
+  latest.current = { closesWithoutLoss, decideClose, onCloseFailed, openDescriptor, onFileRefused, onMenuCommand }
 
   // Until the application gives its guard, a close that would lose work asks here.
   const askDiscard = useCallback(
@@ -49,6 +51,7 @@ export function DesktopIntegration({ shell, closesWithoutLoss, decideClose, open
     const stop = listenForCloseRequests(bridge, {
       closesWithoutLoss: () => latest.current.closesWithoutLoss(),
       onHostClose: (request) => (latest.current.decideClose ?? askDiscard)(request),
+      onHostCloseFailed: (request) => latest.current.onCloseFailed?.(request),
       confirmLeave: () => false,
     })
     return () => void stop()

@@ -8,12 +8,15 @@ import { RecoveryArea } from '../ui/recovery/RecoveryArea'
 import { recent_projects, save_state, type PageId } from '../ui/shell/navigation'
 import { Sidebar } from '../ui/shell/Sidebar'
 import { TopBar } from '../ui/shell/TopBar'
+import { WorkspaceFileButton } from '../ui/shell/WorkspaceFileButton'
 import { SettingsDialog } from '../ui/shell/SettingsDialog'
 import { usePlanner, usePlannerStore, useWorkspaceController } from '../ui/kit/usePlanner'
 import { PlannerPage } from './page/PlannerPage'
+import { useWorkspaceFileActions } from '../ui/files/WorkspaceFiles'
 import { createUsageTracker, mark_sensitive_boot, type MeasurementHost } from '../session/usageTracker'
 import { useProjectActions } from './page/projectActions'
 import { useUndoShortcuts } from './useUndoShortcuts'
+import { usePlannerFreeze } from './usePlannerFreeze'
 import { useActiveProject, useCanEdit } from '../ui/kit/selectors'
 import { FramePages } from './FramePages'
 import { CLOSE_NOTIFICATION, PAGE_NAMES } from './texts'
@@ -56,6 +59,8 @@ export function PlannerRoot({ platform, reload, version, topBarExtras }: { platf
   const store = usePlannerStore()
   useWorkspaceController(platform)
   useUndoShortcuts()
+  const frozen = usePlanner((s) => s.updateApplying)
+  usePlannerFreeze(frozen)
   const page = usePlanner((s) => s.preferences.page ?? 'planner')
   const projects = usePlanner((s) => s.workspace.projects)
   const catalogSize = usePlanner((s) => s.workspace.catalog.length)
@@ -63,6 +68,7 @@ export function PlannerRoot({ platform, reload, version, topBarExtras }: { platf
   const project = useActiveProject()
   const canEdit = useCanEdit()
   const projectActions = useProjectActions()
+  const files = useWorkspaceFileActions()
   const [menuOpen, setMenuOpen] = useState(false)
   const [tracker] = useState(() => {
     const host = window as MeasurementHost
@@ -88,7 +94,7 @@ export function PlannerRoot({ platform, reload, version, topBarExtras }: { platf
     setMenuOpen(false)
   }, [store])
   return (
-    <div className="app-frame" data-testid="app-frame">
+    <div className="app-frame" data-testid="app-frame" inert={frozen} aria-busy={frozen || undefined}>
       <Sidebar
         page={page}
         projectCount={projects.length}
@@ -115,10 +121,15 @@ export function PlannerRoot({ platform, reload, version, topBarExtras }: { platf
           language={{ current: top.language, languages: LANGUAGES, onChange: (code) => store.setLanguage(code) }}
           onHelp={() => navigate('help')}
           onOpenMenu={() => setMenuOpen(true)}
-          before={topBarExtras}
+          before={
+            <>
+              <WorkspaceFileButton onOpen={() => store.controller.show('manage')} />
+              {topBarExtras}
+            </>
+          }
         />
         <main className="app-frame__content" data-testid="app-root">
-          <RecoveryArea reload={reload} />
+          <RecoveryArea reload={reload} onDownloadCopy={() => files.downloadProject(store.getActiveProject())} />
           {page === 'planner' ? (
             <PlannerPage version={version} tracker={tracker} />
           ) : (

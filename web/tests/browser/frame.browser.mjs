@@ -1,4 +1,5 @@
-// The desktop frame on the real page over the scripted host: the menu commands' page shortcuts.
+// The desktop frame on the real page over the scripted host: the menu commands' page shortcuts and
+// the close for an update.
 import assert from 'node:assert/strict'
 import { healthyHost } from './host_tables.js'
 
@@ -58,6 +59,85 @@ export default [
       await search.focus()
       await page.keyboard.press('Control+n')
       await page.getByText('New upload').first().waitFor()
+    },
+  },
+  {
+    name: 'a granted close for an update holds the planner still',
+    timeout: 180_000,
+    host: healthyHost({
+      recovery_commit: commits,
+      host_respond_close: { reply: { ok: true, value: null } },
+    }),
+    query: '?lang=en',
+    run: async ({ page, host }) => {
+      await demo(page)
+      const frame = page.getByTestId('app-frame')
+      const restart = async (id) => {
+        await host.emit('desktop:close-requested', { requestId: id.repeat(32), reason: 'update' })
+        // The demo is in no file: the restart is asked about first.
+        await page.getByRole('button', { name: 'Do not save and restart' }).click()
+      }
+      await restart('a')
+      await page.waitForFunction(() => document.querySelector('[data-testid="app-frame"]')?.inert === true)
+      assert.equal(await frame.getAttribute('aria-busy'), 'true')
+      // Keys reach none of the page's handlers: no settings dialog opens.
+      await page.keyboard.press('Control+,')
+      await page.waitForTimeout(300)
+      assert.equal(await page.getByRole('dialog').count(), 0)
+      const answers = (await host.calls()).filter((c) => c.command === 'host_respond_close').map((c) => c.args.input.decision)
+      assert.deepEqual(answers, ['discard'])
+    },
+  },
+  {
+    name: 'a refused answer to an update close says the update failed and the planner works on',
+    timeout: 180_000,
+    host: healthyHost({ recovery_commit: commits, host_respond_close: { reply: { ok: false, error: { code: 'invalid_request' } } } }),
+    query: '?lang=en',
+    run: async ({ page, host }) => {
+      await demo(page)
+      await host.emit('desktop:close-requested', { requestId: 'b'.repeat(32), reason: 'update' })
+      await page.getByRole('button', { name: 'Do not save and restart' }).click()
+      await page.getByText('Could not update the app. Nothing was changed.').waitFor()
+      assert.equal(await page.evaluate(() => document.querySelector('[data-testid="app-frame"]')?.inert), false)
+      await page.keyboard.press('Control+,')
+      await page.getByRole('dialog').waitFor()
+    },
+  },
+  {
+    name: 'at the default window size the tabbed card stands beside the plan, and a long project name leaves the sidebar in place',
+    timeout: 180_000,
+    host: healthyHost({ recovery_commit: commits }),
+    query: '?lang=en',
+    run: async ({ page }) => {
+      await page.setViewportSize({ width: 1280, height: 820 })
+      await demo(page)
+      await page.getByRole('button', { name: 'Project Settings' }).click()
+      await page.getByLabel('Project name').fill('Hamburg to Rotterdam consolidated machine parts shipment, second attempt with spare crates')
+      await page.getByRole('dialog').getByRole('button', { name: 'Save' }).click()
+      await page.getByRole('dialog').waitFor({ state: 'detached' })
+      await page.getByRole('button', { name: 'Full mode' }).click({ noWaitAfter: true })
+      await page.getByText('EVERY CENTIMETER COUNTS').waitFor({ timeout: 60_000 })
+      await page.waitForTimeout(1_000)
+      await page.screenshot({ path: '/tmp/stowra-full-1280x820.png' })
+      const box = (selector) => page.locator(selector).first().boundingBox()
+      const tabs = await box('.planner-workspace > :first-child')
+      const plan = await box('.planner-plan')
+      assert.ok(plan.x >= tabs.x + tabs.width - 1, `the plan (${plan.x}) is not beside the tabbed card (${tabs.x}+${tabs.width})`)
+      assert.ok(Math.abs(plan.y - tabs.y) < 2, 'the two cards do not start on one line')
+      const sidebar = await page.locator('.sidebar').evaluate((el) => ({ scroll: el.scrollWidth, client: el.clientWidth, left: el.scrollLeft }))
+      assert.ok(sidebar.scroll <= sidebar.client, `the sidebar scrolls sideways (${sidebar.scroll} > ${sidebar.client})`)
+      // The priority choice shows its whole text left of its arrow, in English and in German.
+      for (const language of ['en', 'de']) {
+        if (language === 'de') await page.getByRole('combobox', { name: 'Interface language' }).selectOption('de')
+        await page.waitForTimeout(500)
+        const select = await page.locator('.cargo-priority select').evaluate((el) => ({ scroll: el.scrollWidth, client: el.clientWidth }))
+        assert.ok(select.scroll <= select.client, `the priority text is cut in ${language}: ${JSON.stringify(select)}`)
+        const [card, choice] = [await box('.tabbed-card'), await box('.cargo-priority select')]
+        assert.ok(choice.x + choice.width <= card.x + card.width, `the priority choice leaves the card in ${language}`)
+        await page.locator('.tabbed-card').first().screenshot({ path: `/tmp/stowra-cargo-card-${language}.png` })
+      }
+      const logo = await box('.sidebar')
+      assert.ok(logo.x >= 0, 'the sidebar moved out of the window')
     },
   },
 ]

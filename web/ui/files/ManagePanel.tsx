@@ -11,11 +11,12 @@ export interface ManagePanelProps {
   error: string | null
   busy: boolean
   onOpen: () => void
+  onSave: () => void
   onSaveAs: () => void
   onClose: () => void
 }
 
-export function ManagePanel({ fileName, error, busy, onOpen, onSaveAs, onClose }: ManagePanelProps) {
+export function ManagePanel({ fileName, error, busy, onOpen, onSave, onSaveAs, onClose }: ManagePanelProps) {
   const footer = (
     <>
       <Button disabled={busy} onClick={onClose}>
@@ -24,8 +25,11 @@ export function ManagePanel({ fileName, error, busy, onOpen, onSaveAs, onClose }
       <Button disabled={busy} onClick={onOpen}>
         {t('Открыть…')}
       </Button>
-      <Button variant="primary" disabled={busy} onClick={onSaveAs} data-autofocus>
+      <Button disabled={busy} onClick={onSaveAs}>
         {t('Сохранить как…')}
+      </Button>
+      <Button variant="primary" disabled={busy} onClick={onSave} data-autofocus>
+        {t('Сохранить')}
       </Button>
     </>
   )

@@ -198,7 +198,7 @@ export function WorkspaceFiles({ hostClose, platform, keyConfigured = false, cod
       ) : null}
       {/* While the recovery copy is blocked its own notice carries the choices, so no modal covers it. */}
       {recovery.dialog === 'manage' && !recovery.recoveryBlocked ? (
-        <ManagePanel fileName={recovery.fileName} error={recovery.error ?? recovery.recoveryError} busy={recovery.busy} onOpen={() => void open()} onSaveAs={() => controller.requestSave(true)} onClose={() => controller.close()} />
+        <ManagePanel fileName={recovery.fileName} error={recovery.error ?? recovery.recoveryError} busy={recovery.busy} onOpen={() => void open()} onSave={() => controller.requestSave(false)} onSaveAs={() => controller.requestSave(true)} onClose={() => controller.close()} />
       ) : null}
       <UnsavedChangesDialog state={guardHook.state} fileName={controller.hasFile() ? recovery.fileName : null} onSave={() => void guardHook.save()} onDiscard={guardHook.discard} onCancel={guardHook.cancel} />
     </Context.Provider>

@@ -62,6 +62,9 @@ export function Dialog({ title, onClose, wide = false, alert = false, busy = fal
       {...(alert ? { role: 'alertdialog' } : {})}
       {...(busy ? { 'aria-busy': true } : {})}
       onCancel={(event) => {
+        // A file input's chooser dismissed inside the dialog sends its own cancel, which bubbles up
+        // to here: that is no request to close the dialog.
+        if (event.target !== event.currentTarget) return
         // Escape: the element would close itself; the dialog's owner decides instead.
         event.preventDefault()
         closeRef.current()

@@ -2,12 +2,16 @@
 // recovery error, and the storage error of the last failed change.
 import { useMemo } from 'react'
 import { t } from '../../engine/i18n'
+import { msg } from '../../engine/i18n/messages'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { BANNER_ACTION, place_recovery_notice } from './recoveryNotice'
 import { RecoveryNoticeView } from './RecoveryNotice'
 import { Button } from '../kit/Button'
 
-export function RecoveryArea({ reload }: { reload: () => void }) {
+// The storage error's way out: the active project as a project file, kept whatever the store does.
+const DOWNLOAD_COPY = msg('Скачать копию')
+
+export function RecoveryArea({ reload, onDownloadCopy }: { reload: () => void; onDownloadCopy: () => void }) {
   const store = usePlannerStore()
   const recoveryState = usePlanner((s) => s.recovery.recoveryState)
   const recoveryBlocked = usePlanner((s) => s.recovery.recoveryBlocked)
@@ -35,6 +39,7 @@ export function RecoveryArea({ reload }: { reload: () => void }) {
       {storageError && (
         <div className="recovery-banner" role="alert">
           <span>{[t(storageError.text), storageError.detail ? t(storageError.detail) : ''].filter(Boolean).join(' ')}</span>
+          <Button onClick={onDownloadCopy}>{t(DOWNLOAD_COPY)}</Button>
         </div>
       )}
     </>
