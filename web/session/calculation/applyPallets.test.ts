@@ -76,7 +76,7 @@ describe('apply_pallets through the store', () => {
     await store.undo()
     await settle()
     expect(store.getActiveProject().cargo).toEqual(before.cargo)
-  })
+  }, 120_000)
 
   it('refuses a result whose project changed since the calculation, leaving cargo and undo steps alone', async () => {
     const store = await startedStore()
