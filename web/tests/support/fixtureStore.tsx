@@ -29,23 +29,38 @@ export async function storePlan(store: PlannerStore, plan: Plan, reason: string 
   if (!(await store.commit_change({ project: store.getActiveProject(), plan, reason }))) throw new Error('the fixture plan was not stored')
 }
 
+/** A search request as the runs post it to their worker. */
+export interface SearchRequest {
+  operation: string
+  project: Project
+  current: Plan
+}
+
+export interface ScriptedRuns {
+  calculations: CalculationsFactory
+  /** The operation of every request posted, and whether its worker has been terminated since. */
+  requests: () => { operation: string; terminated: boolean }[]
+}
+
 /**
  * The real runs over scripted packing workers: `answer` gets each worker and the request posted to it, a
  * task later, and replies through `worker.reply` as the worker would, now or when the test says.
  */
-export function scriptedRuns(answer: (worker: FakeWorker, request: unknown) => void): CalculationsFactory {
-  return (host) =>
+export function scriptedRuns(answer: (worker: FakeWorker, request: SearchRequest) => void): ScriptedRuns {
+  const posted: { worker: FakeWorker; operation: string }[] = []
+  const calculations: CalculationsFactory = (host) =>
     create_calculation(host, {
       createWorker: () => {
         const worker = new FakeWorker()
-        const record = worker.postMessage.bind(worker)
         worker.postMessage = (message) => {
-          record(message)
-          setTimeout(() => answer(worker, message), 0)
+          const request = message as SearchRequest
+          posted.push({ worker, operation: request.operation })
+          setTimeout(() => answer(worker, request), 0)
         }
         return worker
       },
     })
+  return { calculations, requests: () => posted.map(({ worker, operation }) => ({ operation, terminated: worker.terminated })) }
 }
 
 /** Calls `record` with each new value `select` reads from the store, the current one excluded. */
