@@ -35,7 +35,7 @@ export interface PlannerPageProps {
   tracker: UsageTracker | null
 }
 
-function ProjectHeading({ full }: { full: boolean }) {
+export function ProjectHeading({ full }: { full: boolean }) {
   const store = usePlannerStore()
   const project = useActiveProject()
   const onOpenSettings = () => store.open_dialog({ kind: 'project-settings' })
@@ -62,20 +62,20 @@ function ProjectHeading({ full }: { full: boolean }) {
   )
 }
 
-function ExperienceSwitchConnector() {
+export function ExperienceSwitchConnector() {
   const store = usePlannerStore()
   const experience = usePlanner((s) => s.experience.experience)
   return <ExperienceSwitch experience={experience} onChange={(next) => store.setPreferences({ plannerExperience: next })} />
 }
 
-function PlanStatusPill() {
+export function PlanStatusPill() {
   const project = useActiveProject()
   const plan = useActivePlan()
   const calculating = usePlanner((s) => s.runs.calculating)
   return <StatusPill busy={calculating} current={plan_is_current(project, plan)} manual={manual_build_waiting(plan)} />
 }
 
-function HeadlineFiguresConnector() {
+export function HeadlineFiguresConnector() {
   const project = useActiveProject()
   const plan = useActivePlan()
   return <HeadlineFigures project={project} plan={plan} figures={project_figures(project, plan)} />

@@ -1,6 +1,7 @@
-// The checks tab and the history dialog in Debian's Chromium, against a Vite-built harness page served from
-// loopback: an axle over its limit, a stale plan that leaves the balancing button off, the unplaced list,
-// and the optimiser's change reason shown in English in the history. Run: node --test tests/browser/checks.test.mjs
+// The checks tab, the run dialogs and the history dialog of a real store in Debian's Chromium, against a
+// Vite-built fixture page served from loopback: an axle over its limit, a stale plan that leaves the balancing
+// button off, the unplaced list, the reviews of scripted searches applied through the store, and the
+// optimiser's change reason shown in English in the history. Run: node --test tests/browser/checks.test.mjs
 import assert from 'node:assert/strict'
 import { after, before, describe, it } from 'node:test'
 import { openFixture } from './loopback.mjs'
@@ -21,6 +22,8 @@ async function open(query = '') {
   return opened
 }
 
+const recorded = (page, what) => page.evaluate((name) => (typeof window.__checks[name] === 'function' ? window.__checks[name]() : window.__checks[name]), what)
+
 describe('checks tab in Chromium', () => {
   it('marks the overloaded axle, offers balancing and lists the unplaced unit', async () => {
     const { page, context, errors } = await open()
@@ -33,11 +36,14 @@ describe('checks tab in Chromium', () => {
     const balance = axles.getByRole('button', { name: 'Axle load balancing' })
     assert.equal(await balance.isEnabled(), true)
     await balance.click()
+    await page.getByText('Attempts checked: 17').waitFor()
+    assert.deepEqual(await recorded(page, 'requests'), [{ operation: 'optimize-axles', terminated: false }])
     const unplaced = page.getByRole('button', { name: /Crate B/ })
     assert.match(await unplaced.innerText(), /No location found/)
-    await unplaced.click()
-    assert.deepEqual(await page.evaluate(() => window.__events), ['balance', 'cargo:b'])
     assert.match(await page.getByRole('heading', { name: /Not placed · 1/ }).innerText(), /1/)
+    await unplaced.click()
+    const dialog = await recorded(page, 'dialog')
+    assert.deepEqual([dialog.kind, dialog.row.id, dialog.isNew], ['cargo-form', 'b', false])
     if (SHOTS) await page.screenshot({ path: `${SHOTS}/checks-tab.png`, fullPage: true })
     assert.deepEqual(errors, [])
     await context.close()
@@ -57,6 +63,7 @@ describe('checks tab in Chromium', () => {
 
   it("shows the optimiser's reason in English, five versions first and restores an older one", async () => {
     const { page, context, errors } = await open('?history=1')
+    await page.getByRole('button', { name: 'Load history · v7' }).click()
     const dialog = page.getByRole('dialog', { name: "This load's history" })
     await dialog.getByText('Version 7 · Improvement accepted: Below center of gravity').waitFor()
     assert.equal(await dialog.getByRole('button', { name: /^Version \d/ }).count(), 5)
@@ -66,8 +73,14 @@ describe('checks tab in Chromium', () => {
     await dialog.getByRole('button', { name: /^Version 3 / }).click()
     await dialog.getByRole('heading', { name: 'Version preview 3' }).waitFor()
     await dialog.getByRole('region', { name: 'Layout quality' }).waitFor()
+    const third = (await recorded(page, 'history')).entries.find((e) => e.number === 3)
     await dialog.getByRole('button', { name: 'Restore version 3' }).click()
-    assert.deepEqual(await page.evaluate(() => window.__events), ['restore:e3'])
+    await dialog.waitFor({ state: 'detached' })
+    // The restore is a new version of its own, and the restored layout is the stored plan again.
+    const restored = (await recorded(page, 'history')).entries.at(-1)
+    assert.deepEqual([restored.number, restored.restoredFrom], [8, third.id])
+    assert.deepEqual((await recorded(page, 'plan')).placements, third.plan.placements)
+    assert.deepEqual(await recorded(page, 'notices'), ['Версия восстановлена. Предыдущее состояние сохранено в истории.'])
     if (SHOTS) await page.screenshot({ path: `${SHOTS}/checks-history.png` })
     assert.deepEqual(errors, [])
     await context.close()
@@ -75,6 +88,7 @@ describe('checks tab in Chromium', () => {
 
   it('reviews a proposal against the current layout and applies it', async () => {
     const { page, context, errors } = await open('?review=1')
+    await page.getByRole('button', { name: 'Improve layout' }).click()
     const dialog = page.getByRole('dialog', { name: 'Improve current layout' })
     await dialog.getByText(/Attempts checked: 42 · 1\.2s\./).waitFor()
     assert.equal(await dialog.getByRole('button', { name: 'Below center of gravity' }).getAttribute('aria-pressed'), 'true')
@@ -83,28 +97,45 @@ describe('checks tab in Chromium', () => {
     // The proposal's layout is drawn from the side, its units among them.
     assert.ok((await dialog.getByRole('img', { name: 'Cargo height in preview' }).locator('.layout-preview__unit').count()) > 0)
     if (SHOTS) await page.screenshot({ path: `${SHOTS}/checks-review.png` })
+    const proposed = await page.evaluate(() => window.__checks.runs().optimisation.reply.candidates[0].plan.placements)
     await dialog.getByRole('button', { name: 'Apply improvement' }).click()
-    assert.deepEqual(await page.evaluate(() => window.__events), ['accept:goal-0'])
+    await dialog.waitFor({ state: 'detached' })
+    assert.deepEqual((await recorded(page, 'plan')).placements, proposed)
+    assert.equal((await recorded(page, 'history')).entries.at(-1).reason, 'Принято улучшение: Ниже центр тяжести')
+    assert.deepEqual(await recorded(page, 'notices'), ['Улучшение принято. Предыдущая раскладка сохранена в истории.'])
     assert.deepEqual(errors, [])
     await context.close()
   })
 
   it('says that nothing was found and offers only keeping the layout', async () => {
     const { page, context } = await open('?review=none')
+    const before = await recorded(page, 'plan')
+    await page.getByRole('button', { name: 'Improve layout' }).click()
     const dialog = page.getByRole('dialog', { name: 'Improve current layout' })
     await dialog.getByText(/No improvement in the selected metrics was found/).waitFor()
     assert.equal(await dialog.getByRole('button', { name: 'Apply improvement' }).count(), 0)
     await dialog.getByRole('button', { name: 'Keep current' }).click()
-    assert.deepEqual(await page.evaluate(() => window.__events), ['reject'])
+    await dialog.waitFor({ state: 'detached' })
+    assert.equal((await recorded(page, 'runs')).optimisation, null)
+    assert.deepEqual(await recorded(page, 'plan'), before)
     await context.close()
   })
 
-  it('reviews the axle balancing proposal with its progress and stop button', async () => {
-    const { page, context, errors } = await open('?axles=1')
+  it('stops a running axle search, then reviews the balancing proposal and applies it', async () => {
+    const { page, context, errors } = await open()
+    const balance = page.getByRole('region', { name: 'Axle loads' }).getByRole('button', { name: 'Axle load balancing' })
+    await balance.click()
+    // While it runs, the toolbar shows the search's progress and its stop.
+    await page.getByText('Attempts checked: 17').waitFor()
+    await page.getByRole('button', { name: 'Stop search' }).click()
+    await page.getByText('Search stopped. Current plan saved.').waitFor()
+    assert.equal((await recorded(page, 'runs')).axleSearching, false)
+    assert.deepEqual(await recorded(page, 'requests'), [{ operation: 'optimize-axles', terminated: true }])
+    await balance.click()
+    await page.evaluate(() => window.__checks.answer())
     const dialog = page.getByRole('dialog', { name: 'Axle load balancing' })
     await dialog.getByText(/Attempts checked: \d+ · /).waitFor()
     if (SHOTS) await page.screenshot({ path: `${SHOTS}/checks-axles.png` })
-    await dialog.getByRole('button', { name: 'Stop search' }).click()
     const now = dialog.getByRole('region', { name: 'Now' })
     assert.equal(await now.locator('tr[data-status="over"]').count(), 1)
     await dialog.getByRole('combobox', { name: 'Container in preview' }).waitFor()
@@ -112,8 +143,12 @@ describe('checks tab in Chromium', () => {
     // The proposal moves load off the overloaded group: its figure changes.
     const rear = (region) => region.getByRole('row', { name: /Semitrailer axle group/ }).innerText()
     assert.notEqual(await rear(proposed), await rear(now))
+    const proposal = await page.evaluate(() => window.__checks.runs().axleBalance.reply.candidates[0].plan.placements)
     await dialog.getByRole('button', { name: 'Apply improvement' }).click()
-    assert.deepEqual(await page.evaluate(() => window.__events), ['stop', 'accept-axles'])
+    await dialog.waitFor({ state: 'detached' })
+    assert.deepEqual((await recorded(page, 'plan')).placements, proposal)
+    assert.equal((await recorded(page, 'history')).entries.at(-1).reason, 'Принята балансировка по осям')
+    assert.deepEqual(await recorded(page, 'notices'), ['Поиск остановлен. Текущий план сохранён.', 'Балансировка по осям применена. Предыдущий план сохранён в истории.'])
     assert.deepEqual(errors, [])
     await context.close()
   })

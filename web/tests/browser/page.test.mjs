@@ -1,6 +1,6 @@
-// The planner page's leaves in Debian's Chromium, against a Vite-built harness page served from loopback:
-// the full experience's figures, toolbar, distribution and export menu with the instructions progress,
-// and the simple experience's guide, result card and document settings.
+// The planner page's connectors over a real store in Debian's Chromium, against a Vite-built fixture page
+// served from loopback: the full experience's figures, toolbar, layout search, distribution and export menu
+// with the instructions progress, and the simple experience's guide, result card and document settings.
 // Run: node --test tests/browser/page.test.mjs (add --screenshots to save them in /tmp)
 import assert from 'node:assert/strict'
 import { after, before, describe, it } from 'node:test'
@@ -24,9 +24,9 @@ async function open(query = '') {
   return opened
 }
 
-const events = (page) => page.evaluate(() => window.__events)
+const recorded = (page, what) => page.evaluate((name) => (typeof window.__page[name] === 'function' ? window.__page[name]() : window.__page[name]), what)
 
-describe('planner page leaves in Chromium', () => {
+describe('planner page connectors in Chromium', () => {
   it('shows the full experience: figures, toolbar, distribution and the export progress', async () => {
     const { page, context, errors } = await open()
     await page.getByRole('status').filter({ hasText: 'Plan calculated' }).waitFor()
@@ -35,6 +35,7 @@ describe('planner page leaves in Chromium', () => {
     assert.match(await page.getByRole('region', { name: 'Transport' }).innerText(), /01/)
     assert.equal(await page.getByRole('button', { name: 'Pallets' }).isEnabled(), true)
     await page.getByRole('button', { name: 'Load history · v4' }).click()
+    assert.deepEqual(await recorded(page, 'dialog'), { kind: 'history' })
     await page.getByText('Changes are saved in this load\'s history.', { exact: false }).waitFor()
 
     const exportButton = page.getByRole('button', { name: 'Export', exact: true })
@@ -45,16 +46,19 @@ describe('planner page leaves in Chromium', () => {
     await instructions.click()
     await page.getByRole('button', { name: 'Instructions 3/12' }).waitFor()
     assert.equal(await page.getByRole('group', { name: 'Export' }).count(), 0)
-    await page.evaluate(() => window.__finishReport({ status: 'ok', delivery: 'download' }))
+    await page.evaluate(() => window.__page.finishReport({ status: 'ok', delivery: 'download' }))
     await page.getByText('Loading instructions downloaded').waitFor()
     await exportButton.waitFor()
-    assert.deepEqual(await events(page), ['history', 'report en', 'instruction_exported', 'tracker pdf'])
+    assert.deepEqual(await recorded(page, 'reports'), ['en'])
+    assert.deepEqual(await recorded(page, 'usage'), ['instruction_exported', 'first_pdf_under_1m'])
 
     // A distribution change edits the project, so the plan is no longer current.
     assert.equal(await page.getByRole('checkbox', { name: /Low center of gravity/ }).isChecked(), true)
     await page.getByRole('combobox', { name: 'Cargo distribution' }).selectOption('weight')
     assert.equal(await page.getByRole('combobox', { name: 'Cargo distribution' }).inputValue(), 'weight')
     await page.getByRole('status').filter({ hasText: 'Draft' }).waitFor()
+    const edited = await recorded(page, 'project')
+    assert.deepEqual([edited.strategy, edited.distribution], ['balanced', 'weight'])
 
     // A click anywhere outside the open menu closes it.
     await exportButton.click()
@@ -66,7 +70,7 @@ describe('planner page leaves in Chromium', () => {
   })
 
   it('turns the weight choices off and explains why while a weight is unknown', async () => {
-    const { page, context, errors } = await open('?weight=unknown&plan=none&search=1')
+    const { page, context, errors } = await open('?weight=unknown&plan=none')
     const select = page.getByRole('combobox', { name: 'Cargo distribution' })
     assert.equal(await select.locator('option[value="weight"]').isDisabled(), true)
     assert.equal(await select.locator('option[value="combined"]').isDisabled(), true)
@@ -74,13 +78,25 @@ describe('planner page leaves in Chromium', () => {
     await page.getByText('First, specify the weight of all cargo.').waitFor()
     assert.match(await page.getByRole('region', { name: 'Volume fill' }).innerText(), /Will appear after calculation/)
     assert.match(await page.getByRole('region', { name: 'Cargo volume' }).innerText(), /Weight not set: 3 places/)
-    await page.getByText('Attempts checked: 7').waitFor()
-    await page.getByRole('button', { name: 'Stop search' }).click()
     await page.getByRole('button', { name: 'Export', exact: true }).click()
     assert.equal(await page.getByRole('button', { name: 'Loading Plan · PDF' }).isDisabled(), true)
     await page.getByText('First, calculate the current plan.').first().waitFor()
     if (SHOTS) await page.screenshot({ path: `${SHOTS}/page-full-unknown.png` })
-    assert.deepEqual(await events(page), ['stop'])
+    assert.deepEqual(await recorded(page, 'reports'), [])
+    assert.deepEqual(errors, [])
+    await context.close()
+  })
+
+  it("shows a running layout search's progress in the toolbar and stops it", async () => {
+    const { page, context, errors } = await open()
+    await page.getByRole('button', { name: 'Improve layout' }).click()
+    await page.getByText('Attempts checked: 7').waitFor()
+    assert.equal(await page.getByRole('button', { name: 'Improve layout' }).isDisabled(), true)
+    await page.getByRole('button', { name: 'Stop search' }).click()
+    await page.getByText('Search stopped. Current plan saved.').waitFor()
+    await page.getByText("Changes are saved in this load's history.", { exact: false }).waitFor()
+    assert.deepEqual(await recorded(page, 'requests'), [{ operation: 'optimize', terminated: true }])
+    assert.equal(await page.getByRole('button', { name: 'Improve layout' }).isEnabled(), true)
     assert.deepEqual(errors, [])
     await context.close()
   })
@@ -106,11 +122,13 @@ describe('planner page leaves in Chromium', () => {
     if (SHOTS) await page.screenshot({ path: `${SHOTS}/page-simple-document.png` })
     await dialog.getByRole('button', { name: 'Done' }).click()
     await page.getByText('Document: Deutsch + Polski').waitFor()
+    const stored = await recorded(page, 'project')
+    assert.deepEqual([stored.documentLanguage, stored.documentSecondaryLanguage], ['de', 'pl'])
 
     // The report module is not available: the failure is shown, never a success.
     await page.getByRole('button', { name: 'Loading Plan · PDF' }).click()
     await page.getByText('Failed to create PDF').waitFor()
-    assert.deepEqual(await events(page), [])
+    assert.deepEqual(await recorded(page, 'usage'), [])
     assert.deepEqual(errors, [])
     await context.close()
   })

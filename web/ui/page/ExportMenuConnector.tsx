@@ -6,14 +6,15 @@ import { useActivePlan, useActiveProject, useCanEdit } from '../kit/selectors'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { DocumentLanguagesConnector } from './DocumentLanguagesConnector'
 import { ExportMenu } from './ExportMenu'
+import type { ExportPorts } from './exports'
 import { useExports } from './useExports'
 
-export function ExportMenuConnector({ tracker }: { tracker: UsageTracker | null }) {
+export function ExportMenuConnector({ tracker, loadReport }: { tracker: UsageTracker | null; loadReport?: ExportPorts['loadReport'] }) {
   const store = usePlannerStore()
   const project = useActiveProject()
   const plan = useActivePlan()
   const canEdit = useCanEdit()
-  const exports = useExports(tracker)
+  const exports = useExports(tracker, loadReport)
   const busy = usePlanner((s) => s.runs.busy)
   const [open, setOpen] = useState(false)
   useEffect(() => {

@@ -6,19 +6,20 @@ import type { UsageTracker } from '../../session/usageTracker'
 import { useActivePlan, useActiveProject, useCanEdit } from '../kit/selectors'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { DocumentLanguagesConnector } from './DocumentLanguagesConnector'
+import type { ExportPorts } from './exports'
 import { document_label, project_figures } from './figures'
 import { ResultSummary } from './ResultSummary'
 import { showPlannerTab } from './showPlannerTab'
 import { useExports } from './useExports'
 
-export function ResultSummaryConnector({ tracker }: { tracker: UsageTracker | null }) {
+export function ResultSummaryConnector({ tracker, loadReport }: { tracker: UsageTracker | null; loadReport?: ExportPorts['loadReport'] }) {
   const language = useLanguage()
   const store = usePlannerStore()
   const project = useActiveProject()
   const plan = useActivePlan()
   const canEdit = useCanEdit()
   const runs = usePlanner((s) => s.runs)
-  const exports = useExports(tracker)
+  const exports = useExports(tracker, loadReport)
   return (
     <ResultSummary
       project={project}

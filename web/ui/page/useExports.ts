@@ -7,7 +7,7 @@ import { report_branding } from '../../engine/workspace/companyProfile'
 import type { UsageTracker } from '../../session/usageTracker'
 import { useProjectFiles } from '../files/useProjectFiles'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
-import { run_file_export, run_report_export, type ExportProgress, type ReportKind } from './exports'
+import { run_file_export, run_report_export, type ExportPorts, type ExportProgress, type ReportKind } from './exports'
 import { document_language_patch } from './figures'
 import { EXPORT_ITEMS } from './texts'
 import { getDesktopBridge } from '../../host/bridge/install'
@@ -27,8 +27,8 @@ function export_outcome(result: ExportResult): OperationOutcome {
   return { status: 'error', code: result.error.code }
 }
 
-/** The export state of the shown planner layout: one export or language save at a time. */
-export function useExports(tracker: UsageTracker | null) {
+/** The export state of the shown planner layout: one export or language save at a time. `loadReport` stands in for the report modules. */
+export function useExports(tracker: UsageTracker | null, loadReport: ExportPorts['loadReport'] = load_report) {
   const store = usePlannerStore()
   const files = useProjectFiles()
   // Kept in the store, so the native menu's "Export PDF" follows a running report.
@@ -45,7 +45,7 @@ export function useExports(tracker: UsageTracker | null) {
         kind,
         { project, currentPlan, uiLanguage: store.getState().preferences.language, branding: report_branding(store.getWorkspace().branding), exporting: store.getState().reportExporting, languageSaving },
         {
-          loadReport: load_report,
+          loadReport,
           notify: (text, params) => store.notify(text, params),
           usage: (name) => tracker?.emit(name),
           pdfSucceeded: () => tracker?.handleFor(project.id)?.pdfSucceeded(),
@@ -54,7 +54,7 @@ export function useExports(tracker: UsageTracker | null) {
         },
       )
     },
-    [store, tracker, languageSaving],
+    [store, tracker, languageSaving, loadReport],
   )
 
   const saveDocumentLanguage = useCallback(
