@@ -22,7 +22,7 @@ import { CHECK_MODEL_AND_LIMITS, CONTEXT_TOO_LARGE, ESTIMATE_OVER_LIMIT, MESSAGE
 import { normalise_millimetres } from './millimetres'
 import type { AIModel } from './modelList'
 
-const LANGUAGE_NAMES: Record<LanguageCode, string> = {
+export const LANGUAGE_NAMES: Record<LanguageCode, string> = {
   en: 'English',
   ru: 'Russian',
   'zh-CN': 'Simplified Chinese',
@@ -52,7 +52,7 @@ export function reply_json_schema(): Record<string, unknown> {
 }
 
 /** Rounds up at the given power of ten, without the float noise of the product. */
-const ceilAt = (value: number, scale: number) => Math.ceil(Number((value * scale).toFixed(6))) / scale
+export const ceilAt = (value: number, scale: number) => Math.ceil(Number((value * scale).toFixed(6))) / scale
 
 export interface Selection {
   unitId: string | null
