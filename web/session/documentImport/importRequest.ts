@@ -20,7 +20,7 @@ import { validate_ai_settings, type PersonalAISettings } from '../../engine/work
 import { redact_secrets } from '../../engine/workspace/redaction'
 import { aiTransportErrorMessage, currentAiTransport, PersonalAITransportError, type AiTransport } from '../../host/services/aiTransport'
 import { MODEL_LIST_UNREADABLE } from '../assistant/assistantTexts'
-import { ceilAt, LANGUAGE_NAMES } from '../assistant/dialogueRequest'
+import { ceilAt, LANGUAGE_NAMES, provider_limits } from '../assistant/dialogueRequest'
 import { parse_model_list, type AIModel } from '../assistant/modelList'
 
 export interface ImportModel extends AIModel {
@@ -125,12 +125,7 @@ export function build_import_request(input: ImportRequestInput): ImportRequest {
     response_format: { type: 'json_schema', json_schema: { name: DOCUMENT_IMPORT_SCHEMA_NAME, strict: true, schema: extraction_json_schema() } },
     max_tokens: tokens,
     stream: false,
-    provider: {
-      sort: 'price',
-      allow_fallbacks: false,
-      require_parameters: true,
-      max_price: { prompt: ceilAt(model.promptPrice * 1e6, 1e9), completion: ceilAt(model.completionPrice * 1e6, 1e9), request: 0 },
-    },
+    provider: provider_limits(model),
   }
   if (model.parameters.includes('temperature')) body.temperature = 0.1
   if (model.parameters.includes('reasoning')) body.reasoning = { enabled: false }
