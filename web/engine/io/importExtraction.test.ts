@@ -96,3 +96,19 @@ describe('check_extraction', () => {
     expect(schema).toMatchObject({ type: 'object', additionalProperties: false, required: ['summary', 'drafts'] })
   })
 })
+
+describe('to_import_draft', () => {
+  it('hands the checked rows to the review: sizes to thousandths, a cylinder as wide as long, quotations with their marks', async () => {
+    const { to_import_draft } = await import('./importDraft')
+    const extraction = check_extraction(
+      { summary: 's', drafts: [{ ...full, shape: 'cylinder', length: 33.33333, width: 10, weight: 1.23456 }] },
+      document,
+    )
+    const draft = to_import_draft(extraction, 'document', 'list.pdf')
+    expect(draft).toMatchObject({ origin: 'document', sourceKind: 'document', sourceName: 'list.pdf', summary: 's', notes: [], shipmentMassKg: null })
+    expect(draft.items[0]).toMatchObject({ key: 'import-0', length: 33.333, width: 33.333, weight: 1.235, maxTopLoad: null, codes: [] })
+    expect(draft.items[0]!.sources[0]).toEqual({ field: 'name', kind: 'quote', page: 1, quote: 'Crate A', verified: true })
+    const typed = to_import_draft(extraction, 'text', 'text')
+    expect([typed.sourceName, typed.items[0]!.sources[0]!.kind, typed.items[0]!.sources[0]!.page]).toEqual(['Текст', 'statement', null])
+  })
+})
