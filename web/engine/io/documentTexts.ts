@@ -35,3 +35,5 @@ export const SCAN_QUOTES_UNVERIFIED = msg('Цитаты из сканов не �
 export const CHECK_RULES = msg('Перед импортом проверьте ориентацию и штабелируемость.')
 export const ENTER_BASICS = msg('Перед импортом укажите название, размеры и количество.')
 export const TYPED_TEXT_SOURCE = msg('Текст')
+export const VALUES_CONVERTED = msg('Значения переведены в см и кг. Сверьте их с единицами источника.')
+export const EXTERNAL_SOURCES_UNVERIFIED = msg('Источники внешнего черновика приложение не проверяет. Сверьте их с документом.')
