@@ -1,25 +1,12 @@
 import { readFileSync } from 'node:fs'
 import { beforeAll, describe, expect, it } from 'vitest'
 import { LANGUAGE_CODES } from '../engine/i18n/languages'
+import { loadNodePdf } from '../tests/support/nodePdf'
 import { loadManualFonts, renderManualPdf, type ManualFonts } from './manual_pdf.mjs'
 import { manualOutline, parseManual, spansText } from './manual_source.mjs'
 import { manualAssetPath, manualSources } from './manuals.mjs'
 
 const webDir = new URL('..', import.meta.url).pathname
-
-// pdf.js expects Promise.withResolvers, which Node 20 lacks.
-interface WithResolvers {
-  withResolvers?: () => unknown
-}
-;(Promise as WithResolvers).withResolvers ??= () => {
-  let resolve: unknown
-  let reject: unknown
-  const promise = new Promise((a, b) => {
-    resolve = a
-    reject = b
-  })
-  return { promise, resolve, reject }
-}
 
 const sources = manualSources(webDir)
 const sourceOf = (language: string) => readFileSync(sources.find((s) => s.language === language)!.file, 'utf8')
@@ -52,7 +39,7 @@ describe('manual sources', () => {
 })
 
 async function extract(bytes: Uint8Array) {
-  const pdfjs = await import('pdfjs-dist/legacy/build/pdf.mjs')
+  const pdfjs = await loadNodePdf()
   const task = pdfjs.getDocument({ data: bytes.slice(), useSystemFonts: false })
   const doc = await task.promise
   const pages: string[] = []

@@ -33,6 +33,7 @@ export class SheetBoundScanner {
   constructor(
     private readonly maxRows: number,
     private readonly maxColumns: number,
+    private readonly tooLarge: string = XLSX_TOO_LARGE,
   ) {}
 
   push(text: string): void {
@@ -57,11 +58,11 @@ export class SheetBoundScanner {
         const number = reference?.[2] ? Number(reference[2]) : this.row + 1
         this.row = number
         this.column = 0
-        if (number > this.maxRows) throw new PlannerError(XLSX_TOO_LARGE)
+        if (number > this.maxRows) throw new PlannerError(this.tooLarge)
       } else {
         const number = reference?.[1] ? columnNumber(reference[1]) : this.column + 1
         this.column = number
-        if (number > this.maxColumns) throw new PlannerError(XLSX_TOO_LARGE)
+        if (number > this.maxColumns) throw new PlannerError(this.tooLarge)
       }
     }
   }

@@ -4,26 +4,26 @@ import { PlannerError } from '../core/messages'
 import { MAX_TABLE_ROWS } from './cargoRows'
 import { XLSX_NO_SHEETS, XLSX_TOO_LARGE } from './messages'
 import { is_sheet_part, SheetBoundScanner } from './sheetBounds'
-import { check_zip_directory, guard_workbook, read_zip_directory, visit_entry } from './zipGuard'
+import { check_zip_directory, guard_workbook, read_zip_directory, visit_entry, WORKBOOK_BOUNDS, type ZipBounds } from './zipGuard'
 
 export const MAX_SHEET_COLUMNS = 100
 
 type ExcelModule = typeof import('exceljs')
 
-async function loadExcel(): Promise<ExcelModule> {
+export async function loadExcel(): Promise<ExcelModule> {
   const module = (await import('exceljs')) as ExcelModule & { default?: ExcelModule }
   // The browser build is a CommonJS bundle: its exports arrive as the default export.
   return module.default ?? module
 }
 
 /** Refuses a workbook any of whose sheets reaches past the row or column limit, reading only up to there. */
-export async function check_sheet_bounds(bytes: Uint8Array): Promise<void> {
-  const entries = read_zip_directory(bytes)
-  check_zip_directory(entries)
+export async function check_sheet_bounds(bytes: Uint8Array, bounds: ZipBounds = WORKBOOK_BOUNDS, tooLarge: string = XLSX_TOO_LARGE): Promise<void> {
+  const entries = read_zip_directory(bytes, bounds)
+  check_zip_directory(entries, bounds)
   for (const entry of entries.filter((e) => is_sheet_part(e.name))) {
-    const scanner = new SheetBoundScanner(MAX_TABLE_ROWS, MAX_SHEET_COLUMNS)
+    const scanner = new SheetBoundScanner(MAX_TABLE_ROWS, MAX_SHEET_COLUMNS, tooLarge)
     const text = new TextDecoder()
-    await visit_entry(bytes, entry, (chunk) => scanner.push(text.decode(chunk, { stream: true })))
+    await visit_entry(bytes, entry, (chunk) => scanner.push(text.decode(chunk, { stream: true })), bounds)
     scanner.push(text.decode())
     scanner.finish()
   }

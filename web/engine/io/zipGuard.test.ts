@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest'
+import { peakGrowth } from '../../tests/support/peakGrowth'
 import { deflated, stored, zeroBomb, zipArchive } from '../../tests/support/zip_fixture'
 import { guard_workbook, inflated_size, MAX_UNPACKED_BYTES, precheck_zip_file } from './zipGuard'
 
@@ -6,20 +7,6 @@ const DAMAGED = 'Файл Excel повреждён или не поддержи�
 const TOO_LARGE = 'Файл Excel распаковывается больше чем в 100 МБ; такую таблицу нельзя прочитать'
 const TIGHT = 'Файл Excel сжат неправдоподобно сильно и не будет прочитан'
 const text = (s: string) => new TextEncoder().encode(s)
-
-/** Peak of heap plus array buffers while `work` runs, sampled between its awaits. */
-async function peakGrowth(work: () => Promise<unknown>): Promise<number> {
-  const used = () => process.memoryUsage().heapUsed + process.memoryUsage().arrayBuffers
-  const base = used()
-  let peak = base
-  const timer = setInterval(() => (peak = Math.max(peak, used())), 1)
-  try {
-    await work().catch(() => undefined)
-  } finally {
-    clearInterval(timer)
-  }
-  return Math.max(peak, used()) - base
-}
 
 describe('guard_workbook', () => {
   it('passes an honest small archive', async () => {

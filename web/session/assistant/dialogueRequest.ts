@@ -22,7 +22,7 @@ import { CHECK_MODEL_AND_LIMITS, CONTEXT_TOO_LARGE, ESTIMATE_OVER_LIMIT, MESSAGE
 import { normalise_millimetres } from './millimetres'
 import type { AIModel } from './modelList'
 
-const LANGUAGE_NAMES: Record<LanguageCode, string> = {
+export const LANGUAGE_NAMES: Record<LanguageCode, string> = {
   en: 'English',
   ru: 'Russian',
   'zh-CN': 'Simplified Chinese',
@@ -52,7 +52,18 @@ export function reply_json_schema(): Record<string, unknown> {
 }
 
 /** Rounds up at the given power of ten, without the float noise of the product. */
-const ceilAt = (value: number, scale: number) => Math.ceil(Number((value * scale).toFixed(6))) / scale
+export const ceilAt = (value: number, scale: number) => Math.ceil(Number((value * scale).toFixed(6))) / scale
+
+/** The provider routing of every chat request: the cheapest provider only, and never above the model's listed prices. */
+export function provider_limits(model: AIModel): Record<string, unknown> {
+  return {
+    sort: 'price',
+    allow_fallbacks: false,
+    require_parameters: true,
+    // Prices per million tokens, rounded up to nine decimals.
+    max_price: { prompt: ceilAt(model.promptPrice * 1e6, 1e9), completion: ceilAt(model.completionPrice * 1e6, 1e9), request: 0 },
+  }
+}
 
 export interface Selection {
   unitId: string | null
@@ -151,12 +162,7 @@ export function build_dialogue_request(input: DialogueRequestInput): DialogueReq
     response_format: { type: 'json_schema', json_schema: { name: DIALOGUE_SCHEMA_NAME, strict: true, schema: reply_json_schema() } },
     max_tokens: tokens,
     stream: false,
-    provider: {
-      sort: 'price',
-      allow_fallbacks: false,
-      require_parameters: true,
-      max_price: { prompt: ceilAt(model.promptPrice * 1e6, 1e9), completion: ceilAt(model.completionPrice * 1e6, 1e9), request: 0 },
-    },
+    provider: provider_limits(model),
   }
   if (model.parameters.includes('temperature')) body.temperature = 0.2
   if (model.parameters.includes('reasoning')) body.reasoning = { enabled: false }
