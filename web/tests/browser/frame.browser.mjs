@@ -140,4 +140,32 @@ export default [
       assert.ok(logo.x >= 0, 'the sidebar moved out of the window')
     },
   },
+  {
+    name: 'a recovery copy that waits for the user shows its notice and no opening spinner',
+    host: healthyHost({ recovery_read: { frame: { header: { status: 'corrupt', record: null, previous: null, original: true, originalBytes: 120 }, payload: '' } } }),
+    query: '?lang=en',
+    run: async ({ page }) => {
+      await page.getByRole('heading', { name: 'The recovery copy could not be read' }).waitFor()
+      await page.waitForTimeout(300)
+      assert.equal(await page.locator('.planner-opening').count(), 0)
+    },
+  },
+  {
+    name: 'the version popover is not drawn over a modal dialog',
+    timeout: 180_000,
+    host: healthyHost({ recovery_commit: commits }),
+    query: '?lang=en',
+    run: async ({ page }) => {
+      await page.setViewportSize({ width: 1280, height: 820 })
+      await demo(page)
+      await page.getByRole('button', { name: /^\d+\.\d+/ }).click()
+      const popover = page.locator('.app-panel__popover')
+      await popover.waitFor()
+      // Opening asks about the unsaved demo in a modal dialog of its own.
+      await page.keyboard.press('Control+o')
+      await page.getByRole('button', { name: 'Do not save and open' }).waitFor()
+      assert.equal(await popover.isVisible(), false)
+      await page.screenshot({ path: '/tmp/stowra-popover-under-dialog.png' })
+    },
+  },
 ]
