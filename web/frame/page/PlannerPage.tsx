@@ -160,6 +160,7 @@ function SimpleLayout({ version, tracker, tabs }: LayoutProps) {
 export function PlannerPage({ version, tracker }: PlannerPageProps) {
   const store = usePlannerStore()
   const ready = usePlanner((s) => s.recovery.loaded && s.experience.settled)
+  const waitsForUser = usePlanner((s) => s.recovery.loaded && (s.recovery.bootstrap === 'unlock' || s.recovery.bootstrap === 'error'))
   const firstRun = usePlanner((s) => s.experience.firstRun)
   const experience = usePlanner((s) => s.experience.experience)
   const full = experience === 'full'
@@ -175,6 +176,8 @@ export function PlannerPage({ version, tracker }: PlannerPageProps) {
   }, [store])
 
   if (!ready) {
+    // Waiting for the user (a password, a choice about a damaged copy) is not opening: the notice says what to do.
+    if (waitsForUser) return null
     return (
       <p className="planner-opening" role="status">
         <span className="spinner" aria-hidden />

@@ -140,4 +140,59 @@ export default [
       assert.ok(logo.x >= 0, 'the sidebar moved out of the window')
     },
   },
+  {
+    name: 'a recovery copy that waits for the user shows its notice and no opening spinner',
+    host: healthyHost({ recovery_read: { frame: { header: { status: 'corrupt', record: null, previous: null, original: true, originalBytes: 120 }, payload: '' } } }),
+    query: '?lang=en',
+    run: async ({ page }) => {
+      await page.getByRole('heading', { name: 'The recovery copy could not be read' }).waitFor()
+      await page.waitForTimeout(300)
+      assert.equal(await page.locator('.planner-opening').count(), 0)
+    },
+  },
+  {
+    name: 'the version popover is not drawn over a modal dialog',
+    timeout: 180_000,
+    host: healthyHost({ recovery_commit: commits }),
+    query: '?lang=en',
+    run: async ({ page }) => {
+      await page.setViewportSize({ width: 1280, height: 820 })
+      await demo(page)
+      await page.getByRole('button', { name: /^\d+\.\d+/ }).click()
+      const popover = page.locator('.app-panel__popover')
+      await popover.waitFor()
+      // Opening asks about the unsaved demo in a modal dialog of its own.
+      await page.keyboard.press('Control+o')
+      await page.getByRole('button', { name: 'Do not save and open' }).waitFor()
+      assert.equal(await popover.isVisible(), false)
+      await page.screenshot({ path: '/tmp/stowra-popover-under-dialog.png' })
+    },
+  },
+  {
+    name: 'at the default window size the cargo form takes typing at once, and inches and pounds reach the verification tab',
+    timeout: 180_000,
+    host: healthyHost({ recovery_commit: commits }),
+    query: '?lang=en',
+    run: async ({ page }) => {
+      await page.setViewportSize({ width: 1280, height: 820 })
+      await demo(page)
+      await page.getByRole('button', { name: 'Project Settings' }).click()
+      await page.getByRole('dialog').locator('select').first().selectOption({ label: 'Inches and pounds' })
+      await page.getByRole('dialog').getByRole('button', { name: 'Save' }).click()
+      await page.getByRole('dialog').waitFor({ state: 'detached' })
+      await page.getByRole('tab', { name: 'Verification' }).or(page.getByRole('button', { name: 'Verification' })).first().click()
+      await page.waitForTimeout(1_000)
+      await page.screenshot({ path: '/tmp/stowra-imperial-1280x820.png' })
+      const shown = await page.locator('.tabbed-card').first().innerText()
+      assert.ok(!/\d\s*(kg|cm)\b/.test(shown), `metric figures in the verification tab: ${shown.match(/.{0,30}\d\s*(kg|cm)\b.{0,10}/)?.[0]}`)
+      assert.ok(/\d\s*lb\b/.test(shown), 'no pound figure in the verification tab')
+
+      await page.getByRole('tab', { name: 'Cargo' }).or(page.getByRole('button', { name: 'Cargo', exact: true })).first().click()
+      await page.getByRole('button', { name: 'Add' }).first().click()
+      await page.getByRole('dialog').waitFor()
+      await page.keyboard.type('Crate B')
+      assert.deepEqual(await page.evaluate(() => ({ tag: document.activeElement?.tagName, value: document.activeElement?.value })), { tag: 'INPUT', value: 'Crate B' })
+      await page.screenshot({ path: '/tmp/stowra-cargo-form-1280x820.png' })
+    },
+  },
 ]
