@@ -15,7 +15,7 @@ import { DesktopIntegration } from '../frame/DesktopIntegration'
 import { useMenuCommands } from '../frame/useMenuCommands'
 import { DESKTOP_PAGE_SHORTCUTS } from '../frame/pageShortcuts'
 import { WorkspaceFilesMount } from '../frame/WorkspaceFilesMount'
-import { PersonalAiConnector } from '../ui/aikey/PersonalAiConnector'
+import { AssistantConnector } from '../ui/assistant/AssistantConnector'
 import { useStaleRefresh } from '../frame/useStaleRefresh'
 
 // A file handed over from outside (a double click, a launch argument) that could not be opened.
@@ -62,7 +62,7 @@ export function App({ shell, store, reload }: { shell: DesktopShell; store: Plan
         <WorkspaceFilesMount shell={shell}>
           <PlannerRoot platform={shell.runtime.platform} reload={reload} version={shell.app.version} topBarExtras={<AppPanelMount shell={shell} />} />
           <DesktopWiring shell={shell} store={store} />
-          <PersonalAiConnector port={shell.ai} />
+          <AssistantConnector port={shell.ai} />
         </WorkspaceFilesMount>
       </PlannerProvider>
     </HostActionsProvider>
