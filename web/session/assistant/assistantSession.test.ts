@@ -12,6 +12,7 @@ import { decode_workspace_file } from '../../engine/workspace/envelope'
 import { AI_REQUEST_INTERRUPTED } from '../../engine/workspace/messages'
 import { PersonalAITransportError, type AiTransport, type AiTransportReply } from '../../host/services/aiTransport'
 import { row } from '../../tests/planner/fixtures'
+import { sampleSnapshot } from '../../tests/workspace/fixtures'
 import { FakeRecoveryStore } from '../../tests/support/fakeRecoveryStore'
 import { testStore } from '../../tests/support/testStore'
 import { AI_CHANGES_SAVED, AI_PLAN_CHANGED } from '../calculation/aiProposal'
@@ -188,5 +189,18 @@ describe('a request that is still running', () => {
     expect(conversation(store).turns).toHaveLength(1)
     ai.stop()
     await first
+  })
+
+  it('is aborted when another workspace is restored, and its ending is not written into that workspace', async () => {
+    const store = await startedStore(new FakeRecoveryStore())
+    const ai = session(store, new ScriptedService(['wait']))
+    await ai.loadModels()
+    const sending = ai.send('Move the boxes to the door')
+    const snapshot = sampleSnapshot()
+    await store.restore_workspace(snapshot, false, 'file')
+    await sending
+    await settle()
+    expect(ai.getState().sending).toBe(false)
+    expect(store.getState().ai.conversations).toEqual(snapshot.personalAI.conversations)
   })
 })
