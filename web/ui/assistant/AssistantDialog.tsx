@@ -63,7 +63,11 @@ export function AssistantDialog({ port, session, onClose }: { port: AiCredential
           blocked={state.sending && !sendingHere}
           canSend={status.configured && hasPlan && session.selectedModel() !== null}
           onChange={session.setComposer}
-          onSend={(text) => void session.send(text)}
+          onSend={(text) => {
+            // The pending turn is written before the request's first wait, so the flag tells at once.
+            void session.send(text)
+            return session.getState().sending
+          }}
           onStop={session.stop}
         />
       </div>

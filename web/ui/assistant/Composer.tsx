@@ -12,7 +12,8 @@ interface ComposerProps {
   blocked: boolean
   canSend: boolean
   onChange(text: string): void
-  onSend(text: string): void
+  /** Sends the text; true when the request started, so a refused one keeps the text in the box. */
+  onSend(text: string): boolean
   onStop(): void
 }
 
@@ -21,8 +22,7 @@ export function Composer({ initial, sending, blocked, canSend, onChange, onSend,
   const ready = canSend && !blocked && !sending && text.trim() !== ''
   const submit = () => {
     if (!ready) return
-    onSend(text)
-    setText('')
+    if (onSend(text)) setText('')
   }
   return (
     <form
