@@ -17,7 +17,7 @@ import { decideHostClose, hostCloseFailed, type HostCloseDeps } from '../frame/h
 import { useMenuCommands } from '../frame/useMenuCommands'
 import { DESKTOP_PAGE_SHORTCUTS } from '../frame/pageShortcuts'
 import { WorkspaceFilesMount } from '../frame/WorkspaceFilesMount'
-import { PersonalAiConnector } from '../ui/aikey/PersonalAiConnector'
+import { AssistantConnector } from '../ui/assistant/AssistantConnector'
 import { CloudAccountConnector } from '../ui/account/CloudAccountConnector'
 import { useStaleRefresh } from '../frame/useStaleRefresh'
 
@@ -82,7 +82,7 @@ export function App({ shell, store, reload }: { shell: DesktopShell; store: Plan
         <WorkspaceFilesMount shell={shell}>
           <PlannerRoot platform={shell.runtime.platform} reload={reload} version={shell.app.version} topBarExtras={<AppPanelMount shell={shell} />} />
           <DesktopWiring shell={shell} store={store} />
-          <PersonalAiConnector port={shell.ai} />
+          <AssistantConnector port={shell.ai} />
           <CloudAccountConnector cloud={shell.cloud ?? null} enabled={shell.capabilities.cloudBroker} />
         </WorkspaceFilesMount>
       </PlannerProvider>

@@ -43,8 +43,13 @@ export function read_dialogue_reply(body: unknown): DialogueReply {
   if (!reply.success) throw new PlannerError(REPLY_WRONG_FORMAT)
   const problem = personal_ai_reply_problem(reply.data)
   if (problem !== null) throw new PlannerError(problem)
+  return { output: reply.data, cost: usage_cost(body) }
+}
+
+/** The charge the completion reports, when it is a finite number of at least 0; a refused reply was paid too. */
+export function usage_cost(body: unknown): number | null {
   const cost = record(record(body)?.usage)?.cost
-  return { output: reply.data, cost: typeof cost === 'number' && Number.isFinite(cost) && cost >= 0 ? cost : null }
+  return typeof cost === 'number' && Number.isFinite(cost) && cost >= 0 ? cost : null
 }
 
 /** Refuses a new request when the project's conversation, or all of them, are full. */

@@ -8,6 +8,7 @@ import type { Project } from '../../engine/core/model'
 import { check_fleet_options } from '../../engine/solvers/fleetOptions'
 import { create_packing_worker } from '../workers/packingClient'
 import type { CalculationHost, PackingWorker } from './host'
+import { accept_ai_proposal } from './aiProposal'
 import * as edits from './handEdits'
 import { FleetFlow, type FleetOptionsCheck } from './fleet'
 import { CalculationRuns } from './runs'
@@ -62,6 +63,7 @@ export function create_calculation(host: CalculationHost, options: CalculationOp
     open_editor: () => edits.open_editor(ctx),
     apply_editor_change: edits.apply_editor_change.bind(null, ctx),
     apply_position: edits.apply_position.bind(null, ctx),
+    accept_ai_proposal: accept_ai_proposal.bind(null, ctx),
   }
 }
 

@@ -1,0 +1,206 @@
+// The assistant's steps through the real store, the real proposal code and a scripted AI service: what a
+// reply leaves in the conversation, when a candidate may be applied, and what a running request leaves in
+// the saved workspace.
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { new_project, type Project } from '../../engine/core'
+import { apply_proposal } from '../../engine/solvers/applyProposal'
+import type { PersonalAIReply } from '../../engine/solvers/personalAiReply'
+import { AI_REPLY_CONTRADICTORY } from '../../engine/solvers/proposalTexts'
+import { solve_plan } from '../../engine/solvers/solvePlan'
+import { REASON_AI_ACCEPTED } from '../../engine/workspace/changeReasons'
+import { decode_workspace_file } from '../../engine/workspace/envelope'
+import { AI_REQUEST_INTERRUPTED } from '../../engine/workspace/messages'
+import { PersonalAITransportError, type AiTransport, type AiTransportReply } from '../../host/services/aiTransport'
+import { row } from '../../tests/planner/fixtures'
+import { sampleSnapshot } from '../../tests/workspace/fixtures'
+import { FakeRecoveryStore } from '../../tests/support/fakeRecoveryStore'
+import { testStore } from '../../tests/support/testStore'
+import { AI_CHANGES_SAVED, AI_PLAN_CHANGED } from '../calculation/aiProposal'
+import type { PlannerStore } from '../store/store'
+import { createAssistantSession, type AssistantSession } from './assistantSession'
+import { get_conversation } from './conversationStore'
+
+const realImmediate = globalThis.setImmediate
+async function settle(rounds = 30): Promise<void> {
+  for (let i = 0; i < rounds; i++) await new Promise((resolve) => realImmediate(resolve))
+}
+
+const MODELS = {
+  data: [
+    {
+      id: 'openai/gpt-4.1-mini',
+      name: 'GPT-4.1 mini',
+      supported_parameters: ['structured_outputs', 'temperature'],
+      architecture: { output_modalities: ['text'] },
+      pricing: { prompt: '0.0000004', completion: '0.0000016' },
+      context_length: 1_000_000,
+    },
+  ],
+}
+
+const completion = (reply: PersonalAIReply, cost = 0.0012) => ({ status: 200, body: { choices: [{ finish_reason: 'stop', message: { content: JSON.stringify(reply) } }], usage: { cost } } })
+
+const RENAME: PersonalAIReply = { kind: 'proposal', reply: 'Rename the boxes.', questions: [], actions: [{ type: 'cargo', cargoId: 'a', field: 'name', value: 'Crate' }], goal: 'none' }
+const ANSWER_WITH_ACTION: PersonalAIReply = { ...RENAME, kind: 'answer' }
+
+/** The AI service as the page's transport reaches it: each chat answers the next scripted reply, or waits. */
+class ScriptedService implements AiTransport {
+  chats: Record<string, unknown>[] = []
+  constructor(private readonly replies: (AiTransportReply | 'wait')[]) {}
+  async models(): Promise<AiTransportReply> {
+    return { status: 200, body: MODELS }
+  }
+  async key(): Promise<AiTransportReply> {
+    throw new PersonalAITransportError('unsupported')
+  }
+  chat(body: Record<string, unknown>, _key: string, _kind: 'dialogue' | 'document', signal?: AbortSignal): Promise<AiTransportReply> {
+    this.chats.push(body)
+    const next = this.replies.shift()
+    if (next === undefined || next === 'wait') {
+      return new Promise((_, reject) => signal?.addEventListener('abort', () => reject(new PersonalAITransportError('aborted'))))
+    }
+    return Promise.resolve(next)
+  }
+}
+
+async function startedStore(fake: FakeRecoveryStore): Promise<PlannerStore> {
+  const store = testStore(fake)
+  await store.start()
+  const project: Project = { ...new_project(Date.now()), cargo: [row('a', { name: 'Box', quantity: 3 })] }
+  expect(await store.start_first_project(project)).toBe(true)
+  const active = store.getActiveProject()
+  expect(await store.commit_change({ project: active, plan: solve_plan(active), reason: 'Пересчитана загрузка' })).toBe(true)
+  return store
+}
+
+function session(store: PlannerStore, service: ScriptedService): AssistantSession {
+  return createAssistantSession({
+    store,
+    transport: () => service,
+    keyConfigured: () => true,
+    translate: (text) => text,
+    locale: () => 'en',
+    // The worker's own code, run in place: Node has no module workers.
+    runProposal: async (input) => ({ result: apply_proposal(structuredClone(input)) }),
+  })
+}
+
+const conversation = (store: PlannerStore) => get_conversation(store, store.getActiveProject().id)
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date', 'performance'] })
+})
+afterEach(() => {
+  vi.useRealTimers()
+})
+
+describe('a reply', () => {
+  it('of kind answer with an action becomes an error turn that keeps its cost, and leaves no draft', async () => {
+    const store = await startedStore(new FakeRecoveryStore())
+    const ai = session(store, new ScriptedService([completion(ANSWER_WITH_ACTION, 0.0007)]))
+    await ai.loadModels()
+    await ai.send('Rename the boxes')
+    const [turn] = conversation(store).turns
+    expect(turn).toMatchObject({ status: 'error', error: AI_REPLY_CONTRADICTORY, command: 'Rename the boxes', cost: 0.0007 })
+    expect(turn!.reply).toBeUndefined()
+    expect(conversation(store).draft).toBeNull()
+  })
+
+  it('of kind proposal leaves a completed turn with its cost and a draft over the current state', async () => {
+    const store = await startedStore(new FakeRecoveryStore())
+    const ai = session(store, new ScriptedService([completion(RENAME, 0.0031)]))
+    await ai.loadModels()
+    await ai.send('Rename the boxes to Crate')
+    const { turns, draft } = conversation(store)
+    expect(turns[0]).toMatchObject({ status: 'completed', cost: 0.0031 })
+    expect(draft?.turnId).toBe(turns[0]!.id)
+    expect(draft?.candidate.project.cargo[0]!.name).toBe('Crate')
+    expect(draft?.candidate.changes.length).toBeGreaterThan(0)
+  })
+})
+
+describe('apply', () => {
+  it('commits the candidate as one history entry and one undo step', async () => {
+    const store = await startedStore(new FakeRecoveryStore())
+    const ai = session(store, new ScriptedService([completion(RENAME)]))
+    await ai.loadModels()
+    await ai.send('Rename the boxes to Crate')
+    const entries = store.getWorkspace().histories![store.getActiveProject().id]!.entries.length
+    const undo = store.getState().undo.past.length
+    expect(await ai.apply()).toBe(true)
+    const history = store.getWorkspace().histories![store.getActiveProject().id]!.entries
+    expect(history).toHaveLength(entries + 1)
+    expect(history.at(-1)!.reason).toBe(REASON_AI_ACCEPTED)
+    expect(store.getState().undo.past).toHaveLength(undo + 1)
+    expect(store.getActiveProject().cargo[0]!.name).toBe('Crate')
+    expect(store.getState().notice?.text).toBe(AI_CHANGES_SAVED)
+    expect(conversation(store).draft).toBeNull()
+    expect(conversation(store).turns[0]!.applied).toBe(true)
+  })
+
+  it('is refused when the project changed after the proposal, and changes nothing', async () => {
+    const store = await startedStore(new FakeRecoveryStore())
+    const ai = session(store, new ScriptedService([completion(RENAME)]))
+    await ai.loadModels()
+    await ai.send('Rename the boxes to Crate')
+    expect(await store.edit_project({ reference: 'PO-7' })).toBe(true)
+    const workspace = store.getWorkspace()
+    const undo = store.getState().undo.past.length
+    expect(await ai.apply()).toBe(false)
+    expect(store.getState().notice?.text).toBe(AI_PLAN_CHANGED)
+    expect(store.getWorkspace()).toBe(workspace)
+    expect(store.getState().undo.past).toHaveLength(undo)
+    expect(conversation(store).draft).not.toBeNull()
+    expect(conversation(store).turns[0]!.applied).toBeUndefined()
+  })
+})
+
+describe('a request that is still running', () => {
+  it('is saved as an interrupted error turn, while the panel still waits for it', async () => {
+    const fake = new FakeRecoveryStore()
+    const store = await startedStore(fake)
+    const ai = session(store, new ScriptedService(['wait']))
+    await ai.loadModels()
+    const sending = ai.send('Move the boxes to the door')
+    expect(ai.getState().sending).toBe(true)
+    expect(conversation(store).turns[0]!.status).toBe('pending')
+    const revision = fake.copy!.revision
+    await vi.advanceTimersByTimeAsync(450)
+    await vi.waitFor(() => expect(fake.copy!.revision).toBeGreaterThan(revision), { interval: 50, timeout: 10_000 })
+    const saved = await decode_workspace_file(fake.copy!.envelope)
+    const [turn] = saved.snapshot.personalAI.conversations.conversations[store.getActiveProject().id]!.turns
+    expect(turn).toEqual({ id: expect.any(String), command: 'Move the boxes to the door', model: 'openai/gpt-4.1-mini', status: 'error', error: AI_REQUEST_INTERRUPTED, cost: null })
+    expect(conversation(store).turns[0]!.status).toBe('pending')
+    ai.stop()
+    await sending
+    await settle()
+    expect(conversation(store).turns[0]!.status).toBe('error')
+    expect(ai.getState().sending).toBe(false)
+  })
+
+  it('sends nothing more while it runs: a second send is ignored', async () => {
+    const store = await startedStore(new FakeRecoveryStore())
+    const service = new ScriptedService(['wait', completion(RENAME)])
+    const ai = session(store, service)
+    await ai.loadModels()
+    const first = ai.send('First')
+    await ai.send('Second')
+    expect(service.chats).toHaveLength(1)
+    expect(conversation(store).turns).toHaveLength(1)
+    ai.stop()
+    await first
+  })
+
+  it('is aborted when another workspace is restored, and its ending is not written into that workspace', async () => {
+    const store = await startedStore(new FakeRecoveryStore())
+    const ai = session(store, new ScriptedService(['wait']))
+    await ai.loadModels()
+    const sending = ai.send('Move the boxes to the door')
+    const snapshot = sampleSnapshot()
+    await store.restore_workspace(snapshot, false, 'file')
+    await sending
+    await settle()
+    expect(ai.getState().sending).toBe(false)
+    expect(store.getState().ai.conversations).toEqual(snapshot.personalAI.conversations)
+  })
+})

@@ -1,0 +1,272 @@
+// The assistant panel's working state and its steps: the model list and its age, the composer, one request
+// at a time from the user's click to a completed or failed turn, the proposal run in its worker, and the
+// candidate's apply or discard. Every asynchronous step is guarded by the store's workspace epoch: when a
+// workspace is opened, restored or replaced, running requests are aborted and late results dropped.
+
+import { PlannerError } from '../../engine/core/messages'
+import type { LanguageCode } from '../../engine/core/model'
+import { restore_pair, type ProposalInput } from '../../engine/solvers/applyProposal'
+import { change_line_text } from '../../engine/solvers/proposalChanges'
+import type { Conversation, Draft, Turn } from '../../engine/workspace/personalAiConversations'
+import { redact_secrets } from '../../engine/workspace/redaction'
+import { aiTransportErrorMessage, PersonalAITransportError, type AiTransport } from '../../host/services/aiTransport'
+import { observable } from '../store/observable'
+import { activeOf } from '../store/plannerState'
+import type { PlannerStore } from '../store/store'
+import type { ProposalReply } from '../workers/personalAiProtocol'
+import { run_proposal_worker } from '../workers/personalAiClient'
+import { conversation_epoch, get_conversation, update_conversation } from './conversationStore'
+import { build_dialogue_request, type DialogueRequest } from './dialogueRequest'
+import { check_history_capacity, read_dialogue_reply, service_failure, usage_cost } from './dialogueReply'
+import { choose_model, parse_model_list, require_fresh_models, type AIModel } from './modelList'
+
+export const MODELS_LIMIT_MS = 20_000
+export const DIALOGUE_LIMIT_MS = 90_000
+
+export interface AssistantState {
+  models: AIModel[]
+  modelsLoadedAt: number | null
+  modelsLoading: boolean
+  /** The last failure of a step that left no turn (model list, a request refused before sending, apply). */
+  error: string | null
+  sending: boolean
+  /** The project whose request runs, while one runs. */
+  sendingProject: string | null
+}
+
+export interface AssistantDeps {
+  store: PlannerStore
+  transport(): AiTransport | null
+  keyConfigured(): boolean
+  translate(text: string, params?: Record<string, string | number>): string
+  locale(): string
+  runProposal?: (input: ProposalInput, signal: AbortSignal) => Promise<ProposalReply>
+  randomUUID?: () => string
+}
+
+const INITIAL: AssistantState = { models: [], modelsLoadedAt: null, modelsLoading: false, error: null, sending: false, sendingProject: null }
+
+/** A failure as the source text the user is shown. */
+export function failure_text(error: unknown): string {
+  if (error instanceof PersonalAITransportError) return aiTransportErrorMessage(error.code)
+  if (error instanceof PlannerError && error.message !== '') return error.message
+  return aiTransportErrorMessage('internal')
+}
+
+function withTimeout(signal: AbortSignal, ms: number): { signal: AbortSignal; done(): void } {
+  const inner = new AbortController()
+  const onAbort = () => inner.abort()
+  signal.addEventListener('abort', onAbort, { once: true })
+  const timer = globalThis.setTimeout(() => inner.abort(), ms) as unknown as number
+  if (signal.aborted) inner.abort()
+  return {
+    signal: inner.signal,
+    done() {
+      globalThis.clearTimeout(timer)
+      signal.removeEventListener('abort', onAbort)
+    },
+  }
+}
+
+const errorTurn = (turn: Turn, error: string, cost: number | null): Turn => ({ id: turn.id, command: turn.command, model: turn.model, status: 'error', error: error.slice(0, 2000), cost })
+
+function replaceTurn(conversation: Conversation, turn: Turn, draft?: Draft | null): Conversation {
+  const next: Conversation = { ...conversation, turns: conversation.turns.map((t) => (t.id === turn.id ? turn : t)) }
+  if (draft !== undefined) next.draft = draft
+  return next
+}
+
+export function createAssistantSession(deps: AssistantDeps) {
+  const { store } = deps
+  const cell = observable<AssistantState>(INITIAL)
+  const set = (patch: Partial<AssistantState>) => cell.set({ ...cell.get(), ...patch })
+  const runProposal = deps.runProposal ?? run_proposal_worker
+  const randomUUID = deps.randomUUID ?? (() => globalThis.crypto.randomUUID())
+  let modelsAbort: AbortController | null = null
+  let requestAbort: AbortController | null = null
+  let epoch = conversation_epoch(store)
+
+  const activeId = () => activeOf(store.getWorkspace()).id
+  const moved = (since: number) => conversation_epoch(store) !== since
+
+  // A workspace opened, restored or replaced ends what runs for the old one.
+  const unsubscribe = store.subscribe(() => {
+    const now = conversation_epoch(store)
+    if (now === epoch) return
+    epoch = now
+    modelsAbort?.abort()
+    requestAbort?.abort()
+  })
+
+  async function loadModels(): Promise<void> {
+    const transport = deps.transport()
+    if (!transport) return
+    modelsAbort?.abort()
+    const controller = new AbortController()
+    modelsAbort = controller
+    const since = conversation_epoch(store)
+    const limited = withTimeout(controller.signal, MODELS_LIMIT_MS)
+    set({ modelsLoading: true, error: null })
+    try {
+      const reply = await transport.models(limited.signal)
+      const failed = service_failure(reply.status, reply.body)
+      if (failed !== null) throw new PlannerError(failed)
+      const models = parse_model_list(reply.body, deps.locale())
+      const chosen = choose_model(models, store.getState().ai.settings.modelId)
+      if (moved(since) || modelsAbort !== controller) return
+      const settings = store.getState().ai.settings
+      if (settings.modelId !== chosen.id) store.setAiSettings({ ...settings, modelId: chosen.id })
+      set({ models, modelsLoadedAt: store.now(), error: null })
+    } catch (error) {
+      if (moved(since) || modelsAbort !== controller) return
+      set({ error: failure_text(error) })
+    } finally {
+      limited.done()
+      if (modelsAbort === controller) {
+        modelsAbort = null
+        set({ modelsLoading: false })
+      }
+    }
+  }
+
+  function selectedModel(): AIModel | null {
+    const id = store.getState().ai.settings.modelId
+    return cell.get().models.find((m) => m.id === id) ?? null
+  }
+
+  function setComposer(text: string): void {
+    const projectId = activeId()
+    const composer = redact_secrets(text).slice(0, 2500)
+    update_conversation(store, projectId, (c) => ({ ...c, composer }))
+  }
+
+  function prepare(projectId: string, message: string, model: AIModel): DialogueRequest {
+    require_fresh_models(cell.get().modelsLoadedAt, store.now())
+    check_history_capacity(store.getState().ai.conversations, projectId)
+    const workspace = store.getWorkspace()
+    const project = activeOf(workspace)
+    const view = store.getState().view
+    return build_dialogue_request({
+      project,
+      plan: workspace.plans[project.id],
+      selection: view.selection || view.selectedRow ? { unitId: view.selection, cargoId: view.selectedRow } : null,
+      container: store.getState().preferences.bin ?? 0,
+      conversation: get_conversation(store, projectId),
+      history: workspace.histories?.[project.id],
+      message,
+      language: store.getState().preferences.language as LanguageCode,
+      model,
+      settings: store.getState().ai.settings,
+    })
+  }
+
+  async function proposalDraft(request: DialogueRequest, reply: ReturnType<typeof read_dialogue_reply>, turnId: string, signal: AbortSignal, projectId: string): Promise<Draft> {
+    const restore = restore_pair(reply.output, store.getWorkspace().histories?.[projectId]?.entries ?? [])
+    const input: ProposalInput = { ...request.working, output: reply.output, accepted: request.accepted }
+    if (restore) input.restore = restore
+    const outcome = await runProposal(input, signal)
+    if ('error' in outcome) throw new PlannerError(outcome.error)
+    const { result } = outcome
+    const changes = result.changes.map((line) => change_line_text(line, deps.translate).slice(0, 5000))
+    return {
+      candidate: { project: result.project, plan: result.plan, changes, changedUnits: result.changedUnits, before: result.before, after: result.after },
+      baseStateKey: request.baseStateKey,
+      turnId,
+    }
+  }
+
+  async function send(message: string): Promise<void> {
+    const state = cell.get()
+    const transport = deps.transport()
+    const model = selectedModel()
+    const projectId = activeId()
+    const workspace = store.getWorkspace()
+    if (state.sending || !transport || !deps.keyConfigured() || !model || message.trim() === '' || workspace.plans[projectId] === undefined) return
+    const command = redact_secrets(message)
+    let request: DialogueRequest
+    try {
+      request = prepare(projectId, command, model)
+    } catch (error) {
+      set({ error: failure_text(error) })
+      return
+    }
+    // The flag goes up before the pending turn is written, so a second click cannot send twice.
+    set({ sending: true, sendingProject: projectId, error: null })
+    const since = conversation_epoch(store)
+    const controller = new AbortController()
+    requestAbort = controller
+    const pending: Turn = { id: randomUUID(), command: command.slice(0, 2500), model: model.id, status: 'pending', cost: null }
+    update_conversation(store, projectId, (c) => ({ ...c, turns: [...c.turns, pending], composer: '' }))
+    let cost: number | null = null
+    let finished: { turn: Turn; draft?: Draft } | null = null
+    const limited = withTimeout(controller.signal, DIALOGUE_LIMIT_MS)
+    try {
+      const answer = await transport.chat(request.body, '', 'dialogue', limited.signal)
+      cost = usage_cost(answer.body)
+      const failed = service_failure(answer.status, answer.body)
+      if (failed !== null) throw new PlannerError(failed)
+      const reply = read_dialogue_reply(answer.body)
+      const completed: Turn = { id: pending.id, command: pending.command, model: pending.model, status: 'completed', reply: reply.output, cost }
+      finished = reply.output.kind === 'proposal' ? { turn: completed, draft: await proposalDraft(request, reply, pending.id, controller.signal, projectId) } : { turn: completed }
+    } catch (error) {
+      finished = { turn: errorTurn(pending, failure_text(error), cost) }
+    } finally {
+      limited.done()
+      if (requestAbort === controller) requestAbort = null
+      set({ sending: false, sendingProject: null })
+    }
+    // A workspace that changed meanwhile keeps its own conversations: the late result is dropped.
+    if (moved(since)) return
+    update_conversation(store, projectId, (c) => replaceTurn(c, finished.turn, finished.draft))
+  }
+
+  function stop(): void {
+    requestAbort?.abort()
+  }
+
+  async function apply(): Promise<boolean> {
+    const projectId = activeId()
+    const draft = get_conversation(store, projectId).draft
+    if (!draft || cell.get().sending) return false
+    const since = conversation_epoch(store)
+    const done = await store.calculations.accept_ai_proposal(draft.candidate, draft.baseStateKey)
+    if (!done || moved(since)) return false
+    update_conversation(store, projectId, (c) => ({
+      ...c,
+      draft: null,
+      turns: c.turns.map((t) => (t.id === draft.turnId ? { ...t, applied: true } : t)),
+    }))
+    return true
+  }
+
+  function discard(): void {
+    const projectId = activeId()
+    const draft = get_conversation(store, projectId).draft
+    if (!draft) return
+    update_conversation(store, projectId, (c) => ({
+      ...c,
+      draft: null,
+      turns: c.turns.map((t) => (t.id === draft.turnId ? { ...t, discarded: true } : t)),
+    }))
+  }
+
+  return {
+    getState: cell.get,
+    subscribe: cell.subscribe,
+    loadModels,
+    selectedModel,
+    setComposer,
+    send,
+    stop,
+    apply,
+    discard,
+    clearError: () => set({ error: null }),
+    dispose(): void {
+      unsubscribe()
+      modelsAbort?.abort()
+      requestAbort?.abort()
+    },
+  }
+}
+
+export type AssistantSession = ReturnType<typeof createAssistantSession>

@@ -1,0 +1,174 @@
+// The personal AI assistant on the real page against a scripted AI service: a message sent from the
+// toolbar's "Personal AI" comes back as a proposal, the real proposal worker prepares the candidate, and
+// applying it gives one history entry and one undo step; a worker that never answers is ended at 45 s.
+import assert from 'node:assert/strict'
+import { credentialStatus, healthyHost } from './host_tables.js'
+
+const commits = Array.from({ length: 60 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 1 } } }))
+
+const MODELS = {
+  data: [
+    {
+      id: 'openai/gpt-4.1-mini',
+      name: 'GPT-4.1 mini',
+      supported_parameters: ['structured_outputs', 'temperature'],
+      architecture: { output_modalities: ['text'] },
+      pricing: { prompt: '0.0000004', completion: '0.0000016' },
+      context_length: 1_000_000,
+    },
+  ],
+}
+
+const PROPOSAL = {
+  kind: 'proposal',
+  reply: 'I propose a second van.',
+  questions: [],
+  actions: [{ type: 'fleet', count: 2 }],
+  goal: 'none',
+}
+
+const chatReply = (reply, cost) => ({
+  reply: { ok: true, value: { status: 200, body: { choices: [{ finish_reason: 'stop', message: { content: JSON.stringify(reply) } }], usage: { cost } }, cost } },
+})
+
+const PLAN_TABS = () => [...document.querySelectorAll('.plan-card [role=tab]')].map((tab) => tab.textContent.trim())
+
+async function menuUndo(page, host, expected) {
+  for (let tries = 0; tries < 50; tries += 1) {
+    const states = (await host.calls()).filter((c) => c.command === 'host_menu_state')
+    if (states.at(-1)?.args?.input?.undo === expected) return
+    await page.waitForTimeout(100)
+  }
+  assert.fail(`the menu's undo never became ${expected}`)
+}
+
+// Proposal workers are replaced by one that takes its request and never answers; the other workers stay real.
+function silentProposalWorker() {
+  const Real = window.Worker
+  window.__proposalWorker = null
+  function Worker(url, options) {
+    if (options?.name !== 'personal-ai.worker') return new Real(url, options)
+    const fake = { onmessage: null, onerror: null, posted: 0, terminated: false }
+    fake.postMessage = () => void (fake.posted += 1)
+    fake.terminate = () => void (fake.terminated = true)
+    fake.addEventListener = () => {}
+    fake.removeEventListener = () => {}
+    window.__proposalWorker = fake
+    return fake
+  }
+  Worker.prototype = Real.prototype
+  window.Worker = Worker
+}
+
+const assistantHost = () =>
+  healthyHost({
+    credential_status: { reply: { ...credentialStatus, configured: true, storage: 'session', label: 'sk-or-v1-…abcd' } },
+    recovery_commit: commits,
+    ai_models: { reply: { ok: true, value: { status: 200, body: MODELS, cost: null } } },
+    ai_chat: chatReply(PROPOSAL, 0.0021),
+  })
+
+async function openAssistant(page, host) {
+  await page.getByRole('button', { name: /Load demo data/ }).click()
+  await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 30_000 })
+  await page.getByRole('button', { name: 'Full mode' }).click()
+  await page.getByText('Plan calculated', { exact: true }).waitFor({ timeout: 30_000 })
+  await menuUndo(page, host, false)
+  await page.getByRole('button', { name: 'Personal AI' }).click()
+  const dialog = page.getByRole('dialog', { name: 'Personal AI' })
+  await dialog.getByRole('combobox', { name: 'Model' }).filter({ hasText: 'GPT-4.1 mini' }).waitFor()
+  return dialog
+}
+
+export default [
+  {
+    name: 'send, propose and accept: a second van becomes one history entry and one undo step',
+    host: healthyHost({
+      credential_status: { reply: { ...credentialStatus, configured: true, storage: 'session', label: 'sk-or-v1-…abcd' } },
+      recovery_commit: commits,
+      ai_models: { reply: { ok: true, value: { status: 200, body: MODELS, cost: null } } },
+      ai_chat: chatReply(PROPOSAL, 0.0021),
+    }),
+    query: '?lang=en',
+    timeout: 90_000,
+    run: async ({ page, host }) => {
+      await page.setViewportSize({ width: 1280, height: 820 })
+      const dialog = await openAssistant(page, host)
+      await dialog.getByText('Models and prices loaded 0 min ago').waitFor()
+      await dialog.getByRole('textbox', { name: 'Message to the AI' }).fill('Add a second van, key sk-or-v1-secretsecret')
+      await dialog.getByRole('button', { name: 'Send' }).click()
+
+      const candidate = dialog.getByRole('region', { name: 'Proposal' })
+      await candidate.waitFor({ timeout: 30_000 })
+      await dialog.getByText('I propose a second van.').waitFor()
+      await dialog.getByText('Cost: $0.0021').waitFor()
+      assert.match(await candidate.innerText(), /Container 2: no → Van/)
+      await page.screenshot({ path: '/tmp/stowra-assistant-candidate.png' })
+
+      // What left the page: one chat of the dialogue kind, the key-shaped text redacted.
+      const chats = (await host.calls()).filter((c) => c.command === 'ai_chat')
+      assert.equal(chats.length, 1)
+      assert.equal(chats[0].args.input.kind, 'dialogue')
+      const sent = JSON.stringify(chats[0].args.input.body)
+      assert.ok(!sent.includes('secretsecret'), 'the key-shaped text was sent')
+      assert.ok(sent.includes('[redacted]'))
+
+      await candidate.getByRole('button', { name: 'Apply' }).click()
+      await page.getByText('Personal AI changes saved in history.').waitFor({ timeout: 15_000 })
+      await candidate.waitFor({ state: 'detached' })
+      await dialog.getByText('Applied', { exact: false }).waitFor()
+      await menuUndo(page, host, true)
+      await page.keyboard.press('Escape')
+      await dialog.waitFor({ state: 'detached' })
+
+      await page.getByRole('button', { name: /^Load history · v\d+$/ }).click()
+      const history = page.getByRole('dialog')
+      await history.getByText('Accepted personal AI changes').first().waitFor()
+      await page.keyboard.press('Escape')
+      await history.waitFor({ state: 'detached' })
+
+      assert.equal((await page.evaluate(PLAN_TABS)).length, 2)
+
+      // One undo step: Ctrl+Z brings the one van back, and nothing is left to undo.
+      await page.locator('body').click({ position: { x: 700, y: 110 } })
+      await page.keyboard.press('Control+z')
+      await page.waitForFunction(() => document.querySelectorAll('.plan-card [role=tab]').length === 1)
+      await menuUndo(page, host, false)
+    },
+  },
+  {
+    name: 'a proposal worker that never answers is ended at 45 s: the turn fails with its cost and nothing changes',
+    host: assistantHost(),
+    query: '?lang=en',
+    timeout: 90_000,
+    before: async ({ context }) => {
+      await context.addInitScript(silentProposalWorker)
+      await context.clock.install()
+    },
+    run: async ({ page, host }) => {
+      const dialog = await openAssistant(page, host)
+      await dialog.getByRole('textbox', { name: 'Message to the AI' }).fill('Add a second van')
+      // From here the page's time moves only as the test says, however long the steps between take.
+      await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000)
+      await dialog.getByRole('button', { name: 'Send' }).click()
+      // The scripted host answers on the page's timers: let the chat reply arrive, then the worker start.
+      for (let tries = 0; tries < 50 && !(await page.evaluate(() => window.__proposalWorker?.posted === 1)); tries += 1) {
+        await page.clock.runFor(10)
+        await new Promise((resolve) => setTimeout(resolve, 50))
+      }
+      assert.equal(await page.evaluate(() => window.__proposalWorker?.posted), 1)
+      // The worker's timer started within the last 10 ms step.
+      await page.clock.runFor(44_880)
+      assert.equal(await dialog.getByRole('button', { name: 'Stop' }).count(), 1)
+      assert.equal(await page.evaluate(() => window.__proposalWorker.terminated), false)
+      await page.clock.runFor(200)
+      await dialog.getByText('Search took too long. Current plan saved. Refine cargo group.').waitFor()
+      await dialog.getByText('Cost: $0.0021').waitFor()
+      assert.equal(await page.evaluate(() => window.__proposalWorker.terminated), true)
+      assert.equal(await dialog.getByRole('region', { name: 'Proposal' }).count(), 0)
+      assert.equal(await dialog.getByRole('button', { name: 'Send' }).count(), 1)
+      assert.equal((await page.evaluate(PLAN_TABS)).length, 1)
+      await menuUndo(page, host, false)
+    },
+  },
+]

@@ -1,0 +1,76 @@
+// The assistant dialog: settings with the key form, the model list, the conversation of the active
+// project, its open candidate, and the composer.
+import { useEffect, useState, useSyncExternalStore } from 'react'
+import { t } from '../../engine/i18n'
+import type { AiCredentialPort } from '../../host/services/aiCredentialPort'
+import type { AssistantSession } from '../../session/assistant/assistantSession'
+import { PLAN_NEEDED } from '../../session/assistant/assistantTexts'
+import { get_conversation } from '../../session/assistant/conversationStore'
+import { Dialog } from '../kit/Dialog'
+import { Notice } from '../kit/Notice'
+import { usePlanner, usePlannerStore } from '../kit/usePlanner'
+import { useCredentialStatus } from '../aikey/useCredentialStatus'
+import { AssistantSettings } from './AssistantSettings'
+import { CandidateCard } from './CandidateCard'
+import { Composer } from './Composer'
+import { TurnList } from './TurnList'
+import { TEXTS } from './texts'
+import './assistant.css'
+
+export function AssistantDialog({ port, session, onClose }: { port: AiCredentialPort; session: AssistantSession; onClose(): void }) {
+  const store = usePlannerStore()
+  const state = useSyncExternalStore(session.subscribe, session.getState)
+  const status = useCredentialStatus(port)
+  const projectId = usePlanner((s) => s.workspace.projects.find((p) => p.id === s.workspace.activeId)?.id ?? s.workspace.projects[0]!.id)
+  const conversation = usePlanner(() => get_conversation(store, projectId))
+  const hasPlan = usePlanner((s) => s.workspace.plans[projectId] !== undefined)
+  const [settingsOpen, setSettingsOpen] = useState(!status.configured)
+
+  // The list is loaded when the panel opens, once a key is there to pay for requests.
+  useEffect(() => {
+    if (status.configured && session.getState().modelsLoadedAt === null) void session.loadModels()
+  }, [session, status.configured])
+
+  const sendingHere = state.sending && state.sendingProject === projectId
+  return (
+    <Dialog title={t(TEXTS.title)} className="assistant-dialog" wide onClose={onClose}>
+      <div className="assistant">
+        <AssistantSettings
+          port={port}
+          session={session}
+          open={settingsOpen || !status.configured}
+          onToggle={() => setSettingsOpen((v) => !v)}
+          onKeySaved={() => {
+            setSettingsOpen(false)
+            void session.loadModels()
+          }}
+          onKeyRemoved={() => setSettingsOpen(true)}
+        />
+        <section className="assistant__conversation" aria-label={t(TEXTS.conversation)}>
+          <TurnList turns={conversation.turns} />
+          {conversation.draft ? <CandidateCard draft={conversation.draft} busy={state.sending} onApply={() => void session.apply()} onDiscard={session.discard} /> : null}
+        </section>
+        {state.error ? (
+          <Notice tone="error" role="alert">
+            {t(state.error)}
+          </Notice>
+        ) : null}
+        {!status.configured ? <Notice tone="info">{t(TEXTS.needKey)}</Notice> : !hasPlan ? <Notice tone="info">{t(PLAN_NEEDED)}</Notice> : null}
+        <Composer
+          key={projectId}
+          initial={conversation.composer ?? ''}
+          sending={sendingHere}
+          blocked={state.sending && !sendingHere}
+          canSend={status.configured && hasPlan && session.selectedModel() !== null}
+          onChange={session.setComposer}
+          onSend={(text) => {
+            // The pending turn is written before the request's first wait, so the flag tells at once.
+            void session.send(text)
+            return session.getState().sending
+          }}
+          onStop={session.stop}
+        />
+      </div>
+    </Dialog>
+  )
+}

@@ -1,0 +1,139 @@
+// The assistant's settings: the model list with its refresh and age, the reply length and the cost limit,
+// and the key form. The key actions follow the panel: a saved key closes the settings and reloads the
+// models; a removal first stops a running request.
+import { useEffect, useState, useSyncExternalStore } from 'react'
+import { t } from '../../engine/i18n'
+import type { CommandOutcome, CredentialStatus } from '../../host/contract/hostTypes'
+import type { AiCredentialPort } from '../../host/services/aiCredentialPort'
+import { GENERAL_ERROR } from '../../host/services/errorMessage'
+import { effectiveVaultState } from '../../host/services/keyNotices'
+import type { AssistantSession } from '../../session/assistant/assistantSession'
+import { MODEL_LIST_MAX_AGE_MS } from '../../session/assistant/modelList'
+import { DesktopKeyForm } from '../aikey/DesktopKeyForm'
+import { keyActionError } from '../aikey/PersonalAiConnector'
+import { useCredentialStatus } from '../aikey/useCredentialStatus'
+import { Button } from '../kit/Button'
+import { Field } from '../kit/Field'
+import { Segment, Segmented } from '../kit/Segmented'
+import { usePlanner, usePlannerStore } from '../kit/usePlanner'
+import { TEXTS } from './texts'
+
+const TOKEN_CHOICES = [1024, 2048, 4000] as const
+const perMillion = (price: number) => String(Number((price * 1e6).toFixed(4)))
+
+/** Re-renders every 30 s, so the list's age and staleness stay true while the panel is open. */
+function useMinuteClock(now: () => number): number {
+  const [time, setTime] = useState(now)
+  useEffect(() => {
+    const timer = window.setInterval(() => setTime(now()), 30_000)
+    return () => window.clearInterval(timer)
+  }, [now])
+  return time
+}
+
+interface SettingsProps {
+  port: AiCredentialPort
+  session: AssistantSession
+  open: boolean
+  onToggle(): void
+  onKeySaved(): void
+  onKeyRemoved(): void
+}
+
+export function AssistantSettings({ port, session, open, onToggle, onKeySaved, onKeyRemoved }: SettingsProps) {
+  const store = usePlannerStore()
+  const state = useSyncExternalStore(session.subscribe, session.getState)
+  const settings = usePlanner((s) => s.ai.settings)
+  const applying = usePlanner((s) => s.updateApplying)
+  const status = useCredentialStatus(port)
+  const now = useMinuteClock(store.now)
+  const [busy, setBusy] = useState(false)
+  const [keyError, setKeyError] = useState<string | null>(null)
+  const model = session.selectedModel()
+
+  const runKey = async (action: () => Promise<CommandOutcome<CredentialStatus>>, onOk: () => void) => {
+    if (busy || applying) return
+    setBusy(true)
+    try {
+      const reply = await action()
+      setKeyError(keyActionError(reply))
+      if (reply.ok) onOk()
+    } catch {
+      setKeyError(GENERAL_ERROR)
+    } finally {
+      setBusy(false)
+    }
+  }
+
+  const age = state.modelsLoadedAt === null ? null : Math.max(0, now - state.modelsLoadedAt)
+  return (
+    <section className="assistant__settings" aria-label={t(TEXTS.settings)}>
+      <div className="assistant__models">
+        <Field label={t(TEXTS.model)} htmlFor="assistant-model" className="assistant__model">
+          <select
+            id="assistant-model"
+            className="input"
+            value={model?.id ?? ''}
+            disabled={state.models.length === 0}
+            onChange={(event) => store.setAiSettings({ ...settings, modelId: event.target.value })}
+          >
+            {state.models.length === 0 ? <option value="">{t(TEXTS.noModels)}</option> : null}
+            {state.models.map((m) => (
+              <option key={m.id} value={m.id}>
+                {m.name}
+              </option>
+            ))}
+          </select>
+        </Field>
+        <Button size="sm" disabled={!status.configured || state.modelsLoading} onClick={() => void session.loadModels()}>
+          {t(state.modelsLoading ? TEXTS.refreshing : TEXTS.refresh)}
+        </Button>
+        <Button size="sm" variant="ghost" aria-expanded={open} onClick={onToggle} disabled={!status.configured}>
+          {t(open ? TEXTS.hideSettings : TEXTS.showSettings)}
+        </Button>
+      </div>
+      {model ? <p className="assistant__meta">{t(TEXTS.modelPrice, { p0: perMillion(model.promptPrice), p1: perMillion(model.completionPrice) })}</p> : null}
+      {age !== null ? (
+        <p className="assistant__meta">{age > MODEL_LIST_MAX_AGE_MS ? t(TEXTS.modelsStale) : t(TEXTS.modelsAge, { p0: Math.floor(age / 60_000) })}</p>
+      ) : null}
+      {open ? (
+        <div className="assistant__settings-body">
+          <div className="assistant__limits">
+            <Segmented label={t(TEXTS.maxTokens)}>
+              {TOKEN_CHOICES.map((tokens) => (
+                <Segment key={tokens} aria-pressed={settings.maxOutputTokens === tokens} onClick={() => store.setAiSettings({ ...settings, maxOutputTokens: tokens })}>
+                  {tokens}
+                </Segment>
+              ))}
+            </Segmented>
+            <Field label={t(TEXTS.maxCost)} htmlFor="assistant-max-cost">
+              <input
+                id="assistant-max-cost"
+                className="input"
+                type="number"
+                min={0}
+                max={1}
+                step={0.01}
+                value={settings.maxCostUsd}
+                onChange={(event) => {
+                  const value = Number(event.target.value)
+                  if (event.target.value !== '' && Number.isFinite(value) && value >= 0 && value <= 1) store.setAiSettings({ ...settings, maxCostUsd: value })
+                }}
+              />
+            </Field>
+          </div>
+          <DesktopKeyForm
+            status={{ ...status, vault: effectiveVaultState(status.vault) }}
+            busy={busy || applying}
+            error={keyError}
+            onSave={(secret, remember) => void runKey(() => port.setCredential(secret, remember), onKeySaved)}
+            onRemove={() => {
+              session.stop()
+              void runKey(() => port.removeCredential(), onKeyRemoved)
+            }}
+          />
+        </div>
+      ) : null}
+    </section>
+  )
+}
