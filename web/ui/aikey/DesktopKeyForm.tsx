@@ -8,6 +8,7 @@ import { AI_KEY_PREFIX } from '../../generated/identity'
 import { aiKeyNotice, isValidAiKeyForm, staleRecordNotice } from '../../host/services/keyNotices'
 import { Button } from '../kit/Button'
 import { Notice } from '../kit/Notice'
+import './aikey.css'
 
 export interface KeyFormStatus {
   configured: boolean
