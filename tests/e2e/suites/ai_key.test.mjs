@@ -35,8 +35,17 @@ async function openPlanner(p) {
   await click(p, 'Cancel')
 }
 
+// The key form sits in the assistant's settings, which fold away once a key is set.
+const KEY_FORM_OR_FOLDED = `
+  if (document.body.innerText.includes('Your OpenRouter key')) return 'form'
+  const dialog = [...document.querySelectorAll('dialog[open]')].pop()
+  const folded = dialog && [...dialog.querySelectorAll('button')].some((b) => b.textContent.trim() === 'Settings')
+  return folded ? 'folded' : null`
+
 async function openKeySettings(p) {
   await click(p, 'Personal AI', { within: 'body' })
+  const shown = await p.waitFor(() => p.execute(KEY_FORM_OR_FOLDED), (v) => v !== null, 30_000, 'the assistant showed neither its key form nor its settings button')
+  if (shown === 'folded') await click(p, 'Settings')
   await pageShows(p, 'Your OpenRouter key')
 }
 
@@ -45,6 +54,8 @@ async function pasteKey(p, { remember }) {
   await fill(p, 'Paste the key', KEY)
   if (remember) await fill(p, "Remember in the system's secure storage", true)
   await click(p, 'Save key')
+  // A saved key folds the settings away; opened again, they show the key's status.
+  await click(p, 'Settings')
 }
 
 async function saveWithKey(p, path) {

@@ -17,6 +17,11 @@ async function openKeySettings(page) {
   return page.getByRole('dialog', { name: 'Personal AI' })
 }
 
+// The key form sits in the assistant's settings, which fold away once a key is set.
+async function showSettings(dialog) {
+  await dialog.getByRole('button', { name: 'Settings', exact: true }).click()
+}
+
 const sent = async (host, command) => (await host.calls()).filter((c) => c.command === command)
 
 export default [
@@ -50,6 +55,8 @@ export default [
       await dialog.getByLabel('Paste the key').fill(`  ${KEY}  `)
       await dialog.getByLabel("Remember in the system's secure storage").check()
       await dialog.getByRole('button', { name: 'Save key' }).click()
+      // A saved key folds the settings away; opened again, they show what the host reported.
+      await showSettings(dialog)
       await dialog.getByText("The key is saved in the system's storage").waitFor()
       await dialog.getByText('sk-or-v1-…0123').waitFor()
       assert.deepEqual((await sent(host, 'credential_set')).map((c) => c.args), [{ input: { provider: 'openrouter', secret: KEY, remember: true } }])
@@ -85,6 +92,7 @@ export default [
     timeout: 60_000,
     run: async ({ page, host }) => {
       const dialog = await openKeySettings(page)
+      await showSettings(dialog)
       await dialog.getByText('The old key record could not be removed from the system store.', { exact: false }).waitFor()
       assert.equal(await dialog.getByRole('button', { name: 'Repeat the removal' }).isDisabled(), true)
       await dialog.getByRole('button', { name: 'Delete key' }).click()
