@@ -112,6 +112,8 @@ export default [
       await placeAt(page, editor, 180, 80, 1)
       await editor.getByRole('button', { name: 'Move', exact: true }).click()
       assert.equal(await editor.getByLabel('Cargo unit').locator('option:checked').textContent(), 'Box · #1')
+      // Beside the tabbed card the plan card is narrow: the expanded editor gives the drag its full scene.
+      await editor.getByRole('button', { name: 'Expand editor' }).click()
       await editor.getByRole('button', { name: 'From above' }).click()
       const canvas = editor.getByRole('img', { name: '3D loading plan' })
       await canvas.evaluate((c) => c.scrollIntoView({ block: 'center' }))
@@ -124,6 +126,10 @@ export default [
       await page.mouse.move(box.x + 10, box.y + 10)
       await page.mouse.move(cx, cy)
       await page.waitForFunction(() => document.querySelector('.editor-panel canvas')?.style.cursor === 'grab')
+      // The expanded scene settles its size over a few frames; the press waits for them.
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(done)))))
+      await page.waitForTimeout(300)
+      await page.mouse.move(cx, cy)
       await page.mouse.down()
       await page.mouse.move(cx + 60, cy + 30, { steps: 6 })
       await page.waitForFunction(() => document.querySelector('.editor-panel canvas')?.style.cursor === 'grabbing')
@@ -145,6 +151,10 @@ export default [
       await page.mouse.move(box.x + 10, box.y + 10)
       await page.mouse.move(gx, gy)
       await page.waitForFunction(() => document.querySelector('.editor-panel canvas')?.style.cursor === 'grab')
+      // The expanded scene settles its size over a few frames; the press waits for them.
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(done)))))
+      await page.waitForTimeout(300)
+      await page.mouse.move(cx, cy)
       await page.mouse.down()
       await page.mouse.move(gx + 80, gy, { steps: 6 })
       await page.waitForFunction((x) => document.querySelector('.editor-panel input')?.value !== String(x), moved.x)
