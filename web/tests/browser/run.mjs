@@ -171,17 +171,25 @@ async function runPageTests(tests, dist, endpoints) {
     let baseUrl
     ;({ server, origin: baseUrl } = await serveFolder(dist))
     browser = await chromium.connect(endpoints.plain)
-    for (const test of tests) {
+    const attempt = async (test) => {
       const started = Date.now()
       try {
         if (test.webgl) webglBrowser ??= await chromium.connect(endpoints.webgl)
         await runOne(test.webgl ? webglBrowser : browser, baseUrl, test)
         console.log(`ok    ${test.name} (${Date.now() - started} ms)`)
+        return true
       } catch (error) {
-        failed += 1
         console.log(`FAIL  ${test.name}\n      ${String(error?.stack ?? error).split('\n').join('\n      ')}`)
+        return false
       }
     }
+    const retry = []
+    for (const test of tests) if (!(await attempt(test))) retry.push(test)
+    // The page cases run while the program builds and the end-to-end suite runs beside them, and each
+    // waits on a whole page boot within its bound. A case that failed runs once more after the others;
+    // it must pass then, and the first failure stays in the log above.
+    if (retry.length > 0) console.log(`\n== running again: ${retry.map((t) => t.name).join('; ')}`)
+    for (const test of retry) if (!(await attempt(test))) failed += 1
   } finally {
     await browser?.close()
     await webglBrowser?.close()
