@@ -2,15 +2,8 @@
 // scripted host the driver installed. window.__bench.run() commits one change of a project of 500 rows and
 // 2,500 placed units whose history holds 60 entries, and reports how long the page took to send
 // recovery_commit and the longest main-thread task from the change until the autosave's check after it has run.
-import '../../web/engine/core/zodSetup'
-import { fullProject } from '../shared/full_project'
-import { plan_fingerprint } from '../../web/engine/core'
-import { testStore } from '../../web/tests/support/testStore'
-import { createDesktopBridge, createNativePorts } from '../../web/host/bridge/desktopBridge'
 import type { HostRuntime } from '../../web/host/bridge/hostRuntime'
-import { recoveryPortOf } from '../../web/session/recovery/recoveryPortOf'
-import { workspaceFilePortOf } from '../../web/session/files/filePort'
-import { append_history, type LayoutHistory } from '../../web/engine/workspace'
+import { benchStore, watchLongTasks } from '../shared/bench_store'
 
 const HISTORY_ENTRIES = 60
 
@@ -37,34 +30,15 @@ host.invoke = (command, args) => {
   return new Promise((resolve) => setTimeout(() => resolve(reply), 0))
 }
 
-const tasks: { start: number; duration: number }[] = []
-new PerformanceObserver((list) => {
-  for (const entry of list.getEntries()) tasks.push({ start: entry.startTime, duration: entry.duration })
-}).observe({ type: 'longtask', buffered: false })
+const longest = watchLongTasks()
 
-const { project, plan } = fullProject()
-
-async function setUp() {
-  const bridge = createDesktopBridge(host)
-  const ports = await createNativePorts(bridge, { contract: '1.6.0', app: '0.22.0', platform: 'linux', arch: 'x86_64', webview: null })
-  const store = testStore(recoveryPortOf(ports), { filePort: workspaceFilePortOf(ports.bridge) })
-  await store.start()
-  let history: LayoutHistory | undefined
-  let state = { project, plan }
-  for (let i = 0; history === undefined || history.entries.length < HISTORY_ENTRIES; i++) {
-    const next = { project: { ...project, reference: `H${i}` }, plan }
-    history = append_history(history, state, next, 'Пересчитана загрузка')
-    state = next
-  }
-  if (!(await store.add_project(state.project, { ...plan, fingerprint: plan_fingerprint(state.project) }, history))) throw new Error('the benchmark project was not stored')
-  return store
-}
-
-const storeReady = setUp()
+const storeReady = benchStore(host, HISTORY_ENTRIES)
 window.__bench = {
   ready: storeReady.then(() => {}),
   async run(round) {
     const store = await storeReady
+    // A busy machine can leave the last round's autosave running; a change then would be refused.
+    while (store.controller.getState().committing || store.controller.getState().busy) await new Promise((resolve) => setTimeout(resolve, 100))
     const current = store.getActiveProject()
     requestAt = 0
     // The change starts in a task of the page's own: work run inside the driver's evaluate call is not
@@ -79,7 +53,6 @@ window.__bench = {
     // The autosave's own check after the accepted change is part of its cost: wait for it to run out.
     await new Promise((resolve) => setTimeout(resolve, 1500))
     const ended = performance.now()
-    const longest = (from: number, to: number) => Math.max(0, ...tasks.filter((t) => t.start + t.duration >= from && t.start <= to).map((t) => t.duration))
     return {
       commitToRequestMs: requestAt - started,
       longestTaskMs: longest(started, ended),

@@ -2,15 +2,8 @@
 // the scripted host the driver installed. window.__bench.run() changes the workspace (a project of 500 rows
 // and 2,500 placed units with a history long enough for a file of about 31 MB), saves it to its file, and
 // reports how long the save took and the longest main-thread task from the request until it finished.
-import '../../web/engine/core/zodSetup'
-import { fullProject } from '../shared/full_project'
-import { plan_fingerprint } from '../../web/engine/core'
-import { testStore } from '../../web/tests/support/testStore'
-import { createDesktopBridge, createNativePorts } from '../../web/host/bridge/desktopBridge'
 import type { HostRuntime } from '../../web/host/bridge/hostRuntime'
-import { recoveryPortOf } from '../../web/session/recovery/recoveryPortOf'
-import { workspaceFilePortOf } from '../../web/session/files/filePort'
-import { append_history, type LayoutHistory } from '../../web/engine/workspace'
+import { benchStore, watchLongTasks } from '../shared/bench_store'
 
 const HISTORY_ENTRIES = 51
 
@@ -39,30 +32,9 @@ host.invoke = (command, args) => {
   return new Promise((resolve) => setTimeout(() => resolve({ ok: true, value: { descriptor, delivery: 'durable', replaced: true } }), 0))
 }
 
-const tasks: { start: number; duration: number }[] = []
-new PerformanceObserver((list) => {
-  for (const entry of list.getEntries()) tasks.push({ start: entry.startTime, duration: entry.duration })
-}).observe({ type: 'longtask', buffered: false })
+const longest = watchLongTasks()
 
-const { project, plan } = fullProject()
-
-async function setUp() {
-  const bridge = createDesktopBridge(host)
-  const ports = await createNativePorts(bridge, { contract: '1.6.0', app: '0.22.0', platform: 'linux', arch: 'x86_64', webview: null })
-  const store = testStore(recoveryPortOf(ports), { filePort: workspaceFilePortOf(ports.bridge) })
-  await store.start()
-  let history: LayoutHistory | undefined
-  let state = { project, plan }
-  for (let i = 0; history === undefined || history.entries.length < HISTORY_ENTRIES; i++) {
-    const next = { project: { ...project, reference: `H${i}` }, plan }
-    history = append_history(history, state, next, 'Пересчитана загрузка')
-    state = next
-  }
-  if (!(await store.add_project(state.project, { ...plan, fingerprint: plan_fingerprint(state.project) }, history))) throw new Error('the benchmark project was not stored')
-  return store
-}
-
-const storeReady = setUp()
+const storeReady = benchStore(host, HISTORY_ENTRIES)
 const settle = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms))
 window.__bench = {
   ready: storeReady.then(() => {}),
@@ -89,7 +61,6 @@ window.__bench = {
     if (outcome.status !== 'saved' || fileBytes === 0) throw new Error(`round ${round}: the save did not finish (${JSON.stringify(outcome)})`)
     // Tasks still running when the save resolved belong to it too.
     await settle(200)
-    const longest = Math.max(0, ...tasks.filter((t) => t.start + t.duration >= started && t.start <= ended).map((t) => t.duration))
-    return { saveMs: ended - started, longestTaskMs: longest, fileBytes }
+    return { saveMs: ended - started, longestTaskMs: longest(started, ended), fileBytes }
   },
 }
