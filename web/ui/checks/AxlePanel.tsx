@@ -5,7 +5,7 @@ import { useFormats } from './format'
 import { AXLES } from './texts'
 import { axle_panel, type AxleTableRow } from './view'
 import { Button } from '../kit/Button'
-import { Table } from '../kit/Table'
+import { Table, TableHead } from '../kit/Table'
 
 export interface AxlePanelProps {
   project: Project
@@ -22,15 +22,7 @@ export function AxleTable({ rows }: { rows: AxleTableRow[] }) {
   const f = useFormats()
   return (
     <Table className="checks-table">
-      <thead>
-        <tr>
-          {AXLES.columns.map((c) => (
-            <th key={c} scope="col">
-              {f.tr(c)}
-            </th>
-          ))}
-        </tr>
-      </thead>
+      <TableHead columns={AXLES.columns.map((c) => f.tr(c))} />
       <tbody>
         {rows.map((r) => (
           <tr key={r.label} data-status={r.status}>

@@ -5,7 +5,7 @@ import type { Plan, Project } from '../../engine/core/model'
 import { useFormats } from './format'
 import { BALANCE } from './texts'
 import { balance_rows, center, halves_rows, mass, percent, profile_source } from './view'
-import { Table } from '../kit/Table'
+import { Table, TableHead } from '../kit/Table'
 
 export interface BalancePanelProps {
   project: Project
@@ -46,15 +46,7 @@ export function BalancePanel({ project, plan, container, onOpenLink }: BalancePa
             (r.cargoMass ?? 0) > 0 && (
               <Table className="checks-table" aria-label={f.tr(BALANCE.halvesTitle)}>
                 <caption>{f.tr(BALANCE.halvesTitle)}</caption>
-                <thead>
-                  <tr>
-                    {BALANCE.halvesColumns.map((c) => (
-                      <th key={c} scope="col">
-                        {f.tr(c)}
-                      </th>
-                    ))}
-                  </tr>
-                </thead>
+                <TableHead columns={BALANCE.halvesColumns.map((c) => f.tr(c))} />
                 <tbody>
                   {halves_rows(f, r).map((h) => (
                     <tr key={h.label}>
@@ -97,15 +89,7 @@ export function BalancePanel({ project, plan, container, onOpenLink }: BalancePa
             </a>
           )}
           <Table className="checks-table">
-            <thead>
-              <tr>
-                {BALANCE.columns.map((c) => (
-                  <th key={c} scope="col">
-                    {f.tr(c)}
-                  </th>
-                ))}
-              </tr>
-            </thead>
+            <TableHead columns={BALANCE.columns.map((c) => f.tr(c))} />
             <tbody>
               {balance_rows(f, r).map((row) => (
                 <tr key={row.label} data-status={row.key}>
