@@ -1,0 +1,29 @@
+// The document import of the active project, opened from the cargo import: the AI settings, the language
+// and the key state it needs, and the reviewed rows committed as one edit of the cargo list.
+import type { AiCredentialPort } from '../../host/services/aiCredentialPort'
+import { useActiveProject, useCanEdit } from '../kit/selectors'
+import { usePlanner, usePlannerStore } from '../kit/usePlanner'
+import { DocumentImportDialog } from './DocumentImportDialog'
+
+export function DocumentImportConnector({ port }: { port: AiCredentialPort }) {
+  const store = usePlannerStore()
+  const open = usePlanner((s) => s.view.dialog?.kind === 'document-import')
+  const project = useActiveProject()
+  const canEdit = useCanEdit()
+  const catalog = usePlanner((s) => s.workspace.catalog)
+  const settings = usePlanner((s) => s.ai.settings)
+  const language = usePlanner((s) => s.preferences.language)
+  if (!open) return null
+  return (
+    <DocumentImportDialog
+      project={project}
+      catalog={catalog}
+      canEdit={canEdit}
+      settings={settings}
+      language={language}
+      keyConfigured={() => port.credential().configured}
+      onApply={(cargo) => store.edit_project({ cargo })}
+      onClose={store.close_dialog}
+    />
+  )
+}
