@@ -23,6 +23,7 @@ export function DocumentImportConnector({ port }: { port: AiCredentialPort }) {
       language={language}
       keyConfigured={() => port.credential().configured}
       onApply={(cargo) => store.edit_project({ cargo })}
+      onChooseModel={(modelId) => store.setAiSettings({ ...settings, modelId })}
       onClose={store.close_dialog}
     />
   )

@@ -20,6 +20,7 @@ import { load_import_models, type ImportModel, type ImportRequest } from '../../
 import { read_document_for_import } from '../../session/documentImport/pageDocumentReaders'
 import { Button } from '../kit/Button'
 import { Dialog } from '../kit/Dialog'
+import { Field } from '../kit/Field'
 import { UnitSystemProvider } from '../kit/measurements'
 import { DOC_TEXTS } from './documentImportTexts'
 import { ImportReviewTable } from './ImportReviewTable'
@@ -34,6 +35,8 @@ export interface DocumentImportDialogProps {
   readonly keyConfigured: () => boolean
   /** Commits the reviewed cargo list: true when it was saved. */
   readonly onApply: (cargo: CargoRow[]) => boolean | Promise<boolean>
+  /** Keeps the chosen model in the personal AI settings. */
+  readonly onChooseModel: (modelId: string) => void
   readonly onClose: () => void
   /** The document reader; the page's own unless a test supplies another. */
   readonly readDocument?: (file: DocumentFile, signal: AbortSignal) => Promise<ImportDocument>
@@ -63,7 +66,7 @@ function draftFailureText(failure: OutsideDraftFailure): string {
 const readFailure = (error: unknown) => t(error instanceof PlannerError && error.message !== '' ? error.message : DOCUMENT_INVALID)
 
 export function DocumentImportDialog(props: DocumentImportDialogProps) {
-  const { project, catalog, canEdit, settings, language, keyConfigured, onApply, onClose, readDocument = read_document_for_import } = props
+  const { project, catalog, canEdit, settings, language, keyConfigured, onApply, onChooseModel, onClose, readDocument = read_document_for_import } = props
   const inputRef = useRef<HTMLInputElement>(null)
   // One operation at a time: a result counts only while its operation is the current one and not stopped.
   const operation = useRef<{ id: number; controller: AbortController } | null>(null)
@@ -235,7 +238,22 @@ export function DocumentImportDialog(props: DocumentImportDialogProps) {
           ) : (
             <>
               <p className="cargo-hint">{t(DOC_TEXTS.hint)}</p>
-              <p className="cargo-hint">{models ? (model ? t(DOC_TEXTS.model, { p0: model.name }) : null) : t(DOC_TEXTS.modelsLoading)}</p>
+              <Field label={t(DOC_TEXTS.modelLabel)} htmlFor="document-import-model">
+                <select
+                  id="document-import-model"
+                  className="input"
+                  value={model?.id ?? ''}
+                  disabled={!models || models.length === 0 || busy !== null}
+                  onChange={(event) => onChooseModel(event.currentTarget.value)}
+                >
+                  {!model ? <option value="">{t(models ? DOC_TEXTS.chooseModel : DOC_TEXTS.modelsLoading)}</option> : null}
+                  {(models ?? []).map((m) => (
+                    <option key={m.id} value={m.id}>
+                      {m.name}
+                    </option>
+                  ))}
+                </select>
+              </Field>
               {prepared ? (
                 <p className="cargo-docimport-line">
                   <FileText size={16} aria-hidden />
