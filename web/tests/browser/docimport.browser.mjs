@@ -64,6 +64,18 @@ const EXTRACTION = {
   }),
 }
 
+// What a model read from the picture of the first page, which no text of the document holds.
+const SCANNED = {
+  summary: '',
+  drafts: [
+    {
+      ...EXTRACTION.drafts[0],
+      name: 'Scanned crate',
+      sources: ['name', 'length', 'width', 'height', 'quantity'].map((field) => ({ field, page: 1, quote: 'Scanned crate 120 x 80 x 90 cm 4 pcs' })),
+    },
+  ],
+}
+
 const chatReply = (extraction, cost) => ({
   reply: { ok: true, value: { status: 200, body: { choices: [{ finish_reason: 'stop', message: { content: JSON.stringify(extraction) } }], usage: { cost } }, cost } },
 })
@@ -136,7 +148,7 @@ export default [
   },
   {
     name: 'the page reads a PDF with its bundled worker: a page of 29 characters goes as a picture, one of 30 as text',
-    host: importHost({ summary: '', drafts: [] }),
+    host: importHost(SCANNED),
     query: '?lang=en',
     timeout: 90_000,
     run: async ({ page, host }) => {
@@ -152,7 +164,13 @@ export default [
         `the PDF worker came from ${JSON.stringify(workers)}`,
       )
       await dialog.getByRole('button', { name: 'Send' }).click()
-      await dialog.getByText('No cargo rows were found in the document.').waitFor({ timeout: 30_000 })
+      // A quotation from the picture cannot be checked: the row stays, marked for the person to compare.
+      const review = dialog.getByRole('region', { name: 'Import review' })
+      await review.waitFor({ timeout: 30_000 })
+      const row = review.getByRole('row').filter({ hasText: 'Scanned crate' })
+      assert.match(await row.innerText(), /Not verified/)
+      assert.match(await row.innerText(), /Quotations from scans were not verified automatically\. Check them against the image\./)
+      assert.equal(await row.getByRole('checkbox', { name: 'Import item 1' }).isChecked(), true)
       const parts = (await host.calls()).find((c) => c.command === 'ai_chat').args.input.body.messages[1].content
       assert.deepEqual(
         parts.map((p) => (p.type === 'text' ? JSON.parse(p.text) : { image: p.image_url.url.slice(0, 23), detail: p.image_url.detail })),
