@@ -18,6 +18,7 @@ import { useMenuCommands } from '../frame/useMenuCommands'
 import { DESKTOP_PAGE_SHORTCUTS } from '../frame/pageShortcuts'
 import { WorkspaceFilesMount } from '../frame/WorkspaceFilesMount'
 import { AssistantConnector } from '../ui/assistant/AssistantConnector'
+import { DocumentImportConnector } from '../ui/cargo/DocumentImportConnector'
 import { CloudAccountConnector } from '../ui/account/CloudAccountConnector'
 import { useStaleRefresh } from '../frame/useStaleRefresh'
 
@@ -83,6 +84,7 @@ export function App({ shell, store, reload }: { shell: DesktopShell; store: Plan
           <PlannerRoot platform={shell.runtime.platform} reload={reload} version={shell.app.version} topBarExtras={<AppPanelMount shell={shell} />} />
           <DesktopWiring shell={shell} store={store} />
           <AssistantConnector port={shell.ai} />
+          <DocumentImportConnector port={shell.ai} />
           <CloudAccountConnector cloud={shell.cloud ?? null} enabled={shell.capabilities.cloudBroker} />
         </WorkspaceFilesMount>
       </PlannerProvider>

@@ -37,3 +37,7 @@ export const ENTER_BASICS = msg('Перед импортом укажите на
 export const TYPED_TEXT_SOURCE = msg('Текст')
 export const VALUES_CONVERTED = msg('Значения переведены в см и кг. Сверьте их с единицами источника.')
 export const EXTERNAL_SOURCES_UNVERIFIED = msg('Источники внешнего черновика приложение не проверяет. Сверьте их с документом.')
+export const MODEL_GONE = msg('Выбранная модель больше недоступна.')
+export const COST_CHANGED = msg('Стоимость изменилась. Запросите новую оценку перед отправкой.')
+export const REVIEW_STALE = msg('Проект или каталог изменились. Проверьте импорт заново.')
+export const IMPORT_NOT_SAVED = msg('Не удалось сохранить импорт. Груз не изменён.')

@@ -35,6 +35,8 @@ export type PlannerDialog =
   | { kind: 'scan-unit' }
   /** The personal AI settings: the key form until the assistant's own panel holds it. */
   | { kind: 'personal-ai' }
+  /** The AI document import, opened from the cargo import, with its review of the extracted rows. */
+  | { kind: 'document-import' }
 
 export interface ViewState {
   selection: string | null

@@ -48,6 +48,7 @@ export function CargoTabConnector({ onFirstCargo, onDialogClose }: CargoTabConne
       {...(onFirstCargo ? { onFirstCargo } : {})}
       {...(onDialogClose ? { onDialogClose } : {})}
       onOpenPallet={(rowId) => store.open_dialog({ kind: 'pallet-details', rowId })}
+      onOpenDocumentImport={() => store.open_dialog({ kind: 'document-import' })}
       onDownload={files.download}
       lastStorageError={storageError}
       search={search}
