@@ -128,6 +128,12 @@ async function showProjects(p) {
   await pageShows(p, 'Loading plans saved in this workspace.')
 }
 
+// The page refuses an edit while the automatic copy is written (the user is asked to repeat it); a case
+// that edits at once waits for the copy as a user would see it in the sidebar.
+async function copyWritten(p) {
+  await until(p, `return !document.body.innerText.includes('Updating automatic copy…')`, [], 'the automatic copy was never written')
+}
+
 // Hands a file to the page's file input as a user's choice would (WebDriver's file upload).
 async function chooseFile(p, selector, path) {
   const found = await p.request('POST', p.sessionPath('/element'), { using: 'css selector', value: selector })
@@ -153,6 +159,7 @@ tests.push({
       for (let i = 0; i < 2; i++) {
         // An added project is shown in the planner: the list is opened again for the second import.
         await showProjects(p)
+        await copyWritten(p)
         await chooseFile(p, 'input[type=file][accept=".json"]', file)
         await pageShows(p, 'Project imported')
         await sleep(4_500)
@@ -272,13 +279,19 @@ tests.push({
 })
 
 // Opening again goes straight to the chooser when nothing changed; with changes the page asks first.
+// Ctrl+O over the workspace: the chooser with no question before it, else what the page asked.
 async function opensWithoutQuestion(p) {
   await p.execute(SHORTCUT, ['o', false])
   const chooser = await findWindow('Open', 10_000).catch(() => null)
-  const asked = await p.execute(`return document.querySelectorAll('dialog[open]').length > 0`)
+  const asked = await p.execute(`return [...document.querySelectorAll('dialog[open]')].map((d) => d.innerText).join(' | ')`)
   if (chooser) await keys(chooser, 'key', 'Escape')
-  return chooser !== null && !asked
+  return chooser !== null && !asked ? true : `chooser shown: ${chooser !== null}; asked: ${asked || 'nothing'}`
 }
+
+// The recovery copy records the file the workspace was saved to, so the next start knows it is saved.
+const COPY_KNOWS_FILE = `${FRAME_CODEC}
+  const copy = decodeFrame(await window.__STOWRA_HOST__.invoke('recovery_read', {}))
+  return typeof copy.header.record?.savedDigest === 'string'`
 
 tests.push({
   name: 'a workspace file with a current plan, opened and left alone, is no change',
@@ -296,7 +309,8 @@ tests.push({
       await pageShows(p, 'Workspace opened.')
       // Long past the automatic calculation's pause and a calculation of the demo.
       await sleep(5_000)
-      check(await opensWithoutQuestion(p), 'the opened workspace counts as changed')
+      const opened = await opensWithoutQuestion(p)
+      check(opened === true, `the opened workspace counts as changed: ${opened}`)
     }),
 })
 
@@ -315,7 +329,7 @@ tests.push({
           await pageShows(p, 'Plan calculated', 60_000)
           await saveAsThroughPanel(p, file)
           await pageShows(p, 'Workspace saved to your file.')
-          await sleep(2_000)
+          await p.waitFor(() => p.executeAsync(COPY_KNOWS_FILE), (v) => v === true, 20_000, 'the recovery copy never recorded the saved file')
         },
         { home, keepHome: true },
       )
@@ -324,7 +338,8 @@ tests.push({
         async (p) => {
           await pageShows(p, 'Plan calculated', 60_000)
           await sleep(5_000)
-          check(await opensWithoutQuestion(p), 'the restored workspace counts as changed')
+          const opened = await opensWithoutQuestion(p)
+          check(opened === true, `the restored workspace counts as changed: ${opened}`)
         },
         { home, keepHome: true },
       )
@@ -333,13 +348,3 @@ tests.push({
     }
   },
 })
-
-// These three pass on their own branch and fail on the merged page, also when run alone: a freshly opened
-// or restored workspace counts as changed again, and an import twice disagrees on its ids. They wait for
-// that fault to be found rather than hold every other suite back.
-const AWAITING_FIX = new Set([
-  'a workspace file with a current plan, opened and left alone, is no change',
-  'a saved workspace with a current plan, restored at the next start and left alone, is no change',
-  'a project file exported and imported twice gives two more projects with their own ids',
-])
-for (let i = tests.length - 1; i >= 0; i--) if (AWAITING_FIX.has(tests[i].name)) tests.splice(i, 1)

@@ -74,6 +74,8 @@ export interface CalculationHost {
   workspaceEpoch(): number
   /** False while a commit runs, an update is being applied or the recovery controller refuses edits. */
   can_edit(): boolean
+  /** Resolves once the commits under way have been written (at once when there are none). */
+  commits_settled(): Promise<void>
   /** The change pipeline; resolves true once the new workspace is committed and adopted. */
   commit_change(project: Project, plan: Plan | undefined, reason: string): Promise<boolean>
   /**

@@ -30,6 +30,9 @@ export function same_placements(a: Plan, b: Plan): boolean {
 
 type SearchKind = 'optimize' | 'optimize-axles'
 
+/** How many commits in a row a finished calculation waits for before its own commit is refused. */
+const MAX_COMMIT_WAITS = 20
+
 export class CalculationRuns {
   private readonly slot: WorkerSlot
   private current: RunState = IDLE_RUN_STATE
@@ -146,6 +149,11 @@ export class CalculationRuns {
 
   private async acceptCalculation(result: Plan, projectId: string, version: string | undefined): Promise<void> {
     const host = this.host
+    const epoch = host.workspaceEpoch()
+    // An autosave still being written would refuse the commit, and the result would be lost although
+    // nobody changed anything: the result waits for it instead, and is checked afresh afterwards.
+    for (let waits = 0; !host.can_edit() && waits < MAX_COMMIT_WAITS; waits++) await host.commits_settled()
+    if (host.workspaceEpoch() !== epoch) return
     const workspace = host.workspace()
     const stored = workspace.projects.find((p) => p.id === projectId)
     // Computed for data that is gone: dropped without a word, the edit that changed it said enough.

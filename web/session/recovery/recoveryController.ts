@@ -46,6 +46,8 @@ export function createWorkspaceController(deps: ControllerDeps) {
     hasFile: () => memory.savedDigest !== null,
     shownStatus: guards.shownStatus,
     noteChange: chain.noteChange,
+    /** Waits for every recovery commit asked for so far. */
+    settled: chain.settled,
     bootstrap: copy.bootstrap,
     commitWorkspace: chain.commitWorkspace,
     restoreSnapshot: copy.restoreSnapshot,

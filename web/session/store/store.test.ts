@@ -175,6 +175,18 @@ describe('autosave', () => {
     expect(store.controller.shownStatus()).toBe('saved')
   })
 
+  it('counts choosing the preferences already chosen as no change', async () => {
+    const fake = new FakeRecoveryStore()
+    const store = await startedStore(fake)
+    await vi.advanceTimersByTimeAsync(500)
+    await settle()
+    const { tab, bin, editor } = store.getState().preferences
+    store.setPreferences({ tab, bin, editor: { ...editor! } })
+    expect(store.controller.shownStatus()).toBe('saved')
+    store.setPreferences({ tab: tab === 'checks' ? 'cargo' : 'checks' })
+    expect(store.controller.shownStatus()).toBe('saving')
+  })
+
   it('never sends the AI key, also while the workspace is password-protected', async () => {
     const key = 'sk-or-v1-abcdefghijklmnop'
     const password = 'correct horse battery'
@@ -284,6 +296,37 @@ describe('layout history from the page', () => {
     await store.undo()
     await settle(3)
     expect(store.getActiveProject().name).toBe('v7')
+  })
+})
+
+describe('a finished calculation', () => {
+  it('waits for an autosave still being written and then stores its plan, without the wait notice', async () => {
+    const fake = new FakeRecoveryStore()
+    const worker = new FakeWorker()
+    const store = await startedStore(fake, (host) => create_calculation(host, { createWorker: () => worker }))
+    store.calculations.calculate_plan(store.getActiveProject())
+    // A preference chosen meanwhile is autosaved; the disk is slow, so the reply arrives during that write.
+    fake.holdCommits = true
+    store.setPreferences({ labels: true })
+    await vi.advanceTimersByTimeAsync(1_000)
+    await settle()
+    expect(store.can_edit()).toBe(false)
+    worker.reply({ result: solve_plan(store.getActiveProject()) })
+    await vi.advanceTimersByTimeAsync(1)
+    await settle()
+    expect(store.getWorkspace().plans[store.getActiveProject().id]).toBeUndefined()
+    fake.releaseCommits()
+    for (let i = 0; i < 5; i++) {
+      await vi.advanceTimersByTimeAsync(10)
+      await settle()
+    }
+    expect(store.getWorkspace().plans[store.getActiveProject().id]).toBeDefined()
+    expect(store.getState().notice?.text).not.toBe(WAIT_FOR_SAVING)
+    // The plan reached the recovery copy too, not only the page.
+    await vi.advanceTimersByTimeAsync(1_000)
+    await settle()
+    const stored = await decode_workspace_file(fake.copy!.envelope)
+    expect(stored.snapshot.workspace.plans[store.getActiveProject().id]).toBeDefined()
   })
 })
 

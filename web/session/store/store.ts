@@ -113,7 +113,11 @@ export function createPlannerStore(deps: PlannerDeps) {
   const ai = createAiSettings(core)
 
   function setPreferences(patch: Partial<Preferences>): void {
-    update({ preferences: { ...state().preferences, ...patch } })
+    // Choosing what is already chosen (the shown tab, the shown container) changes nothing: the workspace
+    // must not count as waiting for its copy, or a file just opened would ask about unsaved changes.
+    const present = state().preferences
+    if (Object.entries(patch).every(([key, value]) => JSON.stringify(present[key as keyof Preferences]) === JSON.stringify(value))) return
+    update({ preferences: { ...present, ...patch } })
     experience.refreshExperience()
     controller.noteChange()
   }
@@ -137,6 +141,11 @@ export function createPlannerStore(deps: PlannerDeps) {
     activeProject: () => activeOf(mirror),
     workspaceEpoch: () => state().workspaceEpoch,
     can_edit: core.can_edit,
+    // The pipeline clears its own flag just after the commit, so the wait ends a task later.
+    commits_settled: async () => {
+      await controller.settled()
+      await new Promise<void>((resolve) => deps.timers.setTimeout(resolve, 0))
+    },
     commit_change: (project, plan, reason) => pipeline.commit_change(plan === undefined ? { project, reason } : { project, plan, reason }),
     edit_project: (patch) => pipeline.edit_project(patch),
     push_undo: (entry) => update({ undo: push_undo(state().undo, entry) }),

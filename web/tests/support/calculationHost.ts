@@ -75,6 +75,7 @@ export class FakeHost implements CalculationHost {
   activeProject = () => this.ws.projects.find((p) => p.id === this.ws.activeId) ?? this.ws.projects[0]
   workspaceEpoch = () => this.epoch
   can_edit = () => this.editable
+  commits_settled = (): Promise<void> => new Promise((resolve) => setTimeout(resolve, 0))
   async commit_change(next: Project, plan: Plan | undefined, reason: string): Promise<boolean> {
     if (!this.editable) return false
     if (plan !== undefined && !verify_plan(next, plan)) return false

@@ -1,7 +1,7 @@
 // A recovery store double that follows the native revision rules: a commit lands only over the newest
 // revision (else recovery_conflict with currentRevision), revisions grow by one, and a read gives the
 // newest record with its envelope. It can lose a reply after applying or before applying a commit, and
-// hold back a read, to drive the protocol's reconciliation.
+// hold back a read or a commit, to drive the protocol's reconciliation and a slow disk.
 import type { RecoveryCommitRecord, RecoveryRead } from '../../host/bridge/desktopBridge'
 import type { CommandOutcome } from '../../host/contract/hostTypes'
 import type { RecoveryPort } from '../../session/recovery/recoveryPort'
@@ -19,15 +19,23 @@ export class FakeRecoveryStore implements RecoveryPort {
   loseReplyBeforeApply = false
   /** Reads wait until released. */
   holdReads = false
+  /** Commits wait until released, as on a busy disk. */
+  holdCommits = false
   readStatus: 'ready' | 'missing' | 'corrupt' | 'locked' | 'unavailable' | null = null
   original: { bytes: number } | null = null
   readError: unknown = undefined
   exported: string[] = []
   private held: (() => void)[] = []
+  private heldCommits: (() => void)[] = []
 
   releaseReads(): void {
     this.holdReads = false
     for (const release of this.held.splice(0)) release()
+  }
+
+  releaseCommits(): void {
+    this.holdCommits = false
+    for (const release of this.heldCommits.splice(0)) release()
   }
 
   async read(): Promise<RecoveryRead> {
@@ -41,6 +49,7 @@ export class FakeRecoveryStore implements RecoveryPort {
 
   async commit(record: RecoveryCommitRecord, expectedRevision: number | null): Promise<CommandOutcome<{ revision: number }>> {
     this.commits.push({ record, expectedRevision })
+    if (this.holdCommits) await new Promise<void>((resolve) => this.heldCommits.push(resolve))
     if (this.loseReplyBeforeApply) {
       this.loseReplyBeforeApply = false
       throw new Error('connection lost')

@@ -1,9 +1,9 @@
 // The stage every view stands on: lights, ground and grid, the container floor with its strips, the
 // body outline and the two see-through walls, and the dimension and door labels.
 
-import type { ThreeEvent } from '@react-three/fiber'
-import { useEffect, useMemo } from 'react'
-import { BoxGeometry, BufferAttribute, BufferGeometry, EdgesGeometry, LineBasicMaterial, LineSegments } from 'three'
+import { useThree, type ThreeEvent } from '@react-three/fiber'
+import { useEffect, useLayoutEffect, useMemo, useRef } from 'react'
+import { BoxGeometry, BufferAttribute, BufferGeometry, EdgesGeometry, LineBasicMaterial, LineSegments, type DirectionalLight } from 'three'
 import { LineSegments2 } from 'three/examples/jsm/lines/LineSegments2.js'
 import { LineSegmentsGeometry } from 'three/examples/jsm/lines/LineSegmentsGeometry.js'
 import { LineMaterial } from 'three/examples/jsm/lines/LineMaterial.js'
@@ -13,6 +13,7 @@ import { useMeasurements } from '../kit/measurements'
 import { SCENE_COLOURS } from './colours'
 import { TextLabel } from './SceneLabels'
 import { editor_grid } from './editorGrid'
+import { GROUND_Y, shadow_frame, SHADOW_NORMAL_BIAS_M, SUN_POSITION } from './shadowFrame'
 
 const STRIP_SPACING_M = 0.28
 const STRIP_SIZE_M = 0.008
@@ -88,23 +89,33 @@ export function Stage({ body, measure, editing, firstPerson, unitSystem, onFloor
     return xs
   }, [l])
   const opaque = firstPerson
+  const shadow = useMemo(() => shadow_frame(l, w, h), [l, w, h])
+  const sun = useRef<DirectionalLight>(null)
+  const gl = useThree((s) => s.gl)
+  // The light's camera takes new bounds only with a new projection, and the map is drawn again for them.
+  useLayoutEffect(() => {
+    sun.current?.shadow.camera.updateProjectionMatrix()
+    gl.shadowMap.needsUpdate = true
+  }, [gl, shadow])
   return (
     <>
       <ambientLight intensity={2.1} />
       <directionalLight
-        position={[1, 12, 8]}
+        ref={sun}
+        position={SUN_POSITION}
         intensity={2.4}
         castShadow
         shadow-mapSize={[2048, 2048]}
-        shadow-bias={-0.0005}
-        shadow-camera-left={-10}
-        shadow-camera-right={10}
-        shadow-camera-top={10}
-        shadow-camera-bottom={-10}
-        shadow-camera-near={0.5}
-        shadow-camera-far={40}
+        shadow-bias={shadow.bias}
+        shadow-normalBias={SHADOW_NORMAL_BIAS_M}
+        shadow-camera-left={-shadow.half}
+        shadow-camera-right={shadow.half}
+        shadow-camera-top={shadow.half}
+        shadow-camera-bottom={-shadow.half}
+        shadow-camera-near={shadow.near}
+        shadow-camera-far={shadow.far}
       />
-      <mesh rotation={[-Math.PI / 2, 0, 0]} position={[0, -0.065, 0]} receiveShadow raycast={() => null}>
+      <mesh rotation={[-Math.PI / 2, 0, 0]} position={[0, GROUND_Y, 0]} receiveShadow raycast={() => null}>
         <planeGeometry args={[200, 200]} />
         <meshStandardMaterial color={SCENE_COLOURS.ground} roughness={1} />
       </mesh>
