@@ -40,7 +40,7 @@
 import assert from 'node:assert/strict'
 import { spawn } from 'node:child_process'
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs'
-import { tmpdir } from 'node:os'
+import { availableParallelism, tmpdir } from 'node:os'
 import { join, resolve } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { chromium } from 'playwright-core'
@@ -147,13 +147,15 @@ async function main() {
   const dist = join(work, 'dist')
   let shared
   try {
-    // The page and the fixture pages build side by side. The page's tests then run before the
-    // suites, not beside them: a whole page boot per case within its time bound needs the cores.
+    // The page and the fixture pages build side by side.
     const pageBuilt = tests.length > 0 ? buildPage(dist) : Promise.resolve()
     shared = await startSharedFixtures()
     await pageBuilt
-    const pageStatus = await runPageTests(tests, dist, shared)
-    const suiteStatus = suites.length > 0 ? await runNodeTestSuites(suites, shared) : 0
+    // The suites mostly wait on their own pages, so they run beside the page's cases.
+    const [pageStatus, suiteStatus] = await Promise.all([
+      runPageTests(tests, dist, shared),
+      suites.length > 0 ? runNodeTestSuites(suites, shared) : 0,
+    ])
     return pageStatus || suiteStatus
   } finally {
     await shared?.stop()
@@ -184,7 +186,14 @@ async function runPageTests(tests, dist, endpoints) {
       }
     }
     const retry = []
-    for (const test of tests) if (!(await attempt(test))) retry.push(test)
+    // Each case waits mostly on its page's timers and workers; two run side by side where the
+    // machine has the cores for it.
+    const queue = [...tests]
+    const lane = async () => {
+      for (let test = queue.shift(); test; test = queue.shift()) if (!(await attempt(test))) retry.push(test)
+    }
+    const lanes = Math.max(1, Math.min(queue.length, availableParallelism() >= 8 ? 2 : 1))
+    await Promise.all(Array.from({ length: lanes }, lane))
     // The page cases run while the program builds and the end-to-end suite runs beside them, and each
     // waits on a whole page boot within its bound. A case that failed runs once more after the others;
     // it must pass then, and the first failure stays in the log above.
