@@ -68,7 +68,7 @@ export function ImportReviewTable({ rows, catalog, decisions, onDecide }: Import
                     <optgroup label={t('Каталог грузов')}>
                       {others.map((p) => (
                         <option key={p.id} value={PACKAGE + p.id}>
-                          {p.name}
+                          {t(DOC_TEXTS.fromCatalog, { p0: p.name })}
                         </option>
                       ))}
                     </optgroup>
