@@ -150,8 +150,13 @@ export default [
         await Promise.all(['Vertical only', 'Stackable', 'Floor only'].map((name) => drum.getByRole('checkbox', { name }).isChecked())),
         [true, false, false],
       )
-      await review.getByRole('combobox', { name: 'Import item 1' }).selectOption({ label: `From catalog: ${before[0]}` })
+      // The row being chosen lists the whole catalogue; the others only what they suggest or took.
+      const first = review.getByRole('combobox', { name: 'Import item 1' })
+      assert.equal(await first.locator('option').filter({ hasText: 'From catalog' }).count(), 0)
+      await first.focus()
+      await first.selectOption({ label: `From catalog: ${before[0]}` })
       await review.getByRole('combobox', { name: 'Import item 3' }).selectOption({ label: 'New item, save to catalog' })
+      assert.equal(await first.inputValue(), `package:${(await storedWorkspace(host)).catalog[0].id}`)
       await drum.getByRole('checkbox', { name: 'Stackable' }).check()
       await page.screenshot({ path: '/tmp/stowra-document-import-review.png' })
 

@@ -1,6 +1,7 @@
 // The rows of an import draft as the person reviews them: what was read, the quotations it was read from
 // (marked where the program could not find them in the document), the warnings, and a decision per row:
 // a catalogue package, a new row (also saved to the catalogue), or skip, with the rules the document left open.
+import { useState } from 'react'
 import type { CargoRow } from '../../engine/core/model'
 import type { ImportDraftItem } from '../../engine/io/importDraft'
 import type { ReviewChoice, ReviewDecision, ReviewRow, RuleName } from '../../engine/io/importReview'
@@ -26,6 +27,9 @@ const RULE_LABELS: Record<RuleName, string> = { upright: 'Только верт�
 
 export function ImportReviewTable({ rows, catalog, decisions, onDecide }: ImportReviewTableProps) {
   const m = useMeasurements()
+  // A catalogue can hold thousands of packages: only the row being chosen lists them all, the others
+  // their suggested packages and the one they took.
+  const [listing, setListing] = useState<string | null>(null)
   const figure = (value: number | null, quantity: 'length' | 'mass') => (value === null ? '?' : m.n(value, quantity, 1))
   const sizes = (item: ImportDraftItem) => [item.length, item.width, item.height].map((v) => figure(v, 'length')).join(' × ')
   return (
@@ -44,7 +48,8 @@ export function ImportReviewTable({ rows, catalog, decisions, onDecide }: Import
         {rows.map(({ item, complete, unverified, suggested, openRules }, index) => {
           const decision = decisions[item.key]!
           const suggestedIds = new Set(suggested.map((p) => p.id))
-          const others = catalog.filter((p) => !suggestedIds.has(p.id))
+          const chosen = typeof decision.choice === 'object' ? decision.choice.packageId : null
+          const others = catalog.filter((p) => !suggestedIds.has(p.id) && (listing === item.key || p.id === chosen))
           const makesNew = decision.choice === 'new' || decision.choice === 'new-catalog'
           return (
             <tr key={item.key} className={unverified ? 'is-unverified' : undefined}>
@@ -54,6 +59,8 @@ export function ImportReviewTable({ rows, catalog, decisions, onDecide }: Import
                   aria-label={t(DOC_TEXTS.acceptRow, { p0: index + 1 })}
                   disabled={!complete}
                   value={valueOf(decision.choice)}
+                  onFocus={() => setListing(item.key)}
+                  onPointerDown={() => setListing(item.key)}
                   onChange={(e) => onDecide(item.key, { ...decision, choice: choiceOf(e.currentTarget.value) })}
                 >
                   {suggested.map((p) => (
