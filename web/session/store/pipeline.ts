@@ -1,6 +1,6 @@
 // The change pipeline: every project change is verified, recorded in the layout history and committed
 // durably before the page adopts it; project edits also record an undo step.
-import { format_rfc3339_utc, plan_fingerprint, refresh_securing_epoch, refresh_stored_plan, SAVED_LAYOUT_DAMAGED, verify_plan, type Plan, type Project } from '../../engine/core'
+import { format_rfc3339_utc, plan_fingerprint, refresh_securing_epoch, refresh_stored_plan, SAVED_LAYOUT_DAMAGED, verify_plan, type CargoRow, type Plan, type Project } from '../../engine/core'
 import type { Workspace } from '../../engine/workspace'
 import { plan_is_current } from '../../engine/core/fingerprint'
 import { msg } from '../../engine/i18n/messages'
@@ -121,6 +121,11 @@ export function createCommitPipeline(core: StoreCore) {
     const active = activeOf(mirror())
     const plan = mirror().plans[active.id]
     const entry = undo_entry(active, plan)
+    if (catalog) {
+      const known = new Set(mirror().catalog.map((row) => row.id))
+      const added = catalog.catalog.filter((row) => !known.has(row.id))
+      if (added.length > 0) entry.catalogRows = structuredClone(added)
+    }
     const project: Project = without_undefined({ ...active, ...well_formed(patch), id: active.id, updatedAt: format_rfc3339_utc(deps.now()) })
     const request: CommitRequest = { project, reason: history_change_reason(active, project) }
     const kept = keep(project, plan)
@@ -151,19 +156,32 @@ export function createCommitPipeline(core: StoreCore) {
     return project ? undo_entry(project, mirror().plans[projectId]) : null
   }
 
-  async function step(entry: UndoEntry | undefined, reason: string, after: (current: UndoEntry) => void): Promise<void> {
+  // The catalogue as it is, without the step's rows (going back) or with them (going forward); the
+  // rest of the catalogue, changed since on its own page, stays as it is now.
+  function catalogAcross(rows: readonly CargoRow[], back: boolean): NonNullable<CommitRequest['catalog']> {
+    const { catalog, catalogIdentity } = mirror()
+    const ids = new Set(rows.map((row) => row.id))
+    const kept = catalog.filter((row) => !ids.has(row.id))
+    return { catalog: back ? kept : [...kept, ...structuredClone(rows)], ...(catalogIdentity ? { catalogIdentity } : {}) }
+  }
+
+  async function step(entry: UndoEntry | undefined, reason: string, back: boolean, after: (current: UndoEntry) => void): Promise<void> {
     if (!entry) return
     const current = currentEntryFor(entry.project.id)
     if (!current) return
     const request: CommitRequest = { project: entry.project, reason }
     if (entry.plan) request.plan = entry.plan
+    if (entry.catalogRows) {
+      request.catalog = catalogAcross(entry.catalogRows, back)
+      current.catalogRows = entry.catalogRows
+    }
     if (!(await commit_change(request))) return
     after(current)
     core.calculations().clear_results()
   }
 
-  const undo = () => step(state().undo.past.at(-1), REASON_UNDO, (current) => update({ undo: after_undo(state().undo, current) }))
-  const redo = () => step(state().undo.future[0], REASON_REDO, (current) => update({ undo: after_redo(state().undo, current) }))
+  const undo = () => step(state().undo.past.at(-1), REASON_UNDO, true, (current) => update({ undo: after_undo(state().undo, current) }))
+  const redo = () => step(state().undo.future[0], REASON_REDO, false, (current) => update({ undo: after_redo(state().undo, current) }))
 
   /** Stores a changed project record as it is: its plan kept, no history entry and no undo step. */
   function persist_project(project: Project): Promise<boolean> {

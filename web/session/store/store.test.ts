@@ -130,6 +130,20 @@ describe('the change pipeline', () => {
     expect(store.getState().undo.future).toHaveLength(0)
   })
 
+  it('undoes the catalogue rows an edit added with it, and redoes them, keeping a row saved on the catalogue page meanwhile', async () => {
+    const store = await startedStore()
+    const saved = row('s', { name: 'Saved' })
+    const added = row('n', { name: 'New' })
+    expect(await store.edit_project({ cargo: [...store.getActiveProject().cargo, added] }, { catalog: [added] })).toBe(true)
+    expect(await store.persist_catalog([...store.getWorkspace().catalog, saved])).toBe(true)
+    await store.undo()
+    expect(store.getActiveProject().cargo.map((r) => r.name)).toEqual(['Box'])
+    expect(store.getWorkspace().catalog.map((r) => r.name)).toEqual(['Saved'])
+    await store.redo()
+    expect(store.getActiveProject().cargo.map((r) => r.name)).toEqual(['Box', 'New'])
+    expect(store.getWorkspace().catalog.map((r) => r.name)).toEqual(['Saved', 'New'])
+  })
+
   it('shows the other-tab text on a conflict, leaves memory unchanged and offers save-as and re-read', async () => {
     const fake = new FakeRecoveryStore()
     const store = await startedStore(fake)

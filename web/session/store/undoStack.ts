@@ -1,11 +1,13 @@
 // The undo stack: deep copies of a project and the plan it had, at most 30 entries between past and future.
-import type { Plan, Project } from '../../engine/core'
+import type { CargoRow, Plan, Project } from '../../engine/core'
 
 export const UNDO_LIMIT = 30
 
 export interface UndoEntry {
   project: Project
   plan?: Plan
+  /** Catalogue rows the step added along with the project change: an undo takes them out, a redo puts them back. */
+  catalogRows?: CargoRow[]
 }
 
 export interface UndoStack {

@@ -1,6 +1,7 @@
 // The AI document import on the real page against a scripted AI service: a packing list read from a PDF by
 // the page's own readers (the PDF library's worker a bundled asset, under the page's content policy), sent
-// once, reviewed row by row with its quotations, and two of its three rows added to the cargo list.
+// once, reviewed row by row with its quotations, and two of its three rows added to the cargo list: one as a
+// catalogue package, one as a new row saved to the catalogue as well, both taken back by one undo.
 import assert from 'node:assert/strict'
 import { jsPDF } from 'jspdf'
 import { credentialStatus, healthyHost } from './host_tables.js'
@@ -88,11 +89,15 @@ const importHost = (extraction) =>
     ai_chat: chatReply(extraction, 0.0009),
   })
 
-/** The demo project's cargo import, then its document import with the reader model chosen. */
-async function openDocumentImport(page) {
+/** The demo project on its cargo tab. */
+async function loadDemo(page) {
   await page.getByRole('button', { name: /Load demo data/ }).click()
   await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 30_000 })
   await page.getByRole('tab', { name: 'Cargo' }).click()
+}
+
+/** The cargo import, then its document import with the reader model chosen. */
+async function openDocumentImport(page) {
   await page.getByRole('button', { name: 'Import', exact: true }).click()
   await page.getByRole('dialog', { name: 'Import cargo' }).getByRole('button', { name: 'Import a document, text or draft' }).click()
   const dialog = page.getByRole('dialog', { name: 'Document import' })
@@ -101,18 +106,31 @@ async function openDocumentImport(page) {
   return dialog
 }
 
+// The workspace as the last recovery copy holds it.
+async function storedWorkspace(host) {
+  const last = (await host.calls()).filter((c) => c.command === 'recovery_commit').at(-1)
+  return JSON.parse(Buffer.from(last.frame.payload).toString('utf8')).data.workspace
+}
+const storedCatalog = async (host) => (await storedWorkspace(host)).catalog.map((row) => row.name)
+
 const cargoNames = (page) => page.locator('.cargo-tab .cargo-name').allInnerTexts()
 
 export default [
   {
-    name: 'a PDF packing list is read, sent once and reviewed: two of its three rows join the cargo list',
+    name: 'a PDF packing list is read, sent once and reviewed: two of its three rows join the cargo list, one undo takes them back',
     host: importHost(EXTRACTION),
     query: '?lang=en',
     timeout: 90_000,
     run: async ({ page, host }) => {
       await page.setViewportSize({ width: 1280, height: 820 })
-      const dialog = await openDocumentImport(page)
+      // The catalogue holds one package: the demo's first row, saved as a template.
+      await loadDemo(page)
       const before = await cargoNames(page)
+      await page.getByRole('button', { name: `Actions ${before[0]}` }).click()
+      await page.getByRole('button', { name: 'Save to templates' }).click()
+      await page.getByText(`"${before[0]}" saved to catalog templates`).waitFor()
+      assert.deepEqual(await storedCatalog(host), [before[0]])
+      const dialog = await openDocumentImport(page)
       await dialog.getByTestId('document-import-file').setInputFiles({ name: 'list.pdf', mimeType: 'application/pdf', buffer: PACKING_LIST })
       await dialog.getByText('Read “list.pdf”, pages: 1').waitFor({ timeout: 30_000 })
       await dialog.getByText(/^Estimated cost: at most \$0\.00\d+$/).waitFor()
@@ -126,6 +144,20 @@ export default [
       assert.equal(await review.getByText('Not verified').count(), 0)
       assert.equal(await review.getByRole('listitem').filter({ hasText: /^Drum C p\. 1$/ }).count(), 1)
       assert.match(await review.innerText(), /Check orientation and stackability before importing\./)
+      // The rules the document left open start cautious: kept upright, nothing on top, not floor-only.
+      const drum = review.getByRole('row').filter({ hasText: 'Drum C' })
+      assert.deepEqual(
+        await Promise.all(['Vertical only', 'Stackable', 'Floor only'].map((name) => drum.getByRole('checkbox', { name }).isChecked())),
+        [true, false, false],
+      )
+      // The row being chosen lists the whole catalogue; the others only what they suggest or took.
+      const first = review.getByRole('combobox', { name: 'Import item 1' })
+      assert.equal(await first.locator('option').filter({ hasText: 'From catalog' }).count(), 0)
+      await first.focus()
+      await first.selectOption({ label: `From catalog: ${before[0]}` })
+      await review.getByRole('combobox', { name: 'Import item 3' }).selectOption({ label: 'New item, save to catalog' })
+      assert.equal(await first.inputValue(), `package:${(await storedWorkspace(host)).catalog[0].id}`)
+      await drum.getByRole('checkbox', { name: 'Stackable' }).check()
       await page.screenshot({ path: '/tmp/stowra-document-import-review.png' })
 
       const chats = (await host.calls()).filter((c) => c.command === 'ai_chat')
@@ -138,12 +170,28 @@ export default [
       )
       assert.match(JSON.parse(parts[0].text).text, /Pallet B 100 x 100 x 120 cm 2 pcs/)
 
-      await review.getByRole('checkbox', { name: 'Import item 2' }).uncheck()
+      await review.getByRole('combobox', { name: 'Import item 2' }).selectOption({ label: 'Skip' })
       await dialog.getByRole('button', { name: 'Import 2 items' }).click()
       await dialog.waitFor({ state: 'detached' })
       await page.getByText('Drum C').waitFor()
       const after = await cargoNames(page)
-      assert.deepEqual(after, [...before, 'Crate A', 'Drum C'])
+      assert.deepEqual(after, [...before, before[0], 'Drum C'])
+      assert.deepEqual(await storedCatalog(host), [before[0], 'Drum C'])
+      // The package row takes the document's quantity; the new row the rule set in the review.
+      const stored = await storedWorkspace(host)
+      const added = stored.projects.find((p) => p.id === stored.activeId).cargo.slice(before.length)
+      assert.deepEqual(
+        added.map(({ name, quantity, stackable }) => ({ name, quantity, stackable })),
+        [
+          { name: before[0], quantity: 4, stackable: stored.catalog[0].stackable },
+          { name: 'Drum C', quantity: 3, stackable: true },
+        ],
+      )
+
+      await page.getByRole('button', { name: 'Undo change' }).click()
+      await page.getByText('Drum C').waitFor({ state: 'detached' })
+      assert.deepEqual(await cargoNames(page), before)
+      assert.deepEqual(await storedCatalog(host), [before[0]])
     },
   },
   {
@@ -154,6 +202,7 @@ export default [
     run: async ({ page, host }) => {
       const workers = []
       page.on('worker', (worker) => workers.push(worker.url()))
+      await loadDemo(page)
       const dialog = await openDocumentImport(page)
       const letters = (n) => Array.from({ length: n }, (_, i) => String.fromCharCode(65 + (i % 26))).join('')
       await dialog.getByTestId('document-import-file').setInputFiles({ name: 'scan.pdf', mimeType: 'application/pdf', buffer: pdfOf([[letters(29)], [letters(30)]]) })
@@ -170,7 +219,7 @@ export default [
       const row = review.getByRole('row').filter({ hasText: 'Scanned crate' })
       assert.match(await row.innerText(), /Not verified/)
       assert.match(await row.innerText(), /Quotations from scans were not verified automatically\. Check them against the image\./)
-      assert.equal(await row.getByRole('checkbox', { name: 'Import item 1' }).isChecked(), true)
+      assert.equal(await row.getByRole('combobox', { name: 'Import item 1' }).inputValue(), 'new')
       const parts = (await host.calls()).find((c) => c.command === 'ai_chat').args.input.body.messages[1].content
       assert.deepEqual(
         parts.map((p) => (p.type === 'text' ? JSON.parse(p.text) : { image: p.image_url.url.slice(0, 23), detail: p.image_url.detail })),

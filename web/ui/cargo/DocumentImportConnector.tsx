@@ -1,5 +1,6 @@
 // The document import of the active project, opened from the cargo import: the AI settings, the language
-// and the key state it needs, and the reviewed rows committed as one edit of the cargo list.
+// and the key state it needs, and the reviewed rows committed as one edit of the cargo list and the
+// catalogue, so that one undo takes both back.
 import { lazy, Suspense } from 'react'
 import type { AiCredentialPort } from '../../host/services/aiCredentialPort'
 import { useActiveProject, useCanEdit } from '../kit/selectors'
@@ -18,6 +19,7 @@ function OpenDocumentImport({ port }: { port: AiCredentialPort }) {
   const project = useActiveProject()
   const canEdit = useCanEdit()
   const catalog = usePlanner((s) => s.workspace.catalog)
+  const catalogIdentity = usePlanner((s) => s.workspace.catalogIdentity)
   const settings = usePlanner((s) => s.ai.settings)
   const language = usePlanner((s) => s.preferences.language)
   return (
@@ -29,7 +31,7 @@ function OpenDocumentImport({ port }: { port: AiCredentialPort }) {
         settings={settings}
         language={language}
         keyConfigured={() => port.credential().configured}
-        onApply={(cargo) => store.edit_project({ cargo })}
+        onApply={(cargo, next) => store.edit_project({ cargo }, next ? { catalog: next, ...(catalogIdentity ? { catalogIdentity } : {}) } : undefined)}
         onChooseModel={(modelId) => store.setAiSettings({ ...settings, modelId })}
         onClose={store.close_dialog}
       />

@@ -3,6 +3,7 @@
 // their quotations before any of them reaches the project.
 import { useEffect, useMemo, useRef, useState } from 'react'
 import { FileText } from 'lucide-react'
+import { MAX_CATALOG_ROWS } from '../../engine/core/limits'
 import { PlannerError } from '../../engine/core/messages'
 import type { CargoRow, LanguageCode, Project } from '../../engine/core/model'
 import { validate_project } from '../../engine/core/validate'
@@ -10,7 +11,7 @@ import { t } from '../../engine/i18n'
 import { DOCUMENT_INVALID, IMPORT_NOT_SAVED, REVIEW_STALE } from '../../engine/io/documentTexts'
 import { text_import_document, type ImportDocument } from '../../engine/io/importDocument'
 import type { ImportDraft } from '../../engine/io/importDraft'
-import { build_import_preview, initial_decisions, preview_matches, reviewed_cargo, type ImportPreview, type ReviewDecision } from '../../engine/io/importReview'
+import { build_import_preview, initial_decisions, preview_matches, taken_rows, type ImportPreview, type ReviewDecision } from '../../engine/io/importReview'
 import { read_outside_draft, type OutsideDraftFailure } from '../../engine/io/outsideDraft'
 import type { DocumentFile } from '../../engine/io/readImportDocument'
 import type { PersonalAISettings } from '../../engine/workspace/personalAiSettings'
@@ -24,6 +25,7 @@ import { Field } from '../kit/Field'
 import { UnitSystemProvider } from '../kit/measurements'
 import { DOC_TEXTS } from './documentImportTexts'
 import { ImportReviewTable } from './ImportReviewTable'
+import { reviewed_import } from './reviewedImport'
 
 export interface DocumentImportDialogProps {
   readonly project: Project
@@ -33,8 +35,8 @@ export interface DocumentImportDialogProps {
   readonly language: LanguageCode
   /** Whether the AI key is configured; asked at each estimate and send. */
   readonly keyConfigured: () => boolean
-  /** Commits the reviewed cargo list: true when it was saved. */
-  readonly onApply: (cargo: CargoRow[]) => boolean | Promise<boolean>
+  /** Commits the reviewed cargo list, and the catalogue when rows were saved to it, as one change: true when it was saved. */
+  readonly onApply: (cargo: CargoRow[], catalog: CargoRow[] | null) => boolean | Promise<boolean>
   /** Keeps the chosen model in the personal AI settings. */
   readonly onChooseModel: (modelId: string) => void
   readonly onClose: () => void
@@ -179,17 +181,21 @@ export function DocumentImportDialog(props: DocumentImportDialogProps) {
       setError(t(REVIEW_STALE))
       return
     }
-    const cargo = reviewed_cargo(reviewed.preview, reviewed.decisions, project)
-    const problem = validate_project({ ...project, cargo })[0]
+    const result = reviewed_import(reviewed.preview, reviewed.decisions, project, catalog)
+    if ('catalogueFull' in result) {
+      setError(t('В каталоге может быть не более {p0} грузов', { p0: MAX_CATALOG_ROWS }))
+      return
+    }
+    const problem = validate_project({ ...project, cargo: result.cargo })[0]
     if (problem) {
       setError(t(problem))
       return
     }
-    if (await onApply(cargo)) onClose()
+    if (await onApply(result.cargo, result.catalog)) onClose()
     else setError(t(IMPORT_NOT_SAVED))
   }
 
-  const accepted = reviewed ? reviewed.preview.rows.filter((row) => row.complete && reviewed.decisions[row.item.key] === 'accept').length : 0
+  const accepted = reviewed ? taken_rows(reviewed.preview, reviewed.decisions).length : 0
   const model = models?.find((m) => m.id === settings.modelId)
   return (
     <UnitSystemProvider system={project.unitSystem ?? 'metric'}>
@@ -230,6 +236,7 @@ export function DocumentImportDialog(props: DocumentImportDialogProps) {
               ) : (
                 <ImportReviewTable
                   rows={reviewed.preview.rows}
+                  catalog={catalog}
                   decisions={reviewed.decisions}
                   onDecide={(key, decision) => setReviewed({ ...reviewed, decisions: { ...reviewed.decisions, [key]: decision } })}
                 />
