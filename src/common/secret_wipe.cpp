@@ -19,6 +19,15 @@ void wipe(std::string& s) {
   s.clear();
 }
 
+void reserve_wiped(std::string& s, std::size_t capacity) {
+  if (capacity <= s.capacity()) return;
+  std::string bigger;
+  bigger.reserve(capacity);
+  bigger.append(s);
+  wipe(s);
+  s.swap(bigger);
+}
+
 void wipe(std::vector<unsigned char>& v) {
   wipe_bytes(v.data(), v.capacity());
   v.clear();

@@ -65,13 +65,20 @@ SecretText dump_secret_json(const SecretJson& value);
 // as parse_secret_json does. `malformed`: not JSON parse_secret_json accepts;
 // `no_settings`: not an object, or personalAI or its settings not objects.
 enum class SnapshotTextError { malformed, no_settings };
-struct RewrittenSnapshot {
-  SecretText text;
+struct SnapshotKey {
   std::optional<SecretText> previous_key;  // the apiKey text the snapshot held
   bool previous_key_not_text = false;      // apiKey was there but not a text
 };
+struct RewrittenSnapshot : SnapshotKey {
+  SecretText text;
+};
 Result<RewrittenSnapshot, SnapshotTextError> rewrite_snapshot_text(std::string_view snapshot,
                                                                    std::string_view api_key);
+// The same text appended to `out`, for a reply that carries the snapshot,
+// with room for `room_after` more bytes. `out` never leaves a copy behind
+// when it grows, and on failure what was appended is wiped away.
+Result<SnapshotKey, SnapshotTextError> append_rewritten_snapshot(std::string& out, std::string_view snapshot,
+                                                                 std::string_view api_key, std::size_t room_after);
 
 inline void wipe(SecretText& s) {
   wipe_bytes(s.data(), s.capacity());
