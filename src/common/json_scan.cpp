@@ -165,11 +165,10 @@ std::size_t skip_json_value(std::string_view s, std::size_t pos) {
   do {
     const char c = s[pos];
     if (c == '"') {
-      // Only a quote or a backslash can end a run of text.
-      for (++pos;; pos += 2) {
-        pos = s.find_first_of("\"\\", pos);
-        if (s[pos] == '"') break;
-      }
+      // Only a quote or a backslash can end a run of text; a backslash
+      // takes the character after it along.
+      for (++pos; s[pos] != '"'; ++pos)
+        if (s[pos] == '\\') ++pos;
       ++pos;
       continue;
     }

@@ -3,6 +3,7 @@
 #include "security/commands.h"
 
 #include <chrono>
+#include <cstring>
 #include <initializer_list>
 #include <utility>
 
@@ -67,20 +68,39 @@ std::optional<RememberKey> remember_key_of(std::string_view text) {
   return std::nullopt;
 }
 
+// Writes into a text that is decoded where it stands: decoding never
+// lengthens a text, so what is written never overtakes what is still read.
+struct DecodeInPlace {
+  char* at;
+  void append(const char* data, std::size_t n) {
+    std::memmove(at, data, n);
+    at += n;
+  }
+  DecodeInPlace& operator+=(char c) {
+    *at++ = c;
+    return *this;
+  }
+};
+
 // The envelope text: from the body's text when the request was read that way
-// (the record then holds a stand-in), else the record's own. A text without
-// escapes is a view of the body, which outlives the command; `decoded` holds
-// one that had to be decoded.
-std::string_view envelope_of(EnvelopeRequest& req, const std::optional<std::string_view>& text, SecretString& decoded) {
+// (the record then holds a stand-in), else the record's own. A JSON string
+// holding an envelope always has escapes (the envelope's own quotes), so it
+// is decoded where it stands in the body, which is taken into `body` to be
+// wiped when the command is done, as the dispatcher would.
+std::string_view envelope_of(Context& ctx, EnvelopeRequest& req, const std::optional<std::string_view>& text,
+                             SecretString& body) {
   if (!text) return req.envelope.view();
+  const std::size_t at = static_cast<std::size_t>(text->data() - ctx.raw_body().data());
+  body = SecretString(ctx.take_raw_body());
+  char* const start = body.mutable_value().data() + at + 1;
+  const std::string_view quoted(start - 1, text->size());
   // The record's decoder already refused anything but a text here.
   std::size_t pos = 1;
   JsonText raw;
-  json_scan_detail::scan_text(*text, pos, raw);
-  if (!raw.escaped) return raw.raw;
-  decoded.mutable_value().reserve(raw.raw.size());
-  append_decoded_json_text(raw, decoded.mutable_value());
-  return decoded.view();
+  json_scan_detail::scan_text(quoted, pos, raw);
+  DecodeInPlace out{start};
+  append_decoded_json_text(raw, out);
+  return {start, static_cast<std::size_t>(out.at - start)};
 }
 
 // A reply written whole into one text: the outcome's head, then the value's
@@ -186,8 +206,8 @@ Reply secret_decode(Context& ctx, const Json&) {
   if (!req) return req.error();
   auto remember = remember_key_of(req->remember_key);
   if (!remember) return Reply::error({ErrorCode::invalid_request});
-  SecretString decoded_envelope;
-  const std::string_view envelope = envelope_of(*req, envelope_text, decoded_envelope);
+  SecretString body;
+  const std::string_view envelope = envelope_of(ctx, *req, envelope_text, body);
   ReplyText reply;
   reply.name("snapshot");
   auto done = ctx.blocking(
@@ -209,8 +229,8 @@ Reply secret_stage(Context& ctx, const Json&) {
   if (!req) return req.error();
   auto remember = remember_key_of(req->remember_key);
   if (!remember) return Reply::error({ErrorCode::invalid_request});
-  SecretString decoded_envelope;
-  const std::string_view envelope = envelope_of(*req, envelope_text, decoded_envelope);
+  SecretString body;
+  const std::string_view envelope = envelope_of(ctx, *req, envelope_text, body);
   auto done = ctx.blocking([&]() -> Result<Reply, CommandError> {
     auto decrypted = decrypt_workspace_envelope(envelope, req->password.view());
     if (!decrypted) return fail(envelope_error(decrypted.error()));
