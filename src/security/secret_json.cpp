@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <locale.h>
 #include <type_traits>
 
@@ -146,38 +147,53 @@ constexpr auto kEscapedSizes = make_escaped_sizes();
   throw nlohmann::detail::type_error::create(316, "invalid UTF-8 byte in a text", static_cast<const SecretJson*>(nullptr));
 }
 
-// Appends to a text that never reallocates on its own: growing copies the
-// text to a larger buffer and wipes the old one, so a secret leaves no copy
-// in freed memory whatever the string's allocator.
+// Writes at the end of a text through a pointer: the text is opened to its
+// whole capacity, written, and cut to what was written by finish(). Growing
+// copies the text to a larger buffer and wipes the old one, so a secret
+// leaves no copy in freed memory whatever the string's allocator.
 template <class String>
-class WipedGrowth {
+class TextCursor {
  public:
-  explicit WipedGrowth(String& s) : s_(s) {}
+  explicit TextCursor(String& s) : s_(s) { open(s.size()); }
+  TextCursor(const TextCursor&) = delete;
+  TextCursor& operator=(const TextCursor&) = delete;
+
   void append(const char* data, std::size_t n) {
-    room(n);
-    s_.append(data, n);
+    if (static_cast<std::size_t>(end_ - at_) < n) grow(n);
+    std::memcpy(at_, data, n);
+    at_ += n;
   }
-  WipedGrowth& operator+=(char c) {
-    room(1);
-    s_.push_back(c);
+  TextCursor& operator+=(char c) {
+    if (at_ == end_) grow(1);
+    *at_++ = c;
     return *this;
   }
-  WipedGrowth& operator+=(std::string_view text) {
+  TextCursor& operator+=(std::string_view text) {
     append(text.data(), text.size());
     return *this;
   }
+  void finish() { s_.resize(static_cast<std::size_t>(at_ - s_.data())); }
 
  private:
   String& s_;
-  void room(std::size_t n) {
-    if (s_.capacity() - s_.size() < n) grow(n);
+  char* at_ = nullptr;
+  char* end_ = nullptr;
+
+  void open(std::size_t used) {
+    s_.resize(s_.capacity());
+    at_ = s_.data() + used;
+    end_ = s_.data() + s_.size();
   }
   [[gnu::noinline]] void grow(std::size_t n) {
+    const std::size_t used = static_cast<std::size_t>(at_ - s_.data());
+    const std::size_t wanted = std::max(s_.capacity() * 2, used + n);
+    s_.resize(used);
     if constexpr (std::is_same_v<String, std::string>) {
-      reserve_wiped(s_, std::max(s_.capacity() * 2, s_.size() + n));
+      reserve_wiped(s_, wanted);
     } else {
-      s_.reserve(std::max(s_.capacity() * 2, s_.size() + n));  // the allocator wipes the old buffer
+      s_.reserve(wanted);  // the allocator wipes the old buffer
     }
+    open(used);
   }
 };
 
@@ -339,7 +355,7 @@ using Writer = BasicWriter<SecretText>;
 // object's members are listed first (names and where their values stand),
 // then written in name order; a nested value is found again from its place,
 // so only the members of the objects open at a time are held. Every byte goes
-// to `out` through WipedGrowth.
+// to `out` through a TextCursor; finish() ends the text.
 template <class String>
 class SnapshotRewriter {
  public:
@@ -351,6 +367,7 @@ class SnapshotRewriter {
   }
 
   bool settings_seen = false;
+  void finish() { out_.finish(); }
 
   // Writes the value at `pos`; false for a number the document type refuses.
   bool value(std::size_t& pos, Place place) {
@@ -382,7 +399,7 @@ class SnapshotRewriter {
 
   std::string_view s_;
   std::string_view key_;
-  WipedGrowth<String> out_;
+  TextCursor<String> out_;
   SnapshotKey& found_;
   // The member lists of the objects open at a time, one per depth, kept for
   // the next object at that depth so each object does not allocate its own.
@@ -409,7 +426,7 @@ class SnapshotRewriter {
     }
     auto number = number_value(n);
     if (!number) return false;
-    BasicWriter<WipedGrowth<String>>(out_).write(*number);
+    BasicWriter<TextCursor<String>>(out_).write(*number);
     return true;
   }
 
@@ -425,7 +442,7 @@ class SnapshotRewriter {
     SecretText decoded;
     decoded.reserve(t.raw.size());
     append_decoded_json_text(t, decoded);
-    BasicWriter<WipedGrowth<String>>(out_).write_text(std::string_view(decoded.data(), decoded.size()));
+    BasicWriter<TextCursor<String>>(out_).write_text(std::string_view(decoded.data(), decoded.size()));
     wipe(decoded);
   }
 
@@ -457,7 +474,7 @@ class SnapshotRewriter {
 
   void write_name(const Member& m) {
     if (m.escaped) {
-      BasicWriter<WipedGrowth<String>>(out_).write_text(m.name());
+      BasicWriter<TextCursor<String>>(out_).write_text(m.name());
     } else {
       out_ += '"';
       out_ += m.raw;
@@ -468,7 +485,7 @@ class SnapshotRewriter {
 
   void write_key() {
     out_ += R"("apiKey":)";
-    BasicWriter<WipedGrowth<String>>(out_).write_text(key_);
+    BasicWriter<TextCursor<String>>(out_).write_text(key_);
   }
 
   // The apiKey the settings held, kept for the caller.
@@ -602,7 +619,9 @@ Result<SnapshotKey, SnapshotTextError> append_rewritten(String& out, std::string
   }
   SnapshotKey found;
   SnapshotRewriter<String> writer(snapshot, api_key, out, found);
-  if (!writer.value(pos, SnapshotRewriter<String>::Place::root)) {
+  const bool written = writer.value(pos, SnapshotRewriter<String>::Place::root);
+  writer.finish();
+  if (!written) {
     wipe_from(out, start);
     return fail(SnapshotTextError::malformed);
   }

@@ -80,9 +80,16 @@ Result<RewrittenSnapshot, SnapshotTextError> rewrite_snapshot_text(std::string_v
 Result<SnapshotKey, SnapshotTextError> append_rewritten_snapshot(std::string& out, std::string_view snapshot,
                                                                  std::string_view api_key, std::size_t room_after);
 
+// Empties the text with nothing left behind: a buffer of its own is freed
+// now (the allocator wipes it on the way), a short text kept inline is
+// wiped where it stands.
 inline void wipe(SecretText& s) {
-  wipe_bytes(s.data(), s.capacity());
-  s.clear();
+  if (s.capacity() > SecretText().capacity()) {
+    SecretText().swap(s);
+  } else {
+    wipe_bytes(s.data(), s.capacity());
+    s.clear();
+  }
 }
 
 }  // namespace stowra::security
