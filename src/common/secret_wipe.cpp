@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include "common/large_buffer.h"
+
 namespace stowra {
 
 void wipe_bytes(void* data, std::size_t size) {
@@ -23,6 +25,7 @@ void reserve_wiped(std::string& s, std::size_t capacity) {
   if (capacity <= s.capacity()) return;
   std::string bigger;
   bigger.reserve(capacity);
+  advise_large_buffer(bigger.data(), bigger.capacity());
   bigger.append(s);
   wipe(s);
   s.swap(bigger);

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "common/entropy.h"
+#include "common/large_buffer.h"
 #include "common/json_scan.h"
 #include "security/base64.h"
 #include "security/pbkdf2.h"
@@ -500,6 +501,7 @@ Result<std::string, EnvelopeError> seal_plaintext(SecretText& plain, std::string
   const std::size_t written_tail = frame.quoted ? escaped_size(kTail) : kTail.size();
   std::string envelope;
   envelope.reserve(frame.before.size() + quotes + written_head + text_size + written_tail + frame.after.size());
+  advise_large_buffer(envelope.data(), envelope.capacity());
   envelope += frame.before;
   if (frame.quoted) {
     envelope += '"';

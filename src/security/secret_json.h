@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/large_buffer.h"
 #include "common/result.h"
 #include "common/secret_wipe.h"
 
@@ -31,7 +32,11 @@ struct WipingAllocator {
   WipingAllocator() noexcept = default;
   template <typename U>
   WipingAllocator(const WipingAllocator<U>&) noexcept {}
-  T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T))); }
+  T* allocate(std::size_t n) {
+    void* p = ::operator new(n * sizeof(T));
+    advise_large_buffer(p, n * sizeof(T));
+    return static_cast<T*>(p);
+  }
   void deallocate(T* p, std::size_t n) noexcept {
     wipe_bytes(p, n * sizeof(T));
     notify_wiped(p, n * sizeof(T));
