@@ -2,6 +2,7 @@
 #include "common/json_scan.h"
 
 #include <array>
+#include <cstring>
 
 
 namespace stowra {
@@ -160,33 +161,60 @@ std::string decode_json_text(const JsonText& text) {
   return out;
 }
 
+namespace {
+
+// Byte classes when skipping a container: 0 nothing to look at, 1 quote,
+// 2 opening bracket, 3 closing bracket.
+constexpr std::array<std::uint8_t, 256> make_skip_classes() {
+  std::array<std::uint8_t, 256> classes{};
+  classes['"'] = 1;
+  classes['{'] = classes['['] = 2;
+  classes['}'] = classes[']'] = 3;
+  return classes;
+}
+constexpr auto kSkipClasses = make_skip_classes();
+
+// Just after the closing quote of the text whose opening quote is at `pos`.
+// A quote ends the text unless an odd run of backslashes stands before it.
+std::size_t skip_text(std::string_view s, std::size_t pos) {
+  const char* data = s.data();
+  for (std::size_t from = pos + 1;;) {
+    const auto* quote = static_cast<const char*>(std::memchr(data + from, '"', s.size() - from));
+    std::size_t at = static_cast<std::size_t>(quote - data);
+    std::size_t slashes = 0;
+    while (data[at - 1 - slashes] == '\\') ++slashes;
+    if (slashes % 2 == 0) return at + 1;
+    from = at + 1;
+  }
+}
+
+}  // namespace
+
 std::size_t skip_json_value(std::string_view s, std::size_t pos) {
-  int depth = 0;
-  do {
-    const char c = s[pos];
-    if (c == '"') {
-      // Only a quote or a backslash can end a run of text.
-      for (++pos;; pos += 2) {
-        pos = s.find_first_of("\"\\", pos);
-        if (s[pos] == '"') break;
-      }
+  const char c = s[pos];
+  if (c == '"') return skip_text(s, pos);
+  if (c != '{' && c != '[') {
+    // A number or a literal runs up to the next delimiter.
+    while (pos < s.size() && s[pos] != ',' && s[pos] != '}' && s[pos] != ']' && s[pos] != ' ' && s[pos] != '\n' &&
+           s[pos] != '\r' && s[pos] != '\t')
       ++pos;
-      continue;
-    }
-    if (c == '{' || c == '[') {
-      ++depth;
-    } else if (c == '}' || c == ']') {
-      --depth;
-    } else if (depth == 0) {
-      // A number or a literal runs up to the next delimiter.
-      while (pos < s.size() && s[pos] != ',' && s[pos] != '}' && s[pos] != ']' && s[pos] != ' ' && s[pos] != '\n' &&
-             s[pos] != '\r' && s[pos] != '\t')
+    return pos;
+  }
+  const auto* data = reinterpret_cast<const unsigned char*>(s.data());
+  std::size_t depth = 0;
+  for (;;) {
+    while (kSkipClasses[data[pos]] == 0) ++pos;
+    switch (kSkipClasses[data[pos]]) {
+      case 1: pos = skip_text(s, pos); break;
+      case 2:
+        ++depth;
         ++pos;
-      return pos;
+        break;
+      default:
+        ++pos;
+        if (--depth == 0) return pos;
     }
-    ++pos;
-  } while (depth > 0);
-  return pos;
+  }
 }
 
 }  // namespace stowra

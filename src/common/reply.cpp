@@ -26,10 +26,11 @@ BridgeReply Reply::to_bridge() && {
     case Form::outcome: return json_reply(write_command_outcome(outcome_));
     case Form::outcome_text: {
       // In place: a value written with room to spare is not copied again.
-      bytes_.insert(0, R"({"ok":true,"value":)");
+      bytes_.insert(0, kOkTextHead);
       bytes_ += '}';
       return BridgeReply{200, kJsonContentType, std::move(bytes_)};
     }
+    case Form::outcome_written: return BridgeReply{200, kJsonContentType, std::move(bytes_)};
     case Form::bare: return json_reply(write_compact(record_));
     case Form::frame: return BridgeReply{200, kFrameContentType, std::move(bytes_)};
     case Form::refusal: break;

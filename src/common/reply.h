@@ -15,6 +15,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "common/command_outcome.h"
 #include "common/json.h"
@@ -40,6 +41,14 @@ class Reply {
     r.bytes_ = std::move(value_json);
     return r;
   }
+  // The same success written whole: kOkTextHead, the value, then '}'. For a
+  // value written straight into the reply it ends up in.
+  static Reply ok_written(std::string outcome_json) {
+    Reply r(Form::outcome_written);
+    r.bytes_ = std::move(outcome_json);
+    return r;
+  }
+  static constexpr std::string_view kOkTextHead = R"({"ok":true,"value":)";
   static Reply outcome(CommandOutcome o) {
     Reply r(Form::outcome);
     r.outcome_ = std::move(o);
@@ -79,7 +88,7 @@ class Reply {
 
  private:
   // A plain struct rather than a variant, for the reason given in CommandOutcome.
-  enum class Form { outcome, outcome_text, bare, frame, refusal };
+  enum class Form { outcome, outcome_text, outcome_written, bare, frame, refusal };
   explicit Reply(Form f) : form_(f) {}
 
   Form form_;

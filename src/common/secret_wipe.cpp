@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include "common/large_buffer.h"
+
 namespace stowra {
 
 void wipe_bytes(void* data, std::size_t size) {
@@ -17,6 +19,16 @@ void wipe(std::string& s) {
   // earlier contents too.
   wipe_bytes(s.data(), s.capacity());
   s.clear();
+}
+
+void reserve_wiped(std::string& s, std::size_t capacity) {
+  if (capacity <= s.capacity()) return;
+  std::string bigger;
+  bigger.reserve(capacity);
+  advise_large_buffer(bigger.data(), bigger.capacity());
+  bigger.append(s);
+  wipe(s);
+  s.swap(bigger);
 }
 
 void wipe(std::vector<unsigned char>& v) {

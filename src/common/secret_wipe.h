@@ -11,6 +11,9 @@ void wipe(std::string& s);
 void wipe(std::vector<unsigned char>& v);
 void wipe(std::vector<char>& v);
 void wipe_bytes(void* data, std::size_t size);
+// Makes room for `capacity` bytes without leaving a copy behind: the text
+// moves to a larger buffer and the old one is wiped before it is freed.
+void reserve_wiped(std::string& s, std::size_t capacity);
 
 // A string that wipes itself when it goes away.
 class SecretString {

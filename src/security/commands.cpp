@@ -3,6 +3,7 @@
 #include "security/commands.h"
 
 #include <chrono>
+#include <cstring>
 #include <initializer_list>
 #include <utility>
 
@@ -67,93 +68,103 @@ std::optional<RememberKey> remember_key_of(std::string_view text) {
   return std::nullopt;
 }
 
+// Writes into a text that is decoded where it stands: decoding never
+// lengthens a text, so what is written never overtakes what is still read.
+struct DecodeInPlace {
+  char* at;
+  void append(const char* data, std::size_t n) {
+    std::memmove(at, data, n);
+    at += n;
+  }
+  DecodeInPlace& operator+=(char c) {
+    *at++ = c;
+    return *this;
+  }
+};
+
 // The envelope text: from the body's text when the request was read that way
-// (the record then holds a stand-in), else the record's own.
-Result<SecretString, Reply> envelope_of(EnvelopeRequest& req, const std::optional<std::string_view>& text) {
-  if (!text) return std::move(req.envelope);
+// (the record then holds a stand-in), else the record's own. A JSON string
+// holding an envelope always has escapes (the envelope's own quotes), so it
+// is decoded where it stands in the body, which is taken into `body` to be
+// wiped when the command is done, as the dispatcher would.
+std::string_view envelope_of(Context& ctx, EnvelopeRequest& req, const std::optional<std::string_view>& text,
+                             SecretString& body) {
+  if (!text) return req.envelope.view();
+  const std::size_t at = static_cast<std::size_t>(text->data() - ctx.raw_body().data());
+  body = SecretString(ctx.take_raw_body());
+  char* const start = body.mutable_value().data() + at + 1;
+  const std::string_view quoted(start - 1, text->size());
   // The record's decoder already refused anything but a text here.
   std::size_t pos = 1;
   JsonText raw;
-  json_scan_detail::scan_text(*text, pos, raw);
-  SecretString envelope;
-  envelope.mutable_value().reserve(raw.raw.size());
-  append_decoded_json_text(raw, envelope.mutable_value());
-  return envelope;
+  json_scan_detail::scan_text(quoted, pos, raw);
+  DecodeInPlace out{start};
+  append_decoded_json_text(raw, out);
+  return {start, static_cast<std::size_t>(out.at - start)};
 }
 
-// Room for the outcome around a value (see Reply::ok_text).
-constexpr std::size_t kOutcomeHeadroom = 64;
-
-// A text as a JSON string, escaped as the JSON writer escapes it; the text is
-// valid UTF-8 (an envelope this side wrote).
-std::string json_string_text(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(text.size() + 64 + kOutcomeHeadroom);
-  out += '"';
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(text.substr(run, i - run));
-    run = i + 1;
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\f': out += "\\f"; break;
-      case '\r': out += "\\r"; break;
-      default:
-        out += "\\u00";
-        out += kHex[c >> 4];
-        out += kHex[c & 15];
-    }
+// A reply written whole into one text: the outcome's head, then the value's
+// members in order. Room for the large member is made by whoever writes it.
+class ReplyText {
+ public:
+  ReplyText() {
+    text_ += Reply::kOkTextHead;
+    text_ += '{';
   }
-  out.append(text.substr(run));
-  out += '"';
-  return out;
-}
-
-// A reply value whose members are given as written JSON, in order: the
-// snapshot goes in as the text it already is.
-std::string members_text(std::initializer_list<std::pair<std::string_view, std::string_view>> members) {
-  std::size_t size = 2 + kOutcomeHeadroom;
-  for (const auto& [name, value] : members) size += name.size() + value.size() + 4;
-  std::string out;
-  out.reserve(size);
-  out += '{';
-  for (const auto& [name, value] : members) {
-    if (out.size() > 1) out += ',';
-    out += '"';
-    out += name;
-    out += "\":";
-    out += value;
+  std::string& text() { return text_; }
+  // The name of the next member.
+  void name(std::string_view name) {
+    if (text_.back() != '{') text_ += ',';
+    text_ += '"';
+    text_ += name;
+    text_ += "\":";
   }
-  out += '}';
-  return out;
-}
+  void member(std::string_view name, std::string_view json) {
+    this->name(name);
+    text_ += json;
+  }
+  // The written members after the large one, which the text has room for:
+  // it must not grow and leave a copy of the snapshot behind.
+  void members_after(std::initializer_list<std::pair<std::string_view, std::string_view>> members) {
+    std::size_t size = text_.size() + 2;
+    for (const auto& [name, value] : members) size += name.size() + value.size() + 4;
+    reserve_wiped(text_, size);
+    for (const auto& [name, value] : members) member(name, value);
+  }
+  Reply finish() && {
+    text_ += "}}";
+    return Reply::ok_written(std::move(text_));
+  }
+  // A reply given up holds part of a snapshot.
+  ~ReplyText() { stowra::wipe(text_); }
+
+ private:
+  std::string text_;
+};
+
+// Room kept after the snapshot for the members that follow it.
+constexpr std::size_t kRoomAfterSnapshot = 1024;
 
 std::string json_text(const Json& value) { return value.dump(); }
 
 struct Decoded {
-  SecretText snapshot;
   bool imported = false;
   vault::CredentialStatus credential;
 };
 
 Result<Decoded, CommandError> decode_envelope_blocking(std::string_view envelope, std::string_view password,
-                                                       RememberKey remember, vault::VaultState& state) {
-  auto opened = open_workspace_envelope_text(envelope, password);
-  if (!opened) return fail(envelope_error(opened.error()));
+                                                       RememberKey remember, vault::VaultState& state,
+                                                       std::string& snapshot_out) {
+  auto decrypted = decrypt_workspace_envelope(envelope, password);
+  if (!decrypted) return fail(envelope_error(decrypted.error()));
+  auto key = append_opened_snapshot(*decrypted, snapshot_out, kRoomAfterSnapshot);
+  if (!key) return fail(envelope_error(key.error()));
   Decoded out;
-  if (opened->key && remember != RememberKey::discard) {
-    auto set = vault::set_ai_key(state, vault::kOpenRouterProvider, opened->key->view(), remember == RememberKey::vault);
+  if (*key && remember != RememberKey::discard) {
+    auto set = vault::set_ai_key(state, vault::kOpenRouterProvider, (*key)->view(), remember == RememberKey::vault);
     if (!set) return fail(vault::ai_key_error_to_command_error(set.error()));
     out.imported = true;
   }
-  out.snapshot = std::move(opened->snapshot);
   out.credential = vault::read_credential_status(state, vault::kOpenRouterProvider);
   return out;
 }
@@ -172,20 +183,20 @@ Reply secret_encode(Context& ctx, const Json&) {
       if (!text) return fail(CommandError{ErrorCode::file_corrupt});
       written = std::move(*text);
     }
+    // The envelope is up to 75 MiB: sealed straight into the reply, as the
+    // JSON string it becomes there.
+    static constexpr std::string_view kBefore = R"({"ok":true,"value":{"envelope":)";
+    static_assert(kBefore.starts_with(Reply::kOkTextHead));
+    const EnvelopeFrame frame{kBefore, R"(,"includesSecrets":true}})", true};
     auto sealed = seal_workspace_text(snapshot_text ? *snapshot_text : std::string_view(written), req->password.view(),
-                                      key->view());
+                                      key->view(), frame);
     stowra::wipe(written);
     if (!sealed) return fail(envelope_error(sealed.error()));
     return std::move(*sealed);
   });
   if (!done) return Reply::error({ErrorCode::internal});
   if (!*done) return Reply::error(done->error());
-  // The envelope is up to 75 MiB: written once as the JSON string it becomes.
-  std::string value = json_string_text(**done);
-  std::string().swap(**done);
-  value.insert(0, R"({"envelope":)");
-  value += R"(,"includesSecrets":true})";
-  return Reply::ok_text(std::move(value));
+  return Reply::ok_written(std::move(**done));
 }
 
 Reply secret_decode(Context& ctx, const Json&) {
@@ -195,18 +206,19 @@ Reply secret_decode(Context& ctx, const Json&) {
   if (!req) return req.error();
   auto remember = remember_key_of(req->remember_key);
   if (!remember) return Reply::error({ErrorCode::invalid_request});
-  auto envelope = envelope_of(*req, envelope_text);
-  if (!envelope) return envelope.error();
-  auto done = ctx.blocking([&] { return decode_envelope_blocking(envelope->view(), req->password.view(), *remember, state); });
+  SecretString body;
+  const std::string_view envelope = envelope_of(ctx, *req, envelope_text, body);
+  ReplyText reply;
+  reply.name("snapshot");
+  auto done = ctx.blocking(
+      [&] { return decode_envelope_blocking(envelope, req->password.view(), *remember, state, reply.text()); });
   if (!done) return Reply::error({ErrorCode::internal});
   if (!*done) return Reply::error(done->error());
   Decoded& decoded = **done;
   vault::emit_credential_events(ctx.events(), decoded.credential);
-  std::string value = members_text({{"snapshot", std::string_view(decoded.snapshot.data(), decoded.snapshot.size())},
-                                    {"credentialImported", decoded.imported ? "true" : "false"},
-                                    {"credential", json_text(vault::write_credential_status(decoded.credential))}});
-  wipe(decoded.snapshot);
-  return Reply::ok_text(std::move(value));
+  reply.members_after({{"credentialImported", decoded.imported ? "true" : "false"},
+                       {"credential", json_text(vault::write_credential_status(decoded.credential))}});
+  return std::move(reply).finish();
 }
 
 Reply secret_stage(Context& ctx, const Json&) {
@@ -217,36 +229,45 @@ Reply secret_stage(Context& ctx, const Json&) {
   if (!req) return req.error();
   auto remember = remember_key_of(req->remember_key);
   if (!remember) return Reply::error({ErrorCode::invalid_request});
-  auto envelope = envelope_of(*req, envelope_text);
-  if (!envelope) return envelope.error();
-  auto done = ctx.blocking([&]() -> Result<std::string, CommandError> {
-    auto opened = open_workspace_envelope_text(envelope->view(), req->password.view());
-    if (!opened) return fail(envelope_error(opened.error()));
-    Json stage_id = nullptr, key_label = nullptr, expires_at = nullptr;
+  SecretString body;
+  const std::string_view envelope = envelope_of(ctx, *req, envelope_text, body);
+  auto done = ctx.blocking([&]() -> Result<Reply, CommandError> {
+    auto decrypted = decrypt_workspace_envelope(envelope, req->password.view());
+    if (!decrypted) return fail(envelope_error(decrypted.error()));
     // Nothing is staged, and the table is not touched, for a file without a
-    // key or when the caller discards it.
-    if (opened->key && *remember != RememberKey::discard) {
-      if (!vault::is_ai_key_form(opened->key->view())) return fail(CommandError{ErrorCode::credential_invalid});
-      auto label = vault::ai_key_label(opened->key->view());
-      auto staged = staging.stage(SecretString(std::string(opened->key->view())), *remember);
+    // key or when the caller discards it. The stage id comes first in the
+    // reply: a slot as long as one is kept for it, filled in once staged.
+    const bool staging_key = decrypted->includes_secrets && *remember != RememberKey::discard;
+    static constexpr std::string_view kIdSlot = R"("00000000-0000-0000-0000-000000000000")";
+    ReplyText reply;
+    reply.member("stageId", staging_key ? kIdSlot : "null");
+    const std::size_t id_at = reply.text().size() - kIdSlot.size();
+    reply.name("snapshot");
+    auto key = append_opened_snapshot(*decrypted, reply.text(), kRoomAfterSnapshot);
+    if (!key) return fail(envelope_error(key.error()));
+    Json key_label = nullptr, expires_at = nullptr;
+    if (staging_key) {
+      const SecretString& opened_key = **key;  // a file that includes secrets carries one
+      if (!vault::is_ai_key_form(opened_key.view())) return fail(CommandError{ErrorCode::credential_invalid});
+      auto label = vault::ai_key_label(opened_key.view());
+      auto staged = staging.stage(SecretString(std::string(opened_key.view())), *remember);
       if (!staged) return fail(CommandError{ErrorCode::internal});  // the entropy source failed
-      stage_id = std::move(*staged);
+      const std::string id = json_text(Json(*staged));
+      // In place when the id has the slot's length, as every id has.
+      reply.text().replace(id_at, kIdSlot.size(), id);
       expires_at = vault::time_text(std::chrono::system_clock::now() + kStageLifetime);
       key_label = label ? Json(*label) : Json(nullptr);
     }
     auto credential = vault::read_credential_status(state, vault::kOpenRouterProvider);
-    std::string value = members_text({{"stageId", json_text(stage_id)},
-                                      {"snapshot", std::string_view(opened->snapshot.data(), opened->snapshot.size())},
-                                      {"includesSecrets", opened->includes_secrets ? "true" : "false"},
-                                      {"keyLabel", json_text(key_label)},
-                                      {"credential", json_text(vault::write_credential_status(credential))},
-                                      {"expiresAt", json_text(expires_at)}});
-    wipe(opened->snapshot);
-    return value;
+    reply.members_after({{"includesSecrets", decrypted->includes_secrets ? "true" : "false"},
+                         {"keyLabel", json_text(key_label)},
+                         {"credential", json_text(vault::write_credential_status(credential))},
+                         {"expiresAt", json_text(expires_at)}});
+    return std::move(reply).finish();
   });
   if (!done) return Reply::error({ErrorCode::internal});
   if (!*done) return Reply::error(done->error());
-  return Reply::ok_text(std::move(**done));
+  return std::move(**done);
 }
 
 Reply secret_commit(Context& ctx, const Json& args) {

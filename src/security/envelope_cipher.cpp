@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "common/entropy.h"
+#include "common/large_buffer.h"
 #include "common/json_scan.h"
 #include "security/base64.h"
 #include "security/pbkdf2.h"
@@ -111,15 +112,57 @@ bool gcm_encrypt_in_place(const Key& key, std::span<const std::uint8_t> iv, std:
   return EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagBytes), tag.data()) == 1;
 }
 
-// Base64 of `body` followed by `tag`, as one text, at `out`.
-void encode_sealed(std::span<const std::uint8_t> body, const Tag& tag, char* out) {
+// Appends the base64 of `body` followed by `tag`. Written a cache-sized
+// piece at a time, so the text is not first filled with zeros and then
+// written again.
+void append_sealed(std::span<const std::uint8_t> body, const Tag& tag, std::string& out) {
+  constexpr std::size_t kPieceBytes = 3 << 12;
+  std::array<char, kPieceBytes / 3 * 4> piece;
   const std::size_t whole = body.size() / 3 * 3;
-  base64_encode_into(body.first(whole), out);
+  for (std::size_t off = 0; off < whole; off += kPieceBytes) {
+    const std::size_t n = std::min(kPieceBytes, whole - off);
+    base64_encode_into(body.subspan(off, n), piece.data());
+    out.append(piece.data(), n / 3 * 4);
+  }
   std::array<std::uint8_t, 2 + kTagBytes> rest{};
   const std::size_t left = body.size() - whole;
   std::copy(body.begin() + static_cast<std::ptrdiff_t>(whole), body.end(), rest.begin());
   std::copy(tag.begin(), tag.end(), rest.begin() + static_cast<std::ptrdiff_t>(left));
-  base64_encode_into(std::span(rest).first(left + kTagBytes), out + whole / 3 * 4);
+  base64_encode_into(std::span(rest).first(left + kTagBytes), piece.data());
+  out.append(piece.data(), base64_encoded_size(left + kTagBytes));
+}
+
+// Appends `text` as the body of a JSON string, escaped as the JSON writer
+// escapes it (the text is valid UTF-8); only the envelope's short head and
+// tail go through here, as base64 needs no escapes.
+void append_escaped(std::string_view text, std::string& out) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\f': out += "\\f"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        if (c >= 0x20) {
+          out += ch;
+        } else {
+          out += "\\u00";
+          out += kHex[c >> 4];
+          out += kHex[c & 15];
+        }
+    }
+  }
+}
+
+std::size_t escaped_size(std::string_view text) {
+  std::string out;
+  append_escaped(text, out);
+  return out.size();
 }
 
 constexpr std::size_t kMaxNesting = 127;  // 128 levels or more are refused
@@ -325,7 +368,8 @@ struct PlainGuard {
   ~PlainGuard() { wipe(p); }
 };
 
-Result<std::string, EnvelopeError> seal_plaintext(SecretText& plain, std::string_view password);
+Result<std::string, EnvelopeError> seal_plaintext(SecretText& plain, std::string_view password,
+                                                  const EnvelopeFrame& frame);
 
 }  // namespace
 
@@ -352,42 +396,81 @@ Result<std::string, EnvelopeError> seal_workspace_envelope(SecretJson snapshot, 
   return seal_workspace_text(std::string_view(text.data(), text.size()), password, key);
 }
 
+namespace {
+
+// The key an opened snapshot carried, with the checks that follow decryption.
+Result<std::optional<SecretString>, EnvelopeError> carried_key(SnapshotKey& found, bool includes_secrets) {
+  using E = EnvelopeError;
+  if (found.previous_key_not_text) return fail(E::corrupt);
+  std::optional<SecretString> key;
+  if (found.previous_key && !found.previous_key->empty())
+    key.emplace(std::string(found.previous_key->data(), found.previous_key->size()));
+  if (key.has_value() != includes_secrets) return fail(E::corrupt);
+  if (key && !vault::is_ai_key_form(key->view())) return fail(E::invalid_key);
+  return key;
+}
+
+}  // namespace
+
+Result<DecryptedEnvelope, EnvelopeError> decrypt_workspace_envelope(std::string_view envelope,
+                                                                   std::string_view password) {
+  DecryptedEnvelope out;
+  auto decrypted = decrypt_envelope(envelope, password, out.plaintext);
+  if (!decrypted) {
+    wipe(out.plaintext);
+    return fail(decrypted.error());
+  }
+  out.includes_secrets = *decrypted;
+  return out;
+}
+
 Result<OpenedEnvelopeText, EnvelopeError> open_workspace_envelope_text(std::string_view envelope,
                                                                      std::string_view password) {
-  using E = EnvelopeError;
-  SecretText plain;
-  PlainGuard plain_guard{plain};
-  auto decrypted = decrypt_envelope(envelope, password, plain);
+  auto decrypted = decrypt_workspace_envelope(envelope, password);
   if (!decrypted) return fail(decrypted.error());
-  const bool includes_secrets = *decrypted;
+  PlainGuard plain_guard{decrypted->plaintext};
+  const std::string_view plain(decrypted->plaintext.data(), decrypted->plaintext.size());
+  auto rewritten = rewrite_snapshot_text(plain, "");
+  wipe(decrypted->plaintext);
+  if (!rewritten) return fail(EnvelopeError::corrupt);
+  auto key = carried_key(*rewritten, decrypted->includes_secrets);
+  if (!key) return fail(key.error());
+  return OpenedEnvelopeText{std::move(rewritten->text), std::move(*key), decrypted->includes_secrets};
+}
 
-  auto rewritten = rewrite_snapshot_text(std::string_view(plain.data(), plain.size()), "");
-  wipe(plain);
-  if (!rewritten) return fail(E::corrupt);
-  OpenedEnvelopeText opened{std::move(rewritten->text), std::nullopt, includes_secrets};
-  if (rewritten->previous_key_not_text) return fail(E::corrupt);
-  if (rewritten->previous_key && !rewritten->previous_key->empty()) {
-    opened.key.emplace(std::string(rewritten->previous_key->data(), rewritten->previous_key->size()));
+Result<std::optional<SecretString>, EnvelopeError> append_opened_snapshot(DecryptedEnvelope& decrypted,
+                                                                         std::string& out, std::size_t room_after) {
+  PlainGuard plain_guard{decrypted.plaintext};
+  const std::size_t start = out.size();
+  const std::string_view plain(decrypted.plaintext.data(), decrypted.plaintext.size());
+  auto found = append_rewritten_snapshot(out, plain, "", room_after);
+  wipe(decrypted.plaintext);
+  if (!found) return fail(EnvelopeError::corrupt);
+  auto key = carried_key(*found, decrypted.includes_secrets);
+  if (!key) {
+    wipe_bytes(out.data() + start, out.capacity() - start);
+    out.resize(start);
   }
-  if (opened.key.has_value() != includes_secrets) return fail(E::corrupt);
-  if (opened.key && !vault::is_ai_key_form(opened.key->view())) return fail(E::invalid_key);
-  return opened;
+  return key;
 }
 
 Result<std::string, EnvelopeError> seal_workspace_text(std::string_view snapshot, std::string_view password,
-                                                       std::string_view key) {
+                                                       std::string_view key, const EnvelopeFrame& frame) {
   using E = EnvelopeError;
   if (!password_length_ok(password)) return fail(E::password_length);
   if (!vault::is_ai_key_form(key)) return fail(E::invalid_key);
   auto rewritten = rewrite_snapshot_text(snapshot, key);
   if (!rewritten) return fail(E::corrupt);
-  return seal_plaintext(rewritten->text, password);
+  return seal_plaintext(rewritten->text, password, frame);
 }
 
 namespace {
 
 // Seals the plaintext of a snapshot that carries the key; `plain` is wiped.
-Result<std::string, EnvelopeError> seal_plaintext(SecretText& plain, std::string_view password) {
+// The envelope is written between `frame.before` and `frame.after`, as a JSON
+// string when `frame.quoted`, into one text sized once.
+Result<std::string, EnvelopeError> seal_plaintext(SecretText& plain, std::string_view password,
+                                                  const EnvelopeFrame& frame) {
   using E = EnvelopeError;
   PlainGuard plain_guard{plain};
 
@@ -407,16 +490,33 @@ Result<std::string, EnvelopeError> seal_plaintext(SecretText& plain, std::string
 
   // The additional data is the envelope up to its closing brace, which is
   // reopened to take the ciphertext member.
-  constexpr std::string_view kMember = R"(,"ciphertext":")";
-  const std::size_t head = aad.size() - 1;
+  std::string head = aad;
+  head.back() = ',';
+  head += R"("ciphertext":")";
+  constexpr std::string_view kTail = R"("})";
   const std::size_t text_size = base64_encoded_size(plain.size() + kTagBytes);
-  std::string envelope(head + kMember.size() + text_size + 2, '\0');
-  char* out = std::copy_n(aad.data(), head, envelope.data());
-  out = std::copy(kMember.begin(), kMember.end(), out);
-  encode_sealed(std::span(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()), tag, out);
-  std::copy_n("\"}", 2, out + text_size);
-  wipe(plain);
-  if (envelope.size() > kMaxEnvelopeBytes) return fail(E::too_large);
+  if (head.size() + text_size + kTail.size() > kMaxEnvelopeBytes) return fail(E::too_large);
+  const std::size_t quotes = frame.quoted ? 2 : 0;
+  const std::size_t written_head = frame.quoted ? escaped_size(head) : head.size();
+  const std::size_t written_tail = frame.quoted ? escaped_size(kTail) : kTail.size();
+  std::string envelope;
+  envelope.reserve(frame.before.size() + quotes + written_head + text_size + written_tail + frame.after.size());
+  advise_large_buffer(envelope.data(), envelope.capacity());
+  envelope += frame.before;
+  if (frame.quoted) {
+    envelope += '"';
+    append_escaped(head, envelope);
+  } else {
+    envelope += head;
+  }
+  append_sealed(std::span(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()), tag, envelope);
+  if (frame.quoted) {
+    append_escaped(kTail, envelope);
+    envelope += '"';
+  } else {
+    envelope += kTail;
+  }
+  envelope += frame.after;
   return envelope;
 }
 

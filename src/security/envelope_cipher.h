@@ -45,8 +45,30 @@ struct OpenedEnvelopeText {
 };
 Result<OpenedEnvelopeText, EnvelopeError> open_workspace_envelope_text(std::string_view envelope,
                                                                      std::string_view password);
+// Where the sealed envelope is written: between `before` and `after`, as a
+// JSON string when `quoted`. A reply that carries the file is then written
+// once, with no copy of the file on the way.
+struct EnvelopeFrame {
+  std::string_view before;
+  std::string_view after;
+  bool quoted = false;
+};
 Result<std::string, EnvelopeError> seal_workspace_text(std::string_view snapshot, std::string_view password,
-                                                       std::string_view key);
+                                                       std::string_view key, const EnvelopeFrame& frame = {});
+
+// Opening in two steps, for a reply that carries the snapshot: decrypting
+// (every check up to the plaintext), then appending the opened snapshot's
+// text to the reply with room for `room_after` more bytes. The second step
+// makes the remaining checks and gives the key the file carried; on failure
+// it wipes what it appended. The plaintext is wiped either way.
+struct DecryptedEnvelope {
+  SecretText plaintext;
+  bool includes_secrets = false;
+};
+Result<DecryptedEnvelope, EnvelopeError> decrypt_workspace_envelope(std::string_view envelope,
+                                                                   std::string_view password);
+Result<std::optional<SecretString>, EnvelopeError> append_opened_snapshot(DecryptedEnvelope& decrypted,
+                                                                         std::string& out, std::size_t room_after);
 
 // personalAI.settings of a snapshot object, or nullptr when either is not an object.
 SecretJson* personal_ai_settings(SecretJson& snapshot);

@@ -10,7 +10,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <locale.h>
+#include <type_traits>
 
 #include "common/json_scan.h"
 
@@ -145,9 +147,60 @@ constexpr auto kEscapedSizes = make_escaped_sizes();
   throw nlohmann::detail::type_error::create(316, "invalid UTF-8 byte in a text", static_cast<const SecretJson*>(nullptr));
 }
 
+// Writes at the end of a text through a pointer: the text is opened to its
+// whole capacity, written, and cut to what was written by finish(). Growing
+// copies the text to a larger buffer and wipes the old one, so a secret
+// leaves no copy in freed memory whatever the string's allocator.
+template <class String>
+class TextCursor {
+ public:
+  explicit TextCursor(String& s) : s_(s) { open(s.size()); }
+  TextCursor(const TextCursor&) = delete;
+  TextCursor& operator=(const TextCursor&) = delete;
+
+  void append(const char* data, std::size_t n) {
+    if (static_cast<std::size_t>(end_ - at_) < n) grow(n);
+    std::memcpy(at_, data, n);
+    at_ += n;
+  }
+  TextCursor& operator+=(char c) {
+    if (at_ == end_) grow(1);
+    *at_++ = c;
+    return *this;
+  }
+  TextCursor& operator+=(std::string_view text) {
+    append(text.data(), text.size());
+    return *this;
+  }
+  void finish() { s_.resize(static_cast<std::size_t>(at_ - s_.data())); }
+
+ private:
+  String& s_;
+  char* at_ = nullptr;
+  char* end_ = nullptr;
+
+  void open(std::size_t used) {
+    s_.resize(s_.capacity());
+    at_ = s_.data() + used;
+    end_ = s_.data() + s_.size();
+  }
+  [[gnu::noinline]] void grow(std::size_t n) {
+    const std::size_t used = static_cast<std::size_t>(at_ - s_.data());
+    const std::size_t wanted = std::max(s_.capacity() * 2, used + n);
+    s_.resize(used);
+    if constexpr (std::is_same_v<String, std::string>) {
+      reserve_wiped(s_, wanted);
+    } else {
+      s_.reserve(wanted);  // the allocator wipes the old buffer
+    }
+    open(used);
+  }
+};
+
 // Writes the compact form the document type's own writer produces (ASCII
 // not forced, invalid UTF-8 refused), sizing it first.
-class Writer {
+template <class Out>
+class BasicWriter {
  public:
   static std::size_t size_of(const SecretJson& v) {
     switch (v.type()) {
@@ -179,9 +232,7 @@ class Writer {
     }
   }
 
-  explicit Writer(SecretText& out) : out_(out) {}
-
-  void write_name(std::string_view name) { write_text(SecretText(name.data(), name.size())); }
+  explicit BasicWriter(Out& out) : out_(out) {}
 
   void write(const SecretJson& v) {
     switch (v.type()) {
@@ -191,7 +242,7 @@ class Writer {
         for (const auto& [name, member] : v.get_ref<const Object&>()) {
           if (!first) out_ += ',';
           first = false;
-          write_text(name);
+          write_text(std::string_view(name.data(), name.size()));
           out_ += ':';
           write(member);
         }
@@ -209,7 +260,11 @@ class Writer {
         out_ += ']';
         return;
       }
-      case SecretJson::value_t::string: write_text(v.get_ref<const SecretText&>()); return;
+      case SecretJson::value_t::string: {
+        const auto& text = v.get_ref<const SecretText&>();
+        write_text(std::string_view(text.data(), text.size()));
+        return;
+      }
       case SecretJson::value_t::number_float: {
         std::array<char, 64> buffer;
         out_ += float_text(v.get<double>(), buffer);
@@ -225,14 +280,11 @@ class Writer {
       case SecretJson::value_t::null: out_ += "null"; return;
       default: {
         SecretText other = v.dump();
-        out_ += other;
+        out_ += std::string_view(other.data(), other.size());
         wipe(other);
       }
     }
   }
-
- private:
-  SecretText& out_;
 
   static std::string_view float_text(double x, std::array<char, 64>& buffer) {
     if (!std::isfinite(x)) return "null";
@@ -265,7 +317,7 @@ class Writer {
     return n;
   }
 
-  void write_text(const SecretText& s) {
+  void write_text(std::string_view s) {
     static constexpr char kHex[] = "0123456789abcdef";
     out_ += '"';
     const char* data = s.data();
@@ -293,20 +345,29 @@ class Writer {
     out_.append(data + run, s.size() - run);
     out_ += '"';
   }
+
+ private:
+  Out& out_;
 };
+using Writer = BasicWriter<SecretText>;
 
 // Writes snapshot text the scanner accepted, one value at a time. Each
 // object's members are listed first (names and where their values stand),
 // then written in name order; a nested value is found again from its place,
-// so only the members of the objects open at a time are held.
+// so only the members of the objects open at a time are held. Every byte goes
+// to `out` through a TextCursor; finish() ends the text.
+template <class String>
 class SnapshotRewriter {
  public:
   enum class Place { other, root, personal_ai, settings };
 
-  SnapshotRewriter(std::string_view text, std::string_view api_key, RewrittenSnapshot& out)
-      : s_(text), key_(api_key), out_(out) {}
+  SnapshotRewriter(std::string_view text, std::string_view api_key, String& out, SnapshotKey& found)
+      : s_(text), key_(api_key), out_(out), found_(found) {
+    levels_.reserve(kMaxNesting + 1);  // a list stays put while the objects inside it are written
+  }
 
   bool settings_seen = false;
+  void finish() { out_.finish(); }
 
   // Writes the value at `pos`; false for a number the document type refuses.
   bool value(std::size_t& pos, Place place) {
@@ -323,14 +384,7 @@ class SnapshotRewriter {
       case 't': return literal(pos, "true");
       case 'f': return literal(pos, "false");
       case 'n': return literal(pos, "null");
-      default: {
-        JsonNumber n;
-        json_scan_detail::scan_number(s_, pos, n);
-        auto number = number_value(n);
-        if (!number) return false;
-        Writer(out_.text).write(*number);
-        return true;
-      }
+      default: return number(pos);
     }
   }
 
@@ -345,13 +399,34 @@ class SnapshotRewriter {
 
   std::string_view s_;
   std::string_view key_;
-  RewrittenSnapshot& out_;
+  TextCursor<String> out_;
+  SnapshotKey& found_;
+  // The member lists of the objects open at a time, one per depth, kept for
+  // the next object at that depth so each object does not allocate its own.
+  std::vector<std::vector<Member>> levels_;
+  std::size_t depth_ = 0;
 
   void white(std::size_t& pos) const { json_scan_detail::skip_white_space(s_, pos); }
 
   bool literal(std::size_t& pos, std::string_view word) {
-    out_.text.append(word.data(), word.size());
+    out_ += word;
     pos += word.size();
+    return true;
+  }
+
+  // An integer the document type holds exactly is written as it stands: no
+  // sign of zero, no leading zeros, and few enough digits for 64 bits. Any
+  // other number is read and written again.
+  bool number(std::size_t& pos) {
+    JsonNumber n;
+    json_scan_detail::scan_number(s_, pos, n);
+    if (n.integer && n.raw.size() <= 19 && n.raw != "-0") {
+      out_ += n.raw;
+      return true;
+    }
+    auto number = number_value(n);
+    if (!number) return false;
+    BasicWriter<TextCursor<String>>(out_).write(*number);
     return true;
   }
 
@@ -359,25 +434,25 @@ class SnapshotRewriter {
   // writer would escape. Any other is decoded and written again.
   void write_text(const JsonText& t) {
     if (!t.escaped) {
-      out_.text += '"';
-      out_.text.append(t.raw.data(), t.raw.size());
-      out_.text += '"';
+      out_ += '"';
+      out_ += t.raw;
+      out_ += '"';
       return;
     }
     SecretText decoded;
     decoded.reserve(t.raw.size());
     append_decoded_json_text(t, decoded);
-    Writer(out_.text).write(SecretJson(std::move(decoded)));
+    BasicWriter<TextCursor<String>>(out_).write_text(std::string_view(decoded.data(), decoded.size()));
     wipe(decoded);
   }
 
   bool array(std::size_t& pos) {
-    out_.text += '[';
+    out_ += '[';
     ++pos;
     white(pos);
     bool first = true;
     while (s_[pos] != ']') {
-      if (!first) out_.text += ',';
+      if (!first) out_ += ',';
       first = false;
       if (!value(pos, Place::other)) return false;
       white(pos);
@@ -387,7 +462,7 @@ class SnapshotRewriter {
       }
     }
     ++pos;
-    out_.text += ']';
+    out_ += ']';
     return true;
   }
 
@@ -397,20 +472,26 @@ class SnapshotRewriter {
     return Place::other;
   }
 
-  void write_name(std::string_view name) {
-    Writer(out_.text).write_name(name);
-    out_.text += ':';
+  void write_name(const Member& m) {
+    if (m.escaped) {
+      BasicWriter<TextCursor<String>>(out_).write_text(m.name());
+    } else {
+      out_ += '"';
+      out_ += m.raw;
+      out_ += '"';
+    }
+    out_ += ':';
   }
 
   void write_key() {
-    write_name("apiKey");
-    Writer(out_.text).write(SecretJson(SecretText(key_.data(), key_.size())));
+    out_ += R"("apiKey":)";
+    BasicWriter<TextCursor<String>>(out_).write_text(key_);
   }
 
   // The apiKey the settings held, kept for the caller.
   void note_previous_key(std::size_t at) {
     if (s_[at] != '"') {
-      out_.previous_key_not_text = true;
+      found_.previous_key_not_text = true;
       return;
     }
     ++at;
@@ -419,16 +500,15 @@ class SnapshotRewriter {
     SecretText previous;
     previous.reserve(t.raw.size());
     append_decoded_json_text(t, previous);
-    out_.previous_key = std::move(previous);
+    found_.previous_key = std::move(previous);
   }
 
-  bool object(std::size_t& pos, Place place) {
-    if (place == Place::settings) settings_seen = true;
-    std::vector<Member> members;
+  // The members of the object at `pos`, in the order they stand.
+  void list_members(std::size_t& pos, std::vector<Member>& members) {
     ++pos;
     white(pos);
     while (s_[pos] != '}') {
-      Member m;
+      Member& m = members.emplace_back();
       ++pos;
       JsonText name;
       json_scan_detail::scan_text(s_, pos, name);
@@ -444,7 +524,6 @@ class SnapshotRewriter {
       white(pos);
       m.value_at = pos;
       pos = skip_json_value(s_, pos);
-      members.push_back(std::move(m));
       white(pos);
       if (s_[pos] == ',') {
         ++pos;
@@ -452,17 +531,34 @@ class SnapshotRewriter {
       }
     }
     ++pos;
-    // Name order; of members with the same name the last one stays.
-    std::stable_sort(members.begin(), members.end(),
-                     [](const Member& a, const Member& b) { return a.name() < b.name(); });
-    out_.text += '{';
+  }
+
+  bool object(std::size_t& pos, Place place) {
+    if (place == Place::settings) settings_seen = true;
+    if (levels_.size() <= depth_) levels_.emplace_back();
+    std::vector<Member>& members = levels_[depth_];
+    list_members(pos, members);
+    // Name order; of members with the same name the last one stays. Objects
+    // written by this side are in order already.
+    const auto before = [](const Member& a, const Member& b) { return a.name() < b.name(); };
+    if (!std::is_sorted(members.begin(), members.end(), before)) std::stable_sort(members.begin(), members.end(), before);
+    ++depth_;
+    const bool written = write_members(members, place);
+    --depth_;
+    for (Member& m : members) wipe(m.decoded);  // a short name stays in the list's own storage
+    members.clear();
+    return written;
+  }
+
+  bool write_members(const std::vector<Member>& members, Place place) {
+    out_ += '{';
     bool first = true;
     bool key_written = false;
     for (std::size_t i = 0; i < members.size(); ++i) {
       if (i + 1 < members.size() && members[i + 1].name() == members[i].name()) continue;
       const Member& m = members[i];
       if (place == Place::settings && !key_written && m.name() >= "apiKey") {
-        if (!first) out_.text += ',';
+        if (!first) out_ += ',';
         first = false;
         write_key();
         key_written = true;
@@ -471,17 +567,17 @@ class SnapshotRewriter {
           continue;
         }
       }
-      if (!first) out_.text += ',';
+      if (!first) out_ += ',';
       first = false;
-      write_name(m.name());
+      write_name(m);
       std::size_t at = m.value_at;
       if (!value(at, child_place(place, m.name()))) return false;
     }
     if (place == Place::settings && !key_written) {
-      if (!first) out_.text += ',';
+      if (!first) out_ += ',';
       write_key();
     }
-    out_.text += '}';
+    out_ += '}';
     return true;
   }
 };
@@ -491,8 +587,21 @@ struct SnapshotCheck : AcceptAnyJson {};
 
 }  // namespace
 
-Result<RewrittenSnapshot, SnapshotTextError> rewrite_snapshot_text(std::string_view snapshot,
-                                                                   std::string_view api_key) {
+namespace {
+
+// Cuts `out` back to `size`, wiping what was written after it.
+void wipe_from(SecretText& out, std::size_t size) {
+  wipe_bytes(out.data() + size, out.capacity() - size);
+  out.resize(size);
+}
+void wipe_from(std::string& out, std::size_t size) {
+  wipe_bytes(out.data() + size, out.capacity() - size);
+  out.resize(size);
+}
+
+template <class String>
+Result<SnapshotKey, SnapshotTextError> append_rewritten(String& out, std::string_view snapshot,
+                                                        std::string_view api_key, std::size_t room_after) {
   SnapshotCheck check;
   JsonScanOptions options{.max_depth = kMaxNesting, .allow_byte_order_mark = true};
   if (!scan_json(snapshot, check, options)) return fail(SnapshotTextError::malformed);
@@ -500,19 +609,44 @@ Result<RewrittenSnapshot, SnapshotTextError> rewrite_snapshot_text(std::string_v
   std::size_t pos = 0;
   json_scan_detail::skip_white_space(snapshot, pos);
   if (snapshot[pos] != '{') return fail(SnapshotTextError::no_settings);
-  RewrittenSnapshot out;
+  const std::size_t start = out.size();
   // Escapes written shorter or numbers written longer change the size a little.
-  out.text.reserve(snapshot.size() + api_key.size() + 64);
-  SnapshotRewriter writer(snapshot, api_key, out);
-  if (!writer.value(pos, SnapshotRewriter::Place::root)) {
-    wipe(out.text);
+  const std::size_t wanted = start + snapshot.size() + api_key.size() + 64 + room_after;
+  if constexpr (std::is_same_v<String, std::string>) {
+    reserve_wiped(out, wanted);
+  } else {
+    out.reserve(wanted);
+  }
+  SnapshotKey found;
+  SnapshotRewriter<String> writer(snapshot, api_key, out, found);
+  const bool written = writer.value(pos, SnapshotRewriter<String>::Place::root);
+  writer.finish();
+  if (!written) {
+    wipe_from(out, start);
     return fail(SnapshotTextError::malformed);
   }
   if (!writer.settings_seen) {
-    wipe(out.text);
+    wipe_from(out, start);
     return fail(SnapshotTextError::no_settings);
   }
+  return found;
+}
+
+}  // namespace
+
+Result<RewrittenSnapshot, SnapshotTextError> rewrite_snapshot_text(std::string_view snapshot,
+                                                                   std::string_view api_key) {
+  RewrittenSnapshot out;
+  auto found = append_rewritten(out.text, snapshot, api_key, 0);
+  if (!found) return fail(found.error());
+  out.previous_key = std::move(found->previous_key);
+  out.previous_key_not_text = found->previous_key_not_text;
   return out;
+}
+
+Result<SnapshotKey, SnapshotTextError> append_rewritten_snapshot(std::string& out, std::string_view snapshot,
+                                                                 std::string_view api_key, std::size_t room_after) {
+  return append_rewritten(out, snapshot, api_key, room_after);
 }
 
 void set_wipe_observer(WipeObserver observer) { g_observer.store(observer); }

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/large_buffer.h"
 #include "common/result.h"
 #include "common/secret_wipe.h"
 
@@ -31,7 +32,11 @@ struct WipingAllocator {
   WipingAllocator() noexcept = default;
   template <typename U>
   WipingAllocator(const WipingAllocator<U>&) noexcept {}
-  T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T))); }
+  T* allocate(std::size_t n) {
+    void* p = ::operator new(n * sizeof(T));
+    advise_large_buffer(p, n * sizeof(T));
+    return static_cast<T*>(p);
+  }
   void deallocate(T* p, std::size_t n) noexcept {
     wipe_bytes(p, n * sizeof(T));
     notify_wiped(p, n * sizeof(T));
@@ -65,17 +70,31 @@ SecretText dump_secret_json(const SecretJson& value);
 // as parse_secret_json does. `malformed`: not JSON parse_secret_json accepts;
 // `no_settings`: not an object, or personalAI or its settings not objects.
 enum class SnapshotTextError { malformed, no_settings };
-struct RewrittenSnapshot {
-  SecretText text;
+struct SnapshotKey {
   std::optional<SecretText> previous_key;  // the apiKey text the snapshot held
   bool previous_key_not_text = false;      // apiKey was there but not a text
 };
+struct RewrittenSnapshot : SnapshotKey {
+  SecretText text;
+};
 Result<RewrittenSnapshot, SnapshotTextError> rewrite_snapshot_text(std::string_view snapshot,
                                                                    std::string_view api_key);
+// The same text appended to `out`, for a reply that carries the snapshot,
+// with room for `room_after` more bytes. `out` never leaves a copy behind
+// when it grows, and on failure what was appended is wiped away.
+Result<SnapshotKey, SnapshotTextError> append_rewritten_snapshot(std::string& out, std::string_view snapshot,
+                                                                 std::string_view api_key, std::size_t room_after);
 
+// Empties the text with nothing left behind: a buffer of its own is freed
+// now (the allocator wipes it on the way), a short text kept inline is
+// wiped where it stands.
 inline void wipe(SecretText& s) {
-  wipe_bytes(s.data(), s.capacity());
-  s.clear();
+  if (s.capacity() > SecretText().capacity()) {
+    SecretText().swap(s);
+  } else {
+    wipe_bytes(s.data(), s.capacity());
+    s.clear();
+  }
 }
 
 }  // namespace stowra::security

@@ -20,7 +20,10 @@ namespace {
 struct BodyCheck : AcceptAnyJson {
   std::string_view body;
   std::string_view large;
-  std::vector<std::vector<std::string>> names;  // of each open container
+  // The names of the open objects, one after another, and where each open
+  // container's names start: one list for the whole body, not one per object.
+  std::vector<std::string> names;
+  std::vector<std::size_t> starts;
   std::size_t depth = 0;
   std::string root_key;
   std::optional<std::size_t> input_key_end;
@@ -29,12 +32,13 @@ struct BodyCheck : AcceptAnyJson {
   std::size_t end_of(const JsonText& t) const { return static_cast<std::size_t>(t.raw.data() - body.data()) + t.raw.size() + 1; }
   bool open() {
     ++depth;
-    names.emplace_back();
+    starts.push_back(names.size());
     return true;
   }
   bool close() {
     --depth;
-    names.pop_back();
+    names.resize(starts.back());
+    starts.pop_back();
     return true;
   }
   bool begin_object() { return open(); }
@@ -43,16 +47,15 @@ struct BodyCheck : AcceptAnyJson {
   bool end_array() { return close(); }
   bool key(const JsonText& k) {
     std::string name = k.escaped ? decode_json_text(k) : std::string(k.raw);
-    auto& seen = names.back();
-    for (const auto& other : seen)
-      if (other == name) return false;
+    for (std::size_t i = starts.back(); i < names.size(); ++i)
+      if (names[i] == name) return false;
     if (depth == 1) {
       root_key = name;
       if (name == "input") input_key_end = end_of(k);
     } else if (depth == 2 && root_key == "input" && name == large) {
       large_key_end = end_of(k);
     }
-    seen.push_back(std::move(name));
+    names.push_back(std::move(name));
     return true;
   }
   bool number(const JsonNumber& n) {

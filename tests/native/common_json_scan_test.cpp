@@ -1,5 +1,6 @@
 // common_json_scan_test.cpp: the validating scanner agrees with a reference
 // JSON parser and decodes texts the same way.
+#include <memory>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -97,6 +98,34 @@ TEST(DecodeJsonText, DecodesEscapes) {
     EXPECT_EQ(seen, want);
     EXPECT_EQ(seen, nlohmann::json::parse(input).get<std::string>());
   }
+}
+
+// Each value is followed by ",x" in an array, so a skip that stops early or
+// late lands somewhere else: quotes after runs of backslashes, brackets and
+// quotes inside texts, numbers and literals up to each delimiter.
+TEST(SkipJsonValue, EndsExactlyAtTheValuesEnd) {
+  const char* const kValues[] = {
+      R"("")",
+      R"("a\"b")",
+      R"("a\\")",
+      R"("a\\\"]")",
+      R"("\\\\")",
+      R"("x\u005c\"")",
+      R"({"a":"}","b":["]",{"c":"\\"}]})",
+      R"([[],{},[{"\"":[1,2]}]])",
+      R"({})",
+      "-12.5e+3",
+      "0",
+      "true",
+      "null",
+  };
+  for (const char* value : kValues) {
+    SCOPED_TRACE(value);
+    const std::string text = std::string("[") + value + R"(,"x"])";
+    ASSERT_TRUE(scan_json(text, *std::make_unique<AcceptAnyJson>()));
+    EXPECT_EQ(skip_json_value(text, 1), 1 + std::string_view(value).size());
+  }
+  EXPECT_EQ(skip_json_value("[1 ,2]", 1), 2u);
 }
 
 }  // namespace

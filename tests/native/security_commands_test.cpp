@@ -2,10 +2,15 @@
 // replies, exact refusals, staging consumed once, and no key in any text.
 #include <gtest/gtest.h>
 
+#include <openssl/evp.h>
+
+#include <array>
 #include <regex>
 
+#include "security/base64.h"
 #include "security/commands.h"
 #include "security/envelope_cipher.h"
+#include "security/pbkdf2.h"
 #include "security/secret_staging.h"
 #include "support/command_transcript.h"
 #include "support/keyring_session.h"
@@ -229,6 +234,85 @@ TEST_F(SecretCommands, EveryMalformedRequestIsStillRefused) {
                                  : "reply 400 invalid args `input` for command `" + std::string(c.command) + "`: " + c.refusal;
     EXPECT_EQ(lines[0], want);
   }
+}
+
+}  // namespace
+}  // namespace stowra::security
+
+namespace stowra::security {
+namespace {
+
+// The plaintext a sealed file carries, decrypted here with the format's own
+// parameters rather than through the cipher under test.
+std::string plaintext_of(const std::string& envelope, const std::string& password) {
+  auto member = [&](const std::string& name) {
+    const std::string marker = "\"" + name + "\":\"";
+    const auto start = envelope.find(marker) + marker.size();
+    return envelope.substr(start, envelope.find('"', start) - start);
+  };
+  auto salt = base64_decode_strict(member("salt"));
+  auto iv = base64_decode_strict(member("iv"));
+  auto sealed = base64_decode_strict(member("ciphertext"));
+  if (!salt || !iv || !sealed || sealed->size() < 16) return "no sealed text";
+  std::array<std::uint8_t, 32> key{};
+  if (!pbkdf2_hmac_sha256(password, *salt, kKdfIterations, key)) return "no key";
+  const std::string aad = envelope.substr(0, envelope.find(R"(,"ciphertext":)")) + "}";
+  std::string plain(sealed->size() - 16, '\0');
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  int len = 0;
+  bool ok = EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+            EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(iv->size()), nullptr) == 1 &&
+            EVP_DecryptInit_ex(ctx, nullptr, nullptr, key.data(), iv->data()) == 1 &&
+            EVP_DecryptUpdate(ctx, nullptr, &len, reinterpret_cast<const unsigned char*>(aad.data()),
+                              static_cast<int>(aad.size())) == 1 &&
+            EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(plain.data()), &len, sealed->data(),
+                              static_cast<int>(plain.size())) == 1 &&
+            EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, 16, sealed->data() + plain.size()) == 1;
+  unsigned char final_block[16];
+  ok = ok && EVP_DecryptFinal_ex(ctx, final_block, &len) == 1;
+  EVP_CIPHER_CTX_free(ctx);
+  return ok ? plain : "not authentic";
+}
+
+// Every byte the two commands write for small snapshots with escapes,
+// numbers of each kind, repeated names and a key: the file's envelope, the
+// plaintext sealed in it and the reply that opens a file.
+TEST_F(SecretCommands, SealedAndOpenedTextsStayByteForByteTheSame) {
+  ASSERT_TRUE(vault::set_ai_key(*vault_state, "openrouter", kKey, true));
+  const std::string numbers = R"([1,-0,1E+2,1.50,-2.25e3,18446744073709551616,-9223372036854775809,1e-400,0.1,true,null])";
+  const std::string written_numbers =
+      R"([1,0,100.0,1.5,-2250.0,1.8446744073709552e+19,-9.223372036854776e+18,0.0,0.1,true,null])";
+  const std::string snapshot = R"({ "z" : )" + numbers +
+                               R"(,"a\u00e9\/":"t\"ab\t\u0001\\Ж\ud83d\ude00","personalAI":{"settings":)"
+                               R"({"model":"m","apiKey":"old"},"conversations":[]},"":{}})";
+  const std::string plain = R"({"":{},"aé/":"t\"ab\t\u0001\\Ж😀","personalAI":{"conversations":[],"settings":)"
+                            R"({"apiKey":")" + kKey + R"(","model":"m"}},"z":)" + written_numbers + "}";
+
+  const std::string sealed = reply("secret_encode", R"({"snapshot":)" + snapshot + R"(,"password":")" + kPassword + R"("})");
+  std::smatch parts;
+  const std::regex kEncodeReply(
+      R"(reply 200 \{"ok":true,"value":\{"envelope":"\{\\"format\\":\\"[a-z-]+\\",\\"schemaVersion\\":1,)"
+      R"(\\"includesSecrets\\":true,\\"encryption\\":\{\\"algorithm\\":\\"AES-GCM\\",\\"kdf\\":\\"PBKDF2\\",)"
+      R"(\\"hash\\":\\"SHA-256\\",\\"iterations\\":600000,\\"salt\\":\\"[A-Za-z0-9+/]{22}==\\",)"
+      R"(\\"iv\\":\\"[A-Za-z0-9+/]{16}\\"\},\\"ciphertext\\":\\"([A-Za-z0-9+/]*={0,2})\\"\}","includesSecrets":true\}\})");
+  ASSERT_TRUE(std::regex_match(sealed, parts, kEncodeReply)) << sealed;
+  EXPECT_EQ(parts[1].length(), (plain.size() + 16 + 2) / 3 * 4);
+  EXPECT_EQ(plaintext_of(Json::parse(sealed.substr(10))["value"]["envelope"].get<std::string>(), kPassword), plain);
+
+  // A file may repeat a name, which no request may: the last one stays.
+  const std::string file_snapshot =
+      R"({"z":)" + numbers + R"(,"k":"\u00e9\"","personalAI":{"settings":{"apiKey":")" + kFileKey +
+      R"(","model":"m"},"settings":{"model":"n","apiKey":")" + kFileKey + R"("}},"k":{"b":[],"a":"x\n"},"k2":1})";
+  auto file = seal_workspace_text(file_snapshot, kPassword, kFileKey);
+  ASSERT_TRUE(file.has_value());
+  const std::string opened = reply("secret_stage", decode_input(*file, "discard"));
+  const std::string opened_head = R"(reply 200 {"ok":true,"value":{"stageId":null,"snapshot":)"
+                                  R"({"k":{"a":"x\n","b":[]},"k2":1,"personalAI":{"settings":{"apiKey":"","model":"n"}},)"
+                                  R"("z":)" + written_numbers + R"(},"includesSecrets":true,"keyLabel":null,"credential":)"
+                                  R"({"provider":"openrouter","configured":true,"storage":"vault",)";
+  EXPECT_EQ(opened.substr(0, opened_head.size()), opened_head);
+  EXPECT_TRUE(opened.ends_with(R"(},"expiresAt":null}})")) << opened;
+  EXPECT_EQ(opened.find(kFileKey), std::string::npos);
 }
 
 }  // namespace
