@@ -23,6 +23,19 @@ async function buildFromScratch(page) {
   return editor
 }
 
+// How much of an element the window shows, 0 to 1, clipped by every scrolling box around it.
+const shownPart = (locator) =>
+  locator.evaluate(
+    (el) =>
+      new Promise((done) => {
+        const observer = new IntersectionObserver(([entry]) => {
+          observer.disconnect()
+          done(entry.intersectionRatio)
+        })
+        observer.observe(el)
+      }),
+  )
+
 const field = (editor, name) => editor.getByRole('spinbutton', { name, exact: true })
 const blur = (page) => page.evaluate(() => document.activeElement instanceof HTMLElement && document.activeElement.blur())
 const VALID = 'No collisions. Supports and constraints are satisfied.'
@@ -44,6 +57,10 @@ export default [
     query: '?lang=en',
     run: async ({ page }) => {
       const editor = await buildFromScratch(page)
+      // The editor opens below the summary and the toolbar; it is brought into view with its title and whole scene.
+      assert.equal(await shownPart(editor.getByRole('heading', { name: '3D editor' })), 1)
+      assert.equal(await shownPart(editor.getByRole('img', { name: '3D loading plan' })), 1)
+      await page.screenshot({ path: '/tmp/stowra-editor-opened.png' })
       // The status says what the plan is: a manual build, the previous load kept in history.
       assert.equal(await page.getByRole('status').filter({ hasText: 'Manual loading' }).count(), 1)
       assert.equal(await page.getByRole('button', { name: '3D editor', exact: true }).getAttribute('aria-pressed'), 'true')
