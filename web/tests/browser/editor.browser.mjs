@@ -23,16 +23,25 @@ async function buildFromScratch(page) {
   return editor
 }
 
-// How much of an element the window shows, 0 to 1, clipped by every scrolling box around it.
-const shownPart = (locator) =>
+// Whether the window comes to show all of an element, clipped by every scrolling box around it, within 5 s
+// (the lazily loaded scene settles its layout over a few frames).
+const wholeInView = (locator) =>
   locator.evaluate(
     (el) =>
       new Promise((done) => {
-        const observer = new IntersectionObserver(([entry]) => {
-          observer.disconnect()
-          done(entry.intersectionRatio)
-        })
+        const observer = new IntersectionObserver(
+          (entries) => {
+            if (!entries.some((e) => e.intersectionRatio >= 0.999)) return
+            observer.disconnect()
+            done(true)
+          },
+          { threshold: [0, 0.999] },
+        )
         observer.observe(el)
+        setTimeout(() => {
+          observer.disconnect()
+          done(false)
+        }, 5000)
       }),
   )
 
@@ -58,8 +67,8 @@ export default [
     run: async ({ page }) => {
       const editor = await buildFromScratch(page)
       // The editor opens below the summary and the toolbar; it is brought into view with its title and whole scene.
-      assert.equal(await shownPart(editor.getByRole('heading', { name: '3D editor' })), 1)
-      assert.equal(await shownPart(editor.getByRole('img', { name: '3D loading plan' })), 1)
+      assert.ok(await wholeInView(editor.getByRole('heading', { name: '3D editor' })))
+      assert.ok(await wholeInView(editor.getByRole('img', { name: '3D loading plan' })))
       await page.screenshot({ path: '/tmp/stowra-editor-opened.png' })
       // The status says what the plan is: a manual build, the previous load kept in history.
       assert.equal(await page.getByRole('status').filter({ hasText: 'Manual loading' }).count(), 1)
