@@ -23,6 +23,28 @@ async function buildFromScratch(page) {
   return editor
 }
 
+// Whether the window comes to show all of an element, clipped by every scrolling box around it, within 5 s
+// (the lazily loaded scene settles its layout over a few frames).
+const wholeInView = (locator) =>
+  locator.evaluate(
+    (el) =>
+      new Promise((done) => {
+        const observer = new IntersectionObserver(
+          (entries) => {
+            if (!entries.some((e) => e.intersectionRatio >= 0.999)) return
+            observer.disconnect()
+            done(true)
+          },
+          { threshold: [0, 0.999] },
+        )
+        observer.observe(el)
+        setTimeout(() => {
+          observer.disconnect()
+          done(false)
+        }, 5000)
+      }),
+  )
+
 const field = (editor, name) => editor.getByRole('spinbutton', { name, exact: true })
 const blur = (page) => page.evaluate(() => document.activeElement instanceof HTMLElement && document.activeElement.blur())
 const VALID = 'No collisions. Supports and constraints are satisfied.'
@@ -44,6 +66,10 @@ export default [
     query: '?lang=en',
     run: async ({ page }) => {
       const editor = await buildFromScratch(page)
+      // The editor opens below the summary and the toolbar; it is brought into view with its title and whole scene.
+      assert.ok(await wholeInView(editor.getByRole('heading', { name: '3D editor' })))
+      assert.ok(await wholeInView(editor.getByRole('img', { name: '3D loading plan' })))
+      await page.screenshot({ path: '/tmp/stowra-editor-opened.png' })
       // The status says what the plan is: a manual build, the previous load kept in history.
       assert.equal(await page.getByRole('status').filter({ hasText: 'Manual loading' }).count(), 1)
       assert.equal(await page.getByRole('button', { name: '3D editor', exact: true }).getAttribute('aria-pressed'), 'true')

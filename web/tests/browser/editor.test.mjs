@@ -242,8 +242,7 @@ describe('dragging in the 3D editor', () => {
 })
 
 describe('first-person pointer lock', () => {
-  // Fails on the merged page, also alone; it waits for that fault to be found.
-  it('marks a refused pointer lock and still looks with a right-button drag', { skip: 'fails on the merged page; awaiting its fix' }, async () => {
+  it('marks a refused pointer lock and still looks with a right-button drag', async () => {
     const { page, errors, close } = await open({ refusePointerLock: true })
     try {
       const editor = page.getByRole('region', { name: '3D editor' })
@@ -261,7 +260,9 @@ describe('first-person pointer lock', () => {
       await page.mouse.move(box.x + box.width / 2 + 100, box.y + box.height / 2, { steps: 4 })
       await page.mouse.up({ button: 'right' })
       await page.waitForFunction(() => document.querySelector('canvas')?.dataset.firstPersonLookActive === 'false')
-      await page.waitForFunction(() => Number(document.querySelector('canvas')?.dataset.cameraYaw) < 1.5)
+      // The whole 100 px turn counts (0.25 rad from the door's π/2): the crosshair's draft follows the view and
+      // re-renders the scene on the way, which must not end the look after its first step.
+      await page.waitForFunction(() => Math.abs(Number(document.querySelector('canvas')?.dataset.cameraYaw) - (Math.PI / 2 - 0.25)) < 0.005)
       assert.deepEqual(errors, [])
     } finally {
       await close()

@@ -102,6 +102,7 @@ export function EditorPanel(props: EditorPanelProps) {
   const [cancelDrag, setCancelDrag] = useState(0)
   const [aimed, setAimed] = useState(false)
   const areaRef = useRef<HTMLDivElement>(null)
+  const panelRef = useRef<HTMLElement>(null)
   const view = preferences.view
   const step = preferences.step
   const firstPerson = view === 'firstPerson'
@@ -115,6 +116,12 @@ export function EditorPanel(props: EditorPanelProps) {
     setPreferences({ mode: next })
   }
 
+  // The editor opens under the summary and the toolbar, below the fold of a usual window: it brings itself
+  // into view, its top first, so that the scene is seen.
+  useEffect(() => {
+    // Newer browsers answer with a promise, which must not be handed to React as the cleanup.
+    void panelRef.current?.scrollIntoView({ block: 'start' })
+  }, [])
   // A change of the selected unit or of the plan clears the move draft.
   useEffect(() => setMoveDraft(null), [selected, plan])
   // The full-window layout stops the page from scrolling while it lasts.
@@ -268,7 +275,7 @@ export function EditorPanel(props: EditorPanelProps) {
   const editorEnabled = !disabled && !locked && draft !== null
 
   return (
-    <section className={['editor-panel', expanded ? 'editor-panel--expanded' : ''].filter(Boolean).join(' ')} aria-label={t('3D-редактор')}>
+    <section ref={panelRef} className={['editor-panel', expanded ? 'editor-panel--expanded' : ''].filter(Boolean).join(' ')} aria-label={t('3D-редактор')}>
       <header className="editor-panel__header">
         <div>
           <p className="editor-panel__eyebrow">{t('СОБЕРИТЕ ЗАГРУЗКУ')}</p>

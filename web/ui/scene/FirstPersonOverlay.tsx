@@ -2,7 +2,7 @@
 // placing at the crosshair and six hold buttons for walking, for mice, touch and keyboards alike.
 // They only send events to the canvas; the rig moves the camera.
 
-import { useEffect, type KeyboardEvent as ReactKeyboardEvent, type PointerEvent as ReactPointerEvent } from 'react'
+import { useEffect, useLayoutEffect, useRef, type KeyboardEvent as ReactKeyboardEvent, type PointerEvent as ReactPointerEvent } from 'react'
 import { t } from '../../engine/i18n'
 import { msg } from '../../engine/i18n/messages'
 import type { MoveAction } from './firstPerson'
@@ -30,16 +30,23 @@ export function FirstPersonOverlay({ adding, canPlace, aimed, onPlace, canvas }:
   const send = (detail: FirstPersonCommand) => canvas()?.dispatchEvent(new CustomEvent(FIRST_PERSON_EVENT, { detail }))
   const locked = typeof document !== 'undefined' && document.pointerLockElement !== null && document.pointerLockElement === canvas()
 
+  // Leaving the view stops every move and look; a new canvas getter on a re-render is no leaving (the scene
+  // re-renders while the view turns, and a stop then would end a right-button look after its first step).
+  const target = useRef(canvas)
+  useLayoutEffect(() => {
+    target.current = canvas
+  })
   useEffect(() => {
+    const stop = () => target.current()?.dispatchEvent(new CustomEvent(FIRST_PERSON_EVENT, { detail: { action: 'stop' } }))
     const stopOnRelease = (e: KeyboardEvent) => {
-      if (e.key === ' ' || e.key === 'Enter') canvas()?.dispatchEvent(new CustomEvent(FIRST_PERSON_EVENT, { detail: { action: 'stop' } }))
+      if (e.key === ' ' || e.key === 'Enter') stop()
     }
     window.addEventListener('keyup', stopOnRelease)
     return () => {
       window.removeEventListener('keyup', stopOnRelease)
-      canvas()?.dispatchEvent(new CustomEvent(FIRST_PERSON_EVENT, { detail: { action: 'stop' } }))
+      stop()
     }
-  }, [canvas])
+  }, [])
 
   const hold = (action: MoveAction) => ({
     onPointerDown: (e: ReactPointerEvent<HTMLButtonElement>) => {

@@ -4,6 +4,7 @@
 
 import { Canvas, type ThreeEvent } from '@react-three/fiber'
 import { Component, useCallback, useMemo, useRef, useState, type ReactNode } from 'react'
+import type { Group } from 'three'
 import type { CargoRow, Equipment, Placement, ViewKind } from '../../engine/core/model'
 import type { UnitSystem } from '../../engine/core/units'
 import { t } from '../../engine/i18n'
@@ -18,6 +19,7 @@ import { GhostMeasures } from './GhostMeasures'
 import { Cursor, Ghost, InstancedUnits, SingleUnit, type PickHandlers } from './units'
 import { FirstPersonRig } from './FirstPersonRig'
 import { EditorDrag, type DragStart } from './EditorDrag'
+import { DragFrames } from './DragFrames'
 import { FirstPersonOverlay } from './FirstPersonOverlay'
 import { placement_from_hit } from './firstPerson'
 import { PlacedUnitSelector } from './PlacedUnitSelector'
@@ -165,6 +167,7 @@ function SceneCanvas(props: SceneProps) {
   const [aimed, setAimed] = useState(false)
   const dragStart = useRef<DragStart | null>(null)
   const [dragging, setDragging] = useState(false)
+  const moving = useRef<Group>(null)
   const onAimChange = props.onAimChange
   const reportAim = useCallback(
     (a: boolean) => {
@@ -283,6 +286,7 @@ function SceneCanvas(props: SceneProps) {
         ) : (
           <CameraRig view={props.view} reset={props.reset} zoom={props.zoom} body={body} editing={editing} enabled={!dragging} />
         )}
+        {dragging && <DragFrames moving={moving} />}
         {editing && !firstPerson && (
           <EditorDrag
             view={props.view === 'firstPerson' ? 'perspective' : props.view}
@@ -318,15 +322,17 @@ function SceneCanvas(props: SceneProps) {
               return row ? <SingleUnit key={p.unitId} placement={p} row={row} context={{ selected, selectedCargo, editor: editing, ghostUnitId }} pick={pick} withContents /> : null
             })
           )}
-          {ghostShown && <GhostMeasures draft={draft} body={body} valid={editor.valid === true} gaps={props.measure && !firstPerson} unitSystem={props.unitSystem} />}
-          {ghostShown && (
-            <Ghost
-              placement={draft}
-              row={draftRow}
-              valid={editor.valid === true}
-              onPress={editor.placing || firstPerson || editor.surfacePlacement || !editor.enabled ? undefined : (e) => pick.press?.(draft, e)}
-            />
-          )}
+          <group ref={moving}>
+            {ghostShown && <GhostMeasures draft={draft} body={body} valid={editor.valid === true} gaps={props.measure && !firstPerson} unitSystem={props.unitSystem} />}
+            {ghostShown && (
+              <Ghost
+                placement={draft}
+                row={draftRow}
+                valid={editor.valid === true}
+                onPress={editor.placing || firstPerson || editor.surfacePlacement || !editor.enabled ? undefined : (e) => pick.press?.(draft, e)}
+              />
+            )}
+          </group>
           <SceneLabels labels={labelSpecs} rows={rows} />
         </group>
         <Cursor />
