@@ -124,6 +124,7 @@ AppDirs resolve_app_dirs(const platform::PathService& paths) {
   if (auto data = paths.app_data_dir()) {
     dirs.vault = *data / "vault";
     dirs.recovery = *data / "recovery";
+    dirs.workspace_folder = *data / "workspace-folder";
   }
   return dirs;
 }
@@ -198,6 +199,9 @@ Result<Unit, std::string> setup_app(platform::Shell& shell, StateRegistry& state
       std::vector<std::string>(context::kExternalLinkHosts.begin(), context::kExternalLinkHosts.end()));
   // The recovery store touches the disk only on first use.
   states.emplace<recovery::RecoveryStore>(dirs.recovery);
+  // The workspace save dialog starts where the last workspace file was.
+  if (auto* files = states.find<files::FileService>(); files != nullptr && dirs.workspace_folder)
+    files->last_folder().attach(*dirs.workspace_folder);
   // Approved closes are carried out on this shell.
   register_close_actions(states, shell);
   // The menu: built, installed, the labels that waited applied, its items registered.

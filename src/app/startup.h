@@ -43,8 +43,10 @@ bool route_contract_matches(std::string_view contract);
 struct AppDirs {
   std::optional<std::filesystem::path> vault;
   std::optional<std::filesystem::path> recovery;
+  std::optional<std::filesystem::path> workspace_folder;  // record of the last workspace file's folder
 };
-// "vault" and "recovery" inside the data directory; none when it is unknown.
+// "vault", "recovery" and "workspace-folder" inside the data directory; none
+// when it is unknown.
 AppDirs resolve_app_dirs(const platform::PathService& paths);
 
 // What the shell is built from: the context's window, policy, permissions and

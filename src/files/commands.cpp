@@ -154,6 +154,7 @@ Reply open_file(FileService& service, const OpenFileRequest& request) {
   // Only the extensions the page asked for, not every one of the purpose.
   auto opened = open_path_handle(service, *chosen, *extensions, limit, rules.handle_class);
   if (!opened) return Reply::error(opened.error());
+  if (request.purpose == OpenPurpose::workspace) service.last_folder().remember(*chosen);
   return Reply::ok(descriptor_json(*opened));
 }
 
@@ -243,6 +244,7 @@ Reply overwrite_handle_file(FileService& service, const ExistingTarget& target, 
   auto written = write_durably(entry->path, bytes, entry->stamp);
   if (!written) return Reply::error(file_error_code(written.error()));
   written_stamp = *written;
+  service.last_folder().remember(entry->path);
   return Reply::ok(saved_value(describe_file(target.ref, entry->path, *written), true));
 }
 
@@ -252,11 +254,13 @@ Reply save_to_new_file(FileService& service, const NewTarget& target, std::strin
   if (!extensions) return Reply::error(extensions.error());
   platform::SaveRequest dialog{{dialog_filter_label(target.accept.description, "Stowra workspace"),
                                 {std::string(kWorkspaceExtension)}},
-                               sanitize_file_name(target.suggested_name, kWorkspaceExtension, "workspace")};
+                               sanitize_file_name(target.suggested_name, kWorkspaceExtension, "workspace"),
+                               service.last_folder().folder()};
   auto written = write_through_save_dialog(service, dialog, kWorkspaceExtension, bytes, kWorkspaceFileLimit,
                                            HandleClass::workspace);
   if (!written) return Reply::error(written.error());
   if (!*written) return Reply::cancelled();
+  service.last_folder().remember((*written)->path);
   Json value = saved_value((*written)->descriptor, (*written)->replaced);
   add_handle_error(value, **written);
   return Reply::ok(std::move(value));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -37,6 +38,7 @@ struct DialogWrite {
   // Why the written file got no handle (its descriptor's ref is then empty).
   // The file is on disk all the same, so this is no failure of the write.
   std::optional<CommandError> handle_error;
+  std::filesystem::path path;  // where it was written; stays in the shell
 };
 
 // Adds "handleError" to a success value when the written file has no handle.

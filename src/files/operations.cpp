@@ -88,7 +88,7 @@ Result<std::optional<DialogWrite>, CommandError> write_through_save_dialog(FileS
   // The file is written whatever happens now; a missing handle only means the
   // page cannot name it later, so it is reported beside the descriptor.
   auto ref = service.registry().register_handle(HandleEntry{*target, *written, handle_limit, handle_class});
-  DialogWrite result{describe_file(ref ? *ref : std::string(), *target, *written), replaced, std::nullopt};
+  DialogWrite result{describe_file(ref ? *ref : std::string(), *target, *written), replaced, std::nullopt, *target};
   if (!ref) result.handle_error = file_error_code(ref.error());
   return std::optional<DialogWrite>(std::move(result));
 }
@@ -104,7 +104,7 @@ Result<std::optional<DialogWrite>, CommandError> save_through_dialog(FileService
                                                                         std::string_view bytes) {
   if (bytes.size() > kExportLimit) return fail(too_large_error(kExportLimit));
   platform::SaveRequest request{{std::string(filter_label), {std::string(extension)}},
-                                sanitize_file_name(suggested_name, extension, "Stowra")};
+                                sanitize_file_name(suggested_name, extension, "Stowra"), std::nullopt};
   return write_through_save_dialog(service, request, extension, bytes, 0, HandleClass::exported);
 }
 

@@ -14,6 +14,7 @@
 #include "files/file_error.h"
 #include "files/file_stamp.h"
 #include "files/handles.h"
+#include "files/last_folder.h"
 #include "platform/dialogs.h"
 
 namespace stowra::files {
@@ -49,10 +50,13 @@ class FileService {
   bool try_begin_dialog() { return !dialog_open_.exchange(true, std::memory_order_acq_rel); }
   void end_dialog() { dialog_open_.store(false, std::memory_order_release); }
   platform::Dialogs& dialogs() { return dialogs_; }
+  // Where the workspace save dialog starts.
+  LastFolder& last_folder() { return last_folder_; }
 
  private:
   platform::Dialogs& dialogs_;
   HandleRegistry registry_;
+  LastFolder last_folder_;
   std::atomic<bool> dialog_open_{false};
 };
 

@@ -23,6 +23,8 @@ struct OpenRequest {
 struct SaveRequest {
   FileFilter filter;
   std::string suggested_name;
+  // The folder the dialog starts in; none: the dialog's own default.
+  std::optional<std::filesystem::path> folder;
 };
 
 // Dialogs are modal to the window "main" when it exists. Both calls come from

@@ -2,6 +2,7 @@
 // the page calls them, on real files, with scripted dialogs.
 #include <sys/stat.h>
 
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -455,6 +456,90 @@ TEST_F(FileCommands, SaveAsAsksForANewFileAndRegistersIt) {
   auto replaced = harness.call_frame("file_save", new_head("x", kWorkspaceFilter), kEnvelope);
   EXPECT_EQ(replaced.json["value"]["replaced"], true);
   EXPECT_EQ(read_file(dir / "Load plan.stowra"), kEnvelope);
+}
+
+// The folder a "Save As" dialog of this harness starts in; the dialog is dismissed.
+std::optional<std::filesystem::path> save_dialog_folder(CommandHarness& harness) {
+  harness.dialogs.answer_save(std::nullopt);
+  auto reply = harness.call_frame("file_save", new_head("next", kWorkspaceFilter), kEnvelope);
+  EXPECT_EQ(reply.text, R"({"ok":false,"cancelled":true})");
+  auto asked = harness.dialogs.save_asked();
+  return asked.empty() ? std::nullopt : asked.back().folder;
+}
+
+TEST_F(FileCommands, TheSaveDialogStartsWhereTheLastWorkspaceFileWasAlsoAfterARestart) {
+  const std::filesystem::path record = dir / "data" / "workspace-folder";  // the data folder does not exist yet
+  struct Case {
+    const char* how;
+    std::function<void(CommandHarness&, const std::filesystem::path&)> touch;
+  };
+  const Case cases[] = {
+      {"saved as", [](CommandHarness& h, const std::filesystem::path& file) {
+         h.dialogs.answer_save(file);
+         ASSERT_TRUE(h.call_frame("file_save", new_head("hamburg-4711", kWorkspaceFilter), kEnvelope).json["ok"].get<bool>());
+       }},
+      {"opened", [](CommandHarness& h, const std::filesystem::path& file) {
+         write_file(file, kEnvelope);
+         h.dialogs.answer_open(file);
+         ASSERT_TRUE(h.call_json("file_open", open_body("workspace", kWorkspaceAccept)).json["ok"].get<bool>());
+       }},
+      {"saved over", [](CommandHarness& h, const std::filesystem::path& file) {
+         write_file(file, kEnvelope);
+         h.dialogs.answer_open(file);
+         std::string ref = h.call_json("file_open", open_body("workspace", kWorkspaceAccept)).json["value"]["ref"];
+         // Another file moves the remembered folder away first, the save brings it back.
+         h.dialogs.answer_save(file.parent_path().parent_path() / "elsewhere.stowra");
+         ASSERT_TRUE(h.call_frame("file_save", new_head("x", kWorkspaceFilter), kEnvelope).json["ok"].get<bool>());
+         ASSERT_TRUE(h.call_frame("file_save", existing_head(ref), kOtherEnvelope).json["ok"].get<bool>());
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    std::filesystem::remove(record);
+    const std::filesystem::path folder = dir / c.how;
+    std::filesystem::create_directories(folder);
+    {
+      CommandHarness first;
+      first.service().last_folder().attach(record);
+      EXPECT_EQ(save_dialog_folder(first), std::nullopt);  // nothing remembered: the dialog's default
+      c.touch(first, folder / "hamburg-4711.stowra");
+      EXPECT_EQ(save_dialog_folder(first), folder);
+    }
+    CommandHarness restarted;
+    restarted.service().last_folder().attach(record);
+    EXPECT_EQ(save_dialog_folder(restarted), folder);
+    EXPECT_EQ(restarted.dialogs.save_asked().back().suggested_name, "next.stowra");
+  }
+}
+
+TEST_F(FileCommands, ARememberedFolderThatIsGoneOrAForeignRecordFallsBackToTheDialogDefault) {
+  const std::filesystem::path record = dir / "workspace-folder";
+  std::filesystem::create_directories(dir / "ports");
+  {
+    CommandHarness first;
+    first.service().last_folder().attach(record);
+    first.dialogs.answer_save(dir / "ports" / "plan.stowra");
+    ASSERT_TRUE(first.call_frame("file_save", new_head("plan", kWorkspaceFilter), kEnvelope).json["ok"].get<bool>());
+    // A cargo table is no workspace file: it moves nothing.
+    write_file(dir / "table.csv", "a,b\n");
+    first.dialogs.answer_open(dir / "table.csv");
+    ASSERT_TRUE(first.call_json("file_open", open_body("cargo-table", R"([{"description":"","extensions":["csv"]}])"))
+                    .json["ok"].get<bool>());
+  }
+  EXPECT_EQ(read_file(record), (dir / "ports").native());
+  std::filesystem::remove_all(dir / "ports");
+  {
+    CommandHarness restarted;
+    restarted.service().last_folder().attach(record);
+    EXPECT_EQ(save_dialog_folder(restarted), std::nullopt);
+  }
+  for (const std::string& text : {std::string(), std::string("relative/folder"), dir.path().native() + "\n/etc"}) {
+    SCOPED_TRACE(text);
+    write_file(record, text);
+    CommandHarness restarted;
+    restarted.service().last_folder().attach(record);
+    EXPECT_EQ(save_dialog_folder(restarted), std::nullopt);
+  }
 }
 
 TEST_F(FileCommands, SaveAsRefusals) {

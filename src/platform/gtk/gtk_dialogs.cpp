@@ -60,6 +60,7 @@ struct DialogSpec {
   bool save;
   FileFilter filter;
   std::string suggested_name;
+  std::optional<std::filesystem::path> folder;
 };
 
 // A native chooser: the desktop portal's dialog where one runs, GTK's own
@@ -81,6 +82,7 @@ void show_dialog(const DialogSpec& spec, GtkWindow* parent, PendingAnswer* pendi
   gtk_file_chooser_set_filter(chooser, filter);
   if (spec.save) {
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    if (spec.folder) gtk_file_chooser_set_current_folder(chooser, spec.folder->c_str());
     gtk_file_chooser_set_current_name(chooser, spec.suggested_name.c_str());
   }
 
@@ -92,9 +94,9 @@ class GtkDialogs final : public Dialogs {
  public:
   explicit GtkDialogs(DialogParent parent) : parent_(std::move(parent)) {}
 
-  Answer ask_open_path(const OpenRequest& request) override { return ask({false, request.filter, ""}); }
+  Answer ask_open_path(const OpenRequest& request) override { return ask({false, request.filter, "", std::nullopt}); }
   Answer ask_save_path(const SaveRequest& request) override {
-    return ask({true, request.filter, request.suggested_name});
+    return ask({true, request.filter, request.suggested_name, request.folder});
   }
 
  private:

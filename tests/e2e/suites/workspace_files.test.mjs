@@ -1,10 +1,12 @@
 // Workspace files on the real program, through the page's own panels and shortcuts and the GTK chooser:
 // save as, open, edit and save in place, a refused save over a file another program changed, and a
 // password-protected file opened again with its password.
+import { spawnSync } from 'node:child_process'
 import { createHash } from 'node:crypto'
 import { existsSync, mkdirSync, readFileSync, renameSync, rmSync, truncateSync, writeFileSync } from 'node:fs'
-import { join } from 'node:path'
-import { answerChooser, findWindow, keys } from '../chooser.mjs'
+import { dirname, join } from 'node:path'
+import { fileURLToPath } from 'node:url'
+import { answerChooser, findWindow, keys, visibleWindows } from '../chooser.mjs'
 import { FRAME_CODEC, READ_RECOVERY_COPY } from '../frames.mjs'
 import { check, makeHome, sleep, withProgram } from '../harness.mjs'
 import { click, fill, pageShows, PROJECT_HEADING, until } from '../page.mjs'
@@ -340,6 +342,65 @@ tests.push({
           await sleep(5_000)
           const opened = await opensWithoutQuestion(p)
           check(opened === true, `the restored workspace counts as changed: ${opened}`)
+        },
+        { home, keepHome: true },
+      )
+    } finally {
+      rmSync(home, { recursive: true, force: true })
+    }
+  },
+})
+
+// Asks the window manager to close the main window, as its close button does.
+function closeMainWindow(window) {
+  const sent = spawnSync('python3', [join(dirname(fileURLToPath(import.meta.url)), '../support/wm_delete.py'), String(window)], { encoding: 'utf8' })
+  check(sent.status === 0, `the close request failed (${sent.status}): ${sent.stderr}`)
+}
+
+tests.push({
+  name: 'after a restart, Save in the close question asks once, in the folder of the saved file, with its name',
+  timeoutMs: 240_000,
+  run: async (binary) => {
+    const home = makeHome()
+    try {
+      const folder = join(home, 'ports')
+      mkdirSync(folder)
+      const file = join(folder, 'hamburg-4711.stowra')
+      await withProgram(
+        binary,
+        async (p) => {
+          await click(p, 'Start a new project')
+          await click(p, 'Cancel')
+          await rename(p, 'Saved before the restart')
+          await saveAsThroughPanel(p, file)
+          await pageShows(p, 'Workspace saved to your file.')
+          await p.waitFor(() => p.executeAsync(COPY_KNOWS_FILE), (v) => v === true, 20_000, 'the recovery copy never recorded the saved file')
+        },
+        { home, keepHome: true },
+      )
+      await withProgram(
+        binary,
+        async (p) => {
+          await p.waitFor(() => p.execute(PROJECT_HEADING), (name) => name === 'Saved before the restart', 30_000, 'the workspace was not restored')
+          await rename(p, 'Edited after the restart')
+          const main = await findWindow('Stowra')
+          closeMainWindow(main)
+          const footer = () => p.execute('return document.querySelectorAll("dialog[open] .dialog__footer button").length')
+          await p.waitFor(footer, (n) => n === 3, 10_000, 'the page did not ask about the close')
+          await p.execute('document.querySelectorAll("dialog[open] .dialog__footer button")[2].click()')
+          const chooser = await findWindow('Save')
+          const titles = await p.execute(`return [...document.querySelectorAll('dialog[open]')].map((d) => d.querySelector('h2')?.textContent ?? '')`)
+          check(!titles.includes('Save workspace'), `the page asked for a name too: ${titles}`)
+          const before = await visibleWindows()
+          // Nothing typed: the chooser's own folder and name are taken as they are.
+          await keys(chooser, 'key', 'Return')
+          // The only further question is the chooser's own one, to replace the file that is there.
+          const replace = await p.waitFor(async () => (await visibleWindows()).filter((id) => !before.includes(id)), (ids) => ids.length > 0, 10_000, 'the chooser did not ask to replace the file')
+          await keys(String(replace[replace.length - 1]), 'key', 'alt+r')
+          await p.waitFor(() => readFileSync(file, 'utf8').includes('Edited after the restart'), (v) => v, 20_000, 'the saved file was not written over').catch((error) => {
+            throw new Error(`${error.message}; the chooser answered elsewhere`)
+          })
+          check((await findWindow('Save', 2_000).catch(() => null)) === null, 'a second chooser opened')
         },
         { home, keepHome: true },
       )

@@ -222,10 +222,17 @@ export function createFileFlows(core: FlowCore, port: () => WorkspaceFilePort | 
     return core.binding() !== null && (!s.encrypted || core.password() !== null)
   }
 
-  function plainSave(): Promise<FlowOutcome> {
+  // Without a binding the host's save dialog asks for the place and the name itself, so the panel would only
+  // ask the same question first; it is needed only for a password the page does not know.
+  function canAskDialogAtOnce(): boolean {
+    const s = core.state()
+    return core.binding() === null && port() !== null && (!s.encrypted || core.password() !== null)
+  }
+
+  function plainSave(name?: string): Promise<FlowOutcome> {
     const s = core.state()
     const password = core.password()
-    return save({ encrypt: s.encrypted, includeKey: s.includeSecrets, password, confirmation: password })
+    return save({ encrypt: s.encrypted, includeKey: s.includeSecrets, password, confirmation: password, ...(name === undefined ? {} : { name }) })
   }
 
   function requestSave(saveAs: boolean): void {
@@ -334,6 +341,10 @@ export function createFileFlows(core: FlowCore, port: () => WorkspaceFilePort | 
     if (canSaveAtOnce()) {
       core.set({ saveAs: false })
       return plainSave()
+    }
+    if (canAskDialogAtOnce()) {
+      core.set({ saveAs: false })
+      return plainSave(proposedName())
     }
     answerLeave({ status: 'cancelled' })
     core.set({ dialog: 'save', saveAs: false, error: null, fileName: proposedName() })

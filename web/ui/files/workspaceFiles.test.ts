@@ -29,6 +29,8 @@ class FakeDisk {
   files = new Map<string, { name: string; text: string }>()
   picks: string[] = []
   saveNames: (string | null)[] = []
+  /** The name each save dialog suggested. */
+  suggested: string[] = []
   private next = 0
 
   put(name: string, text: string): string {
@@ -54,13 +56,14 @@ class FakeDisk {
         return { ok: true, value: { descriptor: this.descriptor(ref), encoding: 'utf-8', text: this.files.get(ref)!.text } }
       }
       if (command === 'file_save') {
-        const { target, content } = input as { target: { kind: string; ref?: string; expectedDigest?: string }; content: { text: string } }
+        const { target, content } = input as { target: { kind: string; ref?: string; expectedDigest?: string; suggestedName?: string }; content: { text: string } }
         let ref: string
         if (target.kind === 'existing') {
           ref = target.ref!
           if (sha(this.files.get(ref)!.text) !== target.expectedDigest) return { ok: false, error: { code: 'file_changed' } }
           this.files.get(ref)!.text = content.text
         } else {
+          this.suggested.push(target.suggestedName ?? '')
           const name = this.saveNames.shift()
           if (!name) return { ok: false, cancelled: true }
           ref = this.put(name, content.text)
@@ -181,18 +184,43 @@ describe('workspace open and save flows', () => {
     expect(other.getState().recovery).toMatchObject({ encrypted: true, fileName: 'secret.stowra', dialog: null, pending: null })
   })
 
-  it('saving before leaving waits for the save panel and is answered by the save', async () => {
+  it.each([
+    { dialog: null, outcome: { status: 'cancelled' } },
+    { dialog: 'a.stowra', outcome: { status: 'saved' } },
+  ])('saving before leaving without a binding asks once, in the save dialog, and is answered by it ($dialog)', async ({ dialog, outcome }) => {
     const recovery = new FakeRecoveryStore()
     const disk = new FakeDisk()
     const store = makeStore(recovery, disk)
     await store.start()
     disk.picks.push(disk.put('a.json', await encode_workspace_file(sampleSnapshot())))
     await store.controller.open(true)
+    disk.saveNames.push(dialog)
     const leaving = store.controller.saveForLeave()
-    expect(store.getState().recovery.dialog).toBe('save')
-    disk.saveNames.push(null)
-    await store.controller.save({ encrypt: false, includeKey: false, password: null, confirmation: null })
-    expect(await leaving).toEqual({ status: 'cancelled' })
+    expect(store.getState().recovery.dialog).toBeNull()
+    expect(await leaving).toEqual(outcome)
+    expect(disk.suggested).toEqual(['a.stowra'])
+    expect(store.getState().recovery.dialog).toBeNull()
+  })
+
+  it('after a restart the saved file has no binding: leaving asks the save dialog once, with the file name', async () => {
+    const recovery = new FakeRecoveryStore()
+    const disk = new FakeDisk()
+    const first = makeStore(recovery, disk)
+    await first.start()
+    first.controller.requestSave(true)
+    disk.saveNames.push('hamburg-4711.stowra')
+    expect(await first.controller.save({ encrypt: false, includeKey: false, password: null, confirmation: null, name: 'hamburg-4711' })).toEqual({ status: 'saved' })
+    disk.suggested.length = 0
+
+    const restarted = makeStore(recovery, disk)
+    await restarted.start()
+    expect(restarted.controller.fileBinding()).toBeNull()
+    expect(restarted.getState().recovery.fileName).toBe('hamburg-4711.stowra')
+    await rename(restarted, 'Edited after restart')
+    disk.saveNames.push('hamburg-4711.stowra')
+    expect(await restarted.controller.saveForLeave()).toEqual({ status: 'saved' })
+    expect(disk.suggested).toEqual(['hamburg-4711.stowra'])
+    expect(restarted.getState().recovery).toMatchObject({ dialog: null, dirty: false, fileName: 'hamburg-4711.stowra' })
   })
 })
 
