@@ -5,7 +5,7 @@ import type { DesktopBridge } from '../../host/contract/commandMap'
 import { desktopEvents } from '../../host/contract/desktopEvents'
 import type { CloudSessionState } from '../../host/contract/hostTypes'
 import { set_cloud_performer } from '../../host/services/cloud/cloudCall'
-import { create_desktop_cloud, should_resume_sync, type CloudPort } from '../../host/services/cloud/desktopCloud'
+import { create_desktop_cloud, type CloudPort } from '../../host/services/cloud/desktopCloud'
 import { check_cloud_account, set_account_auto_check } from './cloudAccount'
 
 export interface InstallDesktopCloudOptions {
@@ -25,9 +25,11 @@ export async function install_desktop_cloud(bridge: DesktopBridge, options: Inst
   } catch {
     binding = null
   }
-  // The host loads a stored sign-in only on the first cloud request, so a
-  // bound sign-in needs this one check to come back without the panel.
-  if (should_resume_sync(initial, binding)) void check_cloud_account()
+  // The host loads a stored sign-in only on the first cloud request: at a
+  // fresh start its record says signed out even with a sign-in stored. With a
+  // sync binding, one check brings that sign-in back so sync can resume
+  // without the panel; without a binding nothing is sent.
+  if (binding !== null) void check_cloud_account()
   return {
     ...cloud.controller,
     start: () => void check_cloud_account(),
