@@ -83,7 +83,7 @@ export function App({ shell, store, reload }: { shell: DesktopShell; store: Plan
           <PlannerRoot platform={shell.runtime.platform} reload={reload} version={shell.app.version} topBarExtras={<AppPanelMount shell={shell} />} />
           <DesktopWiring shell={shell} store={store} />
           <AssistantConnector port={shell.ai} />
-          <CloudAccountConnector cloud={shell.cloud ?? null} enabled={shell.capabilities.cloudBroker} />
+          <CloudAccountConnector cloud={shell.cloud ?? null} enabled={shell.capabilities.cloudBroker} vault={{ state: () => shell.ai.credential().vault.state, subscribe: (listener) => shell.ai.subscribe(listener) }} />
         </WorkspaceFilesMount>
       </PlannerProvider>
     </HostActionsProvider>
