@@ -18,6 +18,7 @@ import { useMenuCommands } from '../frame/useMenuCommands'
 import { DESKTOP_PAGE_SHORTCUTS } from '../frame/pageShortcuts'
 import { WorkspaceFilesMount } from '../frame/WorkspaceFilesMount'
 import { AssistantConnector } from '../ui/assistant/AssistantConnector'
+import { CloudAccountButton } from '../ui/account/CloudAccountButton'
 import { CloudAccountConnector } from '../ui/account/CloudAccountConnector'
 import { useStaleRefresh } from '../frame/useStaleRefresh'
 
@@ -80,7 +81,7 @@ export function App({ shell, store, reload }: { shell: DesktopShell; store: Plan
     <HostActionsProvider value={shell.actions}>
       <PlannerProvider store={store}>
         <WorkspaceFilesMount shell={shell}>
-          <PlannerRoot platform={shell.runtime.platform} reload={reload} version={shell.app.version} topBarExtras={<AppPanelMount shell={shell} />} />
+          <PlannerRoot platform={shell.runtime.platform} reload={reload} version={shell.app.version} topBarExtras={<>{shell.capabilities.cloudBroker ? <CloudAccountButton /> : null}<AppPanelMount shell={shell} /></>} />
           <DesktopWiring shell={shell} store={store} />
           <AssistantConnector port={shell.ai} />
           <CloudAccountConnector cloud={shell.cloud ?? null} enabled={shell.capabilities.cloudBroker} vault={{ state: () => shell.ai.credential().vault.state, subscribe: (listener) => shell.ai.subscribe(listener) }} />

@@ -84,8 +84,10 @@ export function CloudPanel({ cloud, enabled, vault, reason, onClose }: CloudPane
     <Dialog title={t(msg('Облако'))} busy={busy} onClose={onClose} className="cloud-panel">
       {reason ? <p className="cloud-panel__reason">{t(reason)}</p> : null}
       <Notice tone={TONES[notice.tone]} data-testid="cloud-notice" role="status">
-        <strong>{t(notice.title)}</strong>
-        <p>{t(notice.detail)}</p>
+        <div>
+          <strong>{t(notice.title)}</strong>
+          <p>{t(notice.detail)}</p>
+        </div>
       </Notice>
       {stale ? (
         <Notice tone="warning">

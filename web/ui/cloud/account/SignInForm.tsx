@@ -1,7 +1,7 @@
 // Signing in with e-mail and password, the check of a sign-in the service
 // accepted but could not confirm yet, the confirmation e-mail, and account
 // creation and recovery handed to the service's website.
-import { useState, type FormEvent } from 'react'
+import { useId, useState, type FormEvent } from 'react'
 import { t } from '../../../engine/i18n'
 import { msg } from '../../../engine/i18n/messages'
 import { cloud_call } from '../../../host/services/cloud/cloudCall'
@@ -64,6 +64,7 @@ export function SignInForm({ cloudEnabled, remember, openWebsite, busy, onBusy }
   const [error, setError] = useState('')
   const [canResend, setCanResend] = useState(false)
   const [website, setWebsite] = useState<'idle' | 'opened'>('idle')
+  const rememberId = useId()
   const now = useNow(submitAt, resendAt)
   const submitWait = secondsLeft(submitAt, now)
   const resendWait = Math.max(submitWait, secondsLeft(resendAt, now))
@@ -232,9 +233,21 @@ export function SignInForm({ cloudEnabled, remember, openWebsite, busy, onBusy }
             </Field>
           ) : null}
           {mode === 'signin' && remember ? (
-            <Field label={t(msg('Запомнить вход на этом компьютере'))} hint={t(remember.available ? REMEMBER_NOTE : REMEMBER_UNAVAILABLE)} className="field--check">
-              <input type="checkbox" checked={remember.available && remember.value} disabled={!remember.available || busy} onChange={(e) => remember.set(e.target.checked)} />
-            </Field>
+            <div>
+              <label className="checkbox">
+                <input
+                  type="checkbox"
+                  aria-describedby={`${rememberId}-hint`}
+                  checked={remember.available && remember.value}
+                  disabled={!remember.available || busy}
+                  onChange={(e) => remember.set(e.target.checked)}
+                />
+                <span>{t(msg('Запомнить вход на этом компьютере'))}</span>
+              </label>
+              <p id={`${rememberId}-hint`} className="field__hint">
+                {t(remember.available ? REMEMBER_NOTE : REMEMBER_UNAVAILABLE)}
+              </p>
+            </div>
           ) : null}
           {pendingId !== null ? (
             <Button variant="primary" disabled={busy || submitWait > 0} onClick={checkStatus}>
