@@ -14,8 +14,10 @@
 //
 // Replies follow the route contract: JSON bodies, failures as { code }, the session cookies
 // vz_cloud_access and vz_cloud_refresh on /api/cloud (HttpOnly, Secure). A session value is
-// { user: { id, email } | null, organizations: [{ id, name, role }], mfa }. Workspaces carry a
-// version; a PUT whose expectedVersion is not the current one answers 409 { code: 'conflict', version }.
+// { user: { id, email } | null, organizations: [{ id, name, role }], mfa }; the personal space is
+// { space: null | { organization, role: 'owner' } } and joins the organizations once created. Workspaces
+// carry a version; a PUT whose expectedVersion is not the current one answers 409 { code: 'conflict',
+// version }. History lists { versions: [{ version, createdAt }] }; one version is { version, document }.
 import { execFileSync } from 'node:child_process'
 import { randomBytes, randomUUID } from 'node:crypto'
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
@@ -126,7 +128,7 @@ export async function startFakeCloud() {
     })
   }
 
-  function route(method, path, query, body, user, response, cookies) {
+  function route(method, path, query, body, user, response, cookies, organization) {
     const needUser = () => {
       if (!user) fail(response, 401, 'unauthorized')
       return user
@@ -135,6 +137,11 @@ export async function startFakeCloud() {
       const space = user && state.spaces.get(user.id)
       if (!space) {
         fail(response, 404, 'not_found')
+        return null
+      }
+      // The one organization of the fake is the user's personal space.
+      if (organization && organization !== space.id) {
+        fail(response, 403, 'forbidden')
         return null
       }
       return space
@@ -196,15 +203,12 @@ export async function startFakeCloud() {
         user.factors = user.factors.filter((f) => f !== factor)
         return send(response, 200, state.sessionValue(user))
       }
-      case 'GET /personal-space': {
-        if (!needUser()) return
-        const space = state.spaces.get(user.id)
-        return space ? send(response, 200, { organization: space }) : fail(response, 404, 'not_found')
-      }
+      case 'GET /personal-space':
       case 'POST /personal-space': {
         if (!needUser()) return
-        if (!state.spaces.has(user.id)) state.spaces.set(user.id, { id: randomUUID(), name: 'Personal space', role: 'owner', personal: true })
-        return send(response, 200, { organization: state.spaces.get(user.id) })
+        if (method === 'POST' && !state.spaces.has(user.id)) state.spaces.set(user.id, { id: randomUUID(), name: 'Personal space', role: 'owner' })
+        const space = state.spaces.get(user.id)
+        return send(response, 200, { space: space ? { organization: space.id, role: 'owner' } : null })
       }
       case 'GET /entitlements':
         if (!needUser() || !org()) return
@@ -230,7 +234,7 @@ export async function startFakeCloud() {
         w.version += 1
         w.document = body.document ?? null
         w.updatedAt = new Date().toISOString()
-        w.history.unshift({ version: w.version, updatedAt: w.updatedAt, document: w.document })
+        w.history.unshift({ version: w.version, createdAt: w.updatedAt, document: w.document })
         return send(response, 200, { version: w.version, updatedAt: w.updatedAt })
       }
       case 'GET /history': {
@@ -240,10 +244,10 @@ export async function startFakeCloud() {
         const w = workspaceOf(o)
         if (segments[1]) {
           const entry = w.history.find((h) => h.version === Number(segments[1]))
-          return entry ? send(response, 200, entry) : fail(response, 404, 'not_found')
+          return entry ? send(response, 200, { version: entry.version, document: entry.document }) : fail(response, 404, 'not_found')
         }
         const before = query.get('before') ? Number(query.get('before')) : Infinity
-        return send(response, 200, { versions: w.history.filter((h) => h.version < before).map(({ version, updatedAt }) => ({ version, updatedAt })) })
+        return send(response, 200, { versions: w.history.filter((h) => h.version < before).map(({ version, createdAt }) => ({ version, createdAt })) })
       }
       case 'GET /share': {
         if (!needUser()) return
@@ -301,7 +305,7 @@ export async function startFakeCloud() {
       if (answer) return send(response, answer.status, answer.body ?? {}, answer.retryAfter ? { 'retry-after': answer.retryAfter } : {})
       const userId = cookies[ACCESS] ? state.sessions.get(cookies[ACCESS]) : undefined
       const user = userId ? state.userById(userId) : null
-      route(request.method, path, url.searchParams, body, user, response, cookies)
+      route(request.method, path, url.searchParams, body, user, response, cookies, request.headers['x-organization-id'])
     })
   })
   server.on('secureConnection', (socket) => {
