@@ -27,6 +27,16 @@ async function signIn(p, { remember }) {
   await click(p, 'Sign in')
 }
 
+// Page side: the dialog's button counting down ("Try again in N sec."), as { seconds, disabled }, or null.
+const WAITING_BUTTON = `
+  const dialog = [...document.querySelectorAll('dialog[open]')].pop()
+  const button = dialog && [...dialog.querySelectorAll('button')].find((b) => /^Try again in \\d+ sec\\.$/.test(b.textContent.trim()))
+  return button ? { seconds: Number(button.textContent.match(/\\d+/)[0]), disabled: button.disabled } : null`
+
+const HAS_BUTTON = `
+  const dialog = [...document.querySelectorAll('dialog[open]')].pop()
+  return [...dialog.querySelectorAll('button')].some((b) => b.textContent.trim() === arguments[0])`
+
 export const tests = [
   {
     name: 'a sign-in remembered on this computer is restored from the keyring after a restart',
@@ -89,6 +99,60 @@ export const tests = [
             writeFileSync(join(process.env.STOWRA_E2E_SHOTS ?? '/tmp', 'cloud-panel-unreachable.png'), Buffer.from(shot, 'base64'))
             await click(p, 'Close')
             check((await p.execute(PROJECT_HEADING)) === heading, 'the project is still the one the user made')
+          },
+          { services: cloud.services },
+        )
+      } finally {
+        await cloud.stop()
+      }
+    },
+  },
+  {
+    name: 'a 429 without a retry time blocks signing in for 60 seconds with a countdown',
+    timeoutMs: 120_000,
+    run: async (binary) => {
+      const cloud = await startFakeCloud()
+      try {
+        cloud.addUser({ email: EMAIL, password: PASSWORD })
+        cloud.script('POST', '/session', { status: 429, body: { code: 'rate_limited' } })
+        await withProgram(
+          binary,
+          async (p) => {
+            await openPlanner(p)
+            await openCloudPanel(p)
+            await signIn(p, { remember: false })
+            await pageShows(p, 'The daily cloud limit has been reached.')
+            const waiting = await p.waitFor(() => p.execute(WAITING_BUTTON), (v) => v !== null, 10_000, 'no waiting button')
+            check(waiting.disabled && waiting.seconds >= 55 && waiting.seconds <= 60, `the button waits about 60 s, disabled: ${JSON.stringify(waiting)}`)
+            await p.waitFor(() => p.execute(WAITING_BUTTON), (v) => v !== null && v.seconds < waiting.seconds, 5_000, 'the countdown did not move')
+            check(cloud.requests.filter((r) => r.method === 'POST' && r.path === '/session').length === 1, 'one sign-in reached the service')
+          },
+          { services: cloud.services },
+        )
+      } finally {
+        await cloud.stop()
+      }
+    },
+  },
+  {
+    name: 'a sign-in accepted but not confirmed offers Refresh status, which does not sign in to another account',
+    timeoutMs: 120_000,
+    run: async (binary) => {
+      const cloud = await startFakeCloud()
+      try {
+        const user = cloud.addUser({ email: EMAIL, password: PASSWORD })
+        cloud.script('POST', '/session', { status: 503, body: { code: 'auth_session_pending', expectedUserId: user.id } })
+        await withProgram(
+          binary,
+          async (p) => {
+            await openPlanner(p)
+            await openCloudPanel(p)
+            await signIn(p, { remember: false })
+            await pageShows(p, 'Select Refresh status instead of submitting the form again.')
+            check(!(await p.execute(HAS_BUTTON, ['Sign in'])), 'the form offers no second submit')
+            await click(p, 'Refresh status')
+            await pageShows(p, 'A different account is open in this browser.')
+            check(!(await p.execute('return document.body.innerText')).includes('Signed in as'), 'nobody is signed in')
           },
           { services: cloud.services },
         )

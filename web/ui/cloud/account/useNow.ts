@@ -7,11 +7,15 @@ export function useNow(...until: number[]): number {
   const [now, setNow] = useState(() => Date.now())
   const latest = Math.max(0, ...until)
   useEffect(() => {
-    if (latest <= Date.now()) return
-    const handle = setInterval(() => {
+    const tick = () => {
       const at = Date.now()
       setNow(at)
-      if (at >= latest) clearInterval(handle)
+      return at
+    }
+    // The clock may have stood still since the last wait: start from now, not from then.
+    if (tick() >= latest) return
+    const handle = setInterval(() => {
+      if (tick() >= latest) clearInterval(handle)
     }, TICK_MS)
     return () => clearInterval(handle)
   }, [latest])
