@@ -37,6 +37,10 @@ const HAS_BUTTON = `
   const dialog = [...document.querySelectorAll('dialog[open]')].pop()
   return [...dialog.querySelectorAll('button')].some((b) => b.textContent.trim() === arguments[0])`
 
+const ENABLED_BUTTON = `
+  const dialog = [...document.querySelectorAll('dialog[open]')].pop()
+  return [...dialog.querySelectorAll('button')].some((b) => b.textContent.trim() === arguments[0] && !b.disabled)`
+
 export const tests = [
   {
     name: 'a sign-in remembered on this computer is restored from the keyring after a restart',
@@ -153,6 +157,41 @@ export const tests = [
             await click(p, 'Refresh status')
             await pageShows(p, 'A different account is open in this browser.')
             check(!(await p.execute('return document.body.innerText')).includes('Signed in as'), 'nobody is signed in')
+          },
+          { services: cloud.services },
+        )
+      } finally {
+        await cloud.stop()
+      }
+    },
+  },
+  {
+    name: 'an authenticator is connected with its QR code and a six-digit code',
+    timeoutMs: 120_000,
+    run: async (binary) => {
+      const cloud = await startFakeCloud()
+      try {
+        cloud.addUser({ email: EMAIL, password: PASSWORD })
+        await withProgram(
+          binary,
+          async (p) => {
+            await openPlanner(p)
+            await openCloudPanel(p)
+            await signIn(p, { remember: false })
+            await pageShows(p, `Signed in as ${EMAIL}`)
+            await click(p, 'Connect authenticator')
+            await pageShows(p, 'Scan the QR code with your authenticator app')
+            const qr = await p.execute(`return document.querySelector('dialog[open] img')?.getAttribute('src') ?? ''`)
+            check(qr.startsWith('data:image/png;base64,'), 'the QR code is drawn')
+            await fill(p, 'Code from the authenticator app', '12ab34')
+            check(!(await p.execute(ENABLED_BUTTON, ['Verify code'])), 'four digits do not enable Verify code')
+            await fill(p, 'Code from the authenticator app', '123456')
+            await click(p, 'Verify code')
+            await pageShows(p, 'Two-factor protection is enabled.')
+            const sent = cloud.requests.filter((r) => r.path?.startsWith('/mfa/'))
+            check(sent.map((r) => r.path).join() === '/mfa/enroll,/mfa/verify', `enrol then verify: ${sent.map((r) => r.path)}`)
+            check(sent.every((r) => r.body.expectedUserId === cloud.state.users.get(EMAIL).id), 'each carries the signed-in user')
+            check(sent[1].body.code === '123456', 'only the digits were sent')
           },
           { services: cloud.services },
         )

@@ -17,6 +17,7 @@ import { useHostActions } from '../kit/hostActions'
 import { useCloudAccount } from '../kit/useCloudAccount'
 import { SignInForm } from './account/SignInForm'
 import { SignOutDialog } from './account/SignOutDialog'
+import { mfaOf, SecondFactor } from './account/SecondFactor'
 import './cloud.css'
 
 const TONES = { neutral: 'info', info: 'info', warning: 'warning', success: 'success' } as const
@@ -34,6 +35,9 @@ export interface CloudPanelProps {
   vault: VaultWatch | null
   /** Why the panel opened, e.g. a share that needs a sign-in. */
   reason?: string | undefined
+  /** A call asked for a fresh second-factor code. */
+  secondFactorDemanded?: boolean
+  onSecondFactorDone?(): void
   onClose(): void
 }
 
@@ -46,7 +50,7 @@ function useHostSession(cloud: CloudPort | null): CloudSessionState | null {
   )
 }
 
-export function CloudPanel({ cloud, enabled, vault, reason, onClose }: CloudPanelProps) {
+export function CloudPanel({ cloud, enabled, vault, reason, secondFactorDemanded = false, onSecondFactorDone, onClose }: CloudPanelProps) {
   const account = useCloudAccount()
   const host = useHostSession(cloud)
   const vaultState = useSyncExternalStore(vault?.subscribe ?? NO_VAULT, () => vault?.state() ?? 'unavailable')
@@ -68,7 +72,7 @@ export function CloudPanel({ cloud, enabled, vault, reason, onClose }: CloudPane
       session: host?.state === 'provisional' ? 'provisional' : account.status === 'signedIn' ? 'signedIn' : 'signedOut',
       network: account.status === 'offline' && (account.error === 'network' || account.error === 'aborted') ? 'offline' : 'online',
       busy: busy || account.status === 'checking',
-      mfaRequired: false,
+      mfaRequired: account.session !== null && (secondFactorDemanded || mfaOf(account.session).required),
       emailUnconfirmed: false,
       expired: account.error === 'unauthorized' || account.error === 'session_expired',
       serviceUnavailable: account.status === 'offline' && UNAVAILABLE_CODES.has(account.error),
@@ -107,6 +111,7 @@ export function CloudPanel({ cloud, enabled, vault, reason, onClose }: CloudPane
           <Button disabled={busy} onClick={() => (cloud ? setSigningOut(true) : void forget())}>
             {t(cloudActionLabels.signOut)}
           </Button>
+          {account.session ? <SecondFactor session={account.session} stepUp={secondFactorDemanded} onChallenged={() => onSecondFactorDone?.()} onBusy={setBusy} /> : null}
           {/* cloud copies */}
         </section>
       ) : account.status === 'checking' && !busy ? null : (
