@@ -200,4 +200,35 @@ export const tests = [
       }
     },
   },
+  {
+    name: 'without a network the sign-in can be forgotten here, but not ended on the server',
+    timeoutMs: 120_000,
+    run: async (binary) => {
+      const cloud = await startFakeCloud()
+      try {
+        cloud.addUser({ email: EMAIL, password: PASSWORD })
+        await withProgram(
+          binary,
+          async (p) => {
+            await openPlanner(p)
+            await openCloudPanel(p)
+            await signIn(p, { remember: false })
+            await pageShows(p, `Signed in as ${EMAIL}`)
+            cloud.unreachable = true
+            await click(p, 'Sign out…')
+            await click(p, 'Sign out on the server')
+            await pageShows(p, 'Could not sign out. Check your connection and try again.', 60_000)
+            const tried = cloud.requests.length
+            await click(p, 'Forget the sign-in here')
+            await p.waitFor(() => p.execute(HAS_BUTTON, ['Sign in']), (v) => v === true, 30_000, 'the panel did not offer signing in again')
+            check(cloud.requests.slice(tried).every((r) => r.method !== 'DELETE'), 'forgetting the sign-in sent nothing to the server')
+            check(cloud.requests.every((r) => r.method !== 'DELETE' || r.dropped), 'no sign-out ever reached the server')
+          },
+          { services: cloud.services },
+        )
+      } finally {
+        await cloud.stop()
+      }
+    },
+  },
 ]

@@ -9,7 +9,8 @@
 //                                             the next call of that route answers this instead (times: n)
 //   cloud.script('POST', '/session', { hang: true })    the next call never answers
 //   cloud.unreachable = true                  every connection is dropped at once
-//   cloud.requests                            every request: { method, path, query, body, cookie }
+//   cloud.requests                            every request: { method, path, query, body, cookie }, or
+//                                             { method, path, dropped: true } while unreachable
 //   await cloud.stop()
 //
 // Replies follow the route contract: JSON bodies, failures as { code }, the session cookies
@@ -284,6 +285,11 @@ export async function startFakeCloud() {
   }
 
   const server = createServer({ key, cert }, (request, response) => {
+    // Kept-alive connections from before count too: nothing answers while unreachable.
+    if (fake.unreachable) {
+      requests.push({ method: request.method, path: new URL(request.url, 'https://127.0.0.1').pathname.replace(PREFIX, ''), dropped: true })
+      return request.socket.destroy()
+    }
     const url = new URL(request.url, 'https://127.0.0.1')
     let raw = ''
     request.setEncoding('utf8')

@@ -1,7 +1,7 @@
 // The cloud account across two pages of one origin: a sign-in and a sign-out in one page reach
 // the other through the cross-page session messages, which then re-checks its account.
 import assert from 'node:assert/strict'
-import { cloudSession, healthyHost } from './host_tables.js'
+import { cloudSession, credentialStatus, healthyHost, vaultStatus } from './host_tables.js'
 
 const USER = { id: '11111111-1111-4111-8111-111111111111', email: 'planner@example.com' }
 const answer = (body, status = 200) => ({ reply: { ok: true, value: { status, body, epoch: 1, session: cloudSession } } })
@@ -53,4 +53,25 @@ export default [
       assert.deepEqual((await cloudCalls(page)).slice(-2), ['POST /session', 'DELETE /session'])
     },
   },
+  ...[
+    ['available', false, "Off by default. The sign-in is kept in the system's secure storage"],
+    ['locked', true, "Unavailable: the system's storage cannot take the sign-in right now."],
+    ['unavailable', true, "Unavailable: the system's storage cannot take the sign-in right now."],
+  ].map(([state, disabled, note]) => ({
+    name: `the remember choice with the vault ${state}`,
+    host: healthyHost({
+      credential_status: { reply: { ...credentialStatus, vault: { ...vaultStatus, state } } },
+      cloud_request: [CONFIG, SIGNED_OUT],
+    }),
+    query: '?lang=en',
+    timeout: 60_000,
+    run: async ({ page }) => {
+      const panel = await openPanel(page)
+      const box = panel.getByLabel('Remember the sign-in on this computer')
+      await box.waitFor()
+      assert.equal(await box.isDisabled(), disabled)
+      assert.equal(await box.isChecked(), false)
+      await panel.getByText(note).waitFor()
+    },
+  })),
 ]

@@ -105,7 +105,7 @@ export function CloudPanel({ cloud, enabled, vault, reason, secondFactorDemanded
       ) : null}
       {updateRequired ? (
         <Notice tone="warning">{t(msg('Для доступа к облаку нужно обновить приложение'))}</Notice>
-      ) : !available || account.status === 'unconfigured' ? null : account.user && (account.status === 'signedIn' || account.status === 'checking') ? (
+      ) : !available || account.status === 'unconfigured' ? null : account.user && account.status !== 'signedOut' ? (
         <section className="cloud-panel__account" data-testid="cloud-account">
           <p>{t(msg('Вы вошли как {p0}'), { p0: account.user.email })}</p>
           <Button disabled={busy} onClick={() => (cloud ? setSigningOut(true) : void forget())}>
