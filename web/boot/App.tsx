@@ -19,6 +19,7 @@ import { DESKTOP_PAGE_SHORTCUTS } from '../frame/pageShortcuts'
 import { WorkspaceFilesMount } from '../frame/WorkspaceFilesMount'
 import { AssistantConnector } from '../ui/assistant/AssistantConnector'
 import { DocumentImportConnector } from '../ui/cargo/DocumentImportConnector'
+import { CloudAccountButton } from '../ui/account/CloudAccountButton'
 import { CloudAccountConnector } from '../ui/account/CloudAccountConnector'
 import { useStaleRefresh } from '../frame/useStaleRefresh'
 
@@ -81,11 +82,11 @@ export function App({ shell, store, reload }: { shell: DesktopShell; store: Plan
     <HostActionsProvider value={shell.actions}>
       <PlannerProvider store={store}>
         <WorkspaceFilesMount shell={shell}>
-          <PlannerRoot platform={shell.runtime.platform} reload={reload} version={shell.app.version} topBarExtras={<AppPanelMount shell={shell} />} />
+          <PlannerRoot platform={shell.runtime.platform} reload={reload} version={shell.app.version} topBarExtras={<>{shell.capabilities.cloudBroker ? <CloudAccountButton /> : null}<AppPanelMount shell={shell} /></>} />
           <DesktopWiring shell={shell} store={store} />
           <AssistantConnector port={shell.ai} />
           <DocumentImportConnector port={shell.ai} />
-          <CloudAccountConnector cloud={shell.cloud ?? null} enabled={shell.capabilities.cloudBroker} />
+          <CloudAccountConnector cloud={shell.cloud ?? null} enabled={shell.capabilities.cloudBroker} vault={{ state: () => shell.ai.credential().vault.state, subscribe: (listener) => shell.ai.subscribe(listener) }} />
         </WorkspaceFilesMount>
       </PlannerProvider>
     </HostActionsProvider>

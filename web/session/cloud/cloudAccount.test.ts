@@ -1,0 +1,131 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { set_cloud_performer, type PerformerReply, type PerformerRequest } from '../../host/services/cloud/cloudCall'
+import { CloudError } from '../../host/services/cloud/cloudError'
+import type { DesktopBridge } from '../../host/contract/commandMap'
+import type { CloudSessionState } from '../../host/contract/hostTypes'
+import { cloudSessionCoordinator } from '../../host/services/cloud/sessionCoordinator'
+import {
+  accept_cloud_session,
+  check_cloud_account,
+  getCloudAccount,
+  reset_cloud_account_for_tests,
+  set_account_auto_check,
+  sign_out_cloud,
+  subscribe_cloud_account,
+} from './cloudAccount'
+import { install_desktop_cloud } from './installDesktopCloud'
+
+const USER = { id: 'u1', email: 'a@b.example' }
+const signedIn = () => ({ user: USER, organizations: [{ id: 'o1', name: 'Team', role: 'editor' }] })
+const reply = (status: number, data: unknown): PerformerReply => ({ status, ok: status < 300, data, retryAfter: null })
+type Answer = PerformerReply | Error
+
+function serve(answers: Record<string, Answer[]>) {
+  const calls: string[] = []
+  set_cloud_performer(async (request: PerformerRequest) => {
+    const key = `${request.method} ${request.path}`
+    calls.push(key)
+    const next = answers[key]?.shift()
+    if (!next) throw new Error(`unexpected ${key}`)
+    if (next instanceof Error) throw next
+    return next
+  })
+  return calls
+}
+
+beforeEach(() => reset_cloud_account_for_tests())
+afterEach(() => set_cloud_performer(null))
+
+describe('check_cloud_account', () => {
+  it.each<[string, Record<string, Answer[]>, Partial<ReturnType<typeof getCloudAccount>>]>([
+    ['signed in', { 'GET /config': [reply(200, { enabled: true })], 'GET /session': [reply(200, signedIn())] }, { status: 'signedIn', user: USER, error: '' }],
+    ['signed out', { 'GET /config': [reply(200, { enabled: true })], 'GET /session': [reply(200, { user: null, organizations: [] })] }, { status: 'signedOut', user: null }],
+    ['not configured', { 'GET /config': [reply(200, { enabled: false })] }, { status: 'unconfigured' }],
+    ['a config of the wrong shape', { 'GET /config': [reply(200, { enabled: 'yes' })] }, { status: 'offline', error: 'invalid_cloud_config' }],
+    ['a refused config', { 'GET /config': [reply(403, {})] }, { status: 'offline', error: 'cloud_config_unavailable' }],
+    ['no network', { 'GET /config': [new CloudError(0, 'network')] }, { status: 'offline', error: 'network' }],
+    ['a 401 session', { 'GET /config': [reply(200, { enabled: true })], 'GET /session': [reply(401, { code: 'unauthorized' })] }, { status: 'signedOut', error: 'unauthorized' }],
+    ['a malformed session', { 'GET /config': [reply(200, { enabled: true })], 'GET /session': [reply(200, { user: { id: 1 }, organizations: [] })] }, { status: 'offline', error: 'invalid_cloud_session' }],
+  ])('%s', async (_name, answers, expected) => {
+    serve(answers)
+    await check_cloud_account()
+    expect(getCloudAccount()).toMatchObject(expected)
+  })
+
+  it('keeps the status and shows only the code for a refusal after a successful check', async () => {
+    serve({ 'GET /config': [reply(200, { enabled: true }), reply(200, { enabled: true })], 'GET /session': [reply(200, signedIn()), reply(400, { code: 'bad_request' })] })
+    await check_cloud_account()
+    await check_cloud_account()
+    expect(getCloudAccount()).toMatchObject({ status: 'signedIn', user: USER, error: 'bad_request' })
+  })
+
+  it('shares a check in flight', async () => {
+    const calls = serve({ 'GET /config': [reply(200, { enabled: true })], 'GET /session': [reply(200, signedIn())] })
+    await Promise.all([check_cloud_account(), check_cloud_account()])
+    expect(calls).toEqual(['GET /config', 'GET /session'])
+  })
+})
+
+describe('the account through sign-in and sign-out', () => {
+  it('follows an accepted sign-in, then a sign-out, and goes offline when a sign-out fails for want of a network', async () => {
+    const seen: string[] = []
+    set_account_auto_check({ auto: false })
+    const stop = subscribe_cloud_account((state) => seen.push(state.status))
+    expect(getCloudAccount().status).toBe('signedOut')
+    accept_cloud_session(signedIn())
+    expect(getCloudAccount()).toMatchObject({ status: 'signedIn', user: USER })
+    serve({ 'DELETE /session': [reply(200, { ok: true }), new CloudError(0, 'network')] })
+    await sign_out_cloud()
+    expect(getCloudAccount()).toMatchObject({ status: 'signedOut', user: null })
+    accept_cloud_session(signedIn())
+    await expect(sign_out_cloud()).rejects.toMatchObject({ code: 'network' })
+    expect(getCloudAccount()).toMatchObject({ status: 'offline', user: USER, error: 'network' })
+    expect(() => accept_cloud_session({ user: 'x', organizations: [] })).toThrow(CloudError)
+    expect(seen).toEqual(['signedIn', 'checking', 'signedOut', 'signedIn', 'checking', 'offline'])
+    stop()
+  })
+
+  it('re-checks after a change from another page once a check has run', async () => {
+    serve({ 'GET /config': [reply(200, { enabled: true }), reply(200, { enabled: true })], 'GET /session': [reply(200, signedIn()), reply(200, { user: null, organizations: [] })] })
+    set_account_auto_check({ auto: false })
+    await check_cloud_account()
+    cloudSessionCoordinator.invalidateRemote(false)
+    expect(getCloudAccount().status).toBe('checking')
+    await vi.waitFor(() => expect(getCloudAccount().status).toBe('signedOut'))
+  })
+})
+
+describe('install_desktop_cloud', () => {
+  const hostRecord: CloudSessionState = { epoch: 1, state: 'signedOut', userId: null, expectedUserId: null, remembered: false, storage: 'none', jarExpiresAt: null, busy: false }
+  function bridge() {
+    const commands: string[] = []
+    const paths: string[] = []
+    const b = {
+      invoke: vi.fn(async (command: string, input?: { path?: string }) => {
+        commands.push(command)
+        if (command === 'cloud_session') return hostRecord
+        if (command === 'cloud_request') {
+          paths.push(input?.path ?? '')
+          const body = input?.path === '/config' ? { enabled: true } : signedIn()
+          return { ok: true, value: { status: 200, body, epoch: 2, session: { ...hostRecord, epoch: 2, state: 'signedIn', userId: 'u1', remembered: true } } }
+        }
+        throw new Error(command)
+      }),
+      listen: vi.fn(async () => async () => {}),
+    } as unknown as DesktopBridge
+    return { b, commands, paths }
+  }
+
+  it.each<[string, (() => Promise<{ userId: string } | null>) | undefined, string[]]>([
+    ['without a binding sends nothing', undefined, []],
+    ['with an unreadable binding sends nothing', () => Promise.reject(new Error('damaged')), []],
+    ['with a binding checks the account at start', () => Promise.resolve({ userId: 'u1' }), ['/config', '/session']],
+  ])('%s', async (_name, readStoredBinding, paths) => {
+    const host = bridge()
+    const port = await install_desktop_cloud(host.b, readStoredBinding ? { readStoredBinding } : {})
+    // The first request loads the stored sign-in, which moves the host's record and checks once more.
+    await vi.waitFor(() => expect(getCloudAccount().status).toBe(paths.length ? 'signedIn' : 'signedOut'))
+    expect([...new Set(host.paths)]).toEqual(paths)
+    port.dispose()
+  })
+})

@@ -1,0 +1,77 @@
+// The cloud account across two pages of one origin: a sign-in and a sign-out in one page reach
+// the other through the cross-page session messages, which then re-checks its account.
+import assert from 'node:assert/strict'
+import { cloudSession, credentialStatus, healthyHost, vaultStatus } from './host_tables.js'
+
+const USER = { id: '11111111-1111-4111-8111-111111111111', email: 'planner@example.com' }
+const answer = (body, status = 200) => ({ reply: { ok: true, value: { status, body, epoch: 1, session: cloudSession } } })
+const CONFIG = answer({ enabled: true })
+const SIGNED_OUT = answer({ user: null, organizations: [] })
+const SIGNED_IN = answer({ user: USER, organizations: [] })
+
+const cloudCalls = async (page) =>
+  (await page.evaluate(() => window.__STOWRA_HOST__.calls))
+    .filter((c) => c.command === 'cloud_request')
+    .map((c) => `${c.args.input.method} ${c.args.input.path}`)
+
+async function openPanel(page) {
+  await page.getByRole('button', { name: /Load demo data/ }).click()
+  await page.getByTestId('cloud-account-button').click()
+  return page.getByRole('dialog', { name: 'Cloud' })
+}
+
+export default [
+  {
+    name: 'a sign-in and a sign-out in one page re-check the account of the other',
+    // The second page's answers: its own check, then the checks the first page's changes cause.
+    host: healthyHost({ cloud_request: [CONFIG, SIGNED_OUT, CONFIG, SIGNED_IN, CONFIG, SIGNED_OUT] }),
+    query: '?lang=en',
+    timeout: 90_000,
+    run: async ({ page: other, context }) => {
+      const otherPanel = await openPanel(other)
+      await otherPanel.getByRole('button', { name: 'Sign in', exact: true }).waitFor()
+
+      const page = await context.newPage()
+      // This page's own host table: its check, the sign-in, the sign-out. Page scripts run after the
+      // context's, so this host replaces the one the context installed.
+      await page.addInitScript((config) => window.installScriptedHost(config), healthyHost({ cloud_request: [CONFIG, SIGNED_OUT, SIGNED_IN, SIGNED_OUT] }))
+      await page.goto(other.url())
+      const panel = await openPanel(page)
+      await panel.getByLabel('Email').fill(USER.email)
+      await panel.getByLabel('Password', { exact: true }).fill('correct horse battery')
+      await panel.getByRole('button', { name: 'Sign in', exact: true }).click()
+      await panel.getByText(`Signed in as ${USER.email}`).waitFor()
+
+      await otherPanel.getByText(`Signed in as ${USER.email}`).waitFor()
+      assert.deepEqual(await cloudCalls(other), ['GET /config', 'GET /session', 'GET /config', 'GET /session'])
+
+      await panel.getByRole('button', { name: 'Sign out…' }).click()
+      await page.getByRole('alertdialog', { name: 'Sign out of Cloud?' }).getByRole('button', { name: 'Sign out on the server' }).click()
+      await panel.getByRole('button', { name: 'Sign in', exact: true }).waitFor()
+      await otherPanel.getByRole('button', { name: 'Sign in', exact: true }).waitFor()
+      assert.deepEqual((await cloudCalls(other)).length, 6)
+      assert.deepEqual((await cloudCalls(page)).slice(-2), ['POST /session', 'DELETE /session'])
+    },
+  },
+  ...[
+    ['available', false, "Off by default. The sign-in is kept in the system's secure storage"],
+    ['locked', true, "Unavailable: the system's storage cannot take the sign-in right now."],
+    ['unavailable', true, "Unavailable: the system's storage cannot take the sign-in right now."],
+  ].map(([state, disabled, note]) => ({
+    name: `the remember choice with the vault ${state}`,
+    host: healthyHost({
+      credential_status: { reply: { ...credentialStatus, vault: { ...vaultStatus, state } } },
+      cloud_request: [CONFIG, SIGNED_OUT],
+    }),
+    query: '?lang=en',
+    timeout: 60_000,
+    run: async ({ page }) => {
+      const panel = await openPanel(page)
+      const box = panel.getByLabel('Remember the sign-in on this computer')
+      await box.waitFor()
+      assert.equal(await box.isDisabled(), disabled)
+      assert.equal(await box.isChecked(), false)
+      await panel.getByText(note).waitFor()
+    },
+  })),
+]

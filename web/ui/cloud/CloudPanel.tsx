@@ -1,0 +1,140 @@
+// The cloud panel: what the account state means, signing in and out, and,
+// for a signed-in user, the cloud copies.
+import { useEffect, useState, useSyncExternalStore } from 'react'
+import { i18n, t } from '../../engine/i18n'
+import { msg } from '../../engine/i18n/messages'
+import { PRODUCT_WEB_ORIGIN } from '../../generated/identity'
+import { cloudNotice, cloudNoticeState, cloudActionLabels } from '../../host/services/accountNotices'
+import { is_client_update_required, on_client_update_required } from '../../host/services/cloud/clientUpdate'
+import type { CloudPort } from '../../host/services/cloud/desktopCloud'
+import { staleRecordNotice } from '../../host/services/keyNotices'
+import type { CloudSessionState } from '../../host/contract/hostTypes'
+import { check_cloud_account } from '../../session/cloud/cloudAccount'
+import { Button } from '../kit/Button'
+import { Dialog } from '../kit/Dialog'
+import { Notice } from '../kit/Notice'
+import { useHostActions } from '../kit/hostActions'
+import { useCloudAccount } from '../kit/useCloudAccount'
+import { SignInForm } from './account/SignInForm'
+import { SignOutDialog } from './account/SignOutDialog'
+import { mfaOf, SecondFactor } from './account/SecondFactor'
+import './cloud.css'
+
+const TONES = { neutral: 'info', info: 'info', warning: 'warning', success: 'success' } as const
+const UNAVAILABLE_CODES = new Set(['unavailable', 'cloud_config_unavailable', 'invalid_cloud_config', 'invalid_cloud_session', 'session_busy'])
+
+export interface VaultWatch {
+  state(): string
+  subscribe(listener: () => void): () => void
+}
+
+export interface CloudPanelProps {
+  cloud: CloudPort | null
+  /** The build carries the cloud broker. */
+  enabled: boolean
+  vault: VaultWatch | null
+  /** Why the panel opened, e.g. a share that needs a sign-in. */
+  reason?: string | undefined
+  /** A call asked for a fresh second-factor code. */
+  secondFactorDemanded?: boolean
+  onSecondFactorDone?(): void
+  onClose(): void
+}
+
+const NO_VAULT = () => () => {}
+
+function useHostSession(cloud: CloudPort | null): CloudSessionState | null {
+  return useSyncExternalStore(
+    (listener) => cloud?.subscribe(listener) ?? (() => {}),
+    () => cloud?.session() ?? null,
+  )
+}
+
+export function CloudPanel({ cloud, enabled, vault, reason, secondFactorDemanded = false, onSecondFactorDone, onClose }: CloudPanelProps) {
+  const account = useCloudAccount()
+  const host = useHostSession(cloud)
+  const vaultState = useSyncExternalStore(vault?.subscribe ?? NO_VAULT, () => vault?.state() ?? 'unavailable')
+  const updateRequired = useSyncExternalStore(on_client_update_required, is_client_update_required)
+  const actions = useHostActions()
+  const [busy, setBusy] = useState(false)
+  const [signingOut, setSigningOut] = useState(false)
+  const [remember, setRememberState] = useState(() => cloud?.remember() ?? false)
+  const available = enabled && cloud !== null
+
+  // The desktop checks the account only when asked: opening the panel asks.
+  useEffect(() => {
+    if (available) void check_cloud_account()
+  }, [available])
+
+  const notice = cloudNotice(
+    cloudNoticeState({
+      featureEnabled: available && account.status !== 'unconfigured',
+      session: host?.state === 'provisional' ? 'provisional' : account.status === 'signedIn' ? 'signedIn' : 'signedOut',
+      network: account.status === 'offline' && (account.error === 'network' || account.error === 'aborted') ? 'offline' : 'online',
+      busy: busy || account.status === 'checking',
+      mfaRequired: account.session !== null && (secondFactorDemanded || mfaOf(account.session).required),
+      emailUnconfirmed: false,
+      expired: account.error === 'unauthorized' || account.error === 'session_expired',
+      serviceUnavailable: account.status === 'offline' && UNAVAILABLE_CODES.has(account.error),
+    }),
+  )
+  const stale = staleRecordNotice('login', host?.staleVaultRecord)
+  const forget = () => (cloud ? cloud.forgetDevice('user') : Promise.resolve())
+  const openWebsite = cloud
+    ? () => actions.openExternal(`${PRODUCT_WEB_ORIGIN}/app/?lang=${encodeURIComponent(i18n.current_language())}`)
+    : null
+
+  return (
+    <Dialog title={t(msg('Облако'))} busy={busy} onClose={onClose} className="cloud-panel">
+      {reason ? <p className="cloud-panel__reason">{t(reason)}</p> : null}
+      <Notice tone={TONES[notice.tone]} data-testid="cloud-notice" role="status">
+        <div>
+          <strong>{t(notice.title)}</strong>
+          <p>{t(notice.detail)}</p>
+        </div>
+      </Notice>
+      {stale ? (
+        <Notice tone="warning">
+          {t(stale.text)}
+          {host?.state === 'signedOut' && cloud ? (
+            <Button size="sm" onClick={() => void cloud.forgetDevice('user').catch(() => {})}>
+              {t(msg('Забыть вход здесь'))}
+            </Button>
+          ) : null}
+        </Notice>
+      ) : null}
+      {updateRequired ? (
+        <Notice tone="warning">{t(msg('Для доступа к облаку нужно обновить приложение'))}</Notice>
+      ) : !available || account.status === 'unconfigured' ? null : account.user && account.status !== 'signedOut' ? (
+        <section className="cloud-panel__account" data-testid="cloud-account">
+          <p>{t(msg('Вы вошли как {p0}'), { p0: account.user.email })}</p>
+          <Button disabled={busy} onClick={() => (cloud ? setSigningOut(true) : void forget())}>
+            {t(cloudActionLabels.signOut)}
+          </Button>
+          {account.session ? <SecondFactor session={account.session} stepUp={secondFactorDemanded} onChallenged={() => onSecondFactorDone?.()} onBusy={setBusy} /> : null}
+          {/* cloud copies */}
+        </section>
+      ) : account.status === 'checking' && !busy ? null : (
+        <SignInForm
+          cloudEnabled={account.config?.enabled !== false}
+          remember={
+            cloud
+              ? {
+                  value: remember,
+                  available: vaultState === 'available',
+                  set: (flag) => {
+                    cloud.setRemember(flag)
+                    setRememberState(flag)
+                  },
+                }
+              : null
+          }
+          openWebsite={openWebsite}
+          busy={busy}
+          onBusy={setBusy}
+        />
+      )}
+      {signingOut && cloud ? <SignOutDialog forgetDevice={forget} onDone={() => setSigningOut(false)} onCancel={() => setSigningOut(false)} /> : null}
+    </Dialog>
+  )
+}

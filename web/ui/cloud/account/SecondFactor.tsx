@@ -1,0 +1,246 @@
+// The second factor of a signed-in account: the code a sign-in or a step-up
+// asks for, connecting an authenticator (its QR code and secret), and removing
+// one. One operation runs at a time and is aborted when the panel closes.
+import QRCode from 'qrcode'
+import { useEffect, useRef, useState } from 'react'
+import { t } from '../../../engine/i18n'
+import { msg } from '../../../engine/i18n/messages'
+import { cloud_call } from '../../../host/services/cloud/cloudCall'
+import { CloudError, isAbortError } from '../../../host/services/cloud/cloudError'
+import type { CloudSessionValue } from '../../../host/services/cloud/cloudSessionValue'
+import { check_cloud_account } from '../../../session/cloud/cloudAccount'
+import { Button } from '../../kit/Button'
+import { Field } from '../../kit/Field'
+import { Notice } from '../../kit/Notice'
+
+interface Factor {
+  id: string
+  factorType: string
+  status: string
+  friendlyName?: string
+}
+
+interface Enrolment {
+  id: string
+  uri: string
+  secret: string
+  qr: string | null
+}
+
+const CODE_LENGTH = 6
+const DEFAULT_NAME = 'My authenticator'
+
+export function mfaOf(session: CloudSessionValue): { required: boolean; factors: Factor[] } {
+  const mfa = session.mfa as { required?: unknown; currentLevel?: unknown; factors?: unknown } | undefined
+  const factors = Array.isArray(mfa?.factors) ? (mfa.factors as Factor[]).filter((f) => typeof f?.id === 'string') : []
+  // A session already at the second level has answered the requirement.
+  return { required: mfa?.required === true && mfa.currentLevel !== 'aal2', factors }
+}
+
+function failureText(error: unknown, verifying: boolean): string {
+  if (error instanceof CloudError) {
+    if (error.code === 'mfa_unsupported_factor') return msg('Сначала настройте другой TOTP-аутентификатор: другие включённые факторы этот интерфейс не поддерживает.')
+    if (error.code === 'mfa_invalid_code' || (verifying && error.status === 400)) return msg('Не удалось проверить код. Проверьте код и время на устройстве.')
+  }
+  return msg('Не удалось изменить двухфакторную защиту. Попробуйте позже.')
+}
+
+export function SecondFactor({ session, stepUp, onChallenged, onBusy }: { session: CloudSessionValue; stepUp: boolean; onChallenged(): void; onBusy(busy: boolean): void }) {
+  const { required, factors } = mfaOf(session)
+  const verifiedTotp = factors.filter((f) => f.factorType === 'totp' && f.status === 'verified')
+  const verified = factors.filter((f) => f.status === 'verified')
+  const [code, setCodeText] = useState('')
+  const [chosen, setChosen] = useState(verifiedTotp[0]?.id ?? '')
+  const [name, setName] = useState('')
+  const [enrolment, setEnrolment] = useState<Enrolment | null>(null)
+  const [removing, setRemoving] = useState<Factor | null>(null)
+  const [confirmLast, setConfirmLast] = useState(false)
+  const [running, setRunning] = useState(false)
+  const [message, setMessage] = useState('')
+  const [error, setError] = useState('')
+  const controller = useRef<AbortController | null>(null)
+  useEffect(() => () => controller.current?.abort(), [])
+
+  const setCode = (text: string) => setCodeText(text.replace(/\D/g, '').slice(0, CODE_LENGTH))
+  const post = (path: string, body: Record<string, unknown>) =>
+    cloud_call(path, { method: 'POST', body: { ...body, expectedUserId: session.user?.id }, ...(controller.current ? { signal: controller.current.signal } : {}) })
+
+  const run = async (work: () => Promise<void>, verifying: boolean) => {
+    if (running) return
+    controller.current = new AbortController()
+    setRunning(true)
+    onBusy(true)
+    setMessage('')
+    setError('')
+    try {
+      await work()
+    } catch (e) {
+      if (!isAbortError(e)) {
+        setError(failureText(e, verifying))
+        setCodeText('')
+      }
+    } finally {
+      setRunning(false)
+      onBusy(false)
+    }
+  }
+
+  const challenge = () =>
+    run(async () => {
+      await post('/mfa/verify', { factorId: chosen || verifiedTotp[0]?.id, code })
+      setCodeText('')
+      onChallenged()
+      await check_cloud_account()
+    }, true)
+
+  const connect = () =>
+    run(async () => {
+      const reply = (await post('/mfa/enroll', { name: name.trim() || DEFAULT_NAME })) as { id: string; uri: string; secret: string }
+      let qr: string | null = null
+      try {
+        qr = await QRCode.toDataURL(reply.uri, { width: 240, margin: 2, errorCorrectionLevel: 'M' })
+      } catch {
+        qr = null
+      }
+      setEnrolment({ id: reply.id, uri: reply.uri, secret: reply.secret, qr })
+    }, false)
+
+  const finishEnrolment = () =>
+    run(async () => {
+      if (!enrolment) return
+      await post('/mfa/verify', { factorId: enrolment.id, code })
+      setCodeText('')
+      setEnrolment(null)
+      setMessage(msg('Двухфакторная защита включена.'))
+      await check_cloud_account()
+    }, true)
+
+  const cancelEnrolment = () =>
+    run(async () => {
+      if (!enrolment) return
+      await post('/mfa/unenroll', { factorId: enrolment.id })
+      setEnrolment(null)
+      setCodeText('')
+      await check_cloud_account()
+    }, false)
+
+  const remove = (factor: Factor) =>
+    run(async () => {
+      if (factor.status === 'verified') await post('/mfa/verify', { factorId: verifiedTotp[0]?.id ?? factor.id, code })
+      const reply = (await post('/mfa/unenroll', { factorId: factor.id })) as { reauthenticationRequired?: unknown } | null
+      setRemoving(null)
+      setCodeText('')
+      setConfirmLast(false)
+      if (reply?.reauthenticationRequired) setMessage(msg('Удаление подтверждено. Войдите в облако снова.'))
+      await check_cloud_account()
+    }, factor.status === 'verified')
+
+  const codeField = (
+    <Field label={t(msg('Код из приложения-аутентификатора'))}>
+      <input inputMode="numeric" autoComplete="one-time-code" value={code} onChange={(e) => setCode(e.target.value)} disabled={running} />
+    </Field>
+  )
+  const codeReady = code.length === CODE_LENGTH
+  const needsChallenge = (required || stepUp) && verifiedTotp.length > 0
+  const lastVerified = removing?.status === 'verified' && verified.length === 1
+  // The only authenticator stays while factors of other kinds are enabled: this interface could not manage them.
+  const removable = (factor: Factor) => !(factor.factorType === 'totp' && factor.status === 'verified' && verifiedTotp.length === 1 && verified.length > 1)
+
+  return (
+    <section className="cloud-mfa" aria-label={t(msg('Двухфакторная защита'))}>
+      <h3>{t(msg('Двухфакторная защита'))}</h3>
+      {needsChallenge ? (
+        <>
+          <p>{t(msg('Введите шестизначный код из приложения-аутентификатора, чтобы завершить вход.'))}</p>
+          {verifiedTotp.length > 1 ? (
+            <Field label={t(msg('Аутентификатор'))}>
+              <select value={chosen} onChange={(e) => setChosen(e.target.value)} disabled={running}>
+                {verifiedTotp.map((f) => (
+                  <option key={f.id} value={f.id}>
+                    {f.friendlyName || f.id}
+                  </option>
+                ))}
+              </select>
+            </Field>
+          ) : null}
+          {codeField}
+          <Button variant="primary" disabled={running || !codeReady} onClick={() => void challenge()}>
+            {t(msg('Проверить код'))}
+          </Button>
+        </>
+      ) : enrolment ? (
+        <>
+          <p>{t(msg('Отсканируйте QR-код приложением-аутентификатором или введите секрет вручную. Затем проверьте код.'))}</p>
+          {enrolment.qr ? <img src={enrolment.qr} width={240} height={240} alt={t(msg('QR-код для приложения-аутентификатора'))} /> : <Notice tone="warning">{t(msg('Не удалось создать QR-код. Используйте секрет для ручной настройки.'))}</Notice>}
+          <code className="cloud-mfa__secret">{enrolment.secret}</code>
+          {codeField}
+          <div className="cloud-mfa__actions">
+            <Button variant="primary" disabled={running || !codeReady} onClick={() => void finishEnrolment()}>
+              {t(msg('Проверить код'))}
+            </Button>
+            <Button disabled={running} onClick={() => void cancelEnrolment()}>
+              {t(msg('Отменить настройку'))}
+            </Button>
+          </div>
+        </>
+      ) : (
+        <>
+          {factors.length > 0 ? (
+            <ul className="cloud-mfa__factors">
+              {factors.map((f) => (
+                <li key={f.id}>
+                  <span>
+                    {f.friendlyName || f.factorType} · {t(f.status === 'verified' ? msg('включён') : msg('не подтверждён'))}
+                  </span>
+                  {removable(f) ? (
+                    <Button size="sm" disabled={running} onClick={() => (f.status === 'verified' ? setRemoving(f) : void remove(f))}>
+                      {t(msg('Удалить'))}
+                    </Button>
+                  ) : null}
+                </li>
+              ))}
+            </ul>
+          ) : null}
+          {removing ? (
+            <>
+              {codeField}
+              {lastVerified ? (
+                <label className="checkbox">
+                  <input type="checkbox" checked={confirmLast} onChange={(e) => setConfirmLast(e.target.checked)} />
+                  <span>{t(msg('Подтверждаю отключение двухфакторной защиты'))}</span>
+                </label>
+              ) : null}
+              <div className="cloud-mfa__actions">
+                <Button variant="danger" disabled={running || !codeReady || (lastVerified && !confirmLast)} onClick={() => void remove(removing)}>
+                  {t(msg('Удалить'))}
+                </Button>
+                <Button disabled={running} onClick={() => setRemoving(null)}>
+                  {t(msg('Отмена'))}
+                </Button>
+              </div>
+            </>
+          ) : (
+            <div className="cloud-mfa__actions">
+              <Field label={t(msg('Название устройства'))}>
+                <input value={name} maxLength={100} placeholder={t(msg('Мой аутентификатор'))} onChange={(e) => setName(e.target.value)} disabled={running} />
+              </Field>
+              <Button disabled={running} onClick={() => void connect()}>
+                {t(msg('Подключить аутентификатор'))}
+              </Button>
+            </div>
+          )}
+        </>
+      )}
+      {message ? (
+        <Notice tone="success" role="status">
+          {t(message)}
+        </Notice>
+      ) : null}
+      {error ? (
+        <Notice tone="error" role="alert">
+          {t(error)}
+        </Notice>
+      ) : null}
+    </section>
+  )
+}
