@@ -13,3 +13,20 @@ export const DAILY_LINK_LIMIT = msg(
 export const PASSWORD_UNCONFIGURED = msg('Защита паролем ещё не настроена на сервере. Незащищённая ссылка автоматически не создана.')
 export const SIGN_IN_AGAIN = msg('Войдите в облачную учётную запись снова.')
 export const LINKS_FAILED = msg('Не удалось обновить ссылки. Данные проекта не изменены.')
+
+/** The dialog's line for a failure: the service's known refusals, then the page's own messages. */
+export function shareFailureMessage(error: unknown): { text: string; values?: Record<string, string | number> } {
+  const { code, status, name, message, values } = (typeof error === 'object' && error !== null ? error : {}) as {
+    code?: unknown
+    status?: unknown
+    name?: unknown
+    message?: unknown
+    values?: Record<string, string | number>
+  }
+  if (code === 'client_update_required') return { text: UPDATE_TO_MANAGE_LINKS }
+  if (code === 'quota_daily') return { text: DAILY_LINK_LIMIT }
+  if (code === 'share_password_unconfigured' || code === 'share_password_unavailable') return { text: PASSWORD_UNCONFIGURED }
+  if (status === 401) return { text: SIGN_IN_AGAIN }
+  if (name === 'ShareError' && typeof message === 'string') return values ? { text: message, values } : { text: message }
+  return { text: LINKS_FAILED }
+}

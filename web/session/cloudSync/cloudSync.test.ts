@@ -248,7 +248,7 @@ describe('a sync tick', () => {
 })
 
 describe('the 45 s limit of a tick', () => {
-  beforeEach(() => vi.useFakeTimers())
+  beforeEach(() => vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] }))
   afterEach(() => vi.useRealTimers())
 
   it('a hung cloud call ends the tick with an error', async () => {
@@ -260,7 +260,11 @@ describe('the 45 s limit of a tick', () => {
     sync.resume(r.sync.state().binding)
     const running = sync.tick()
     // The local encoding yields to timers; move on in small steps until the tick waits for the cloud.
-    for (let i = 0; i < 200 && states.at(-1)?.status !== 'syncing'; i++) await vi.advanceTimersByTimeAsync(1)
+    // The digests finish outside the timers, so each step also lets the event loop turn.
+    for (let i = 0; i < 5000 && states.at(-1)?.status !== 'syncing'; i++) {
+      await vi.advanceTimersByTimeAsync(1)
+      await new Promise((resolve) => setImmediate(resolve))
+    }
     expect(states.at(-1)?.status).toBe('syncing')
     await vi.advanceTimersByTimeAsync(45_000)
     await running
