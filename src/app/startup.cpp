@@ -29,6 +29,14 @@
 #include "update/updates.h"
 #include "vault/vault_state.h"
 
+#ifdef STOWRA_AUTOMATION
+#include <fstream>
+#include <sstream>
+
+#include "app/service_overrides.h"
+#include "cloud/http_client_settings.h"
+#endif
+
 namespace stowra::app {
 namespace {
 
@@ -53,6 +61,41 @@ void* configuration_thread(void* job_ptr) {
   return nullptr;
 }
 
+
+// Where the two brokers go and the client they share.
+struct ServiceEndpoints {
+  std::string cloud_origin{context::kWebOrigin};
+  std::string ai_origin{context::kAiOrigin};
+  cloud::BrokerHttpClient http_client;
+};
+
+Result<ServiceEndpoints, std::string> service_endpoints([[maybe_unused]] const std::vector<std::string>& arguments) {
+  ServiceEndpoints endpoints;
+#ifdef STOWRA_AUTOMATION
+  auto overrides = parse_service_overrides(arguments);
+  if (!overrides) return fail(overrides.error());
+  if (!overrides.value().empty()) {
+    const ServiceOverrides& chosen = overrides.value();
+    if (chosen.cloud_origin) endpoints.cloud_origin = *chosen.cloud_origin;
+    if (chosen.ai_origin) endpoints.ai_origin = *chosen.ai_origin;
+    cloud::detail::HttpClientSettings settings;
+    settings.user_agent = context::user_agent();
+    // Loopback fakes are never reached through the runner's proxy.
+    settings.use_environment_proxies = false;
+    if (chosen.ca_file) {
+      std::ifstream file(*chosen.ca_file, std::ios::binary);
+      std::ostringstream pem;
+      pem << file.rdbuf();
+      if (!file || pem.str().empty()) return fail("refused --test-ca-file: cannot read " + chosen.ca_file->string());
+      settings.trusted_ca_pem = pem.str();
+    }
+    endpoints.http_client = cloud::detail::build_http_client_with(settings);
+    return endpoints;
+  }
+#endif
+  endpoints.http_client = cloud::build_broker_http_client(context::user_agent());
+  return endpoints;
+}
 
 }  // namespace
 
@@ -132,11 +175,13 @@ Result<Unit, std::string> setup_app(platform::Shell& shell, StateRegistry& state
   // Keys taken out of protected files wait here for the page to commit them.
   states.emplace<security::SecretStaging>();
   // The one HTTP client of both brokers; nothing touches the network yet.
-  auto http_client = cloud::build_broker_http_client(context::user_agent());
+  auto endpoints = service_endpoints(arguments);
+  if (!endpoints) return fail(endpoints.error());
+  auto http_client = endpoints.value().http_client;
   // The cloud broker: its session hears of the jar item's cleared revocation
   // from the vault, and every session change reaches the page as an event.
   cloud::CloudBrokerConfig cloud_config;
-  cloud_config.origin = std::string(context::kWebOrigin);
+  cloud_config.origin = endpoints.value().cloud_origin;
   cloud_config.prefix = std::string(context::kCloudApiPrefix);
   cloud_config.user_agent = context::user_agent();
   auto cloud_broker = std::make_shared<cloud::CloudBroker>(std::move(cloud_config), http_client, vault_state->core_handle());
@@ -145,7 +190,7 @@ Result<Unit, std::string> setup_app(platform::Shell& shell, StateRegistry& state
   cloud_broker->add_session_listener(
       [events](const cloud::CloudSessionState& session) { cloud::emit_cloud_session(*events, session); });
   states.adopt(cloud_broker);
-  states.emplace<cloud::AIBroker>(cloud::AIConfig{.base_url = std::string(context::kAiOrigin)}, http_client,
+  states.emplace<cloud::AIBroker>(cloud::AIConfig{.base_url = endpoints.value().ai_origin}, http_client,
                                   cloud::vault_key_loader(vault_state));
   // Links to the outside go through the system URL opener, to the build's hosts only.
   states.emplace<host::ExternalLinks>(

@@ -53,10 +53,22 @@ export function makeHome() {
   return mkdtempSync(join(tmpdir(), 'stowra-home-'))
 }
 
+// The automation build's options that point its brokers at loopback fakes:
+// services.cloudOrigin and services.aiOrigin ("https://127.0.0.1:PORT") and
+// services.caFile (the PEM file of the fakes' test CA).
+export function serviceArgs(services = {}) {
+  const args = []
+  if (services.cloudOrigin) args.push(`--test-cloud-origin=${services.cloudOrigin}`)
+  if (services.aiOrigin) args.push(`--test-ai-origin=${services.aiOrigin}`)
+  if (services.caFile) args.push(`--test-ca-file=${services.caFile}`)
+  return args
+}
+
 // Starts the program (through startProgram below). options.keyring: also start gnome-keyring with an
 // unlocked login collection inside the private D-Bus session.
 // options.home: start on an existing HOME (from makeHome(), and so on its data directory) instead of a fresh one;
 // options.keepHome: leave a fresh HOME in place when the program stops, for a later start on it.
+// options.services: loopback service origins and their CA (serviceArgs above).
 async function launch(binary, options = {}) {
   const home = options.home ?? mkdtempSync(join(tmpdir(), 'stowra-home-'))
   const env = programEnv(home)
@@ -79,7 +91,7 @@ async function launch(binary, options = {}) {
   let log = ''
   driver.stdout.on('data', (d) => (log += d))
   driver.stderr.on('data', (d) => (log += d))
-  const program = new Program({ driver, port, home, ownsHome: !options.home && !options.keepHome, binary, log: () => log, args: options.args ?? [] })
+  const program = new Program({ driver, port, home, ownsHome: !options.home && !options.keepHome, binary, log: () => log, args: [...(options.args ?? []), ...serviceArgs(options.services)] })
   try {
     await program.waitForDriver()
     await program.createSession()

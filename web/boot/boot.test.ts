@@ -4,7 +4,7 @@ import { pageWorkspaceCodec } from '../engine/workspace/codec'
 import { languageSteps, runBoot, type BootSteps } from './boot'
 import { createDesktopBridge, createNativePorts } from '../host/bridge/desktopBridge'
 import { createPlatformInstaller } from '../host/bridge/install'
-import { installDesktopCloudStandIn } from '../host/services/standins'
+import { install_desktop_cloud } from '../session/cloud/installDesktopCloud'
 import { installAiCredentialPort } from '../host/services/aiCredentialPort'
 import { createUpdatesController } from '../host/services/updates'
 import type { ScriptedAnswer, ScriptedHost } from '../tests/browser/scripted_host'
@@ -22,7 +22,7 @@ function bootOn(overrides: Record<string, ScriptedAnswer> = {}, steps: Partial<B
   const screens: string[] = []
   const boot = runBoot({
     ...installer,
-    installCloud: installDesktopCloudStandIn,
+    installCloud: (bridge) => install_desktop_cloud(bridge),
     installAiCredentialPort: (bridge, provider) => installAiCredentialPort(bridge, provider),
     createUpdatesController,
     createWorkspaceCodec: () => pageWorkspaceCodec,
@@ -47,11 +47,13 @@ describe('runBoot', () => {
       'plugin:event|listen',
       'platform_capabilities',
       'cloud_session',
+      'plugin:event|listen',
       'credential_status',
       'plugin:event|listen',
     ])
-    expect(host.calls[5]).toMatchObject({ args: { event: 'desktop:credential-status' } })
-    expect(host.calls[4]).toEqual({ command: 'credential_status', args: { input: { provider: 'openrouter' } } })
+    expect(host.calls[4]).toMatchObject({ args: { event: 'desktop:cloud-session' } })
+    expect(host.calls[6]).toMatchObject({ args: { event: 'desktop:credential-status' } })
+    expect(host.calls[5]).toEqual({ command: 'credential_status', args: { input: { provider: 'openrouter' } } })
     expect(screens).toEqual(['planner'])
     if (result.status !== 'rendered') throw new Error('not rendered')
     expect(result.shell.runtime).toEqual({ kind: 'desktop', platform: 'linux' })

@@ -14,7 +14,9 @@ import { answerCloseRequestsWithDiscard, languageSteps, runBoot, type BootResult
 import { FatalErrorBoundary, FatalScreen } from './FatalScreen'
 import { getDesktopBridge, getNativePorts, installPlatform } from '../host/bridge/install'
 import type { NativePorts } from '../host/bridge/desktopBridge'
-import { installDesktopCloudStandIn } from '../host/services/standins'
+import { install_desktop_cloud } from '../session/cloud/installDesktopCloud'
+import { attach_cloud_page } from '../host/services/cloud/cloudPage'
+import { windowCloudPage } from './cloudPage'
 import { installAiCredentialPort } from '../host/services/aiCredentialPort'
 import { createDesktopWorkspaceCodec, type KeyChoice } from '../host/services/desktopCodec'
 import { chooseImportedKey } from '../host/services/keyNotices'
@@ -66,12 +68,13 @@ function plannerStore(ports: NativePorts, codec: WorkspaceCodec): PlannerStore {
 
 export function startPage(): Promise<BootResult> {
   i18n.attachHost(browserLanguageHost())
+  attach_cloud_page(windowCloudPage(window))
   const viewRestarted = takeViewRestartMark(window.location, window.history)
   return runBoot({
     installPlatform,
     getNativePorts,
     getDesktopBridge,
-    installCloud: installDesktopCloudStandIn,
+    installCloud: (bridge) => install_desktop_cloud(bridge),
     installAiCredentialPort: (bridge, provider) => installAiCredentialPort(bridge, provider),
     createUpdatesController,
     createWorkspaceCodec: (bridge, ai) =>

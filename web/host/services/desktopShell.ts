@@ -8,7 +8,7 @@ import type { MenuState } from '../contract/commandMap'
 import type { BridgeVersion, PlatformCapabilities } from '../contract/hostTypes'
 import { toOperationOutcome, type OperationOutcome } from './outcomes'
 import type { AiCredentialPort } from './aiCredentialPort'
-import type { CloudPort } from './standins'
+import type { CloudPort } from './cloud/desktopCloud'
 import type { UpdatesController } from './updates'
 
 export type ReleaseChannel = 'stable' | 'preview'

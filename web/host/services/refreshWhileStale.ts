@@ -8,7 +8,7 @@ import type { AiCredentialPort } from './aiCredentialPort'
 export interface StaleCloudSession {
   session(): Pick<CloudSessionState, 'staleVaultRecord'> | null
   /** Sends `vault_status`, then re-reads the cloud session; failures are its own. */
-  refresh(): Promise<void>
+  refresh(): Promise<unknown>
 }
 
 export interface RefreshWhileStaleParts {

@@ -1,19 +1,17 @@
-// The one way the page reaches the cloud. Interim form until the cloud transport lands: it hands the call to
-// the installed performer and turns a refused reply into a CloudError.
-import { CloudError } from './cloudError'
-
-export interface CloudCallOptions {
-  method?: string
-  body?: unknown
-  organization?: string
-  signal?: AbortSignal
-}
+// cloud_call: the page's one way to the cloud service. It hands the request to
+// the installed performer (the desktop's bridge performer, or a fetch of the
+// web origin's proxy), turns failures into CloudError, queues the calls that
+// change the session, and drops answers that a change of session overtook.
+import { abortReason, CloudError, SessionSupersededError } from './cloudError'
+import { mark_client_update_required } from './clientUpdate'
+import { cloudSessionCoordinator } from './sessionCoordinator'
+import { dispatch_cloud_event } from './cloudPage'
 
 export interface PerformerRequest {
   method: string
   path: string
   body: unknown
-  organization: string | undefined
+  organization: string | null
   signal: AbortSignal | undefined
   expectedActor: string | null
 }
@@ -22,22 +20,146 @@ export interface PerformerReply {
   status: number
   ok: boolean
   data: unknown
+  /** The Retry-After text, or null. */
   retryAfter: string | null
 }
 
 export type CloudPerformer = (request: PerformerRequest) => Promise<PerformerReply>
 
+export interface CloudCallOptions {
+  method?: string
+  body?: unknown
+  organization?: string | null
+  signal?: AbortSignal
+}
+
+const MAX_RETRY_SECONDS = 3600
+const UUID_FORM = /^[0-9a-f]{8}-[0-9a-f]{4}-[1-8][0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/i
+const SESSION_CHANGING = new Set(['/register', '/verify', '/password/update', '/account/delete'])
+
+export async function web_cloud_performer(request: PerformerRequest): Promise<PerformerReply> {
+  const headers: Record<string, string> = { Accept: 'application/json', 'X-Stowra-Protocol': '2' }
+  if (request.body !== undefined) headers['Content-Type'] = 'application/json'
+  if (request.organization) headers['X-Organization-Id'] = request.organization
+  let response: Response
+  try {
+    response = await fetch(`/api/cloud${request.path}`, {
+      method: request.method,
+      headers,
+      credentials: 'same-origin',
+      cache: 'no-store',
+      ...(request.signal ? { signal: request.signal } : {}),
+      ...(request.body !== undefined ? { body: JSON.stringify(request.body) } : {}),
+    })
+  } catch {
+    if (request.signal?.aborted) throw abortReason(request.signal)
+    throw new CloudError(0, 'network')
+  }
+  let data: unknown
+  try {
+    data = await response.json()
+  } catch {
+    if (request.signal?.aborted) throw abortReason(request.signal)
+    throw new CloudError(response.status, 'unavailable')
+  }
+  return { status: response.status, ok: response.ok, data, retryAfter: response.headers.get('Retry-After') }
+}
+
 let performer: CloudPerformer | null = null
 
+/** Installs the performer every call goes through; null goes back to the web origin's. */
 export function set_cloud_performer(next: CloudPerformer | null): void {
   performer = next
 }
 
+export function is_session_changing_path(path: string, method: string): boolean {
+  if (path === '/session') return true
+  if (method.toUpperCase() === 'GET') return false
+  return SESSION_CHANGING.has(path) || path.startsWith('/mfa/')
+}
+
+/** Whole seconds to wait, 1 to 3600, from a Retry-After text or else the body's number. */
+export function retry_after_seconds(retryAfter: string | null, data: unknown, now: number = Date.now()): number | undefined {
+  let seconds = Number.NaN
+  const text = retryAfter?.trim() ?? ''
+  if (/^\d+$/.test(text)) seconds = Number(text)
+  else if (text !== '') seconds = Math.ceil((Date.parse(text) - now) / 1000)
+  if (!(Number.isFinite(seconds) && seconds > 0)) {
+    const fromBody = typeof data === 'object' && data !== null ? (data as { retryAfterSeconds?: unknown }).retryAfterSeconds : undefined
+    seconds = typeof fromBody === 'number' ? fromBody : Number.NaN
+  }
+  return Number.isFinite(seconds) && seconds > 0 ? Math.min(MAX_RETRY_SECONDS, Math.ceil(seconds)) : undefined
+}
+
+function member(data: unknown, name: string): unknown {
+  return typeof data === 'object' && data !== null ? (data as Record<string, unknown>)[name] : undefined
+}
+
+function failureOf(reply: PerformerReply): CloudError {
+  const code = typeof member(reply.data, 'code') === 'string' ? (member(reply.data, 'code') as string) : 'request_failed'
+  if (code === 'client_update_required') mark_client_update_required()
+  if (code === 'mfa_required' || code === 'mfa_step_up_required')
+    dispatch_cloud_event(new CustomEvent('stowra-cloud-mfa-required', { detail: { stepUp: code === 'mfa_step_up_required' } }))
+  const retryAfterSeconds = retry_after_seconds(reply.retryAfter, reply.data)
+  const expected = member(reply.data, 'expectedUserId')
+  const expectedUserId = code === 'auth_session_pending' && typeof expected === 'string' && UUID_FORM.test(expected) ? expected : undefined
+  return new CloudError(reply.status, code, {
+    ...(retryAfterSeconds !== undefined ? { retryAfterSeconds } : {}),
+    ...(expectedUserId !== undefined ? { expectedUserId } : {}),
+  })
+}
+
+function isCode(error: unknown, code: string): boolean {
+  return error instanceof CloudError && error.code === code
+}
+
 export async function cloud_call(path: string, options: CloudCallOptions = {}): Promise<unknown> {
-  if (performer === null) throw new CloudError(0, 'network')
-  const reply = await performer({ method: options.method ?? 'GET', path, body: options.body, organization: options.organization, signal: options.signal, expectedActor: null })
-  if (reply.ok) return reply.data
-  const data = reply.data
-  const code = typeof data === 'object' && data !== null && typeof (data as { code?: unknown }).code === 'string' ? (data as { code: string }).code : 'request_failed'
-  throw new CloudError(reply.status, code)
+  const coordinator = cloudSessionCoordinator
+  const method = (options.method ?? 'GET').toUpperCase()
+  const generation = coordinator.currentGeneration
+  const actor = coordinator.confirmedUserId
+  const attempt = async (signal: AbortSignal | undefined = options.signal): Promise<unknown> => {
+    const reply = await (performer ?? web_cloud_performer)({
+      method,
+      path,
+      body: options.body,
+      organization: options.organization ?? null,
+      signal,
+      expectedActor: typeof actor === 'string' ? actor : null,
+    })
+    if (reply.ok) return reply.data
+    throw failureOf(reply)
+  }
+
+  if (is_session_changing_path(path, method)) return coordinator.run({ path, method, signal: options.signal }, attempt)
+  if (method === 'GET' && (path === '/config' || path === '/capabilities')) return attempt()
+
+  const checked = async (): Promise<unknown> => {
+    const value = await attempt()
+    if (coordinator.currentGeneration !== generation) throw new SessionSupersededError()
+    return value
+  }
+  try {
+    return await checked()
+  } catch (error) {
+    if (error instanceof SessionSupersededError) throw error
+    if (!isCode(error, 'session_refresh_required')) {
+      coordinator.reportUnauthorized(error, generation)
+      throw error
+    }
+    if (coordinator.currentGeneration !== generation) throw new SessionSupersededError()
+    const session = await cloud_call('/session', options.signal ? { signal: options.signal } : {})
+    const user = member(session, 'user')
+    if (coordinator.currentGeneration !== generation || typeof actor !== 'string' || member(user, 'id') !== actor) throw new SessionSupersededError()
+    if (method !== 'GET') {
+      dispatch_cloud_event(new Event('stowra-cloud-retry-required'))
+      throw new CloudError(409, 'session_refreshed_retry')
+    }
+    try {
+      return await checked()
+    } catch (again) {
+      if (!isCode(again, 'session_refresh_required')) coordinator.reportUnauthorized(again, generation)
+      throw again
+    }
+  }
 }
