@@ -19,6 +19,7 @@ import { DESKTOP_PAGE_SHORTCUTS } from '../frame/pageShortcuts'
 import { WorkspaceFilesMount } from '../frame/WorkspaceFilesMount'
 import { AssistantConnector } from '../ui/assistant/AssistantConnector'
 import { CloudAccountConnector } from '../ui/account/CloudAccountConnector'
+import { CloudSyncLine, SharePlanConnector } from '../ui/cloud/CloudConnector'
 import { useStaleRefresh } from '../frame/useStaleRefresh'
 
 // A file handed over from outside (a double click, a launch argument) that could not be opened.
@@ -80,7 +81,14 @@ export function App({ shell, store, reload }: { shell: DesktopShell; store: Plan
     <HostActionsProvider value={shell.actions}>
       <PlannerProvider store={store}>
         <WorkspaceFilesMount shell={shell}>
-          <PlannerRoot platform={shell.runtime.platform} reload={reload} version={shell.app.version} topBarExtras={<AppPanelMount shell={shell} />} />
+          <PlannerRoot platform={shell.runtime.platform} reload={reload} version={shell.app.version} topBarExtras={
+              <>
+                <CloudSyncLine />
+                <AppPanelMount shell={shell} />
+              </>
+            }
+          />
+          <SharePlanConnector />
           <DesktopWiring shell={shell} store={store} />
           <AssistantConnector port={shell.ai} />
           <CloudAccountConnector cloud={shell.cloud ?? null} enabled={shell.capabilities.cloudBroker} />

@@ -32,6 +32,9 @@ export interface CloudSyncService {
   subscribe(listener: () => void): () => void
   /** The account and organization now in use; empty texts when there is none. */
   setContext(context: SyncContext): void
+  context(): SyncContext
+  /** The organization of a binding stored at start that has not been resumed or dropped yet. */
+  startupOrganization(): string | null
   checkpoint(snapshot: WorkspaceSnapshot, version: number): Promise<void>
   enable(): void
   disable(): void
@@ -90,6 +93,8 @@ export function createCloudSyncService(deps: { workspace: SyncWorkspace; storage
       listeners.add(listener)
       return () => listeners.delete(listener)
     },
+    context: () => ({ ...context }),
+    startupOrganization: () => startupBinding?.organization ?? null,
     setContext(next) {
       const before = key(context)
       context = { ...next }

@@ -12,6 +12,7 @@ import { Button } from '../kit/Button'
 import { Dialog } from '../kit/Dialog'
 import { Notice } from '../kit/Notice'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
+import { CloudCopiesMount } from '../cloud/copies/CloudCopiesMount'
 
 const ACCOUNT = msg('Аккаунт')
 const TONES = { neutral: 'info', info: 'info', warning: 'warning', success: 'success' } as const
@@ -61,6 +62,8 @@ function AccountDialog({ cloud, enabled, reason, onClose }: CloudAccountProps & 
             {t(cloudActionLabels[action])}
           </Button>
         ))}
+      {/* cloud copies */}
+      <CloudCopiesMount />
     </Dialog>
   )
 }
