@@ -48,7 +48,8 @@ export function createCloudSyncService(deps: { workspace: SyncWorkspace; storage
   let startupBinding: CloudSyncBinding | null = read_sync_binding(deps.storage)
   let preferenceError = false
   let disposed = false
-  let current: CloudSyncState = { enabled: false, status: 'off', binding: null }
+  // One object per state, so that the interface can compare snapshots by identity.
+  let current: CloudSyncView = { enabled: false, status: 'off', binding: null, preferenceError: false }
   const listeners = new Set<() => void>()
 
   const engine = new CloudSync({
@@ -63,9 +64,9 @@ export function createCloudSyncService(deps: { workspace: SyncWorkspace; storage
     },
     changed: (state) => {
       if (disposed) return
-      current = state
       // A stopped sync keeps its binding in memory only: a later start must not resume it by itself.
       preferenceError = !write_sync_binding(deps.storage, state.enabled && state.binding ? state.binding : null)
+      current = { ...state, preferenceError }
       for (const listener of [...listeners]) listener()
     },
     online: deps.online,
@@ -88,7 +89,7 @@ export function createCloudSyncService(deps: { workspace: SyncWorkspace; storage
   }
 
   return {
-    view: () => ({ ...current, preferenceError }),
+    view: () => current,
     subscribe(listener) {
       listeners.add(listener)
       return () => listeners.delete(listener)
