@@ -61,9 +61,10 @@
     function answerFor(command, args) {
       var key = command
       var entry = commands[command]
-      if (entry && entry.byRoute && args && typeof args.path === 'string') {
-        key = command + ' ' + args.method + ' ' + args.path
-        entry = entry.byRoute[args.method + ' ' + args.path]
+      var record = args && args.input ? args.input : args
+      if (entry && entry.byRoute && record && typeof record.path === 'string') {
+        key = command + ' ' + record.method + ' ' + record.path
+        entry = entry.byRoute[record.method + ' ' + record.path]
       }
       if (!Array.isArray(entry)) return entry
       var index = Math.min(served[key] || 0, entry.length - 1)
