@@ -21,6 +21,7 @@ import { AssistantConnector } from '../ui/assistant/AssistantConnector'
 import { DocumentImportConnector } from '../ui/cargo/DocumentImportConnector'
 import { CloudAccountButton } from '../ui/account/CloudAccountButton'
 import { CloudAccountConnector } from '../ui/account/CloudAccountConnector'
+import { CloudSyncLine, SharePlanConnector } from '../ui/cloud/CloudConnector'
 import { useStaleRefresh } from '../frame/useStaleRefresh'
 
 // A file handed over from outside (a double click, a launch argument) that could not be opened.
@@ -82,7 +83,15 @@ export function App({ shell, store, reload }: { shell: DesktopShell; store: Plan
     <HostActionsProvider value={shell.actions}>
       <PlannerProvider store={store}>
         <WorkspaceFilesMount shell={shell}>
-          <PlannerRoot platform={shell.runtime.platform} reload={reload} version={shell.app.version} topBarExtras={<>{shell.capabilities.cloudBroker ? <CloudAccountButton /> : null}<AppPanelMount shell={shell} /></>} />
+          <PlannerRoot platform={shell.runtime.platform} reload={reload} version={shell.app.version} topBarExtras={
+              <>
+                <CloudSyncLine />
+                {shell.capabilities.cloudBroker ? <CloudAccountButton /> : null}
+                <AppPanelMount shell={shell} />
+              </>
+            }
+          />
+          <SharePlanConnector />
           <DesktopWiring shell={shell} store={store} />
           <AssistantConnector port={shell.ai} />
           <DocumentImportConnector port={shell.ai} />

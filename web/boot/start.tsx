@@ -15,6 +15,7 @@ import { FatalErrorBoundary, FatalScreen } from './FatalScreen'
 import { getDesktopBridge, getNativePorts, installPlatform } from '../host/bridge/install'
 import type { NativePorts } from '../host/bridge/desktopBridge'
 import { install_desktop_cloud } from '../session/cloud/installDesktopCloud'
+import { read_sync_binding } from '../session/cloudSync/syncBinding'
 import { attach_cloud_page } from '../host/services/cloud/cloudPage'
 import { windowCloudPage } from './cloudPage'
 import { installAiCredentialPort } from '../host/services/aiCredentialPort'
@@ -74,7 +75,7 @@ export function startPage(): Promise<BootResult> {
     installPlatform,
     getNativePorts,
     getDesktopBridge,
-    installCloud: (bridge) => install_desktop_cloud(bridge),
+    installCloud: (bridge) => install_desktop_cloud(bridge, { readStoredBinding: async () => read_sync_binding(window.localStorage) }),
     installAiCredentialPort: (bridge, provider) => installAiCredentialPort(bridge, provider),
     createUpdatesController,
     createWorkspaceCodec: (bridge, ai) =>

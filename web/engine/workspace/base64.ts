@@ -35,3 +35,18 @@ export function base64_decode_strict(text: string): Uint8Array {
   for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i)
   return bytes
 }
+
+/** URL-safe base64 without padding: '+' as '-', '/' as '_', no '='. */
+export function base64url(bytes: Uint8Array): string {
+  return base64_encode(bytes).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '')
+}
+
+const URL_ALPHABET = /^[A-Za-z0-9_-]*$/
+
+/** The bytes of a canonical URL-safe base64 text, or null for any other text. */
+export function base64url_decode(text: string): Uint8Array | null {
+  if (!URL_ALPHABET.test(text) || text.length % 4 === 1) return null
+  const standard = text.replace(/-/g, '+').replace(/_/g, '/')
+  const bytes = new Uint8Array(Array.from(atob(standard + '='.repeat((4 - (standard.length % 4)) % 4)), (c) => c.charCodeAt(0)))
+  return base64url(bytes) === text ? bytes : null
+}

@@ -73,6 +73,8 @@ export function createWorkspaceController(deps: ControllerDeps) {
     guard: guards.guard,
     blocksUnload: guards.blocksUnload,
     clean: guards.clean,
+    /** The snapshot of the current workspace as a save would write it. */
+    snapshot: () => cell.snapshotOf(),
     /** The content text of the current workspace, for tests and the benchmark. */
     contentText: () => content_text(cell.snapshotOf()),
   }

@@ -13,6 +13,7 @@ import { createAiSettings } from './aiSettings'
 import { createExperience, readMirror } from './autoCalculation'
 import { resolve_experience, type Experience } from './experience'
 import { createHistoryVersions } from './historyVersions'
+import { createSharedVersions } from './sharedVersions'
 import { initial_workspace } from './initialWorkspace'
 import { createNotices } from './notices'
 import { observable } from './observable'
@@ -77,7 +78,10 @@ export function createPlannerStore(deps: PlannerDeps) {
       getPreferences: () => state().preferences,
       getAiSettings: () => state().ai.settings,
       getConversations: () => state().ai.conversations,
-      onRestore: (snapshot, encrypted, source) => switches.restore_workspace(snapshot, encrypted, source),
+      onRestore: async (snapshot, encrypted, source) => {
+        await switches.restore_workspace(snapshot, encrypted, source)
+        shared.forget_shared_links()
+      },
       onValidateStorage: () => {},
       onProtectionChange: (encrypted) => update({ encrypted, storageError: null }),
       onNotice: (text) => notices.notify(text),
@@ -109,6 +113,7 @@ export function createPlannerStore(deps: PlannerDeps) {
   const pipeline = createCommitPipeline(core)
   const switches = createProjectSwitches(core, pipeline)
   const versions = createHistoryVersions(core, pipeline)
+  const shared = createSharedVersions(core, pipeline)
   const experience = createExperience(core)
   const ai = createAiSettings(core)
 
@@ -187,6 +192,7 @@ export function createPlannerStore(deps: PlannerDeps) {
     ...pipeline,
     ...switches,
     ...versions,
+    open_shared_version: shared.open_shared_version,
     ...view,
     ...ai,
     setPreferences,

@@ -26,6 +26,7 @@ export type PlannerDialog =
   | { kind: 'project-settings' }
   | { kind: 'about' }
   | { kind: 'cloud'; reason?: string }
+  | { kind: 'share-plan'; organization: string }
   /** The pallet planner, and the details of one pallet row. */
   | { kind: 'pallets' }
   | { kind: 'pallet-details'; rowId: string }

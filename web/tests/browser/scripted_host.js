@@ -16,6 +16,9 @@
 //   { refuse: "message" }                   a bridge-level refusal: the promise
 //                                           rejects with an Error of that message
 //   { hang: true }                          never answers
+//   { byRoute: { "<METHOD> <path>": ... } } for a command whose record has a
+//                                           method and a path (cloud_request):
+//                                           the answer (or list) of that route
 // and may add { delayMs: n } before answering and { emit: [{ event, payload }] }
 // to send events right after the reply has been delivered.
 // A command without an entry is refused with "command not scripted: <name>".
@@ -55,11 +58,17 @@
     var served = {}
     var calls = []
 
-    function answerFor(command) {
+    function answerFor(command, args) {
+      var key = command
       var entry = commands[command]
+      var record = args && args.input ? args.input : args
+      if (entry && entry.byRoute && record && typeof record.path === 'string') {
+        key = command + ' ' + record.method + ' ' + record.path
+        entry = entry.byRoute[record.method + ' ' + record.path]
+      }
       if (!Array.isArray(entry)) return entry
-      var index = Math.min(served[command] || 0, entry.length - 1)
-      served[command] = (served[command] || 0) + 1
+      var index = Math.min(served[key] || 0, entry.length - 1)
+      served[key] = (served[key] || 0) + 1
       return entry[index]
     }
 
@@ -104,7 +113,7 @@
         return Promise.resolve(null)
       }
 
-      var answer = answerFor(command)
+      var answer = answerFor(command, args)
       if (!answer) return Promise.reject(new Error('command not scripted: ' + command))
       if (answer.hang) return new Promise(function () {})
       return later(answer.delayMs).then(function () {

@@ -19,6 +19,7 @@ import { SignInForm } from './account/SignInForm'
 import { SignOutDialog } from './account/SignOutDialog'
 import { mfaOf, SecondFactor } from './account/SecondFactor'
 import './cloud.css'
+import { CloudCopiesMount } from './copies/CloudCopiesMount'
 
 const TONES = { neutral: 'info', info: 'info', warning: 'warning', success: 'success' } as const
 const UNAVAILABLE_CODES = new Set(['unavailable', 'cloud_config_unavailable', 'invalid_cloud_config', 'invalid_cloud_session', 'session_busy'])
@@ -112,7 +113,7 @@ export function CloudPanel({ cloud, enabled, vault, reason, secondFactorDemanded
             {t(cloudActionLabels.signOut)}
           </Button>
           {account.session ? <SecondFactor session={account.session} stepUp={secondFactorDemanded} onChallenged={() => onSecondFactorDone?.()} onBusy={setBusy} /> : null}
-          {/* cloud copies */}
+          <CloudCopiesMount />
         </section>
       ) : account.status === 'checking' && !busy ? null : (
         <SignInForm

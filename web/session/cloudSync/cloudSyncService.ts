@@ -1,0 +1,137 @@
+// Automatic sync as the page runs it: the engine over the cloud routes and the open workspace, the binding
+// stored on this device while sync is on, and the account context it belongs to. The interface drives it
+// (context, ticks) and shows its state.
+import type { WorkspaceSnapshot } from '../../engine/workspace'
+import { SharedLimits } from '../../engine/limits/sharedLimits'
+import { cloud_call } from '../../host/services/cloud/cloudCall'
+import { CloudError } from '../../host/services/cloud/cloudError'
+import { CloudSync, type CloudSyncState } from './cloudSync'
+import { read_sync_binding, write_sync_binding, type BindingStorage, type CloudSyncBinding } from './syncBinding'
+
+export interface SyncWorkspace {
+  /** The planner can take a restore and make a snapshot now. */
+  ready(): boolean
+  snapshot(): WorkspaceSnapshot
+  /** Opens a snapshot in the planner; false when the planner refused it. */
+  restore(snapshot: WorkspaceSnapshot): Promise<boolean>
+  /** A personal AI request is running, which a restore would cut off. */
+  aiPending(): boolean
+}
+
+export interface SyncContext {
+  userId: string
+  organization: string
+}
+
+export interface CloudSyncView extends CloudSyncState {
+  preferenceError: boolean
+}
+
+export interface CloudSyncService {
+  view(): CloudSyncView
+  subscribe(listener: () => void): () => void
+  /** The account and organization now in use; empty texts when there is none. */
+  setContext(context: SyncContext): void
+  context(): SyncContext
+  /** The organization of a binding stored at start that has not been resumed or dropped yet. */
+  startupOrganization(): string | null
+  checkpoint(snapshot: WorkspaceSnapshot, version: number): Promise<void>
+  enable(): void
+  disable(): void
+  forget(): void
+  tick(): Promise<void>
+  dispose(): void
+}
+
+export function createCloudSyncService(deps: { workspace: SyncWorkspace; storage: BindingStorage | null; online(): boolean; now(): number }): CloudSyncService {
+  let context: SyncContext = { userId: '', organization: '' }
+  let startupBinding: CloudSyncBinding | null = read_sync_binding(deps.storage)
+  let preferenceError = false
+  let disposed = false
+  // One object per state, so that the interface can compare snapshots by identity.
+  let current: CloudSyncView = { enabled: false, status: 'off', binding: null, preferenceError: false }
+  const listeners = new Set<() => void>()
+
+  const engine = new CloudSync({
+    ready: () => deps.workspace.ready() && !deps.workspace.aiPending() && context.userId !== '',
+    snapshot: () => deps.workspace.snapshot(),
+    maxBytes: SharedLimits.cloudCopyBytes,
+    status: (organization, signal) => cloud_call('/workspace/status', { organization, signal }),
+    read: (organization, signal) => cloud_call('/workspace', { organization, signal }),
+    write: (organization, body, signal) => cloud_call('/workspace', { method: 'PUT', body, organization, signal }),
+    restore: async (snapshot) => {
+      if (!(await deps.workspace.restore(snapshot))) throw new CloudError(409, 'local_restore_refused')
+    },
+    changed: (state) => {
+      if (disposed) return
+      // A stopped sync keeps its binding in memory only: a later start must not resume it by itself.
+      preferenceError = !write_sync_binding(deps.storage, state.enabled && state.binding ? state.binding : null)
+      current = { ...state, preferenceError }
+      for (const listener of [...listeners]) listener()
+    },
+    online: deps.online,
+    now: deps.now,
+  })
+
+  const key = (c: SyncContext) => (c.userId !== '' && c.organization !== '' ? `${c.userId}:${c.organization}` : '')
+
+  function resumeStartup(): void {
+    const binding = startupBinding
+    if (binding === null || key(context) === '' || !deps.workspace.ready()) return
+    if (binding.userId !== context.userId) {
+      startupBinding = null
+      engine.forget()
+    } else if (binding.organization === context.organization) {
+      startupBinding = null
+      engine.resume(binding)
+      void engine.tick()
+    }
+  }
+
+  return {
+    view: () => current,
+    subscribe(listener) {
+      listeners.add(listener)
+      return () => listeners.delete(listener)
+    },
+    context: () => ({ ...context }),
+    startupOrganization: () => startupBinding?.organization ?? null,
+    setContext(next) {
+      const before = key(context)
+      context = { ...next }
+      if (before !== '' && key(context) !== before) {
+        startupBinding = null
+        engine.forget()
+      }
+      resumeStartup()
+    },
+    async checkpoint(snapshot, version) {
+      if (context.userId === '') return
+      await engine.checkpoint(context.userId, context.organization, snapshot, version)
+    },
+    enable() {
+      const binding = engine.state().binding
+      if (binding === null || binding.userId !== context.userId || binding.organization !== context.organization) return
+      engine.resume(binding)
+      void engine.tick()
+    },
+    disable() {
+      engine.stop()
+      startupBinding = null
+    },
+    forget() {
+      engine.forget()
+      startupBinding = null
+    },
+    async tick() {
+      resumeStartup()
+      await engine.tick()
+    },
+    dispose() {
+      // Stopped without publishing: the stored binding stays for the next start.
+      disposed = true
+      engine.stop()
+      listeners.clear()
+    },
+  }
+}

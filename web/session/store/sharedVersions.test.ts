@@ -1,0 +1,53 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { new_project } from '../../engine/core'
+import { FakeRecoveryStore } from '../../tests/support/fakeRecoveryStore'
+import { row } from '../../tests/planner/fixtures'
+import { projectWithPlan } from '../../tests/workspace/fixtures'
+import { testStore } from '../../tests/support/testStore'
+import { LAYOUT_REJECTED } from './pipeline'
+import { SHARED_LINKS_KEY } from './sharedVersions'
+
+async function startedStore(storage: Map<string, string>) {
+  const store = testStore(new FakeRecoveryStore(), {
+    storage: { getItem: (k) => storage.get(k) ?? null, setItem: (k, v) => void storage.set(k, v) },
+  })
+  await store.start()
+  expect(await store.start_first_project({ ...new_project(Date.now()), cargo: [row('x', { name: 'Local', quantity: 1 })] })).toBe(true)
+  return store
+}
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date', 'performance'] })
+  vi.setSystemTime(new Date('2026-03-01T10:00:00.000Z'))
+})
+afterEach(() => vi.useRealTimers())
+
+describe('opening a shared version', () => {
+  it('adds the version as the active project the first time and updates that project the next time', async () => {
+    const storage = new Map<string, string>()
+    const store = await startedStore(storage)
+    const shared = projectWithPlan('remote-id', { name: 'Shared' })
+    expect(await store.open_shared_version('link-1', 3, shared)).toBe(true)
+    const first = store.getActiveProject()
+    expect(first).toMatchObject({ name: 'Shared' })
+    expect(first.id).not.toBe('remote-id')
+    expect(store.getWorkspace().projects).toHaveLength(2)
+    expect(store.getWorkspace().histories?.[first.id]?.entries.at(-1)?.reason).toBe('Открыта общая версия 3')
+    expect(store.getState().undo.past).toHaveLength(0)
+    expect(JSON.parse(storage.get(SHARED_LINKS_KEY)!)).toEqual({ 'link-1': first.id })
+
+    expect(await store.open_shared_version('link-1', 4, projectWithPlan('remote-id', { name: 'Shared v4' }))).toBe(true)
+    expect(store.getWorkspace().projects).toHaveLength(2)
+    expect(store.getActiveProject()).toMatchObject({ id: first.id, name: 'Shared v4' })
+  })
+
+  it('refuses a plan that does not fit its project and changes nothing', async () => {
+    const store = await startedStore(new Map())
+    const { project, plan } = projectWithPlan('remote-id')
+    const broken = { ...plan, placements: plan.placements.map((p) => ({ ...p, x: p.x + 100_000 })) }
+    const before = store.getWorkspace()
+    expect(await store.open_shared_version('link-1', 1, { project, plan: broken })).toBe(false)
+    expect(store.getWorkspace()).toBe(before)
+    expect(store.getState().notice?.text).toBe(LAYOUT_REJECTED)
+  })
+})

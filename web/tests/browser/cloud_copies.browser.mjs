@@ -1,0 +1,116 @@
+// The cloud copies and plan links on the real page, over a scripted host whose cloud_request answers each
+// route as the service would: a save refused with 409 blocks saving, and a link is made, extended and revoked.
+import assert from 'node:assert/strict'
+import { cloudSession, healthyHost } from './host_tables.js'
+
+const USER = '3f0c6a2e-9b1d-4c7e-8a5f-1d2e3f4a5b6c'
+const ORG = '7a1b2c3d-4e5f-4a6b-9c8d-0e1f2a3b4c5d'
+const LINK = '9b8a7c6d-5e4f-4a3b-8c2d-1e0f9a8b7c6d'
+const TOKEN = 'k'.repeat(43)
+const signedIn = { ...cloudSession, state: 'signedIn', userId: USER, remembered: true, storage: 'vault' }
+const commits = Array.from({ length: 80 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 1 } } }))
+const answer = (status, body) => ({ reply: { ok: true, value: { status, body, epoch: 1, session: signedIn } } })
+const link = (over = {}) => ({ id: LINK, title: 'Demo', createdAt: '2026-03-01T10:00:00Z', expiresAt: '2099-01-01T00:00:00Z', viewCount: 2, passwordProtected: false, ...over })
+
+function cloudHost(routes) {
+  return healthyHost({
+    cloud_session: { reply: signedIn },
+    recovery_commit: commits,
+    cloud_request: {
+      byRoute: {
+        'GET /config': answer(200, { enabled: true }),
+        'GET /session': answer(200, { user: { id: USER, email: 'planner@example.com' }, organizations: [{ id: ORG, name: 'Acme Freight', role: 'owner' }] }),
+        'GET /personal-space': answer(200, { space: null }),
+        ...routes,
+      },
+    },
+  })
+}
+
+// A stored sync binding of this account makes the page check the remembered sign-in at start.
+async function storedBinding({ context }) {
+  await context.addInitScript(
+    ([user, org]) => localStorage.setItem('vessora.cloud-sync.v1', JSON.stringify({ userId: user, organization: org, workspaceId: 'elsewhere', version: 1, digest: 'a'.repeat(64) })),
+    [USER, ORG],
+  )
+}
+
+async function demo(page) {
+  await page.setViewportSize({ width: 1280, height: 820 })
+  await page.getByRole('heading', { name: 'Where shall we start loading?' }).waitFor()
+  await page.getByRole('button', { name: /Load demo data/ }).click()
+  await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 30_000 })
+}
+
+const cloudCalls = async (host, method, path) => (await host.calls()).filter((c) => c.command === 'cloud_request' && c.args.input.method === method && c.args.input.path === path)
+
+export default [
+  {
+    name: 'a save the cloud refuses with 409 shows the conflict and keeps saving blocked',
+    timeout: 90_000,
+    host: cloudHost({
+      'GET /workspace': answer(200, { version: 4, document: null }),
+      'PUT /workspace': answer(409, { code: 'conflict' }),
+      'GET /workspace/status': answer(200, { version: 4 }),
+    }),
+    query: '?lang=en',
+    before: storedBinding,
+    run: async ({ page, host }) => {
+      await demo(page)
+      await page.keyboard.press('F1')
+      await page.getByRole('button', { name: 'Cloud', exact: true }).click()
+      const panel = page.getByTestId('cloud-copies')
+      await panel.getByText('Cloud version: 4').waitFor({ timeout: 15_000 })
+      const save = panel.getByRole('button', { name: 'Save to cloud' })
+      await save.click()
+      await panel.getByText('The cloud copy changed. Save a local JSON backup and load the cloud version before saving again.').waitFor()
+      assert.equal(await save.isDisabled(), true)
+      const [put] = await cloudCalls(host, 'PUT', '/workspace')
+      assert.equal(put.args.input.organization, ORG)
+      assert.equal(put.args.input.body.expectedVersion, 4)
+      // The cloud document never carries the key or this device's view settings.
+      assert.deepEqual(Object.keys(put.args.input.body.document.data.preferences), ['language'])
+      assert.equal(put.args.input.body.document.data.personalAI.settings.apiKey, '')
+      await page.screenshot({ path: '/tmp/stowra-cloud-copies.png' })
+    },
+  },
+  {
+    name: 'a plan link is created with one prepared request, extended and revoked',
+    timeout: 90_000,
+    host: cloudHost({
+      'GET /share': [answer(200, { shares: [] }), answer(200, { shares: [link()] }), answer(200, { shares: [link()] }), answer(200, { shares: [link({ revokedAt: '2026-03-02T10:00:00Z' })] })],
+      'POST /share': answer(201, { url: `https://stowra.app/view/#${TOKEN}` }),
+      [`PATCH /share/${LINK}`]: answer(200, {}),
+      [`DELETE /share/${LINK}`]: answer(200, {}),
+    }),
+    query: '?lang=en',
+    before: storedBinding,
+    run: async ({ page, host }) => {
+      await demo(page)
+      await page.getByRole('button', { name: 'Full mode' }).click()
+      await page.getByRole('button', { name: 'Export', exact: true }).click()
+      await page.getByRole('menuitem', { name: /Share by link/ }).or(page.getByRole('button', { name: /Share by link/ })).first().click()
+      const dialog = page.getByRole('dialog', { name: 'Plan links' })
+      await dialog.waitFor()
+      await dialog.getByTestId('share-create').click()
+      await dialog.getByText('Link created. Copy it before closing this window.').waitFor({ timeout: 15_000 })
+      assert.equal(await dialog.getByTestId('share-url').inputValue(), `https://stowra.app/view/#${TOKEN}`)
+      await page.screenshot({ path: '/tmp/stowra-share-links.png' })
+      const [post] = await cloudCalls(host, 'POST', '/share')
+      assert.equal(post.args.input.body.expectedActorId, USER)
+      assert.match(post.args.input.body.token, /^[A-Za-z0-9_-]{43}$/)
+      assert.equal(post.args.input.body.expiryDays, 30)
+      assert.equal(post.args.input.body.password, undefined)
+      assert.equal(post.args.input.body.snapshot.format, 'stowra-shared-plan')
+
+      await dialog.getByRole('button', { name: 'Extend' }).click()
+      await dialog.getByText('The link expiry was extended.').waitFor()
+      await dialog.getByRole('button', { name: 'Revoke' }).click()
+      await dialog.getByText('Revoke the link? All recipients will lose access to this snapshot.').waitFor()
+      await dialog.getByTestId('share-revoke-confirm').click()
+      await dialog.getByText('Link revoked.').waitFor()
+      await dialog.getByText('Revoked', { exact: true }).waitFor()
+      assert.deepEqual((await cloudCalls(host, 'DELETE', `/share/${LINK}`)).map((c) => c.args.input.body), [{ expectedActorId: USER }])
+    },
+  },
+]

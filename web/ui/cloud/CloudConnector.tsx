@@ -1,0 +1,44 @@
+// The cloud features beside the account: automatic sync for the signed-in account (with the top bar's
+// line) and the plan links dialog when the export menu opens it.
+import { plan_is_current } from '../../engine/core/fingerprint'
+import { report_branding } from '../../engine/workspace/companyProfile'
+import { useCloudAccount } from '../kit/useCloudAccount'
+import { usePlanner, usePlannerStore } from '../kit/usePlanner'
+import { CloudSyncIndicator } from './CloudSyncIndicator'
+import { SharePlanDialog } from './share/SharePlanDialog'
+import { cloudSyncFor, useCloudSync } from './useCloudSync'
+
+export function CloudSyncLine() {
+  const store = usePlannerStore()
+  const account = useCloudAccount()
+  const revision = usePlanner((s) => s.recovery.generation)
+  const ready = usePlanner((s) => s.recovery.loaded && !s.recovery.busy)
+  const service = cloudSyncFor(store)
+  const userId = account.status === 'signedIn' && account.user ? account.user.id : ''
+  const organization = userId === '' ? '' : service.context().organization || service.view().binding?.organization || service.startupOrganization() || ''
+  const view = useCloudSync(service, { userId, organization, ready, revision })
+  return <CloudSyncIndicator view={view} />
+}
+
+export function SharePlanConnector() {
+  const store = usePlannerStore()
+  const dialog = usePlanner((s) => s.view.dialog)
+  const account = useCloudAccount()
+  const language = usePlanner((s) => s.preferences.language)
+  if (dialog?.kind !== 'share-plan' || !account.user) return null
+  const project = store.getActiveProject()
+  const plan = store.getWorkspace().plans[project.id]
+  const role = account.session?.organizations.find((o) => o.id === dialog.organization)?.role
+  return (
+    <SharePlanDialog
+      project={project}
+      plan={plan_is_current(project, plan) ? plan : undefined}
+      branding={report_branding(store.getWorkspace().branding)}
+      organization={dialog.organization}
+      actorId={account.user.id}
+      canCreate={role === 'owner' || role === 'editor'}
+      language={language}
+      onClose={store.close_dialog}
+    />
+  )
+}

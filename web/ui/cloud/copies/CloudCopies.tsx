@@ -1,0 +1,296 @@
+// The cloud copies of the workspace: the space to keep them in (the personal space or an organization),
+// the cloud copy's version, saving, opening and downloading it, its history, and automatic sync. Every
+// failure leaves the local workspace as it was; a reply is applied only in the context it was asked in.
+import './cloudCopies.css'
+import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from 'react'
+import { t } from '../../../engine/i18n'
+import type { TranslationParams } from '../../../engine/i18n'
+import type { WorkspaceSnapshot } from '../../../engine/workspace'
+import { cloud_call } from '../../../host/services/cloud/cloudCall'
+import { CloudError } from '../../../host/services/cloud/cloudError'
+import { from_cloud_document, to_cloud_document } from '../../../session/cloudSync/cloudDocument'
+import type { CloudSyncService } from '../../../session/cloudSync/cloudSyncService'
+import { SharedLimits } from '../../../engine/limits/sharedLimits'
+import { Button } from '../../kit/Button'
+import { Notice } from '../../kit/Notice'
+import { usePlannerStore } from '../../kit/usePlanner'
+import { useWorkspaceFileActions } from '../../files/WorkspaceFiles'
+import { COPIES, copiesFailureMessage, syncStatusLine } from './copiesTexts'
+import { aiRequestPending, chooseOrganization, jsonFile, personalSpaceOf, rememberChoice, versionList, type CloudOrganization } from './copiesModel'
+
+export interface CloudCopiesProps {
+  userId: string
+  organizations: readonly CloudOrganization[]
+  sync: CloudSyncService
+  /** The cloud's GET /config reply, for its workspace size limit. */
+  maxWorkspaceBytes?: number
+  /** A 401 outside sign-in: the session is gone. */
+  onSignedOut(): void
+}
+
+type Operation = 'organization' | 'save' | 'load' | 'export' | null
+type Line = { text: string; values?: TranslationParams; tone: 'info' | 'success' | 'error' } | null
+interface CopyInfo {
+  version: number
+}
+
+export function CloudCopies(props: CloudCopiesProps) {
+  const { userId, organizations, sync, onSignedOut } = props
+  const store = usePlannerStore()
+  const files = useWorkspaceFileActions()
+  const syncView = useSyncExternalStore(sync.subscribe, sync.view)
+  const [personal, setPersonal] = useState<{ status: 'loading' | 'ready' | 'error'; organization: string | null }>({ status: 'loading', organization: null })
+  const [organization, setOrganization] = useState<string | null>(null)
+  const [info, setInfo] = useState<CopyInfo | null>(null)
+  const [reading, setReading] = useState(false)
+  const [busy, setBusy] = useState<Operation>(null)
+  const [conflict, setConflict] = useState(false)
+  const [confirmLoad, setConfirmLoad] = useState(false)
+  const [confirmVersion, setConfirmVersion] = useState<number | null>(null)
+  const [history, setHistory] = useState<{ version: number; createdAt: string }[] | null>(null)
+  const [line, setLine] = useState<Line>(null)
+  const operation = useRef(0)
+  const maxBytes = Math.min(props.maxWorkspaceBytes ?? SharedLimits.cloudCopyBytes, SharedLimits.cloudCopyBytes)
+
+  const role = organization === personal.organization ? 'owner' : organizations.find((o) => o.id === organization)?.role
+  const canWrite = role === 'owner' || role === 'editor'
+  const blocked = conflict || syncView.status === 'conflict'
+
+  useEffect(() => {
+    let live = true
+    cloud_call('/personal-space')
+      .then((reply) => live && setPersonal({ status: 'ready', organization: personalSpaceOf(reply) }))
+      .catch(() => live && setPersonal({ status: 'error', organization: null }))
+    return () => {
+      live = false
+    }
+  }, [userId])
+
+  useEffect(() => {
+    if (personal.status === 'loading') return
+    setOrganization(chooseOrganization({ personal: personal.organization, organizations, binding: sync.view().binding }))
+  }, [personal, organizations, sync])
+
+  // A new context: what the panel showed belongs to the old one.
+  useEffect(() => {
+    operation.current += 1
+    setInfo(null)
+    setHistory(null)
+    setConflict(false)
+    setLine(null)
+    if (organization === null) return
+    rememberChoice(organization)
+    sync.setContext({ userId, organization })
+    if (role === 'loader') return
+    const started = operation.current
+    setReading(true)
+    cloud_call('/workspace', { organization })
+      .then((reply) => started === operation.current && setInfo({ version: (reply as { version: number }).version }))
+      .catch((error: unknown) => started === operation.current && setLine({ text: copiesFailureMessage(error), tone: 'error' }))
+      .finally(() => started === operation.current && setReading(false))
+  }, [organization, userId, role, sync])
+
+  const run = useCallback(
+    async (kind: Exclude<Operation, null>, body: (inContext: () => boolean) => Promise<void>) => {
+      const started = ++operation.current
+      const at = organization
+      const inContext = () => started === operation.current && at === organization
+      setBusy(kind)
+      setLine(null)
+      try {
+        await body(inContext)
+      } catch (error) {
+        if (!inContext()) return
+        if (error instanceof CloudError && error.status === 409 && error.code === 'conflict') setConflict(true)
+        if (error instanceof CloudError && error.status === 401) onSignedOut()
+        setLine({ text: copiesFailureMessage(error), tone: 'error' })
+      } finally {
+        if (started === operation.current) setBusy(null)
+      }
+    },
+    [organization, onSignedOut],
+  )
+
+  const connectPersonal = () =>
+    run('organization', async () => {
+      const space = personalSpaceOf(await cloud_call('/personal-space', { method: 'POST', body: { expectedUserId: userId } }))
+      if (space === null) throw new CloudError(502, 'invalid_personal_space')
+      setPersonal({ status: 'ready', organization: space })
+      setOrganization(space)
+    })
+
+  const save = () =>
+    run('save', async (inContext) => {
+      if (!info || organization === null) return
+      const snapshot = store.controller.snapshot()
+      const document = await to_cloud_document(snapshot, maxBytes)
+      if (!inContext() || !store.can_edit()) return
+      const reply = (await cloud_call('/workspace', { method: 'PUT', body: { expectedVersion: info.version, document }, organization })) as CopyInfo
+      if (!inContext()) return
+      setInfo({ version: reply.version })
+      await sync.checkpoint(snapshot, reply.version)
+      setLine({ text: COPIES.saved, values: { p0: reply.version }, tone: 'success' })
+    })
+
+  // Opens a cloud document in place of the local workspace, refusing when the workspace changed meanwhile.
+  const openDocument = async (inContext: () => boolean, read: () => Promise<unknown>): Promise<{ reply: unknown; snapshot: WorkspaceSnapshot } | null> => {
+    const generation = store.controller.getState().generation
+    if ((await files.confirmLeave('open')).decision !== 'proceed') return null
+    if (store.controller.getState().generation !== generation) throw new CloudError(409, 'local_changed')
+    const reply = await read()
+    const document = (reply as { document?: unknown }).document
+    if (document === undefined || document === null || !inContext()) return null
+    if (store.controller.getState().generation !== generation && (await files.confirmLeave('open')).decision !== 'proceed') return null
+    const before = store.controller.getState().generation
+    const snapshot = await from_cloud_document(document, store.controller.snapshot())
+    if (aiRequestPending(store.getState().ai.conversations)) throw new CloudError(409, 'personal_ai_pending')
+    if (store.controller.getState().generation !== before) throw new CloudError(409, 'local_changed')
+    await store.controller.restoreSnapshot(snapshot)
+    return { reply, snapshot: store.controller.snapshot() }
+  }
+
+  const load = () =>
+    run('load', async (inContext) => {
+      setConfirmLoad(false)
+      if (organization === null) return
+      const opened = await openDocument(inContext, () => cloud_call('/workspace', { organization }))
+      if (!opened) return
+      const version = (opened.reply as CopyInfo).version
+      setInfo({ version })
+      await sync.checkpoint(opened.snapshot, version)
+      setConflict(false)
+      setLine({ text: COPIES.opened, tone: 'success' })
+    })
+
+  const exportCloud = () =>
+    run('export', async () => {
+      if (organization === null) return
+      await files.exportFile(jsonFile('Stowra-cloud-export.json', await cloud_call('/workspace/export', { organization })))
+    })
+
+  const showHistory = () =>
+    run('load', async (inContext) => {
+      if (organization === null) return
+      const list = versionList(await cloud_call('/history', { organization }))
+      if (inContext()) setHistory(list)
+    })
+
+  const downloadVersion = (version: number) =>
+    run('export', async () => {
+      if (organization === null) return
+      const reply = (await cloud_call(`/history/${version}`, { organization })) as { document?: unknown }
+      await files.exportFile(jsonFile(`Stowra-cloud-v${version}.json`, reply.document))
+    })
+
+  const openVersion = (version: number) =>
+    run('load', async (inContext) => {
+      setConfirmVersion(null)
+      if (organization === null) return
+      const opened = await openDocument(inContext, () => cloud_call(`/history/${version}`, { organization }))
+      if (!opened) return
+      sync.disable()
+      setConflict(false)
+      setLine({ text: COPIES.opened, tone: 'success' })
+    })
+
+  const choices = [...(personal.organization ? [{ id: personal.organization, name: t(COPIES.personalSpace) }] : []), ...organizations.filter((o) => o.id !== personal.organization)]
+  const disabled = busy !== null
+  return (
+    <section className="cloud-copies" aria-label={t(COPIES.history)} data-testid="cloud-copies">
+      {personal.status !== 'loading' && personal.organization === null ? (
+        <Button disabled={disabled} onClick={() => void connectPersonal()}>
+          {t(COPIES.connectPersonal)}
+        </Button>
+      ) : null}
+      {choices.length > 0 ? (
+        <label className="cloud-copies__row">
+          <span>{t(COPIES.organization)}</span>
+          <select value={organization ?? ''} disabled={disabled} onChange={(event) => setOrganization(event.target.value)}>
+            {choices.map((choice) => (
+              <option key={choice.id} value={choice.id}>
+                {choice.name}
+              </option>
+            ))}
+          </select>
+        </label>
+      ) : null}
+      <p className="cloud-copies__version" data-testid="cloud-version">
+        {reading ? t(COPIES.reading) : info ? t(COPIES.cloudVersion, { p0: info.version }) : t(COPIES.unavailable)}
+      </p>
+      <div className="cloud-copies__actions">
+        <Button variant="primary" disabled={disabled || !canWrite || !info || blocked} onClick={() => void save()}>
+          {t(COPIES.save)}
+        </Button>
+        <Button disabled={disabled || !info} onClick={() => setConfirmLoad(true)}>
+          {t(COPIES.load)}
+        </Button>
+        <Button disabled={disabled || organization === null} onClick={() => void exportCloud()}>
+          {t(COPIES.exportJson)}
+        </Button>
+        <Button disabled={disabled || organization === null} onClick={() => void showHistory()}>
+          {t(COPIES.history)}
+        </Button>
+      </div>
+      {confirmLoad ? (
+        <Notice tone="warning" className="cloud-copies__confirm">
+          <p>{t(COPIES.loadNotice)}</p>
+          <Button variant="danger" size="sm" disabled={disabled} onClick={() => void load()}>
+            {t(COPIES.replace)}
+          </Button>
+          <Button size="sm" variant="ghost" onClick={() => setConfirmLoad(false)}>
+            {t(COPIES.cancel)}
+          </Button>
+        </Notice>
+      ) : null}
+      <label className="cloud-copies__row">
+        <input
+          type="checkbox"
+          checked={syncView.enabled}
+          disabled={disabled || syncView.binding === null}
+          onChange={(event) => (event.target.checked ? sync.enable() : sync.disable())}
+        />
+        <span>{t(COPIES.syncSwitch)}</span>
+      </label>
+      <p className="cloud-copies__sync" data-testid="cloud-sync-status">
+        {t(syncStatusLine(syncView.status))}
+      </p>
+      {syncView.enabled && syncView.preferenceError ? <Notice tone="warning">{t(COPIES.syncSessionOnly)}</Notice> : null}
+      {line ? (
+        <Notice tone={line.tone} data-testid="cloud-copies-message">
+          {t(line.text, line.values)}
+        </Notice>
+      ) : null}
+      {history !== null ? (
+        <div className="cloud-copies__history">
+          <h3>{t(COPIES.history)}</h3>
+          {history.length === 0 ? <p>{t(COPIES.noVersions)}</p> : null}
+          <ul>
+            {history.map((entry) => (
+              <li key={entry.version}>
+                <span>{t(COPIES.version, { p0: entry.version })}</span>
+                <span className="muted">{new Date(entry.createdAt).toLocaleString(store.getState().preferences.language)}</span>
+                <Button size="sm" disabled={disabled} onClick={() => void downloadVersion(entry.version)}>
+                  {t(COPIES.downloadJson)}
+                </Button>
+                <Button size="sm" disabled={disabled} onClick={() => setConfirmVersion(entry.version)}>
+                  {t(COPIES.openLocally)}
+                </Button>
+              </li>
+            ))}
+          </ul>
+          {confirmVersion !== null ? (
+            <Notice tone="warning" className="cloud-copies__confirm">
+              <p>{t(COPIES.openConfirm)}</p>
+              <Button variant="danger" size="sm" disabled={disabled} onClick={() => void openVersion(confirmVersion)}>
+                {t(COPIES.openVersion, { p0: confirmVersion })}
+              </Button>
+              <Button size="sm" variant="ghost" onClick={() => setConfirmVersion(null)}>
+                {t(COPIES.cancel)}
+              </Button>
+            </Notice>
+          ) : null}
+        </div>
+      ) : null}
+    </section>
+  )
+}

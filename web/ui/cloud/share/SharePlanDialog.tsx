@@ -1,0 +1,241 @@
+// The plan links dialog: publish the current plan of a project as a view link (optionally protected by a
+// password that never leaves this page), and list, extend and revoke the links already made.
+import './sharePlan.css'
+import { useCallback, useEffect, useRef, useState } from 'react'
+import { t, type TranslationParams } from '../../../engine/i18n'
+import type { Plan, Project } from '../../../engine/core'
+import type { CompanyProfile } from '../../../engine/workspace'
+import { base64url } from '../../../engine/workspace/base64'
+import { PRODUCT_WEB_ORIGIN } from '../../../generated/identity'
+import { cloud_call } from '../../../host/services/cloud/cloudCall'
+import { LinkPublication } from '../../../session/cloudShare/linkPublication'
+import { build_shared_plan } from '../../../session/cloudShare/sharedPlan'
+import { check_share_password, share_password_proof } from '../../../session/cloudShare/sharePasswordProof'
+import { shareFailureMessage } from '../../../session/cloudShare/shareTexts'
+import { Button } from '../../kit/Button'
+import { Dialog } from '../../kit/Dialog'
+import { Notice } from '../../kit/Notice'
+import { linkPageOf, linkState, mergeLinks, type ShareLink } from './shareLinks'
+import { SHARE } from './shareDialogTexts'
+
+export interface SharePlanDialogProps {
+  project: Project
+  plan: Plan | undefined
+  branding: CompanyProfile | undefined
+  organization: string
+  actorId: string
+  /** The role may create and extend links (owner or editor). */
+  canCreate: boolean
+  language: string
+  /** The origin view links must carry. */
+  origin?: string
+  onClose(): void
+}
+
+type Line = { text: string; values?: TranslationParams; tone: 'success' | 'error' } | null
+
+export function SharePlanDialog(props: SharePlanDialogProps) {
+  const { project, plan, organization, actorId, canCreate } = props
+  const origin = props.origin ?? PRODUCT_WEB_ORIGIN
+  const [links, setLinks] = useState<ShareLink[]>([])
+  const [nextBefore, setNextBefore] = useState<{ createdAt: string; id: string } | null>(null)
+  const [loaded, setLoaded] = useState(false)
+  const [busy, setBusy] = useState(false)
+  const [line, setLine] = useState<Line>(null)
+  const [includeNotes, setIncludeNotes] = useState(false)
+  const [includeBranding, setIncludeBranding] = useState(false)
+  const [protect, setProtect] = useState(false)
+  const [password, setPassword] = useState('')
+  const [days, setDays] = useState('30')
+  const [created, setCreated] = useState<{ url: string | null; password: string | null } | null>(null)
+  const [revoking, setRevoking] = useState<string | null>(null)
+  const [closing, setClosing] = useState(false)
+  const publication = useRef<LinkPublication | null>(null)
+  publication.current ??= new LinkPublication((request) => cloud_call('/share', { method: 'POST', body: request, organization }), origin, true)
+
+  const fail = (error: unknown) => {
+    const message = shareFailureMessage(error)
+    setLine({ text: message.text, ...(message.values ? { values: message.values } : {}), tone: 'error' })
+  }
+
+  const reload = useCallback(async () => {
+    const page = linkPageOf(await cloud_call('/share', { organization }))
+    setLinks(page.links)
+    setNextBefore(page.nextBefore)
+    setLoaded(true)
+  }, [organization])
+
+  useEffect(() => {
+    publication.current = new LinkPublication((request) => cloud_call('/share', { method: 'POST', body: request, organization }), origin, true)
+    reload().catch(fail)
+  }, [organization, origin, reload])
+
+  const act = async (work: () => Promise<void>) => {
+    setBusy(true)
+    setLine(null)
+    try {
+      await work()
+    } catch (error) {
+      fail(error)
+    } finally {
+      setBusy(false)
+    }
+  }
+
+  const expiry = Number(days)
+  const expiryValid = /^\d+$/.test(days) && expiry >= 1 && expiry <= 365
+
+  const create = () =>
+    act(async () => {
+      if (!plan) return
+      const shownPassword = protect ? password : null
+      try {
+        const result = await publication.current!.publish(async () => {
+          // Checked before anything is derived or sent.
+          if (protect) check_share_password(password)
+          const snapshot = build_shared_plan(
+            { ...project, documentLanguage: project.documentLanguage ?? (props.language as Project['documentLanguage']) },
+            plan,
+            includeBranding ? props.branding : undefined,
+            { includeNotes },
+          )
+          return {
+            expectedActorId: actorId,
+            clientKey: globalThis.crypto.randomUUID(),
+            token: base64url(globalThis.crypto.getRandomValues(new Uint8Array(32))),
+            snapshot,
+            expiryDays: expiry,
+            ...(protect ? { password: await share_password_proof(password) } : {}),
+          }
+        })
+        setCreated({ url: result.url, password: shownPassword })
+        setLine({ text: result.url === null ? SHARE.noAddress : SHARE.created, tone: result.url === null ? 'error' : 'success' })
+      } finally {
+        if (!publication.current!.pending) await reload().catch(() => {})
+      }
+    })
+
+  const extend = (id: string) =>
+    act(async () => {
+      await cloud_call(`/share/${id}`, { method: 'PATCH', body: { expectedActorId: actorId, expiryDays: expiry }, organization })
+      setLine({ text: SHARE.extended, tone: 'success' })
+      await reload()
+    })
+
+  const revoke = (id: string) =>
+    act(async () => {
+      setRevoking(null)
+      await cloud_call(`/share/${id}`, { method: 'DELETE', body: { expectedActorId: actorId }, organization })
+      setLine({ text: SHARE.revoked, tone: 'success' })
+      await reload()
+    })
+
+  const showEarlier = () =>
+    act(async () => {
+      if (!nextBefore) return
+      const page = linkPageOf(await cloud_call(`/share?beforeAt=${encodeURIComponent(nextBefore.createdAt)}&beforeId=${encodeURIComponent(nextBefore.id)}`, { organization }))
+      setLinks((known) => mergeLinks(known, page.links))
+      setNextBefore(page.nextBefore)
+    })
+
+  const close = () => (publication.current?.pending && !closing ? setClosing(true) : props.onClose())
+  const now = Date.now()
+  return (
+    <Dialog title={t(SHARE.title)} wide busy={busy} onClose={close} className="share-plan">
+      <div className="share-plan__options">
+        <label className="checkbox">
+          <input type="checkbox" checked={includeNotes} onChange={(e) => setIncludeNotes(e.target.checked)} />
+          <span>{t(SHARE.includeNotes)}</span>
+        </label>
+        <label className="checkbox">
+          <input type="checkbox" checked={includeBranding} onChange={(e) => setIncludeBranding(e.target.checked)} />
+          <span>{t(SHARE.includeBranding)}</span>
+        </label>
+        <label className="checkbox">
+          <input type="checkbox" checked={protect} onChange={(e) => setProtect(e.target.checked)} />
+          <span>{t(SHARE.protect)}</span>
+        </label>
+        {protect ? (
+          <div className="share-plan__row">
+            <input className="input" type="text" autoComplete="off" aria-label={t(SHARE.password)} value={password} onChange={(e) => setPassword(e.target.value)} />
+            <Button size="sm" onClick={() => setPassword(base64url(globalThis.crypto.getRandomValues(new Uint8Array(12))))}>
+              {t(SHARE.generate)}
+            </Button>
+          </div>
+        ) : null}
+        <label className="share-plan__row">
+          <span>{t(SHARE.validity)}</span>
+          <input className="input share-plan__days" inputMode="numeric" aria-invalid={!expiryValid} value={days} onChange={(e) => setDays(e.target.value)} />
+        </label>
+        <p className="muted">{t(SHARE.alwaysIncluded)}</p>
+        <Button variant="primary" disabled={busy || !canCreate || !plan || !loaded || !expiryValid} onClick={() => void create()} data-testid="share-create">
+          {t(SHARE.create)}
+        </Button>
+      </div>
+      {line ? (
+        <Notice tone={line.tone} data-testid="share-message">
+          {t(line.text, line.values)}
+        </Notice>
+      ) : null}
+      {created?.url ? (
+        <div className="share-plan__created">
+          <label className="share-plan__row">
+            <span>{t(SHARE.link)}</span>
+            <input className="input" readOnly value={created.url} data-testid="share-url" onFocus={(e) => e.target.select()} />
+          </label>
+          {created.password ? (
+            <label className="share-plan__row">
+              <span>{t(SHARE.password)}</span>
+              <input className="input" readOnly value={created.password} onFocus={(e) => e.target.select()} />
+            </label>
+          ) : null}
+        </div>
+      ) : null}
+      {closing ? (
+        <Notice tone="warning">
+          <p>{t(SHARE.closePending)}</p>
+          <Button size="sm" variant="danger" onClick={props.onClose}>
+            {t(SHARE.close)}
+          </Button>
+        </Notice>
+      ) : null}
+      <ul className="share-plan__links" data-testid="share-links">
+        {links.map((link) => {
+          const state = linkState(link, now)
+          return (
+            <li key={link.id} data-state={state}>
+              <strong>{link.title}</strong>
+              <span>{t(state === 'revoked' ? SHARE.stateRevoked : state === 'active' ? SHARE.stateActive : SHARE.stateExpired)}</span>
+              <span className="muted">{t(SHARE.validUntil, { p0: new Date(link.expiresAt).toLocaleString(props.language) })}</span>
+              <span className="muted">{t(SHARE.views, { p0: link.viewCount })}</span>
+              {link.passwordProtected ? <span className="muted">{t(SHARE.protected)}</span> : null}
+              {state !== 'revoked' && canCreate ? (
+                <Button size="sm" disabled={busy || !expiryValid} onClick={() => void extend(link.id)}>
+                  {t(SHARE.extend)}
+                </Button>
+              ) : null}
+              {state !== 'revoked' ? (
+                <Button size="sm" variant="danger" disabled={busy} onClick={() => setRevoking(link.id)}>
+                  {t(SHARE.revoke)}
+                </Button>
+              ) : null}
+              {revoking === link.id ? (
+                <Notice tone="warning">
+                  <p>{t(SHARE.revokeConfirm)}</p>
+                  <Button size="sm" variant="danger" disabled={busy} onClick={() => void revoke(link.id)} data-testid="share-revoke-confirm">
+                    {t(SHARE.revoke)}
+                  </Button>
+                </Notice>
+              ) : null}
+            </li>
+          )
+        })}
+      </ul>
+      {nextBefore ? (
+        <Button disabled={busy} onClick={() => void showEarlier()}>
+          {t(SHARE.earlier)}
+        </Button>
+      ) : null}
+    </Dialog>
+  )
+}

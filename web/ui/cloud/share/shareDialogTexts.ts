@@ -1,0 +1,31 @@
+// The fixed texts of the plan links dialog.
+import { msg } from '../../../engine/i18n/messages'
+
+export const SHARE = {
+  title: msg('Ссылки на план'),
+  earlier: msg('Показать предыдущие ссылки'),
+  includeNotes: msg('Включить примечания и особые указания'),
+  includeBranding: msg('Включить логотип и реквизиты компании'),
+  protect: msg('Защитить ссылку паролем'),
+  generate: msg('Сгенерировать случайный пароль'),
+  validity: msg('Срок действия, дней'),
+  alwaysIncluded: msg('Правила загрузки и предупреждения безопасности всегда включаются в снимок.'),
+  create: msg('Создать ссылку'),
+  closePending: msg('Результат публикации ещё не подтверждён. Закрыть это окно? Уже созданную ссылку можно найти и отозвать в списке.'),
+  created: msg('Ссылка создана. Скопируйте её, прежде чем закрыть это окно.'),
+  noAddress: msg('Ссылка уже существует, но её адрес восстановить нельзя. Отзовите её в списке и создайте новую.'),
+  extend: msg('Продлить'),
+  extended: msg('Срок действия ссылки продлён.'),
+  revoke: msg('Отозвать'),
+  revokeConfirm: msg('Отозвать ссылку? Все получатели потеряют доступ к этому снимку.'),
+  revoked: msg('Ссылка отозвана.'),
+  stateRevoked: msg('Отозвана'),
+  stateActive: msg('Активна'),
+  stateExpired: msg('Истекла'),
+  views: msg('Просмотров: {p0}'),
+  protected: msg('Защищена паролем'),
+  validUntil: msg('Действует до {p0}'),
+  link: msg('Ссылка'),
+  password: msg('Пароль'),
+  close: msg('Закрыть'),
+} as const
