@@ -1,6 +1,7 @@
 // The fixed texts of the cloud copies and sync, and the one line each failure shows.
 import { msg } from '../../../engine/i18n/messages'
 import type { CloudSyncStatus } from '../../../session/cloudSync/cloudSync'
+import { cloudFailureMessage } from '../cloudMessages'
 
 export const COPIES = {
   connectPersonal: msg('Подключить личное облако'),
@@ -44,26 +45,7 @@ export function syncStatusLine(status: CloudSyncStatus): string {
   return SYNC_LINES[status] ?? SYNC_IDLE
 }
 
-const BY_CODE: [readonly string[], string][] = [
-  [['personal_space_unavailable', 'invalid_personal_space'], msg('Не удалось подключить личное облако. Локальные проекты сохранены.')],
-  [['mfa_required', 'mfa_step_up_required'], msg('Подтвердите второй фактор, чтобы продолжить.')],
-  [['session_refreshed_retry'], msg('Сеанс обновлён. Повторите действие: изменения не сохранены, списаний не было.')],
-  [['local_changed'], msg('Локальные данные изменились во время загрузки. Попробуйте открыть облачную копию снова.')],
-  [['personal_ai_pending'], msg('AI ещё отвечает на предыдущее сообщение.')],
-]
-const BY_STATUS: [number, string][] = [
-  [409, msg('Облачная копия изменилась. Сохраните локальную резервную копию JSON и загрузите облачную версию, прежде чем сохранять снова.')],
-  [401, msg('Срок облачного сеанса истёк. Войдите снова.')],
-  [403, msg('У вас нет прав на это действие в этой организации.')],
-  [429, msg('Достигнут дневной лимит облака. Попробуйте позже; дополнительных списаний нет.')],
-  [413, msg('Рабочее пространство превышает лимит облачного хранилища.')],
-]
-const OTHER_FAILURE = msg('Облачная операция не удалась. Локальные данные сохранены; автоматического повтора нет.')
-
-/** The message line of a failed panel operation; the first rule that matches wins. */
+/** The message line of a failed panel operation: the cloud panel's one table. */
 export function copiesFailureMessage(error: unknown): string {
-  const { code, status } = (typeof error === 'object' && error !== null ? error : {}) as { code?: unknown; status?: unknown }
-  for (const [codes, text] of BY_CODE) if (typeof code === 'string' && codes.includes(code)) return text
-  for (const [wanted, text] of BY_STATUS) if (status === wanted) return text
-  return OTHER_FAILURE
+  return cloudFailureMessage(error)
 }
