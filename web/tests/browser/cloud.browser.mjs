@@ -9,9 +9,11 @@ const CONFIG = answer({ enabled: true })
 const SIGNED_OUT = answer({ user: null, organizations: [] })
 const SIGNED_IN = answer({ user: USER, organizations: [] })
 
+const SPACE = answer({ space: null })
+// The account's own calls; a signed-in panel also reads the cloud copies' personal space.
 const cloudCalls = async (page) =>
   (await page.evaluate(() => window.__STOWRA_HOST__.calls))
-    .filter((c) => c.command === 'cloud_request')
+    .filter((c) => c.command === 'cloud_request' && c.args.input.path !== '/personal-space')
     .map((c) => `${c.args.input.method} ${c.args.input.path}`)
 
 async function openPanel(page) {
@@ -24,7 +26,7 @@ export default [
   {
     name: 'a sign-in and a sign-out in one page re-check the account of the other',
     // The second page's answers: its own check, then the checks the first page's changes cause.
-    host: healthyHost({ cloud_request: [CONFIG, SIGNED_OUT, CONFIG, SIGNED_IN, CONFIG, SIGNED_OUT] }),
+    host: healthyHost({ cloud_request: { byRoute: { 'GET /config': CONFIG, 'GET /session': [SIGNED_OUT, SIGNED_IN, SIGNED_OUT], 'GET /personal-space': SPACE } } }),
     query: '?lang=en',
     timeout: 90_000,
     run: async ({ page: other, context }) => {
@@ -34,7 +36,7 @@ export default [
       const page = await context.newPage()
       // This page's own host table: its check, the sign-in, the sign-out. Page scripts run after the
       // context's, so this host replaces the one the context installed.
-      await page.addInitScript((config) => window.installScriptedHost(config), healthyHost({ cloud_request: [CONFIG, SIGNED_OUT, SIGNED_IN, SIGNED_OUT] }))
+      await page.addInitScript((config) => window.installScriptedHost(config), healthyHost({ cloud_request: { byRoute: { 'GET /config': CONFIG, 'GET /session': SIGNED_OUT, 'POST /session': SIGNED_IN, 'DELETE /session': SIGNED_OUT, 'GET /personal-space': SPACE } } }))
       await page.goto(other.url())
       const panel = await openPanel(page)
       await panel.getByLabel('Email').fill(USER.email)

@@ -37,6 +37,8 @@ export default [
         'plugin:event|listen',
         'platform_capabilities',
         'cloud_session',
+        // The cloud session's subscription to the host's session changes.
+        'plugin:event|listen',
         'credential_status',
         // The credential port's subscription to key status changes.
         'plugin:event|listen',
