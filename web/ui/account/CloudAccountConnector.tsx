@@ -4,6 +4,7 @@ import { useEffect, useState } from 'react'
 import type { CloudPort } from '../../host/services/cloud/desktopCloud'
 import { check_cloud_account } from '../../session/cloud/cloudAccount'
 import { CloudPanel, type VaultWatch } from '../cloud/CloudPanel'
+import { cloudSyncFor } from '../cloud/useCloudSync'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 
 export interface CloudAccountProps {
@@ -18,9 +19,11 @@ export function CloudAccountConnector({ cloud, enabled, vault = null }: CloudAcc
   const store = usePlannerStore()
   const dialog = usePlanner((s) => s.view.dialog)
   const [demanded, setDemanded] = useState(false)
-  // A call anywhere that needs a fresh second-factor code opens the panel for it.
+  // A call anywhere that needs a fresh second-factor code opens the panel for it; sync, bound to the
+  // session that asked, is forgotten until the account is checked again.
   useEffect(() => {
     const onDemand = () => {
+      cloudSyncFor(store).forget()
       setDemanded(true)
       store.open_dialog({ kind: 'cloud' })
       void check_cloud_account()
@@ -36,7 +39,10 @@ export function CloudAccountConnector({ cloud, enabled, vault = null }: CloudAcc
       vault={vault}
       reason={dialog.reason}
       secondFactorDemanded={demanded}
-      onSecondFactorDone={() => setDemanded(false)}
+      onSecondFactorDone={() => {
+        cloudSyncFor(store).forget()
+        setDemanded(false)
+      }}
       onClose={store.close_dialog}
     />
   )
