@@ -3,28 +3,14 @@
 // cannot be reached is said so plainly while the local work stays as it was.
 import { rmSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
+import { EMAIL, openCloudPanel, PASSWORD, signIn } from '../support/cloudPanel.mjs'
 import { startFakeCloud } from '../support/fakeCloud.mjs'
 import { check, makeHome, withProgram } from '../harness.mjs'
 import { click, fill, pageShows, PROJECT_HEADING } from '../page.mjs'
 
-const EMAIL = 'planner@example.com'
-const PASSWORD = 'correct horse battery staple'
-
 async function openPlanner(p) {
   await click(p, 'Start a new project')
   await click(p, 'Cancel')
-}
-
-async function openCloudPanel(p) {
-  await p.waitFor(() => p.execute(`const b = document.querySelector('[data-testid="cloud-account-button"]'); if (!b) return false; b.click(); return true`), (v) => v, 20_000, 'no account button')
-  await pageShows(p, 'Cloud')
-}
-
-async function signIn(p, { remember }) {
-  await fill(p, 'Email', EMAIL)
-  await fill(p, 'Password', PASSWORD)
-  if (remember) await fill(p, 'Remember the sign-in on this computer', true)
-  await click(p, 'Sign in')
 }
 
 // Page side: the dialog's button counting down ("Try again in N sec."), as { seconds, disabled }, or null.

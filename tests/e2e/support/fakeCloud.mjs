@@ -8,6 +8,9 @@
 //   cloud.script('POST', '/session', { status: 429, body: { code: 'rate_limited' }, retryAfter: '30' })
 //                                             the next call of that route answers this instead (times: n)
 //   cloud.script('POST', '/session', { hang: true })    the next call never answers
+//   cloud.createPersonalSpace(email)          the user's personal space exists before the program signs in
+//   cloud.saveElsewhere(email)                another device saves the workspace: its version moves on
+//   cloud.workspaceOf(email), cloud.sharesOf(email)    what the service holds, to compare with the page
 //   cloud.unreachable = true                  every connection is dropped at once
 //   cloud.requests                            every request: { method, path, query, body, cookie }, or
 //                                             { method, path, dropped: true } while unreachable
@@ -19,6 +22,9 @@
 // { space: null | { organization, role: 'owner' } } and joins the organizations once created. Workspaces
 // carry a version; a PUT whose expectedVersion is not the current one answers 409 { code: 'conflict',
 // version }. History lists { versions: [{ version, createdAt }] }; one version is { version, document }.
+// A plan link is made from the page's prepared request (its token and expiry) and answers { url } on the
+// product's viewer; the list shows every link with { id, title, createdAt, expiresAt, viewCount,
+// passwordProtected }, revoked ones with revokedAt.
 import { execFileSync } from 'node:child_process'
 import { randomBytes, randomUUID } from 'node:crypto'
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
@@ -29,6 +35,8 @@ import { join } from 'node:path'
 const PREFIX = '/api/cloud'
 const ACCESS = 'vz_cloud_access'
 const REFRESH = 'vz_cloud_refresh'
+// View links point to the product's website, with the link's token only in the fragment.
+const VIEW_ORIGIN = 'https://stowra.app'
 
 // A CA and a server certificate for 127.0.0.1 and localhost, valid for this run only.
 function makeCertificates(dir) {
@@ -99,6 +107,32 @@ export async function startFakeCloud() {
       const user = { id: randomUUID(), email, password, confirmed, factors: [] }
       state.users.set(email.toLowerCase(), user)
       return { id: user.id, email }
+    },
+    // The user's personal space, made as if on another device before this program signs in; gives its id.
+    createPersonalSpace(email) {
+      const user = state.users.get(email.toLowerCase())
+      if (!state.spaces.has(user.id)) state.spaces.set(user.id, { id: randomUUID(), name: 'Personal space', role: 'owner' })
+      return state.spaces.get(user.id).id
+    },
+    // Another device saves the user's workspace: a new version behind the program's back.
+    saveElsewhere(email, document) {
+      const space = state.spaces.get(state.users.get(email.toLowerCase()).id)
+      const w = state.workspaces.get(space.id)
+      w.version += 1
+      w.document = document ?? w.document
+      w.updatedAt = new Date().toISOString()
+      w.history.unshift({ version: w.version, createdAt: w.updatedAt, document: w.document })
+      return w.version
+    },
+    // The workspace record of the user's personal space: { version, document, history }, or null.
+    workspaceOf(email) {
+      const space = state.spaces.get(state.users.get(email.toLowerCase()).id)
+      return (space && state.workspaces.get(space.id)) ?? null
+    },
+    // The link records of the user's personal space, oldest first, with the request that made each.
+    sharesOf(email) {
+      const space = state.spaces.get(state.users.get(email.toLowerCase()).id)
+      return space ? [...(state.shares.get(space.id)?.values() ?? [])] : []
     },
     script(method, path, answer) {
       const key = `${method} ${path}`
@@ -254,16 +288,31 @@ export async function startFakeCloud() {
         if (!needUser()) return
         const o = org()
         if (!o) return
-        return send(response, 200, { shares: [...sharesOf(o).values()].filter((s) => !s.revoked) })
+        const listed = [...sharesOf(o).values()].map(({ request: _request, token: _token, ...record }) => record)
+        return send(response, 200, { shares: listed.reverse() })
       }
       case 'POST /share': {
         if (!needUser()) return
         const o = org()
         if (!o) return
-        const id = randomUUID()
-        const share = { id, url: `https://stowra.app/s/${id}`, createdAt: new Date().toISOString(), expiresAt: new Date(Date.now() + 7 * 86_400_000).toISOString(), revoked: false, request: body }
-        sharesOf(o).set(id, share)
-        return send(response, 200, share)
+        if (body?.expectedActorId !== user.id) return fail(response, 409, 'actor_changed')
+        if (!/^[A-Za-z0-9_-]{43}$/.test(String(body?.token ?? '')) || !(body?.expiryDays >= 1 && body.expiryDays <= 365)) return fail(response, 400, 'invalid_request')
+        // The same prepared request sent again finds the link it made.
+        const known = [...sharesOf(o).values()].find((s) => s.request.clientKey === body.clientKey)
+        if (known) return send(response, 200, { url: `${VIEW_ORIGIN}/view/#${known.token}` })
+        const now = Date.now()
+        const share = {
+          id: randomUUID(),
+          title: String(body.snapshot?.project?.name ?? ''),
+          createdAt: new Date(now).toISOString(),
+          expiresAt: new Date(now + body.expiryDays * 86_400_000).toISOString(),
+          viewCount: 0,
+          passwordProtected: body.password !== undefined,
+          token: body.token,
+          request: body,
+        }
+        sharesOf(o).set(share.id, share)
+        return send(response, 201, { url: `${VIEW_ORIGIN}/view/#${share.token}` })
       }
       case 'PATCH /share':
       case 'DELETE /share': {
@@ -271,13 +320,16 @@ export async function startFakeCloud() {
         const o = org()
         if (!o) return
         const share = sharesOf(o).get(segments[1])
-        if (!share || share.revoked) return fail(response, 404, 'not_found')
+        if (!share || share.revokedAt) return fail(response, 404, 'not_found')
+        if (body?.expectedActorId !== user.id) return fail(response, 409, 'actor_changed')
         if (method === 'DELETE') {
-          share.revoked = true
-          return send(response, 200, { ok: true })
+          share.revokedAt = new Date().toISOString()
+          return send(response, 200, {})
         }
-        share.expiresAt = new Date(Date.parse(share.expiresAt) + Number(body?.extendDays ?? 7) * 86_400_000).toISOString()
-        return send(response, 200, share)
+        // The new validity counts from now, as at creation.
+        if (!(body?.expiryDays >= 1 && body.expiryDays <= 365)) return fail(response, 400, 'invalid_request')
+        share.expiresAt = new Date(Date.now() + body.expiryDays * 86_400_000).toISOString()
+        return send(response, 200, {})
       }
       default:
         return fail(response, 404, 'not_found')
