@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import type { Plan } from '../../engine/core'
-import { project_file_text, PROJECT_FILE_TOO_LARGE } from '../../engine/io/projectFile'
+import { project_file_text, PROJECT_FILE_TOO_LARGE, PROJECT_IMPORT_FAILED } from '../../engine/io/projectFile'
 import { pageWorkspaceCodec } from '../../engine/workspace/codec'
 import { encode_workspace_file } from '../../engine/workspace/envelope'
 import { FILE_DAMAGED, WRONG_PASSWORD } from '../../engine/workspace/messages'
@@ -16,9 +16,12 @@ const workspaceText = (activeId: string, plans: Record<string, Plan> = { p1: fir
   encode_workspace_file(snapshotOf({ ...workspaceOf([first.project, second.project], plans), activeId }))
 
 describe('read_local_plan_file', () => {
-  it('refuses a file over the cap without reading it', async () => {
-    const file = { size: 25_000_001, text: () => Promise.reject(new Error('read')) }
-    await expect(read_local_plan_file(file, undefined, deps)).rejects.toThrow(PROJECT_FILE_TOO_LARGE)
+  it.each([
+    { why: 'over the cap, without reading it', size: 25_000_001, error: PROJECT_FILE_TOO_LARGE },
+    { why: 'the page cannot read', size: 10, error: PROJECT_IMPORT_FAILED },
+  ])('refuses a file $why', async ({ size, error }) => {
+    const file = { size, text: () => Promise.reject(new Error('read')) }
+    await expect(read_local_plan_file(file, undefined, deps)).rejects.toMatchObject({ name: 'ShareError', message: error })
   })
 
   it.each([

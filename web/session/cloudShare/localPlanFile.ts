@@ -6,7 +6,7 @@ import { json_nesting_exceeds } from '../../engine/core/jsonNesting'
 import { isPlainObject } from '../../engine/core/textRules'
 import { msg } from '../../engine/i18n/messages'
 import { SharedLimits } from '../../engine/limits/sharedLimits'
-import { import_project_json, PROJECT_DATA_CORRUPTED, PROJECT_FILE_TOO_LARGE, type ProjectFileSource } from '../../engine/io/projectFile'
+import { import_project_json, PROJECT_DATA_CORRUPTED, PROJECT_FILE_TOO_LARGE, PROJECT_IMPORT_FAILED, type ProjectFileSource } from '../../engine/io/projectFile'
 import type { WorkspaceCodec } from '../../engine/workspace/codec'
 import { ShareError } from './sharePasswordProof'
 
@@ -26,7 +26,13 @@ export async function read_local_plan_file(file: ProjectFileSource, password: st
   // The size is known before a byte is read: an oversized file is never loaded into the page.
   if (file.size > SharedLimits.projectJsonBytes) throw new ShareError(PROJECT_FILE_TOO_LARGE)
   try {
-    const text = await file.text()
+    let text: string
+    try {
+      text = await file.text()
+    } catch {
+      // A file the web view cannot read (a FIFO, a link to a device) fails like any other import.
+      throw new ShareError(PROJECT_IMPORT_FAILED)
+    }
     if (json_nesting_exceeds(text)) throw new ShareError(PROJECT_DATA_CORRUPTED)
     let value: unknown
     try {
