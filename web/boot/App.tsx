@@ -91,7 +91,7 @@ export function App({ shell, store, reload }: { shell: DesktopShell; store: Plan
               </>
             }
           />
-          <SharePlanConnector />
+          <SharePlanConnector codec={shell.codec} />
           <DesktopWiring shell={shell} store={store} />
           <AssistantConnector port={shell.ai} />
           <DocumentImportConnector port={shell.ai} />

@@ -1,6 +1,8 @@
 // The cloud copies and plan links on the real page, over a scripted host whose cloud_request answers each
-// route as the service would: a save refused with 409 blocks saving, and a link is made, extended and revoked.
+// route as the service would: a save refused with 409 blocks saving, a link is made, extended and revoked,
+// and a link is published from a project file chosen on this device.
 import assert from 'node:assert/strict'
+import { fileURLToPath } from 'node:url'
 import { cloudSession, healthyHost } from './host_tables.js'
 
 const USER = '3f0c6a2e-9b1d-4c7e-8a5f-1d2e3f4a5b6c'
@@ -40,6 +42,17 @@ async function demo(page) {
   await page.getByRole('heading', { name: 'Where shall we start loading?' }).waitFor()
   await page.getByRole('button', { name: /Load demo data/ }).click()
   await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 30_000 })
+}
+
+const PROJECT_FILE = fileURLToPath(new URL('./share_project.json', import.meta.url))
+
+async function openLinks(page) {
+  await page.getByRole('button', { name: 'Full mode' }).click()
+  await page.getByRole('button', { name: 'Export', exact: true }).click()
+  await page.getByRole('menuitem', { name: /Share by link/ }).or(page.getByRole('button', { name: /Share by link/ })).first().click()
+  const dialog = page.getByRole('dialog', { name: 'Plan links' })
+  await dialog.waitFor()
+  return dialog
 }
 
 const cloudCalls = async (host, method, path) => (await host.calls()).filter((c) => c.command === 'cloud_request' && c.args.input.method === method && c.args.input.path === path)
@@ -87,11 +100,7 @@ export default [
     before: storedBinding,
     run: async ({ page, host }) => {
       await demo(page)
-      await page.getByRole('button', { name: 'Full mode' }).click()
-      await page.getByRole('button', { name: 'Export', exact: true }).click()
-      await page.getByRole('menuitem', { name: /Share by link/ }).or(page.getByRole('button', { name: /Share by link/ })).first().click()
-      const dialog = page.getByRole('dialog', { name: 'Plan links' })
-      await dialog.waitFor()
+      const dialog = await openLinks(page)
       await dialog.getByTestId('share-create').click()
       await dialog.getByText('Link created. Copy it before closing this window.').waitFor({ timeout: 15_000 })
       assert.equal(await dialog.getByTestId('share-url').inputValue(), `https://stowra.app/view/#${TOKEN}`)
@@ -111,6 +120,34 @@ export default [
       await dialog.getByText('Link revoked.').waitFor()
       await dialog.getByText('Revoked', { exact: true }).waitFor()
       assert.deepEqual((await cloudCalls(host, 'DELETE', `/share/${LINK}`)).map((c) => c.args.input.body), [{ expectedActorId: USER }])
+    },
+  },
+  {
+    name: 'a plan link is published from a project file chosen on this device, not from the open project',
+    timeout: 90_000,
+    host: cloudHost({
+      'GET /share': answer(200, { shares: [] }),
+      'POST /share': answer(201, { url: `https://stowra.app/view/#${TOKEN}` }),
+    }),
+    query: '?lang=en',
+    before: storedBinding,
+    run: async ({ page, host }) => {
+      await demo(page)
+      const dialog = await openLinks(page)
+      await dialog.getByRole('radio', { name: 'Project from a local file' }).check()
+      const create = dialog.getByTestId('share-create')
+      // Nothing is published from a file until one is read.
+      assert.equal(await create.isDisabled(), true)
+      await dialog.getByTestId('share-file').setInputFiles({ name: 'broken.json', mimeType: 'application/json', buffer: Buffer.from('{"project": ') })
+      await dialog.getByText('Invalid project JSON.').waitFor()
+      await dialog.getByTestId('share-file').setInputFiles(PROJECT_FILE)
+      assert.equal(await dialog.getByTestId('share-file-project').textContent(), 'Harbour job')
+      await create.click()
+      await dialog.getByText('Link created. Copy it before closing this window.').waitFor({ timeout: 15_000 })
+      const [post] = await cloudCalls(host, 'POST', '/share')
+      assert.equal(post.args.input.body.snapshot.project.name, 'Harbour job')
+      assert.equal(post.args.input.body.snapshot.project.reference, 'HB-7')
+      assert.equal(post.args.input.body.snapshot.plan.placements.length, 2)
     },
   },
 ]

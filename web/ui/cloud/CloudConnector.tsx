@@ -1,6 +1,7 @@
 // The cloud features beside the account: automatic sync for the signed-in account (with the top bar's
 // line) and the plan links dialog when the export menu opens it.
 import { plan_is_current } from '../../engine/core/fingerprint'
+import type { WorkspaceCodec } from '../../engine/workspace/codec'
 import { report_branding } from '../../engine/workspace/companyProfile'
 import { useCloudAccount } from '../kit/useCloudAccount'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
@@ -20,7 +21,8 @@ export function CloudSyncLine() {
   return <CloudSyncIndicator view={view} />
 }
 
-export function SharePlanConnector() {
+/** The codec opens workspace files chosen to publish from: the desktop's keeps a file's key away from the page. */
+export function SharePlanConnector({ codec }: { codec?: Pick<WorkspaceCodec, 'decode' | 'probe'> }) {
   const store = usePlannerStore()
   const dialog = usePlanner((s) => s.view.dialog)
   const account = useCloudAccount()
@@ -39,6 +41,7 @@ export function SharePlanConnector() {
       canCreate={role === 'owner' || role === 'editor'}
       language={language}
       onClose={store.close_dialog}
+      {...(codec ? { codec } : {})}
     />
   )
 }

@@ -1,14 +1,17 @@
-// The plan links dialog: publish the current plan of a project as a view link (optionally protected by a
-// password that never leaves this page), and list, extend and revoke the links already made.
+// The plan links dialog: publish the current plan of a project (the open one, or one read from a file on
+// this device) as a view link (optionally protected by a password that never leaves this page), and list,
+// extend and revoke the links already made.
 import './sharePlan.css'
 import { useCallback, useEffect, useRef, useState } from 'react'
 import { t, type TranslationParams } from '../../../engine/i18n'
 import type { Plan, Project } from '../../../engine/core'
 import type { CompanyProfile } from '../../../engine/workspace'
+import { pageWorkspaceCodec, type WorkspaceCodec } from '../../../engine/workspace/codec'
 import { base64url } from '../../../engine/workspace/base64'
 import { PRODUCT_WEB_ORIGIN } from '../../../generated/identity'
 import { cloud_call } from '../../../host/services/cloud/cloudCall'
 import { LinkPublication } from '../../../session/cloudShare/linkPublication'
+import { read_local_plan_file } from '../../../session/cloudShare/localPlanFile'
 import { build_shared_plan } from '../../../session/cloudShare/sharedPlan'
 import { check_share_password, share_password_proof } from '../../../session/cloudShare/sharePasswordProof'
 import { shareFailureMessage } from '../../../session/cloudShare/shareTexts'
@@ -29,6 +32,8 @@ export interface SharePlanDialogProps {
   language: string
   /** The origin view links must carry. */
   origin?: string
+  /** Opens workspace files chosen to publish from; the page's own codec by default. */
+  codec?: Pick<WorkspaceCodec, 'decode' | 'probe'>
   onClose(): void
 }
 
@@ -50,6 +55,12 @@ export function SharePlanDialog(props: SharePlanDialogProps) {
   const [created, setCreated] = useState<{ url: string | null; password: string | null } | null>(null)
   const [revoking, setRevoking] = useState<string | null>(null)
   const [closing, setClosing] = useState(false)
+  const [source, setSource] = useState<'current' | 'file'>('current')
+  const [fromFile, setFromFile] = useState<{ project: Project; plan: Plan } | null>(null)
+  // A protected workspace file waits here for its password, which is used only to open it on this device.
+  const [locked, setLocked] = useState<File | null>(null)
+  const [filePassword, setFilePassword] = useState('')
+  const fileInput = useRef<HTMLInputElement>(null)
   const publication = useRef<LinkPublication | null>(null)
   publication.current ??= new LinkPublication((request) => cloud_call('/share', { method: 'POST', body: request, organization }), origin, true)
 
@@ -85,9 +96,27 @@ export function SharePlanDialog(props: SharePlanDialogProps) {
   const expiry = Number(days)
   const expiryValid = /^\d+$/.test(days) && expiry >= 1 && expiry <= 365
 
+  const readFile = (file: File, given: string | undefined) =>
+    act(async () => {
+      setFromFile(null)
+      const read = await read_local_plan_file(file, given, {
+        codec: props.codec ?? pageWorkspaceCodec,
+        randomUUID: () => globalThis.crypto.randomUUID(),
+        now: () => Date.now(),
+      })
+      setLocked(read.kind === 'password' ? file : null)
+      if (read.kind === 'plan') {
+        setFilePassword('')
+        setFromFile({ project: read.project, plan: read.plan })
+      }
+    })
+
+  const chosen = source === 'file' ? fromFile : plan ? { project, plan } : null
+
   const create = () =>
     act(async () => {
-      if (!plan) return
+      if (!chosen) return
+      const { project, plan } = chosen
       const shownPassword = protect ? password : null
       try {
         const result = await publication.current!.publish(async () => {
@@ -143,6 +172,44 @@ export function SharePlanDialog(props: SharePlanDialogProps) {
   return (
     <Dialog title={t(SHARE.title)} wide busy={busy} onClose={close} className="share-plan">
       <div className="share-plan__options">
+        <fieldset className="share-plan__source">
+          <label className="checkbox">
+            <input type="radio" name="share-source" checked={source === 'current'} onChange={() => setSource('current')} />
+            <span>{t(SHARE.currentProject)}</span>
+          </label>
+          <label className="checkbox">
+            <input type="radio" name="share-source" checked={source === 'file'} onChange={() => setSource('file')} />
+            <span>{t(SHARE.fromFile)}</span>
+          </label>
+        </fieldset>
+        {source === 'file' ? (
+          <div className="share-plan__row">
+            <Button size="sm" disabled={busy} onClick={() => fileInput.current?.click()}>
+              {t(SHARE.chooseFile)}
+            </Button>
+            <input
+              ref={fileInput}
+              type="file"
+              accept=".json"
+              hidden
+              data-testid="share-file"
+              onChange={(e) => {
+                const file = e.currentTarget.files?.[0]
+                e.currentTarget.value = ''
+                if (file) void readFile(file, undefined)
+              }}
+            />
+            {fromFile ? <strong data-testid="share-file-project">{fromFile.project.name}</strong> : null}
+          </div>
+        ) : null}
+        {source === 'file' && locked ? (
+          <div className="share-plan__row">
+            <input className="input" type="password" autoComplete="off" aria-label={t(SHARE.filePassword)} value={filePassword} onChange={(e) => setFilePassword(e.target.value)} />
+            <Button size="sm" disabled={busy || filePassword === ''} onClick={() => void readFile(locked, filePassword)}>
+              {t(SHARE.open)}
+            </Button>
+          </div>
+        ) : null}
         <label className="checkbox">
           <input type="checkbox" checked={includeNotes} onChange={(e) => setIncludeNotes(e.target.checked)} />
           <span>{t(SHARE.includeNotes)}</span>
@@ -168,7 +235,7 @@ export function SharePlanDialog(props: SharePlanDialogProps) {
           <input className="input share-plan__days" inputMode="numeric" aria-invalid={!expiryValid} value={days} onChange={(e) => setDays(e.target.value)} />
         </label>
         <p className="muted">{t(SHARE.alwaysIncluded)}</p>
-        <Button variant="primary" disabled={busy || !canCreate || !plan || !loaded || !expiryValid} onClick={() => void create()} data-testid="share-create">
+        <Button variant="primary" disabled={busy || !canCreate || !chosen || !loaded || !expiryValid} onClick={() => void create()} data-testid="share-create">
           {t(SHARE.create)}
         </Button>
       </div>

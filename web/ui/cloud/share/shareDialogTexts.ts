@@ -28,4 +28,9 @@ export const SHARE = {
   link: msg('Ссылка'),
   password: msg('Пароль'),
   close: msg('Закрыть'),
+  currentProject: msg('Текущий проект'),
+  fromFile: msg('Проект из локального файла'),
+  chooseFile: msg('Выбрать файл'),
+  filePassword: msg('Пароль рабочего пространства'),
+  open: msg('Открыть'),
 } as const
