@@ -1,18 +1,19 @@
 // The cloud copy and plan links on the real program, through the real native broker, against the fake
-// cloud service: a save refused because another device saved first shows the conflict and keeps saving
-// blocked without touching the local work, and a plan link is created, extended and revoked.
+// cloud service: automatic sync switched on before a restart resumes by itself on the remembered sign-in,
+// a save refused because another device saved first shows the conflict and keeps saving blocked without
+// touching the local work, and a plan link is created, extended and revoked.
 import { rmSync } from 'node:fs'
 import { EMAIL, openCloudPanel, PASSWORD, signIn } from '../support/cloudPanel.mjs'
 import { startFakeCloud } from '../support/fakeCloud.mjs'
-import { check, makeHome, sleep, withProgram } from '../harness.mjs'
+import { check, makeHome, sleep, storedOnDisk, withProgram } from '../harness.mjs'
 import { click, fill, pageShows, PROJECT_HEADING, until } from '../page.mjs'
 
 const DAY_MS = 86_400_000
 
 // Signed in to the fake cloud with the panel left open.
-async function signedIn(p) {
+async function signedIn(p, { remember = false } = {}) {
   await openCloudPanel(p)
-  await signIn(p)
+  await signIn(p, { remember })
   await pageShows(p, `Signed in as ${EMAIL}`)
 }
 
@@ -23,6 +24,18 @@ async function rename(p, name) {
   await p.waitFor(() => p.execute(PROJECT_HEADING), (v) => v === name, 10_000, 'the name was not taken')
   // The rename is committed before the cloud copy reads the workspace.
   await sleep(1_000)
+}
+
+// A new project named `name`, saved as version 1 of the personal cloud, with the panel left open.
+async function savedToCloudOnce(p, name, { remember = false } = {}) {
+  await click(p, 'Start a new project')
+  await click(p, 'Cancel')
+  await rename(p, name)
+  await signedIn(p, { remember })
+  await click(p, 'Connect personal cloud')
+  await until(p, `return document.querySelector('[data-testid="cloud-version"]')?.innerText === 'Cloud version: 0'`, [], 'the empty cloud copy was not read', 30_000)
+  await click(p, 'Save to cloud')
+  await pageShows(p, 'Cloud copy saved: version 1.', 30_000)
 }
 
 // Page side: the cloud copies' "Save to cloud" button, as { disabled }, or null.
@@ -38,7 +51,75 @@ const LINKS = `return [...document.querySelectorAll('[data-testid="share-links"]
 
 const puts = (cloud) => cloud.requests.filter((r) => r.method === 'PUT' && r.path === '/workspace')
 
+// Page side: the top bar's sync line, as { status, text }, or null while sync is off.
+const SYNC_LINE = `
+  const line = document.querySelector('[data-testid="cloud-sync-indicator"]')
+  return line ? { status: line.dataset.status, text: line.textContent.trim() } : null`
+
+const SYNC_SWITCH_ENABLED = `
+  return [...document.querySelectorAll('dialog[open] label')].some((l) => l.textContent.trim() === 'Automatic project sync' && l.querySelector('input')?.disabled === false)`
+
+const accountButton = (p) => p.execute(`return document.querySelector('[data-testid="cloud-account-button"]')?.textContent.trim() ?? null`)
+
+const cloudHolds = (workspace, name) => workspace.document.data.workspace.projects.some((project) => project.name === name)
+
 export const tests = [
+  {
+    name: 'sync switched on with a remembered sign-in resumes by itself after a restart: an edit reaches the cloud as a new version',
+    timeoutMs: 300_000,
+    run: async (binary) => {
+      const cloud = await startFakeCloud()
+      const home = makeHome()
+      try {
+        cloud.addUser({ email: EMAIL, password: PASSWORD })
+        await withProgram(
+          binary,
+          async (p) => {
+            await savedToCloudOnce(p, 'Synced before the restart', { remember: true })
+            // The switch is enabled once the save has recorded what the cloud now holds.
+            await until(p, SYNC_SWITCH_ENABLED, [], 'the sync switch was not offered after the save')
+            await fill(p, 'Automatic project sync', true)
+            await p.waitFor(() => p.execute(SYNC_LINE), (v) => v?.status === 'synced', 30_000, 'sync was not on and synced')
+            // The binding is what the next start resumes from: it has to be on disk before the quit.
+            await p.waitFor(async () => storedOnDisk(p.dataDir, 'vessora.cloud-sync.v1'), (stored) => stored, 15_000, 'the sync binding never reached the disk')
+          },
+          { keyring: true, home, services: cloud.services },
+        )
+        check(cloud.workspaceOf(EMAIL).version === 1 && puts(cloud).length === 1, 'one version was saved before the quit')
+
+        const before = cloud.requests.length
+        await withProgram(
+          binary,
+          async (p) => {
+            await p.waitFor(() => p.execute(PROJECT_HEADING), (v) => v === 'Synced before the restart', 30_000, 'the planner did not come back with the project')
+            // The cloud panel stays closed: the start's own check brings the sign-in and sync back.
+            await p.waitFor(() => accountButton(p), (v) => v === EMAIL, 30_000, 'the top bar does not show the account signed in')
+            const resumed = await p.waitFor(() => p.execute(SYNC_LINE), (v) => v?.status === 'synced', 60_000, 'sync did not resume by itself')
+            check(resumed.text === 'Projects are synced', `the top bar says sync is on: ${resumed.text}`)
+            check((await p.execute(`return document.querySelectorAll('dialog[open]').length`)) === 0, 'no dialog was opened')
+
+            const sent = cloud.requests.slice(before)
+            const firstSync = sent.findIndex((r) => r.path?.startsWith('/workspace'))
+            const checks = sent.slice(0, firstSync).filter((r) => r.method === 'GET' && r.path === '/session')
+            check(firstSync > 0 && checks.length === 1, `one session check at start, before sync: ${sent.map((r) => `${r.method} ${r.path}`)}`)
+            check(checks[0].cookie.includes('vz_cloud_access'), 'the check sent the sign-in restored from the keyring')
+            check(cloud.workspaceOf(EMAIL).version === 1 && puts(cloud).length === 1, 'the unchanged project was not uploaded again')
+
+            await rename(p, 'Edited after the restart')
+            await p.waitFor(() => cloud.workspaceOf(EMAIL).version, (v) => v === 2, 60_000, 'the edit never reached the cloud')
+            const upload = puts(cloud).at(-1)
+            check(puts(cloud).length === 2 && upload.body.expectedVersion === 1 && upload.cookie.includes('vz_cloud_access'), 'one upload on top of version 1, signed in')
+            check(cloudHolds(cloud.workspaceOf(EMAIL), 'Edited after the restart'), 'the new cloud version holds the edit')
+            await p.waitFor(() => p.execute(SYNC_LINE), (v) => v?.status === 'synced', 30_000, 'the top bar does not show the upload synced')
+          },
+          { keyring: true, home, services: cloud.services },
+        )
+      } finally {
+        await cloud.stop()
+        rmSync(home, { recursive: true, force: true })
+      }
+    },
+  },
   {
     name: 'a save refused because another device saved first shows the conflict, keeps saving blocked and leaves the local work',
     timeoutMs: 240_000,
@@ -50,17 +131,10 @@ export const tests = [
         await withProgram(
           binary,
           async (p) => {
-            await click(p, 'Start a new project')
-            await click(p, 'Cancel')
-            await rename(p, 'Saved to the cloud once')
-            await signedIn(p)
-            await click(p, 'Connect personal cloud')
-            await until(p, `return document.querySelector('[data-testid="cloud-version"]')?.innerText === 'Cloud version: 0'`, [], 'the empty cloud copy was not read', 30_000)
-            await click(p, 'Save to cloud')
-            await pageShows(p, 'Cloud copy saved: version 1.', 30_000)
+            await savedToCloudOnce(p, 'Saved to the cloud once')
             const first = cloud.workspaceOf(EMAIL)
             check(first.version === 1 && puts(cloud).length === 1 && puts(cloud)[0].body.expectedVersion === 0, `one save from version 0: ${JSON.stringify(puts(cloud).map((r) => r.body.expectedVersion))}`)
-            check(first.document.data.workspace.projects.some((project) => project.name === 'Saved to the cloud once'), 'the cloud copy holds the local project')
+            check(cloudHolds(first, 'Saved to the cloud once'), 'the cloud copy holds the local project')
             check(first.document.data.personalAI.settings.apiKey === '', 'the cloud copy carries no key')
 
             await click(p, 'Close')
