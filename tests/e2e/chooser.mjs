@@ -33,14 +33,39 @@ export async function keys(window, ...args) {
   await run('xdotool', args)
 }
 
-/** Answers the open or save chooser with a full path, as a user typing it into the location field; waits `ms` for it. */
+/**
+ * Answers the open or save chooser with a full path, as a user typing it into the location field; waits
+ * `ms` for it. On a loaded machine the chooser can take the keys before its location field is ready, and
+ * the typed path then goes to its file list; a chooser still open, with nothing new over it, is answered
+ * again, as a user would type the path once more.
+ */
 export async function answerChooser(title, path, ms = 15_000) {
   const chooser = await findWindow(title, ms)
-  // Ctrl+L opens the location field of the open chooser; in the save chooser it selects the name field.
-  await keys(chooser, 'key', '--clearmodifiers', title === 'Open' ? 'ctrl+l' : 'ctrl+a')
-  await sleep(200)
-  if (title === 'Open') await run('xdotool', ['key', '--clearmodifiers', 'ctrl+a'])
-  await run('xdotool', ['type', '--delay', '20', path])
-  await sleep(300)
-  await run('xdotool', ['key', 'Return'])
+  for (let attempt = 1; ; attempt += 1) {
+    try {
+      await keys(chooser, 'key', '--clearmodifiers', title === 'Open' ? 'ctrl+l' : 'ctrl+a')
+    } catch (error) {
+      // The chooser closed after all, just after the last look.
+      if (attempt > 1 && !(await visibleWindows()).includes(Number(chooser))) return
+      throw error
+    }
+    await sleep(200)
+    if (title === 'Open') await run('xdotool', ['key', '--clearmodifiers', 'ctrl+a'])
+    await run('xdotool', ['type', '--delay', '20', path])
+    await sleep(300)
+    const before = new Set(await visibleWindows())
+    await run('xdotool', ['key', 'Return'])
+    if (attempt === 3 || (await chooserAnswered(Number(chooser), before))) return
+  }
+}
+
+// True once the chooser has closed or shown a window over itself (the overwrite question).
+async function chooserAnswered(chooser, before, ms = 8_000) {
+  const deadline = Date.now() + ms
+  while (Date.now() < deadline) {
+    const shown = await visibleWindows()
+    if (!shown.includes(chooser) || shown.some((id) => !before.has(id))) return true
+    await sleep(200)
+  }
+  return false
 }
