@@ -52,7 +52,7 @@ export function CloudCopies(props: CloudCopiesProps) {
   const [history, setHistory] = useState<{ version: number; createdAt: string }[] | null>(null)
   const [line, setLine] = useState<Line>(null)
   const operation = useRef(0)
-  const spaceId = useId()
+  const ids = useId()
   const maxBytes = Math.min(props.maxWorkspaceBytes ?? SharedLimits.cloudCopyBytes, SharedLimits.cloudCopyBytes)
 
   const role = organization === personal.organization ? 'owner' : organizations.find((o) => o.id === organization)?.role
@@ -204,8 +204,8 @@ export function CloudCopies(props: CloudCopiesProps) {
       {choices.length > 0 || offerPersonal ? (
         <div className="cloud-copies__space">
           {choices.length > 0 ? (
-            <Field label={t(COPIES.organization)} htmlFor={spaceId}>
-              <select id={spaceId} className="select cloud-copies__select" value={organization ?? ''} disabled={disabled} onChange={(event) => setOrganization(event.target.value)}>
+            <Field label={t(COPIES.organization)} htmlFor={`${ids}-space`}>
+              <select id={`${ids}-space`} className="select cloud-copies__select" value={organization ?? ''} disabled={disabled} onChange={(event) => setOrganization(event.target.value)}>
                 {choices.map((choice) => (
                   <option key={choice.id} value={choice.id}>
                     {choice.name}
@@ -255,14 +255,14 @@ export function CloudCopies(props: CloudCopiesProps) {
         <label className="checkbox">
           <input
             type="checkbox"
-            aria-describedby={`${spaceId}-sync`}
+            aria-describedby={`${ids}-sync`}
             checked={syncView.enabled}
             disabled={disabled || syncView.binding === null}
             onChange={(event) => (event.target.checked ? sync.enable() : sync.disable())}
           />
           <span className="field__label">{t(COPIES.syncSwitch)}</span>
         </label>
-        <p id={`${spaceId}-sync`} className="field__hint cloud-copies__sync-status" data-testid="cloud-sync-status" data-status={syncView.status}>
+        <p id={`${ids}-sync`} className="field__hint cloud-copies__sync-status" data-testid="cloud-sync-status" data-status={syncView.status}>
           {t(syncStatusLine(syncView.status))}
         </p>
       </div>
