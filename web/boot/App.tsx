@@ -83,13 +83,13 @@ export function App({ shell, store, reload }: { shell: DesktopShell; store: Plan
     <HostActionsProvider value={shell.actions}>
       <PlannerProvider store={store}>
         <WorkspaceFilesMount shell={shell}>
-          <PlannerRoot platform={shell.runtime.platform} reload={reload} version={shell.app.version} topBarExtras={
-              <>
-                <CloudSyncLine />
-                {shell.capabilities.cloudBroker ? <CloudAccountButton /> : null}
-                <AppPanelMount shell={shell} />
-              </>
-            }
+          <PlannerRoot
+            platform={shell.runtime.platform}
+            reload={reload}
+            version={shell.app.version}
+            topBarStatus={<CloudSyncLine />}
+            topBarExtras={<AppPanelMount shell={shell} />}
+            topBarAccount={shell.capabilities.cloudBroker ? <CloudAccountButton /> : null}
           />
           <SharePlanConnector codec={shell.codec} />
           <DesktopWiring shell={shell} store={store} />

@@ -55,7 +55,19 @@ function useFrameTopBar(page: string) {
   return { pageName: PAGE_NAMES[page as PageId] ?? PAGE_NAMES.planner, saveState, lastSavedTime: time, language }
 }
 
-export function PlannerRoot({ platform, reload, version, topBarExtras }: { platform: string; reload: () => void; version: string; topBarExtras?: ReactNode }) {
+export interface PlannerRootProps {
+  platform: string
+  reload: () => void
+  version: string
+  /** The cloud sync indicator, first on the top bar's right. */
+  topBarStatus?: ReactNode
+  /** The host's indicators after the workspace file button. */
+  topBarExtras?: ReactNode
+  /** The account button, last on the top bar. */
+  topBarAccount?: ReactNode
+}
+
+export function PlannerRoot({ platform, reload, version, topBarStatus, topBarExtras, topBarAccount }: PlannerRootProps) {
   const store = usePlannerStore()
   useWorkspaceController(platform)
   useUndoShortcuts()
@@ -123,10 +135,12 @@ export function PlannerRoot({ platform, reload, version, topBarExtras }: { platf
           onOpenMenu={() => setMenuOpen(true)}
           before={
             <>
+              {topBarStatus}
               <WorkspaceFileButton onOpen={() => store.controller.show('manage')} />
               {topBarExtras}
             </>
           }
+          after={topBarAccount}
         />
         <main className="app-frame__content" data-testid="app-root">
           <RecoveryArea reload={reload} onDownloadCopy={() => files.downloadProject(store.getActiveProject())} />

@@ -51,10 +51,11 @@ const LINKS = `return [...document.querySelectorAll('[data-testid="share-links"]
 
 const puts = (cloud) => cloud.requests.filter((r) => r.method === 'PUT' && r.path === '/workspace')
 
-// Page side: the top bar's sync line, as { status, text }, or null while sync is off.
+// Page side: the top bar's sync indicator, as { status, text, title } (its few words and its full
+// line), or null while sync is off.
 const SYNC_LINE = `
   const line = document.querySelector('[data-testid="cloud-sync-indicator"]')
-  return line ? { status: line.dataset.status, text: line.textContent.trim() } : null`
+  return line ? { status: line.dataset.status, text: line.textContent.trim(), title: line.title } : null`
 
 const SYNC_SWITCH_ENABLED = `
   return [...document.querySelectorAll('dialog[open] label')].some((l) => l.textContent.trim() === 'Automatic project sync' && l.querySelector('input')?.disabled === false)`
@@ -95,7 +96,7 @@ export const tests = [
             // The cloud panel stays closed: the start's own check brings the sign-in and sync back.
             await p.waitFor(() => accountButton(p), (v) => v === EMAIL, 30_000, 'the top bar does not show the account signed in')
             const resumed = await p.waitFor(() => p.execute(SYNC_LINE), (v) => v?.status === 'synced', 60_000, 'sync did not resume by itself')
-            check(resumed.text === 'Projects are synced', `the top bar says sync is on: ${resumed.text}`)
+            check(resumed.text === 'Synced' && resumed.title === 'Projects are synced', `the top bar says sync is on: ${resumed.text} (${resumed.title})`)
             check((await p.execute(`return document.querySelectorAll('dialog[open]').length`)) === 0, 'no dialog was opened')
 
             const sent = cloud.requests.slice(before)

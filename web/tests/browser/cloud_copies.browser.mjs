@@ -55,6 +55,16 @@ async function openLinks(page) {
   return dialog
 }
 
+// The top bar's parts as boxes: the trail and every control on its right.
+const topBarBoxes = (page) =>
+  page.evaluate(() =>
+    [...document.querySelectorAll('.topbar__trail, .topbar__right > *')].map((node) => {
+      const { left, right, top, bottom } = node.getBoundingClientRect()
+      return { name: node.getAttribute('data-testid') ?? node.className, left, right, top, bottom }
+    }),
+  )
+const apart = (a, b) => a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top
+
 const cloudCalls = async (host, method, path) => (await host.calls()).filter((c) => c.command === 'cloud_request' && c.args.input.method === method && c.args.input.path === path)
 
 export default [
@@ -85,6 +95,44 @@ export default [
       assert.deepEqual(Object.keys(put.args.input.body.document.data.preferences), ['language'])
       assert.equal(put.args.input.body.document.data.personalAI.settings.apiKey, '')
       await page.screenshot({ path: '/tmp/stowra-cloud-copies.png' })
+    },
+  },
+  {
+    name: 'with sync on, the top bar keeps its parts apart and inside the window in English, German and Russian',
+    timeout: 90_000,
+    host: cloudHost({
+      'GET /workspace': answer(200, { version: 4, document: null }),
+      'PUT /workspace': answer(200, { version: 5 }),
+      'GET /workspace/status': answer(200, { version: 5 }),
+    }),
+    query: '?lang=en',
+    run: async ({ page }) => {
+      await demo(page)
+      await page.getByTestId('cloud-account-button').click()
+      const dialog = page.getByRole('dialog', { name: 'Cloud' })
+      const panel = page.getByTestId('cloud-copies')
+      await panel.getByText('Cloud version: 4').waitFor({ timeout: 15_000 })
+      // Signed in with sync off: the top bar says nothing about sync.
+      assert.equal(await page.getByTestId('cloud-sync-indicator').count(), 0)
+      await panel.getByRole('button', { name: 'Save to cloud' }).click()
+      await panel.getByText('Cloud copy saved: version 5.').waitFor()
+      await panel.getByLabel('Automatic project sync').check()
+      await dialog.getByRole('button', { name: 'Close' }).click()
+      const indicator = page.locator('[data-testid="cloud-sync-indicator"][data-status="synced"]')
+      await indicator.waitFor({ timeout: 15_000 })
+      assert.equal(await indicator.getAttribute('title'), 'Projects are synced')
+      assert.equal(await page.getByTestId('cloud-account-button').textContent(), 'planner@example.com')
+      for (const language of ['en', 'de', 'ru']) {
+        if (language !== 'en') await page.locator('.language__select').selectOption(language)
+        await page.waitForFunction((code) => document.documentElement.lang === code, language)
+        const boxes = await topBarBoxes(page)
+        assert.ok(boxes.length >= 7, `the top bar lost parts in ${language}: ${boxes.map((b) => b.name)}`)
+        for (const [i, a] of boxes.entries()) {
+          assert.ok(a.left >= 0 && a.right <= 1280, `${a.name} leaves the window in ${language}`)
+          for (const b of boxes.slice(i + 1)) assert.ok(apart(a, b), `${a.name} overlaps ${b.name} in ${language}`)
+        }
+        await page.locator('.topbar').screenshot({ path: `/tmp/stowra-topbar-sync-${language}.png` })
+      }
     },
   },
   {

@@ -1,15 +1,25 @@
-// The top bar's sync line: shown while automatic sync is on or has stopped with a reason.
+// The top bar's sync indicator: an icon and a few words while automatic sync runs or needs the user;
+// the full line of the cloud panel is its tooltip.
 import './cloudSync.css'
+import { CloudAlert, CloudCheck, CloudSync, type LucideIcon } from 'lucide-react'
 import { t } from '../../engine/i18n'
 import type { CloudSyncView } from '../../session/cloudSync/cloudSyncService'
 import { syncStatusLine } from './copies/copiesTexts'
+import { syncIndicatorOf, type SyncIndicatorTone } from './syncIndicator'
+
+const ICONS: Record<SyncIndicatorTone, LucideIcon> = { quiet: CloudSync, busy: CloudSync, ready: CloudCheck, alert: CloudAlert }
 
 export function CloudSyncIndicator({ view }: { view: CloudSyncView }) {
-  if (view.status === 'off') return null
-  const line = t(syncStatusLine(view.status))
+  const indicator = syncIndicatorOf(view.status)
+  if (indicator === null) return null
+  const Icon = ICONS[indicator.tone]
+  const label = t(indicator.label)
+  // While sync waits the panel's line speaks of a state before sync: the short words say more.
+  const line = view.status === 'waiting' ? label : t(syncStatusLine(view.status))
   return (
-    <span className="cloud-sync-line muted" role="status" title={line} data-testid="cloud-sync-indicator" data-status={view.status}>
-      {line}
+    <span className={`cloud-sync-indicator cloud-sync-indicator--${indicator.tone}`} role="status" title={line} data-testid="cloud-sync-indicator" data-status={view.status}>
+      <Icon size={16} aria-hidden="true" />
+      <span className="cloud-sync-indicator__label">{label}</span>
     </span>
   )
 }

@@ -137,7 +137,7 @@ export function SecondFactor({ session, stepUp, onChallenged, onBusy }: { sessio
 
   const codeField = (
     <Field label={t(msg('Код из приложения-аутентификатора'))}>
-      <input inputMode="numeric" autoComplete="one-time-code" value={code} onChange={(e) => setCode(e.target.value)} disabled={running} />
+      <input className="input" inputMode="numeric" autoComplete="one-time-code" value={code} onChange={(e) => setCode(e.target.value)} disabled={running} />
     </Field>
   )
   const codeReady = code.length === CODE_LENGTH
@@ -154,7 +154,7 @@ export function SecondFactor({ session, stepUp, onChallenged, onBusy }: { sessio
           <p>{t(msg('Введите шестизначный код из приложения-аутентификатора, чтобы завершить вход.'))}</p>
           {verifiedTotp.length > 1 ? (
             <Field label={t(msg('Аутентификатор'))}>
-              <select value={chosen} onChange={(e) => setChosen(e.target.value)} disabled={running}>
+              <select className="select" value={chosen} onChange={(e) => setChosen(e.target.value)} disabled={running}>
                 {verifiedTotp.map((f) => (
                   <option key={f.id} value={f.id}>
                     {f.friendlyName || f.id}
@@ -222,7 +222,7 @@ export function SecondFactor({ session, stepUp, onChallenged, onBusy }: { sessio
           ) : (
             <div className="cloud-mfa__actions">
               <Field label={t(msg('Название устройства'))}>
-                <input value={name} maxLength={100} placeholder={t(msg('Мой аутентификатор'))} onChange={(e) => setName(e.target.value)} disabled={running} />
+                <input className="input" value={name} maxLength={100} placeholder={t(msg('Мой аутентификатор'))} onChange={(e) => setName(e.target.value)} disabled={running} />
               </Field>
               <Button disabled={running} onClick={() => void connect()}>
                 {t(msg('Подключить аутентификатор'))}

@@ -218,11 +218,12 @@ export function SignInForm({ cloudEnabled, remember, openWebsite, busy, onBusy }
       ) : (
         <>
           <Field label={t(msg('Электронная почта'))}>
-            <input type="email" autoComplete="username" maxLength={TEXT_MAX} value={email} onChange={(e) => setEmail(e.target.value)} disabled={busy} />
+            <input className="input" type="email" autoComplete="username" maxLength={TEXT_MAX} value={email} onChange={(e) => setEmail(e.target.value)} disabled={busy} />
           </Field>
           {mode !== 'recover' ? (
             <Field label={t(msg('Пароль'))} {...(mode === 'signup' ? { hint: t(msg('Не менее 12 символов.')) } : {})}>
               <input
+                className="input"
                 type="password"
                 autoComplete={mode === 'signup' ? 'new-password' : 'current-password'}
                 maxLength={TEXT_MAX}

@@ -2,7 +2,7 @@
 // the cloud copy's version, saving, opening and downloading it, its history, and automatic sync. Every
 // failure leaves the local workspace as it was; a reply is applied only in the context it was asked in.
 import './cloudCopies.css'
-import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from 'react'
+import { useCallback, useEffect, useId, useRef, useState, useSyncExternalStore } from 'react'
 import { t } from '../../../engine/i18n'
 import type { TranslationParams } from '../../../engine/i18n'
 import type { WorkspaceSnapshot } from '../../../engine/workspace'
@@ -12,7 +12,9 @@ import { from_cloud_document, to_cloud_document } from '../../../session/cloudSy
 import type { CloudSyncService } from '../../../session/cloudSync/cloudSyncService'
 import { SharedLimits } from '../../../engine/limits/sharedLimits'
 import { Button } from '../../kit/Button'
+import { Field } from '../../kit/Field'
 import { Notice } from '../../kit/Notice'
+import { Table } from '../../kit/Table'
 import { usePlannerStore } from '../../kit/usePlanner'
 import { useWorkspaceFileActions } from '../../files/WorkspaceFiles'
 import { COPIES, copiesFailureMessage, syncStatusLine } from './copiesTexts'
@@ -50,6 +52,7 @@ export function CloudCopies(props: CloudCopiesProps) {
   const [history, setHistory] = useState<{ version: number; createdAt: string }[] | null>(null)
   const [line, setLine] = useState<Line>(null)
   const operation = useRef(0)
+  const ids = useId()
   const maxBytes = Math.min(props.maxWorkspaceBytes ?? SharedLimits.cloudCopyBytes, SharedLimits.cloudCopyBytes)
 
   const role = organization === personal.organization ? 'owner' : organizations.find((o) => o.id === organization)?.role
@@ -195,24 +198,28 @@ export function CloudCopies(props: CloudCopiesProps) {
 
   const choices = [...(personal.organization ? [{ id: personal.organization, name: t(COPIES.personalSpace) }] : []), ...organizations.filter((o) => o.id !== personal.organization)]
   const disabled = busy !== null
+  const offerPersonal = personal.status !== 'loading' && personal.organization === null
   return (
     <section className="cloud-copies" aria-label={t(COPIES.history)} data-testid="cloud-copies">
-      {personal.status !== 'loading' && personal.organization === null ? (
-        <Button disabled={disabled} onClick={() => void connectPersonal()}>
-          {t(COPIES.connectPersonal)}
-        </Button>
-      ) : null}
-      {choices.length > 0 ? (
-        <label className="cloud-copies__row">
-          <span>{t(COPIES.organization)}</span>
-          <select value={organization ?? ''} disabled={disabled} onChange={(event) => setOrganization(event.target.value)}>
-            {choices.map((choice) => (
-              <option key={choice.id} value={choice.id}>
-                {choice.name}
-              </option>
-            ))}
-          </select>
-        </label>
+      {choices.length > 0 || offerPersonal ? (
+        <div className="cloud-copies__space">
+          {choices.length > 0 ? (
+            <Field label={t(COPIES.organization)} htmlFor={`${ids}-space`}>
+              <select id={`${ids}-space`} className="select cloud-copies__select" value={organization ?? ''} disabled={disabled} onChange={(event) => setOrganization(event.target.value)}>
+                {choices.map((choice) => (
+                  <option key={choice.id} value={choice.id}>
+                    {choice.name}
+                  </option>
+                ))}
+              </select>
+            </Field>
+          ) : null}
+          {offerPersonal ? (
+            <Button disabled={disabled} onClick={() => void connectPersonal()}>
+              {t(COPIES.connectPersonal)}
+            </Button>
+          ) : null}
+        </div>
       ) : null}
       <p className="cloud-copies__version" data-testid="cloud-version">
         {reading ? t(COPIES.reading) : info ? t(COPIES.cloudVersion, { p0: info.version }) : t(COPIES.unavailable)}
@@ -234,26 +241,31 @@ export function CloudCopies(props: CloudCopiesProps) {
       {confirmLoad ? (
         <Notice tone="warning" className="cloud-copies__confirm">
           <p>{t(COPIES.loadNotice)}</p>
-          <Button variant="danger" size="sm" disabled={disabled} onClick={() => void load()}>
-            {t(COPIES.replace)}
-          </Button>
-          <Button size="sm" variant="ghost" onClick={() => setConfirmLoad(false)}>
-            {t(COPIES.cancel)}
-          </Button>
+          <div className="cloud-copies__confirm-actions">
+            <Button variant="danger" size="sm" disabled={disabled} onClick={() => void load()}>
+              {t(COPIES.replace)}
+            </Button>
+            <Button size="sm" variant="ghost" onClick={() => setConfirmLoad(false)}>
+              {t(COPIES.cancel)}
+            </Button>
+          </div>
         </Notice>
       ) : null}
-      <label className="cloud-copies__row">
-        <input
-          type="checkbox"
-          checked={syncView.enabled}
-          disabled={disabled || syncView.binding === null}
-          onChange={(event) => (event.target.checked ? sync.enable() : sync.disable())}
-        />
-        <span>{t(COPIES.syncSwitch)}</span>
-      </label>
-      <p className="cloud-copies__sync" data-testid="cloud-sync-status">
-        {t(syncStatusLine(syncView.status))}
-      </p>
+      <div className="cloud-copies__sync">
+        <label className="checkbox">
+          <input
+            type="checkbox"
+            aria-describedby={`${ids}-sync`}
+            checked={syncView.enabled}
+            disabled={disabled || syncView.binding === null}
+            onChange={(event) => (event.target.checked ? sync.enable() : sync.disable())}
+          />
+          <span className="field__label">{t(COPIES.syncSwitch)}</span>
+        </label>
+        <p id={`${ids}-sync`} className="field__hint cloud-copies__sync-status" data-testid="cloud-sync-status" data-status={syncView.status}>
+          {t(syncStatusLine(syncView.status))}
+        </p>
+      </div>
       {syncView.enabled && syncView.preferenceError ? <Notice tone="warning">{t(COPIES.syncSessionOnly)}</Notice> : null}
       {line ? (
         <Notice tone={line.tone} data-testid="cloud-copies-message">
@@ -262,31 +274,41 @@ export function CloudCopies(props: CloudCopiesProps) {
       ) : null}
       {history !== null ? (
         <div className="cloud-copies__history">
-          <h3>{t(COPIES.history)}</h3>
-          {history.length === 0 ? <p>{t(COPIES.noVersions)}</p> : null}
-          <ul>
-            {history.map((entry) => (
-              <li key={entry.version}>
-                <span>{t(COPIES.version, { p0: entry.version })}</span>
-                <span className="muted">{new Date(entry.createdAt).toLocaleString(store.getState().preferences.language)}</span>
-                <Button size="sm" disabled={disabled} onClick={() => void downloadVersion(entry.version)}>
-                  {t(COPIES.downloadJson)}
-                </Button>
-                <Button size="sm" disabled={disabled} onClick={() => setConfirmVersion(entry.version)}>
-                  {t(COPIES.openLocally)}
-                </Button>
-              </li>
-            ))}
-          </ul>
+          <h3 className="cloud-copies__heading">{t(COPIES.history)}</h3>
+          {history.length === 0 ? <p className="muted">{t(COPIES.noVersions)}</p> : null}
+          {history.length > 0 ? (
+            <Table className="cloud-copies__versions">
+              <tbody>
+                {history.map((entry) => (
+                  <tr key={entry.version}>
+                    <th scope="row">{t(COPIES.version, { p0: entry.version })}</th>
+                    <td className="muted">{new Date(entry.createdAt).toLocaleString(store.getState().preferences.language)}</td>
+                    <td>
+                      <div className="cloud-copies__row-actions">
+                        <Button size="sm" disabled={disabled} onClick={() => void downloadVersion(entry.version)}>
+                          {t(COPIES.downloadJson)}
+                        </Button>
+                        <Button size="sm" disabled={disabled} onClick={() => setConfirmVersion(entry.version)}>
+                          {t(COPIES.openLocally)}
+                        </Button>
+                      </div>
+                    </td>
+                  </tr>
+                ))}
+              </tbody>
+            </Table>
+          ) : null}
           {confirmVersion !== null ? (
             <Notice tone="warning" className="cloud-copies__confirm">
               <p>{t(COPIES.openConfirm)}</p>
-              <Button variant="danger" size="sm" disabled={disabled} onClick={() => void openVersion(confirmVersion)}>
-                {t(COPIES.openVersion, { p0: confirmVersion })}
-              </Button>
-              <Button size="sm" variant="ghost" onClick={() => setConfirmVersion(null)}>
-                {t(COPIES.cancel)}
-              </Button>
+              <div className="cloud-copies__confirm-actions">
+                <Button variant="danger" size="sm" disabled={disabled} onClick={() => void openVersion(confirmVersion)}>
+                  {t(COPIES.openVersion, { p0: confirmVersion })}
+                </Button>
+                <Button size="sm" variant="ghost" onClick={() => setConfirmVersion(null)}>
+                  {t(COPIES.cancel)}
+                </Button>
+              </div>
             </Notice>
           ) : null}
         </div>

@@ -231,10 +231,10 @@ export function SharePlanDialog(props: SharePlanDialogProps) {
           </div>
         ) : null}
         <label className="share-plan__row">
-          <span>{t(SHARE.validity)}</span>
+          <span className="field__label">{t(SHARE.validity)}</span>
           <input className="input share-plan__days" inputMode="numeric" aria-invalid={!expiryValid} value={days} onChange={(e) => setDays(e.target.value)} />
         </label>
-        <p className="muted">{t(SHARE.alwaysIncluded)}</p>
+        <p className="field__hint share-plan__note">{t(SHARE.alwaysIncluded)}</p>
         <Button variant="primary" disabled={busy || !canCreate || !chosen || !loaded || !expiryValid} onClick={() => void create()} data-testid="share-create">
           {t(SHARE.create)}
         </Button>
@@ -247,19 +247,19 @@ export function SharePlanDialog(props: SharePlanDialogProps) {
       {created?.url ? (
         <div className="share-plan__created">
           <label className="share-plan__row">
-            <span>{t(SHARE.link)}</span>
+            <span className="field__label">{t(SHARE.link)}</span>
             <input className="input" readOnly value={created.url} data-testid="share-url" onFocus={(e) => e.target.select()} />
           </label>
           {created.password ? (
             <label className="share-plan__row">
-              <span>{t(SHARE.password)}</span>
+              <span className="field__label">{t(SHARE.password)}</span>
               <input className="input" readOnly value={created.password} onFocus={(e) => e.target.select()} />
             </label>
           ) : null}
         </div>
       ) : null}
       {closing ? (
-        <Notice tone="warning">
+        <Notice tone="warning" className="share-plan__confirm">
           <p>{t(SHARE.closePending)}</p>
           <Button size="sm" variant="danger" onClick={props.onClose}>
             {t(SHARE.close)}
@@ -271,23 +271,25 @@ export function SharePlanDialog(props: SharePlanDialogProps) {
           const state = linkState(link, now)
           return (
             <li key={link.id} data-state={state}>
-              <strong>{link.title}</strong>
-              <span>{t(state === 'revoked' ? SHARE.stateRevoked : state === 'active' ? SHARE.stateActive : SHARE.stateExpired)}</span>
+              <strong className="share-plan__title">{link.title}</strong>
+              <span className={state === 'active' ? 'pill pill--ready' : 'pill'}>{t(state === 'revoked' ? SHARE.stateRevoked : state === 'active' ? SHARE.stateActive : SHARE.stateExpired)}</span>
               <span className="muted">{t(SHARE.validUntil, { p0: new Date(link.expiresAt).toLocaleString(props.language) })}</span>
               <span className="muted">{t(SHARE.views, { p0: link.viewCount })}</span>
               {link.passwordProtected ? <span className="muted">{t(SHARE.protected)}</span> : null}
-              {state !== 'revoked' && canCreate ? (
-                <Button size="sm" disabled={busy || !expiryValid} onClick={() => void extend(link.id)}>
-                  {t(SHARE.extend)}
-                </Button>
-              ) : null}
-              {state !== 'revoked' ? (
-                <Button size="sm" variant="danger" disabled={busy} onClick={() => setRevoking(link.id)}>
-                  {t(SHARE.revoke)}
-                </Button>
-              ) : null}
+              <span className="share-plan__link-actions">
+                {state !== 'revoked' && canCreate ? (
+                  <Button size="sm" disabled={busy || !expiryValid} onClick={() => void extend(link.id)}>
+                    {t(SHARE.extend)}
+                  </Button>
+                ) : null}
+                {state !== 'revoked' ? (
+                  <Button size="sm" variant="danger" disabled={busy} onClick={() => setRevoking(link.id)}>
+                    {t(SHARE.revoke)}
+                  </Button>
+                ) : null}
+              </span>
               {revoking === link.id ? (
-                <Notice tone="warning">
+                <Notice tone="warning" className="share-plan__confirm">
                   <p>{t(SHARE.revokeConfirm)}</p>
                   <Button size="sm" variant="danger" disabled={busy} onClick={() => void revoke(link.id)} data-testid="share-revoke-confirm">
                     {t(SHARE.revoke)}
