@@ -44,8 +44,9 @@ describe('models and chat', () => {
     ])
   })
 
-  it('forward an abort while the call runs once, under the call\'s request id, and fail as aborted', async () => {
-    const { host, transport } = transportOn({ ai_chat: { reply: { ok: false, cancelled: true }, delayMs: 20 }, ai_abort: { reply: { ok: true, value: null } } })
+  it('forward an abort while the call runs once, under the call\'s request id, and fail as aborted at once', async () => {
+    // The broker's reply is far off and would be a success: the aborted call neither waits for it nor takes it.
+    const { host, transport } = transportOn({ ai_chat: { ...ok(200, { choices: [] }), delayMs: 60_000 }, ai_abort: { reply: { ok: true, value: null } } })
     const controller = new AbortController()
     const call = transport.chat({ model: 'm' }, '', 'dialogue', controller.signal)
     controller.abort()

@@ -63,22 +63,29 @@ function replyOrFailure<T>(reply: CommandOutcome<T>): T {
 const KEY_CHECK_BODY = { data: { is_management_key: false, is_provisioning_key: false } }
 
 export function createDesktopAiTransport(bridge: DesktopBridge, provider: string, randomUUID: () => string = () => crypto.randomUUID()): AiTransport {
-  // One broker call whose abort is forwarded once, under the call's own request id.
+  // One broker call whose abort is forwarded once, under the call's own request id. An abort settles
+  // the call at once: the broker's reply to the aborted command comes a bridge round trip later and is
+  // dropped, so a stop never waits on the host.
   async function brokerCall(send: (requestId: string) => Promise<CommandOutcome<{ status: number; body: unknown }>>, signal?: AbortSignal): Promise<AiTransportReply> {
     if (signal?.aborted) throw new PersonalAITransportError('aborted')
     const requestId = randomUUID()
-    let forwarded = false
-    const onAbort = () => {
-      if (forwarded) return
-      forwarded = true
-      void bridge.invoke('ai_abort', { requestId }).catch(() => {})
-    }
+    let onAbort = () => {}
+    const aborted = new Promise<never>((_, reject) => {
+      onAbort = () => {
+        reject(new PersonalAITransportError('aborted'))
+        void bridge.invoke('ai_abort', { requestId }).catch(() => {})
+      }
+    })
     signal?.addEventListener('abort', onAbort, { once: true })
+    const sent = send(requestId).catch(() => {
+      throw new PersonalAITransportError('internal')
+    })
+    // Whichever loses the race is settled later with nobody listening.
+    sent.catch(() => {})
+    aborted.catch(() => {})
     let reply: CommandOutcome<{ status: number; body: unknown }>
     try {
-      reply = await send(requestId)
-    } catch {
-      throw new PersonalAITransportError('internal')
+      reply = await Promise.race([sent, aborted])
     } finally {
       signal?.removeEventListener('abort', onAbort)
     }
