@@ -134,8 +134,9 @@ export const tests = [
         const second = await startProgram(binary, { home, keepHome: true })
         try {
           const name = await second.waitFor(() => second.execute(PROJECT_HEADING), (v) => typeof v === 'string' && v.length > 0, 20_000, 'no planner heading')
-          check(name === 'Survives the view', `the name after the view restarted is ${JSON.stringify(name)}`)
           const copy = await second.executeAsync(READ_RECOVERY_COPY)
+          const stored = copy.envelope?.includes('Survives the view') ? 'holds the new name' : 'lacks the new name'
+          check(name === 'Survives the view', `the name after the view restarted is ${JSON.stringify(name)}; the copy (revision ${copy.revision}, ${committed.revision} before) ${stored}`)
           check(copy.revision === committed.revision, `revision ${copy.revision} after the restart, ${committed.revision} before it`)
         } finally {
           await second.stop()
