@@ -36,6 +36,17 @@ async function storedWorkspace(host) {
 
 const recoveryCommits = async (host) => (await host.calls()).filter((c) => c.command === 'recovery_commit').length
 
+// The commit count once the automatic copy has caught up: on a loaded machine the demo's own copy can
+// still be on its way when a case's commit is to be counted.
+async function settledCommits(host) {
+  for (let count = await recoveryCommits(host); ; ) {
+    await new Promise((resolve) => setTimeout(resolve, 1_500))
+    const now = await recoveryCommits(host)
+    if (now === count) return count
+    count = now
+  }
+}
+
 async function assignCode(page, code) {
   await page.getByRole('button', { name: 'Assign an external code' }).click()
   const dialog = page.getByRole('dialog', { name: 'Assign an external code' })
@@ -66,7 +77,7 @@ export default [
       await dialog.getByRole('textbox', { name: 'Case name' }).fill('Front box')
       const minimum = dialog.getByRole('spinbutton', { name: "Operator's minimum strap count" })
       await minimum.fill('0')
-      const before = await recoveryCommits(host)
+      const before = await settledCommits(host)
       await dialog.getByRole('button', { name: 'Save' }).click()
       assert.equal(await dialog.getByRole('alert').innerText(), 'Check the case fields: leave unknown values blank.')
       await minimum.fill('2')
