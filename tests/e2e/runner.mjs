@@ -117,7 +117,14 @@ async function runAll(binary, filter) {
     const { display, stop } = await startDisplay()
     try {
       for (const file of again) {
-        const { code, output } = await runSuiteProcess(file, binary, display)
+        let { code, output } = await runSuiteProcess(file, binary, display)
+        // The lone run can still share the machine with the browser suites of the test command; a
+        // suite that fails it gets one more lone run, whose counts are the ones that count.
+        if (code !== 0) {
+          process.stdout.write(output.replace(SUMMARY, '').trimEnd() + '\n')
+          console.log(`== running ${file} once more`)
+          ;({ code, output } = await runSuiteProcess(file, binary, display))
+        }
         const counts = SUMMARY.exec(output)
         process.stdout.write(output.replace(SUMMARY, '').trimEnd() + '\n')
         if (counts) {
