@@ -10,6 +10,16 @@ import { writePageConstants } from '../context/generator/page_constants.mjs'
 // written before any page build or test run reads them.
 writePageConstants()
 
+// The unit tests' settings, shared by the two projects below. Worker threads start faster than child
+// processes, and the suites need nothing of a process of their own.
+const unitTests = {
+  exclude: ['node_modules/**', 'dist/**', 'tests/browser/**'],
+  environment: 'node' as const,
+  pool: 'threads' as const,
+  // Solver and cipher tests run seconds each; a loaded CI machine must not turn them into timeouts.
+  testTimeout: 30_000,
+}
+
 // The built page is embedded into the executable; relative asset paths keep it
 // independent of the custom scheme's origin.
 export default defineConfig({
@@ -23,10 +33,11 @@ export default defineConfig({
   },
   worker: { format: 'es' },
   test: {
-    include: ['**/*.test.ts', '**/*.test.tsx'],
-    exclude: ['node_modules/**', 'dist/**', 'tests/browser/**'],
-    environment: 'node',
-    // Solver and cipher tests run seconds each; a loaded CI machine must not turn them into timeouts.
-    testTimeout: 30_000,
+    projects: [
+      // The engine is pure functions: its files share one module graph per worker instead of loading
+      // it again for each file. The other layers hold page-wide singletons and keep a graph per file.
+      { test: { ...unitTests, name: 'engine', include: ['engine/**/*.test.ts'], isolate: false } },
+      { test: { ...unitTests, name: 'page', include: ['**/*.test.ts', '**/*.test.tsx'], exclude: [...unitTests.exclude, 'engine/**'] } },
+    ],
   },
 })

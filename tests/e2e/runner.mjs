@@ -9,7 +9,8 @@
 // printed whole when it ends.
 //
 //   node runner.mjs BINARY [FILTER]   every suite whose file name contains FILTER
-//   node runner.mjs --suite FILE BINARY   one suite file, on the display in DISPLAY
+//   node runner.mjs --suite FILE BINARY [CASE ...]   one suite file (only the named cases, when
+//                                       given), on the display in DISPLAY
 import { spawn } from 'node:child_process'
 import { availableParallelism } from 'node:os'
 import { readdirSync } from 'node:fs'
@@ -30,11 +31,12 @@ function withTimeout(promise, ms, name) {
   return Promise.race([promise, timeout]).finally(() => clearTimeout(timer))
 }
 
-async function runSuite(file, binary) {
+async function runSuite(file, binary, only = []) {
   let passed = 0
   let failed = 0
   const suite = await import(pathToFileURL(join(suitesDir, file)).href)
   for (const test of suite.tests) {
+    if (only.length > 0 && !only.includes(test.name)) continue
     const name = `${file.replace(/\.test\.mjs$/, '')}: ${test.name}`
     const started = Date.now()
     try {
@@ -74,9 +76,9 @@ function startDisplay() {
   })
 }
 
-function runSuiteProcess(file, binary, display) {
+function runSuiteProcess(file, binary, display, only = []) {
   return new Promise((resolve) => {
-    const child = spawn(process.execPath, [fileURLToPath(import.meta.url), '--suite', file, binary], {
+    const child = spawn(process.execPath, [fileURLToPath(import.meta.url), '--suite', file, binary, ...only], {
       env: { ...process.env, DISPLAY: display },
       stdio: ['ignore', 'pipe', 'pipe'],
     })
@@ -100,30 +102,43 @@ async function runAll(binary, filter) {
         // The suite's own summary closes its output; the counts go into the run's summary below.
         const counts = SUMMARY.exec(output)
         process.stdout.write(output.replace(SUMMARY, '').trimEnd() + '\n')
-        if (counts && code === 0 && Number(counts[2]) === 0) passed += Number(counts[1])
-        else again.push(file)
+        if (counts && code === 0 && Number(counts[2]) === 0) {
+          passed += Number(counts[1])
+        } else {
+          // The cases that passed count; the failed ones run again. A suite that ended before its
+          // summary runs again whole.
+          const failedCases = counts ? failedCaseNames(file, output) : []
+          if (counts && failedCases.length > 0) passed += Number(counts[1])
+          again.push({ file, only: failedCases })
+        }
       }
     } finally {
       await stop()
     }
   }
-  // A suite that failed while the others ran beside it is run once more, alone, and its counts are
-  // those of that run: the lanes share the machine's cores, and a few cases wait on the program's
+  // A case that failed while the others ran beside it is run once more, alone, and its count is
+  // that of this run: the lanes share the machine's cores, and a few cases wait on the program's
   // own saves and calculations. The first failure stays in the output above.
   const again = []
   await Promise.all(Array.from({ length: lanes }, lane))
   if (again.length > 0) {
-    console.log(`== running again, one at a time: ${again.join(', ')}`)
+    const named = again.map(({ file, only }) => (only.length > 0 ? only.map((name) => `${file}: ${name}`) : [file])).flat()
+    console.log(`== running again, one at a time: ${named.join('; ')}`)
     const { display, stop } = await startDisplay()
     try {
-      for (const file of again) {
-        let { code, output } = await runSuiteProcess(file, binary, display)
+      for (const { file, only } of again) {
+        let { code, output } = await runSuiteProcess(file, binary, display, only)
         // The lone run can still share the machine with the browser suites of the test command; a
-        // suite that fails it gets one more lone run, whose counts are the ones that count.
+        // case that fails it gets one more lone run, whose count is the one that counts.
         if (code !== 0) {
           process.stdout.write(output.replace(SUMMARY, '').trimEnd() + '\n')
-          console.log(`== running ${file} once more`)
-          ;({ code, output } = await runSuiteProcess(file, binary, display))
+          const counts = SUMMARY.exec(output)
+          const still = counts ? failedCaseNames(file, output) : []
+          // The cases that passed this time count; only the failed ones run once more.
+          if (still.length > 0) passed += Number(counts[1])
+          const retried = still.length > 0 ? still : only
+          console.log(`== running ${retried.length > 0 ? retried.map((name) => `${file}: ${name}`).join('; ') : file} once more`)
+          ;({ code, output } = await runSuiteProcess(file, binary, display, retried))
         }
         const counts = SUMMARY.exec(output)
         process.stdout.write(output.replace(SUMMARY, '').trimEnd() + '\n')
@@ -144,9 +159,15 @@ async function runAll(binary, filter) {
   return failed === 0 && passed > 0 ? 0 : 1
 }
 
+// The names of the cases of `file` that the suite's output reports as failed.
+function failedCaseNames(file, output) {
+  const prefix = `FAIL ${file.replace(/\.test\.mjs$/, '')}: `
+  return output.split('\n').filter((line) => line.startsWith(prefix)).map((line) => line.slice(prefix.length))
+}
+
 const args = process.argv.slice(2)
 if (args[0] === '--suite') {
-  process.exit(await runSuite(args[1], args[2]))
+  process.exit(await runSuite(args[1], args[2], args.slice(3)))
 } else {
   process.exit(await runAll(args[0], args[1] ?? ''))
 }

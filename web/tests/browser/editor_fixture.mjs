@@ -1,8 +1,8 @@
-// The editor fixture page built with Vite and served from loopback under the application's policy,
-// with a Chromium that draws WebGL in software.
-import { join } from 'node:path'
-import { componentPlugins, startFixture } from './loopback.mjs'
+// The editor fixture page served from loopback under the application's policy, with a Chromium that
+// draws WebGL in software; `origin` is the folder of the fixture's index.html.
+import { openFixture } from './loopback.mjs'
 
-export function startEditorFixture() {
-  return startFixture(join(import.meta.dirname, 'fixtures', 'editor'), { plugins: componentPlugins(), webgl: true })
+export async function startEditorFixture() {
+  const fixture = await openFixture('editor', { webgl: true })
+  return { ...fixture, origin: `${fixture.origin}/editor` }
 }

@@ -8,6 +8,7 @@ import { basename, extname, join, normalize, sep } from 'node:path'
 import { chromium } from 'playwright-core'
 import react from '@vitejs/plugin-react'
 import { build } from 'vite'
+import { bundledReportFonts } from '../../tooling/reportFonts.mjs'
 import { bundledFonts } from '../../tooling/fonts.mjs'
 import { writePageConstants } from '../../../context/generator/page_constants.mjs'
 
@@ -164,7 +165,8 @@ function fixturePages() {
 export function serveFixturePages() {
   const { input, plugin } = fixturePages()
   return serveFixture(FIXTURES_DIR, {
-    plugins: [plugin, ...componentPlugins()],
+    // The report fixture draws PDFs with the fonts the page serves from its origin's /fonts/.
+    plugins: [plugin, ...componentPlugins(), bundledReportFonts(join(import.meta.dirname, '..', '..'))],
     worker: { format: 'es' },
     // Fonts and images as files: the policy allows fonts from the page's origin only.
     build: { assetsInlineLimit: 0, rollupOptions: { input } },

@@ -10,8 +10,7 @@ import { tmpdir } from 'node:os'
 import { inflateSync } from 'node:zlib'
 import { join } from 'node:path'
 import { after, before, describe, it } from 'node:test'
-import { startFixture } from './loopback.mjs'
-import { bundledReportFonts } from '../../tooling/reportFonts.mjs'
+import { openFixture } from './loopback.mjs'
 
 // pdf.js expects Promise.withResolvers, which Debian's Node 20 lacks.
 Promise.withResolvers ??= () => {
@@ -22,19 +21,18 @@ Promise.withResolvers ??= () => {
 const { getDocument } = await import('pdfjs-dist/legacy/build/pdf.mjs')
 
 const KEEP = process.argv.includes('--screenshots')
-const WEB = join(import.meta.dirname, '..', '..')
 const PT_MM = 25.4 / 72
 
 let fixture, page, work
 
 before(async () => {
-  fixture = await startFixture(join(import.meta.dirname, 'fixtures', 'reports'), { plugins: [bundledReportFonts(WEB)] })
+  fixture = await openFixture('reports')
   const context = await fixture.browser.newContext({ locale: 'en-US' })
   page = await context.newPage()
   page.on('pageerror', (error) => {
     throw error
   })
-  await page.goto(`${fixture.origin}/index.html`)
+  await page.goto(`${fixture.origin}/reports/index.html`)
   await page.waitForFunction(() => window.__ready === true)
   work = KEEP ? '/tmp/stowra-reports' : mkdtempSync(join(tmpdir(), 'stowra-reports-'))
   mkdirSync(work, { recursive: true })

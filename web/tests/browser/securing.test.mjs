@@ -9,7 +9,7 @@ import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { after, before, describe, it } from 'node:test'
 import { writeQrVideo } from './fakeCamera.mjs'
-import { componentPlugins, launchChromium, startFixture } from './loopback.mjs'
+import { launchChromium, openFixture } from './loopback.mjs'
 
 const SHOTS = process.argv.includes('--screenshots') ? '/tmp' : undefined
 const SSCC = '106141411234567897'
@@ -17,8 +17,9 @@ const SSCC = '106141411234567897'
 let fixture, origin, browser
 
 before(async () => {
-  fixture = await startFixture(join(import.meta.dirname, 'fixtures', 'securing'), { plugins: componentPlugins() })
-  ;({ origin, browser } = fixture)
+  fixture = await openFixture('securing')
+  origin = `${fixture.origin}/securing`
+  browser = fixture.browser
 })
 
 after(async () => fixture?.stop())
@@ -165,7 +166,7 @@ describe('camera scanning in Chromium', () => {
   it('reads a planner link from the camera and selects its unit', async () => {
     const folder = mkdtempSync(join(tmpdir(), 'stowra-camera-'))
     const video = join(folder, 'qr.y4m')
-    writeQrVideo(video, `${origin}/app/?load=p1&rev=r1&unit=crate:2`)
+    writeQrVideo(video, `${fixture.origin}/app/?load=p1&rev=r1&unit=crate:2`)
     const camera = await launchChromium({
       extraArgs: ['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream', `--use-file-for-fake-video-capture=${video}`],
     })
