@@ -48,6 +48,34 @@ export function click(program, name, { prefix = false, within = null, ms } = {})
   return until(program, CLICK_BUTTON, [name, prefix, within], `no enabled button "${name}"`, ms)
 }
 
+// What the page answers to an edit made while its automatic copy is being written: the edit is
+// refused, not queued, and the user is asked to make it again.
+export const SAVE_WAIT = 'Wait for saving to finish, then try the change again.'
+
+/**
+ * Presses the button `name` (options as for `click`) until the page script `done` returns true. A press
+ * the page refuses while it saves (SAVE_WAIT) is made again once that notice has gone, as a user would,
+ * at most three times; a timeout says what the page shows.
+ */
+export async function clickUntil(program, name, options, done, args, what, ms = 60_000) {
+  for (let attempt = 1; ; attempt += 1) {
+    await click(program, name, options)
+    const outcome = await program
+      .waitFor(
+        () => program.execute(`return (() => { ${done} })() === true ? 'done' : document.body.innerText.includes(arguments[arguments.length - 1]) ? 'refused' : null`, [...args, SAVE_WAIT]),
+        (state) => state !== null,
+        ms,
+        what,
+      )
+      .catch(async (error) => {
+        throw new Error(`${error.message}; the page shows: ${await pageText(program)}`)
+      })
+    if (outcome === 'done') return
+    if (attempt === 3) throw new Error(`${what}: "${name}" was refused ${attempt} times while the page saved`)
+    await until(program, 'return !document.body.innerText.includes(arguments[0])', [SAVE_WAIT], 'the saving notice never went')
+  }
+}
+
 export function fill(program, label, value) {
   return until(program, FILL, [label, value], `no field "${label}"`)
 }

@@ -3,7 +3,7 @@
 // dialog moves one of them, and the shell grants the pointer lock to the first-person view of the main window.
 import { READ_RECOVERY_COPY } from '../frames.mjs'
 import { check, withProgram } from '../harness.mjs'
-import { click, fill, pageShows, until } from '../page.mjs'
+import { click, clickUntil, fill, pageShows, until } from '../page.mjs'
 
 const EPS = 0.001
 
@@ -64,8 +64,8 @@ async function buildFromScratch(p) {
   await click(p, 'Load demo data', { prefix: true, within: 'body' })
   await pageShows(p, 'Placed 30 of 30 cargo units in 1 transport units.', 30_000)
   await click(p, 'Full mode', { within: 'body' })
-  await click(p, 'Build from scratch', { within: 'body' })
-  await editorShows(p, 'Placed 0 of 30')
+  const empty = `return document.querySelector(arguments[1])?.innerText.includes(arguments[0]) === true`
+  await clickUntil(p, 'Build from scratch', { within: 'body' }, empty, ['Placed 0 of 30', EDITOR], 'the editor never showed "Placed 0 of 30"', 90_000)
   await until(p, `return document.querySelector('.plan-card__header-actions button')?.getAttribute('aria-pressed') === 'true'`, [], 'the 3D editor toggle is not pressed')
 }
 

@@ -5,7 +5,7 @@ import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { answerChooser } from '../chooser.mjs'
 import { check, sleep, startProgram, storedOnDisk, withProgram } from '../harness.mjs'
-import { click, pageShows, until } from '../page.mjs'
+import { click, clickUntil, pageShows } from '../page.mjs'
 import { decodePng, greyVariance } from '../png.mjs'
 
 const PLAN_TABS = `return [...document.querySelectorAll('.plan-card [role=tab]')].map((tab) => tab.textContent.trim())`
@@ -54,9 +54,8 @@ export const tests = [
           10_000,
           'the transport tab never showed the 40′ High Cube chosen',
         )
-        await click(p, 'Apply and calculate', { prefix: true, within: 'body' })
-        // On failure the page's text says whether the calculation still ran, failed or drew another plan.
-        await until(p, `return (() => { ${PLAN_TABS} })().some((tab) => tab.includes('40HC') && tab.includes('30'))`, [], 'the plan never showed the 40HC container', 60_000)
+        const planned = `return (() => { ${PLAN_TABS} })().some((tab) => tab.includes('40HC') && tab.includes('30'))`
+        await clickUntil(p, 'Apply and calculate', { prefix: true, within: 'body' }, planned, [], 'the plan never showed the 40HC container')
       }),
   },
   {
