@@ -29,8 +29,13 @@ export const tests = [
           await pageShows(first, 'The case has been checked against the selected layout; save the changes.')
           await click(first, 'Save')
           await pageShows(first, 'Securing reference calculation cases updated')
-          const copy = await first.executeAsync(READ_RECOVERY_COPY)
-          check(copy.status === 'ready' && copy.envelope.includes('Rear box on the floor'), 'the recovery copy does not hold the case')
+          // The automatic copy is written a moment after the page shows the change.
+          await first.waitFor(
+            () => first.executeAsync(READ_RECOVERY_COPY),
+            (copy) => copy.status === 'ready' && copy.envelope.includes('Rear box on the floor'),
+            15_000,
+            'the recovery copy does not hold the case',
+          )
         } finally {
           await first.stop()
         }
