@@ -22,7 +22,7 @@ async function showSettings(dialog) {
   await dialog.getByRole('button', { name: 'Settings', exact: true }).click()
 }
 
-const sent = async (host, command) => (await host.calls()).filter((c) => c.command === command)
+const sent = (host, command) => host.calls(command)
 
 export default [
   {

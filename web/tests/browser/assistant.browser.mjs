@@ -35,7 +35,7 @@ const PLAN_TABS = () => [...document.querySelectorAll('.plan-card [role=tab]')].
 
 async function menuUndo(page, host, expected) {
   for (let tries = 0; tries < 50; tries += 1) {
-    const states = (await host.calls()).filter((c) => c.command === 'host_menu_state')
+    const states = await host.calls('host_menu_state')
     if (states.at(-1)?.args?.input?.undo === expected) return
     await page.waitForTimeout(100)
   }
@@ -106,7 +106,7 @@ export default [
       await page.screenshot({ path: '/tmp/stowra-assistant-candidate.png' })
 
       // What left the page: one chat of the dialogue kind, the key-shaped text redacted.
-      const chats = (await host.calls()).filter((c) => c.command === 'ai_chat')
+      const chats = await host.calls('ai_chat')
       assert.equal(chats.length, 1)
       assert.equal(chats[0].args.input.kind, 'dialogue')
       const sent = JSON.stringify(chats[0].args.input.body)

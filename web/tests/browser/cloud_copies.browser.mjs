@@ -65,7 +65,7 @@ const topBarBoxes = (page) =>
   )
 const apart = (a, b) => a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top
 
-const cloudCalls = async (host, method, path) => (await host.calls()).filter((c) => c.command === 'cloud_request' && c.args.input.method === method && c.args.input.path === path)
+const cloudCalls = async (host, method, path) => (await host.calls('cloud_request')).filter((c) => c.args.input.method === method && c.args.input.path === path)
 
 export default [
   {

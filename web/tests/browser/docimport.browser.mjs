@@ -108,7 +108,7 @@ async function openDocumentImport(page) {
 
 // The workspace as the last recovery copy holds it.
 async function storedWorkspace(host) {
-  const last = (await host.calls()).filter((c) => c.command === 'recovery_commit').at(-1)
+  const last = await host.lastCall('recovery_commit')
   return JSON.parse(Buffer.from(last.frame.payload).toString('utf8')).data.workspace
 }
 const storedCatalog = async (host) => (await storedWorkspace(host)).catalog.map((row) => row.name)
@@ -134,7 +134,7 @@ export default [
       await dialog.getByTestId('document-import-file').setInputFiles({ name: 'list.pdf', mimeType: 'application/pdf', buffer: PACKING_LIST })
       await dialog.getByText('Read “list.pdf”, pages: 1').waitFor({ timeout: 30_000 })
       await dialog.getByText(/^Estimated cost: at most \$0\.00\d+$/).waitFor()
-      assert.equal((await host.calls()).filter((c) => c.command === 'ai_chat').length, 0, 'sent before the click')
+      assert.equal(await host.callCount('ai_chat'), 0, 'sent before the click')
       await dialog.getByRole('button', { name: 'Send' }).click()
 
       const review = dialog.getByRole('region', { name: 'Import review' })
@@ -160,7 +160,7 @@ export default [
       await drum.getByRole('checkbox', { name: 'Stackable' }).check()
       await page.screenshot({ path: '/tmp/stowra-document-import-review.png' })
 
-      const chats = (await host.calls()).filter((c) => c.command === 'ai_chat')
+      const chats = await host.calls('ai_chat')
       assert.equal(chats.length, 1)
       assert.equal(chats[0].args.input.kind, 'document')
       const parts = chats[0].args.input.body.messages[1].content
@@ -220,7 +220,7 @@ export default [
       assert.match(await row.innerText(), /Not verified/)
       assert.match(await row.innerText(), /Quotations from scans were not verified automatically\. Check them against the image\./)
       assert.equal(await row.getByRole('combobox', { name: 'Import item 1' }).inputValue(), 'new')
-      const parts = (await host.calls()).find((c) => c.command === 'ai_chat').args.input.body.messages[1].content
+      const parts = (await host.calls('ai_chat'))[0].args.input.body.messages[1].content
       assert.deepEqual(
         parts.map((p) => (p.type === 'text' ? JSON.parse(p.text) : { image: p.image_url.url.slice(0, 23), detail: p.image_url.detail })),
         [{ document: 'scan.pdf', page: 1, text: letters(29) }, { image: 'data:image/jpeg;base64,', detail: 'low' }, { document: 'scan.pdf', page: 2, text: letters(30) }],

@@ -11,7 +11,7 @@ const PLAN_TABS = () => [...document.querySelectorAll('.plan-card [role=tab]')].
 // Waits until the last menu state the page published to the shell has this undo flag.
 async function menuUndo(page, host, expected) {
   for (let tries = 0; tries < 50; tries += 1) {
-    const states = (await host.calls()).filter((c) => c.command === 'host_menu_state')
+    const states = await host.calls('host_menu_state')
     if (states.at(-1)?.args?.input?.undo === expected) return
     await page.waitForTimeout(100)
   }

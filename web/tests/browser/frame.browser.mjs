@@ -12,7 +12,7 @@ async function demo(page) {
   await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 60_000 })
 }
 
-const countOf = async (host, command) => (await host.calls()).filter((c) => c.command === command).length
+const countOf = (host, command) => host.callCount(command)
 
 export default [
   {
@@ -84,7 +84,7 @@ export default [
       await page.keyboard.press('Control+,')
       await page.waitForTimeout(300)
       assert.equal(await page.getByRole('dialog').count(), 0)
-      const answers = (await host.calls()).filter((c) => c.command === 'host_respond_close').map((c) => c.args.input.decision)
+      const answers = (await host.calls('host_respond_close')).map((c) => c.args.input.decision)
       assert.deepEqual(answers, ['discard'])
     },
   },

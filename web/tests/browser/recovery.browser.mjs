@@ -29,7 +29,7 @@ export default [
       await page.screenshot({ path: '/tmp/stowra-recovery-confirm.png' })
       await page.getByRole('button', { name: 'Yes, start a new session' }).click()
       await page.getByTestId('planner-page').waitFor()
-      const commit = (await host.calls()).find((c) => c.command === 'recovery_commit')
+      const commit = (await host.calls('recovery_commit'))[0]
       assert.equal(commit.frame.header.expectedRevision, null, 'an unreadable start lets the store move the damaged slots aside')
       assert.equal(await page.getByRole('heading', { name: 'The recovery copy could not be read' }).count(), 0)
     },

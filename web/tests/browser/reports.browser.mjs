@@ -13,7 +13,7 @@ async function demo(page) {
 }
 
 async function exports(host) {
-  return (await host.calls()).filter((c) => c.command === 'file_export').map((c) => ({ name: c.frame.header.suggestedName, type: c.frame.header.content.mediaType, pdf: String.fromCharCode(...c.frame.payload.slice(0, 5)) }))
+  return (await host.calls('file_export')).map((c) => ({ name: c.frame.header.suggestedName, type: c.frame.header.content.mediaType, pdf: String.fromCharCode(...c.frame.payload.slice(0, 5)) }))
 }
 
 export default [
@@ -57,7 +57,7 @@ export default [
       await menuSays(false)
       await page.getByText('PDF saved.').waitFor({ timeout: 15_000 })
       await menuSays(true)
-      assert.equal((await host.calls()).filter((c) => c.command === 'file_export').length, 1)
+      assert.equal(await host.callCount('file_export'), 1)
     },
   },
   {

@@ -24,7 +24,9 @@
 // Each test gets a fresh browser context (its own storage) and a page loaded
 // after the scripted host (scripted_host.js; its header lists the answer
 // forms) has been installed from `host`. host.calls() reads every call the
-// page made, host.emit(event, payload) sends a host event. A test fails on an
+// page made (host.calls(command) those of one command; host.callCount(command)
+// and host.lastCall(command) without handing the others over), and
+// host.emit(event, payload) sends a host event. A test fails on an
 // uncaught page error (unless it sets allowPageErrors) and on any content
 // security policy violation, which is how zod's jitless mode is held to.
 //
@@ -106,8 +108,11 @@ async function runOne(browser, baseUrl, test) {
     const page = await context.newPage()
     const pageErrors = []
     page.on('pageerror', (error) => pageErrors.push(error.message))
+    // A recovery commit carries the whole workspace: the page hands over only the calls asked for.
     const host = {
-      calls: () => page.evaluate(() => window.__STOWRA_HOST__.calls),
+      calls: (command) => page.evaluate((c) => window.__STOWRA_HOST__.calls.filter((call) => c === null || call.command === c), command ?? null),
+      callCount: (command) => page.evaluate((c) => window.__STOWRA_HOST__.calls.filter((call) => call.command === c).length, command),
+      lastCall: (command) => page.evaluate((c) => window.__STOWRA_HOST__.calls.findLast((call) => call.command === c) ?? null, command),
       emit: (event, payload) => page.evaluate(([e, p]) => window.__STOWRA_HOST__.emit(e, p), [event, payload]),
     }
     await page.goto(`${baseUrl}/index.html${test.query ?? ''}`)

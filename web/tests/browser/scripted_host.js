@@ -42,11 +42,22 @@
     return out.buffer
   }
 
+  // The payload's list of bytes is made when it is first read: a recovery commit carries the whole
+  // workspace, and most cases only count or never read them.
   function decodeCallFrame(bytes) {
     var view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength)
     var n = view.getUint32(0, true)
     var header = JSON.parse(new TextDecoder().decode(bytes.subarray(4, 4 + n)))
-    return { header: header, payload: Array.from(bytes.subarray(4 + n)) }
+    var body = bytes.slice(4 + n)
+    var payload = null
+    var frame = { header: header }
+    Object.defineProperty(frame, 'payload', {
+      enumerable: true,
+      get: function () {
+        return payload || (payload = Array.from(body))
+      },
+    })
+    return frame
   }
 
   function createScriptedHost(config) {

@@ -28,13 +28,13 @@ async function demoChecks(page) {
 
 // The active project, its layout history and its plan as the last recovery copy holds them.
 async function storedWorkspace(host) {
-  const last = (await host.calls()).filter((c) => c.command === 'recovery_commit').at(-1)
+  const last = await host.lastCall('recovery_commit')
   const { workspace } = JSON.parse(Buffer.from(last.frame.payload).toString('utf8')).data
   const id = workspace.activeId ?? workspace.projects[0].id
   return { id, project: workspace.projects.find((p) => p.id === id), history: workspace.histories[id], plan: workspace.plans[id] }
 }
 
-const recoveryCommits = async (host) => (await host.calls()).filter((c) => c.command === 'recovery_commit').length
+const recoveryCommits = (host) => host.callCount('recovery_commit')
 
 // The commit count once the automatic copy has caught up: on a loaded machine the demo's own copy can
 // still be on its way when a case's commit is to be counted.

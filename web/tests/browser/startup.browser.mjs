@@ -74,7 +74,7 @@ export default [
       const requestId = '0123456789abcdef0123456789abcdef'
       assert.equal(await host.emit('desktop:close-requested', { requestId, reason: 'window' }), 1)
       await page.waitForFunction(() => window.__STOWRA_HOST__.calls.some((c) => c.command === 'host_respond_close'))
-      const answer = (await host.calls()).find((c) => c.command === 'host_respond_close')
+      const answer = (await host.calls('host_respond_close'))[0]
       assert.deepEqual(answer.args, { input: { requestId, decision: 'discard' } })
     },
   },
