@@ -88,6 +88,17 @@ describe('manual editing', () => {
     expect(host.undo).toHaveLength(1)
   })
 
+  it('begin_manual_build while the workspace is being saved changes nothing and asks for the press again', async () => {
+    const { host, calc } = setup()
+    const before = host.workspace().plans.p1
+    host.editable = false
+    expect(await calc.begin_manual_build()).toBe(false)
+    expect(host.notices).toEqual([T.WAIT_FOR_SAVING])
+    expect(host.workspace().plans.p1).toBe(before)
+    expect(host.editorOpened).toEqual([])
+    expect(host.undo).toHaveLength(0)
+  })
+
   it('apply_editor_change refuses an edit prepared on a plan that has since been replaced', async () => {
     const { host, calc } = setup()
     const openedOn = host.workspace().plans.p1!

@@ -111,8 +111,13 @@ export async function toggle_pin(ctx: EditContext, unitId: string): Promise<bool
 /** Clears every pin and container and opens the editor in "add" mode on the empty plan. */
 export async function begin_manual_build(ctx: EditContext): Promise<boolean> {
   const { host, runs } = ctx
+  // A press while the automatic copy is being written is refused as every edit is, and said so.
+  if (!host.can_edit()) {
+    host.notify(T.WAIT_FOR_SAVING)
+    return false
+  }
   const now = present(host)
-  if (!host.can_edit() || !now) return false
+  if (!now) return false
   const next: Project = { ...now.project, fixedPlacements: [], updatedAt: format_rfc3339_utc(ctx.now()) }
   let plan: Plan
   try {
