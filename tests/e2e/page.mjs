@@ -33,11 +33,16 @@ export const PROJECT_HEADING = `return document.querySelector('.planner-heading 
 
 const pageText = (program) => program.execute('return document.body.innerText')
 
-/** Runs `script` with `args` in the page until it returns true; a timeout says what the page shows. */
-export async function until(program, script, args, what, ms = 20_000) {
-  return program.waitFor(() => program.execute(script, args), (v) => v === true, ms, what).catch(async (error) => {
+/** Runs `script` with `args` in the page until `accept` takes its value; a timeout says what the page shows. */
+function waitInPage(program, script, args, accept, what, ms) {
+  return program.waitFor(() => program.execute(script, args), accept, ms, what).catch(async (error) => {
     throw new Error(`${error.message}; the page shows: ${await pageText(program)}`)
   })
+}
+
+/** Runs `script` with `args` in the page until it returns true; a timeout says what the page shows. */
+export function until(program, script, args, what, ms = 20_000) {
+  return waitInPage(program, script, args, (v) => v === true, what, ms)
 }
 
 /**
@@ -60,16 +65,14 @@ export const SAVE_WAIT = 'Wait for saving to finish, then try the change again.'
 export async function clickUntil(program, name, options, done, args, what, ms = 60_000) {
   for (let attempt = 1; ; attempt += 1) {
     await click(program, name, options)
-    const outcome = await program
-      .waitFor(
-        () => program.execute(`return (() => { ${done} })() === true ? 'done' : document.body.innerText.includes(arguments[arguments.length - 1]) ? 'refused' : null`, [...args, SAVE_WAIT]),
-        (state) => state !== null,
-        ms,
-        what,
-      )
-      .catch(async (error) => {
-        throw new Error(`${error.message}; the page shows: ${await pageText(program)}`)
-      })
+    const outcome = await waitInPage(
+      program,
+      `return (() => { ${done} })() === true ? 'done' : document.body.innerText.includes(arguments[arguments.length - 1]) ? 'refused' : null`,
+      [...args, SAVE_WAIT],
+      (state) => state !== null,
+      what,
+      ms,
+    )
     if (outcome === 'done') return
     if (attempt === 3) throw new Error(`${what}: "${name}" was refused ${attempt} times while the page saved`)
     await until(program, 'return !document.body.innerText.includes(arguments[0])', [SAVE_WAIT], 'the saving notice never went')

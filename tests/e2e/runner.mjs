@@ -31,13 +31,16 @@ function withTimeout(promise, ms, name) {
   return Promise.race([promise, timeout]).finally(() => clearTimeout(timer))
 }
 
+// A suite file's name in the output: "editor" for editor.test.mjs.
+const suiteLabel = (file) => file.replace(/\.test\.mjs$/, '')
+
 async function runSuite(file, binary, only = []) {
   let passed = 0
   let failed = 0
   const suite = await import(pathToFileURL(join(suitesDir, file)).href)
   for (const test of suite.tests) {
     if (only.length > 0 && !only.includes(test.name)) continue
-    const name = `${file.replace(/\.test\.mjs$/, '')}: ${test.name}`
+    const name = `${suiteLabel(file)}: ${test.name}`
     const started = Date.now()
     try {
       await withTimeout(test.run(binary), test.timeoutMs ?? TEST_TIMEOUT_MS, name)
@@ -161,7 +164,7 @@ async function runAll(binary, filter) {
 
 // The names of the cases of `file` that the suite's output reports as failed.
 function failedCaseNames(file, output) {
-  const prefix = `FAIL ${file.replace(/\.test\.mjs$/, '')}: `
+  const prefix = `FAIL ${suiteLabel(file)}: `
   return output.split('\n').filter((line) => line.startsWith(prefix)).map((line) => line.slice(prefix.length))
 }
 

@@ -57,15 +57,15 @@ async function storedPlan(p, accept, what) {
 }
 
 const EDITOR = '[aria-label="3D editor"]'
-const editorShows = (p, text) => until(p, `return document.querySelector(arguments[1])?.innerText.includes(arguments[0]) === true`, [text, EDITOR], `the editor never showed "${text}"`, 90_000)
+const EDITOR_SHOWS = `return document.querySelector(arguments[1])?.innerText.includes(arguments[0]) === true`
+const editorShows = (p, text) => until(p, EDITOR_SHOWS, [text, EDITOR], `the editor never showed "${text}"`, 90_000)
 
 async function buildFromScratch(p) {
   await pageShows(p, 'Where shall we start loading?', 30_000)
   await click(p, 'Load demo data', { prefix: true, within: 'body' })
   await pageShows(p, 'Placed 30 of 30 cargo units in 1 transport units.', 30_000)
   await click(p, 'Full mode', { within: 'body' })
-  const empty = `return document.querySelector(arguments[1])?.innerText.includes(arguments[0]) === true`
-  await clickUntil(p, 'Build from scratch', { within: 'body' }, empty, ['Placed 0 of 30', EDITOR], 'the editor never showed "Placed 0 of 30"', 90_000)
+  await clickUntil(p, 'Build from scratch', { within: 'body' }, EDITOR_SHOWS, ['Placed 0 of 30', EDITOR], 'the editor never showed "Placed 0 of 30"', 90_000)
   await until(p, `return document.querySelector('.plan-card__header-actions button')?.getAttribute('aria-pressed') === 'true'`, [], 'the 3D editor toggle is not pressed')
 }
 

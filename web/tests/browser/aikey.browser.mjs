@@ -23,8 +23,6 @@ async function showSettings(dialog) {
   await dialog.getByRole('button', { name: 'Settings', exact: true }).click()
 }
 
-const sent = (host, command) => host.calls(command)
-
 export default [
   {
     name: 'refuses a key of the wrong form before any call, and empties the field',
@@ -42,7 +40,7 @@ export default [
         assert.equal(await field.getAttribute('aria-invalid'), 'true')
         assert.equal(await field.inputValue(), '')
       }
-      assert.deepEqual(await sent(host, 'credential_set'), [])
+      assert.deepEqual(await host.calls('credential_set'), [])
     },
   },
   {
@@ -60,7 +58,7 @@ export default [
       await showSettings(dialog)
       await dialog.getByText("The key is saved in the system's storage").waitFor()
       await dialog.getByText('sk-or-v1-…0123').waitFor()
-      assert.deepEqual((await sent(host, 'credential_set')).map((c) => c.args), [{ input: { provider: 'openrouter', secret: KEY, remember: true } }])
+      assert.deepEqual((await host.calls('credential_set')).map((c) => c.args), [{ input: { provider: 'openrouter', secret: KEY, remember: true } }])
       assert.equal(await dialog.getByLabel('Replace key').inputValue(), '')
       assert.equal(await dialog.getByLabel("Remember in the system's secure storage").isChecked(), false)
     },
@@ -100,11 +98,11 @@ export default [
       const confirm = dialog.getByRole('group', { name: 'Confirm key deletion' })
       await confirm.getByRole('button', { name: 'Do not delete' }).click()
       assert.equal(await dialog.getByRole('button', { name: 'Delete key' }).evaluate((b) => b === document.activeElement), true)
-      assert.deepEqual(await sent(host, 'credential_remove'), [])
+      assert.deepEqual(await host.calls('credential_remove'), [])
       await dialog.getByRole('button', { name: 'Delete key' }).click()
       await confirm.getByRole('button', { name: 'Yes, delete the key' }).click()
       await dialog.getByText('No OpenRouter key set').waitFor()
-      assert.equal((await sent(host, 'credential_remove')).length, 1)
+      assert.equal(await host.callCount('credential_remove'), 1)
     },
   },
 ]

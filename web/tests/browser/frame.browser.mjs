@@ -12,8 +12,6 @@ async function demo(page) {
   await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 60_000 })
 }
 
-const countOf = (host, command) => host.callCount(command)
-
 export default [
   {
     name: 'the menu shortcuts run in the page and in its fields, and stay still under a modal dialog',
@@ -43,10 +41,10 @@ export default [
       await page.keyboard.press('Control+,')
       const settings = page.getByRole('dialog')
       await settings.waitFor()
-      const exportsBefore = await countOf(host, 'file_export')
+      const exportsBefore = await host.callCount('file_export')
       for (const key of ['Control+n', 'F1', 'Control+Shift+E']) await page.keyboard.press(key)
       await page.waitForTimeout(300)
-      assert.equal(await countOf(host, 'file_export'), exportsBefore)
+      assert.equal(await host.callCount('file_export'), exportsBefore)
       assert.equal(await page.getByRole('heading', { name: 'Every cargo has its place' }).count(), 0)
       assert.equal(await page.getByText('New upload').count(), 0)
       await page.keyboard.press('Escape')

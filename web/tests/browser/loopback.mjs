@@ -79,7 +79,7 @@ export function serveFolder(root, { policy = PAGE_POLICY, types = CONTENT_TYPES 
 
 // The plugins a page of React components needs: JSX and the bundled fonts the
 // global stylesheet imports.
-export function componentPlugins() {
+function componentPlugins() {
   return [react(), bundledFonts(join(import.meta.dirname, '..', '..'))]
 }
 

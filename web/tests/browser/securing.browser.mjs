@@ -34,14 +34,12 @@ async function storedWorkspace(host) {
   return { id, project: workspace.projects.find((p) => p.id === id), history: workspace.histories[id], plan: workspace.plans[id] }
 }
 
-const recoveryCommits = (host) => host.callCount('recovery_commit')
-
 // The commit count once the automatic copy has caught up: on a loaded machine the demo's own copy can
 // still be on its way when a case's commit is to be counted.
 async function settledCommits(host) {
-  for (let count = await recoveryCommits(host); ; ) {
+  for (let count = await host.callCount('recovery_commit'); ; ) {
     await new Promise((resolve) => setTimeout(resolve, 1_500))
-    const now = await recoveryCommits(host)
+    const now = await host.callCount('recovery_commit')
     if (now === count) return count
     count = now
   }
@@ -87,7 +85,7 @@ export default [
       await dialog.getByRole('button', { name: 'Save' }).click()
       await dialog.waitFor({ state: 'detached' })
       await page.getByText('Securing reference calculation cases updated').waitFor()
-      assert.equal(await recoveryCommits(host), before + 1)
+      assert.equal(await host.callCount('recovery_commit'), before + 1)
       await panel.getByText('Insufficient data to verify').waitFor()
       assert.match(await panel.innerText(), / · #\d+ · Vehicle 1/)
       await panel.scrollIntoViewIfNeeded()
