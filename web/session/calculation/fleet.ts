@@ -134,7 +134,12 @@ export class FleetFlow {
   async apply_fleet(candidate: FleetCandidate, result: FleetSearchResult): Promise<boolean> {
     const { host, runs } = this.ctx
     const project = host.activeProject()
-    if (runs.state.fleetApplying || !host.can_edit() || !project) return false
+    if (runs.state.fleetApplying || !project) return false
+    // A press while the automatic copy is being written is refused as every edit is, and said so.
+    if (!host.can_edit()) {
+      host.notify(T.WAIT_FOR_SAVING)
+      return false
+    }
     const workspace = host.workspace()
     const plan = workspace.plans[project.id]
     const present = { project, plan, version: take_search_snapshot(host)?.version, epoch: host.workspaceEpoch() }

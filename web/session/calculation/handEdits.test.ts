@@ -4,6 +4,7 @@ import { plan_fingerprint } from '../../engine/core/fingerprint'
 import { validate_project } from '../../engine/core/validate'
 import { select_fleet } from '../../engine/solvers/fleetSearch'
 import { REASON_FLEET_APPLIED } from '../../engine/workspace/changeReasons'
+import { dialogue_state_key } from '../../engine/workspace/dialogueStateKey'
 import type { Plan } from '../../engine/core/model'
 import { FakeHost, stackedJob } from '../../tests/support/calculationHost'
 import { panel_state_key, same_unit_set } from './editRules'
@@ -122,22 +123,51 @@ describe('manual editing', () => {
   })
 })
 
-describe('fleet selection', () => {
-  it('closes the dialog and refuses to apply a fleet once the plan it was searched for is replaced', async () => {
+describe('AI proposal', () => {
+  it('is not accepted while the workspace is being saved, and the press is asked for again', async () => {
     const { host, calc } = setup()
-    expect(calc.open_fleet_search()).toBe(true)
-    expect(host.fleetDialog).toBe(true)
+    const project = host.activeProject()!
+    const plan = host.workspace().plans.p1!
+    host.editable = false
+    expect(await calc.accept_ai_proposal({ project, plan }, dialogue_state_key(project, plan))).toBe(false)
+    expect(host.commits).toEqual([])
+    expect(host.notices).toEqual([T.WAIT_FOR_SAVING])
+    expect(host.undo).toHaveLength(0)
+  })
+})
+
+describe('fleet selection', () => {
+  /** The active project's own fleet as a search's only candidate. */
+  function currentFleet(host: FakeHost) {
     const project = host.activeProject()!
     const plan = host.workspace().plans.p1!
     const candidate = { id: 'current', project, plan, vehicleCount: 1, placed: 3, unplaced: 0, fill: 1, transportCost: null, current: false, pareto: true }
     const options = { presetIds: ['40hc'], maxVehicles: 10, objective: 'units' as const, rates: {}, currency: 'EUR', rateDate: '2026-01-02' }
-    const result = { fingerprint: plan_fingerprint(project), candidates: [candidate], attempts: 1, duration: 1, limited: false, errors: [], options }
+    return { plan, candidate, result: { fingerprint: plan_fingerprint(project), candidates: [candidate], attempts: 1, duration: 1, limited: false, errors: [], options } }
+  }
+
+  it('closes the dialog and refuses to apply a fleet once the plan it was searched for is replaced', async () => {
+    const { host, calc } = setup()
+    expect(calc.open_fleet_search()).toBe(true)
+    expect(host.fleetDialog).toBe(true)
+    const { plan, candidate, result } = currentFleet(host)
     host.storePlan(plan)
     expect(await calc.apply_fleet(candidate, result)).toBe(false)
     expect(host.commits).toEqual([])
     expect(host.fleetDialog).toBe(false)
     expect(host.notices).toEqual([T.DATA_CHANGED])
     expect(calc.state.fleetApplying).toBe(false)
+  })
+
+  it('refuses to apply a fleet while the workspace is being saved, and asks for the press again', async () => {
+    const { host, calc } = setup()
+    expect(calc.open_fleet_search()).toBe(true)
+    const { candidate, result } = currentFleet(host)
+    host.editable = false
+    expect(await calc.apply_fleet(candidate, result)).toBe(false)
+    expect(host.commits).toEqual([])
+    expect(host.notices).toEqual([T.WAIT_FOR_SAVING])
+    expect(host.fleetDialog).toBe(true)
   })
 
   const stacked = stackedJob()
