@@ -132,6 +132,8 @@ describe('checks tab in Chromium', () => {
     assert.equal((await recorded(page, 'runs')).axleSearching, false)
     assert.deepEqual(await recorded(page, 'requests'), [{ operation: 'optimize-axles', terminated: true }])
     await balance.click()
+    // The search answers only once it has been asked: its progress shows when it has.
+    await page.getByText('Attempts checked: 17').waitFor()
     await page.evaluate(() => window.__checks.answer())
     const dialog = page.getByRole('dialog', { name: 'Axle load balancing' })
     await dialog.getByText(/Attempts checked: \d+ · /).waitFor()

@@ -44,9 +44,13 @@ const CHROMIUM_FLAGS = [
 // Software WebGL through SwiftShader, for pages that draw 3D; without a GPU Chromium refuses WebGL unless told.
 const SOFTWARE_WEBGL_FLAGS = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist']
 
+// Debian's build of Chromium's headless shell: the same engine without the browser's own windows,
+// whose address-bar popup page costs every new context a renderer of its own.
+const CHROMIUM = '/usr/lib/chromium/chromium-headless-shell'
+
 function chromiumOptions({ webgl = false, extraArgs = [] } = {}) {
   const args = webgl ? [...CHROMIUM_FLAGS.filter((f) => f !== '--disable-gpu'), ...SOFTWARE_WEBGL_FLAGS] : CHROMIUM_FLAGS
-  return { executablePath: '/usr/bin/chromium', headless: true, args: [...args, ...extraArgs] }
+  return { executablePath: CHROMIUM, headless: true, args: [...args, ...extraArgs] }
 }
 
 // `extraArgs` adds switches a suite needs, such as a fake camera.
