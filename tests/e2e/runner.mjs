@@ -3,7 +3,7 @@
 // harness and stops it in a finally block. Prints "N passed, N failed".
 //
 // Suite files run side by side in lanes, half as many as there are cores (at
-// least one). A lane owns a private Xvfb display, since a suite looks for its
+// least one), those with the most cases first. A lane owns a private Xvfb display, since a suite looks for its
 // program's windows (choosers, dialogs) on the whole display, and runs one
 // suite file at a time, each in a process of its own; a suite's output is
 // printed whole when it ends.
@@ -93,7 +93,11 @@ function runSuiteProcess(file, binary, display, only = []) {
 }
 
 async function runAll(binary, filter) {
-  const queue = readdirSync(suitesDir).filter((f) => f.endsWith('.test.mjs') && (!filter || f.includes(filter))).sort()
+  const files = readdirSync(suitesDir).filter((f) => f.endsWith('.test.mjs') && (!filter || f.includes(filter)))
+  // The suites with the most cases start first: a long suite taken last would leave its lane running
+  // alone at the end.
+  const cases = new Map(await Promise.all(files.map(async (f) => [f, (await import(pathToFileURL(join(suitesDir, f)).href)).tests.length])))
+  const queue = files.sort((a, b) => cases.get(b) - cases.get(a) || a.localeCompare(b))
   const lanes = Math.max(1, Math.min(queue.length, Math.floor(availableParallelism() / 2)))
   let passed = 0
   let failed = 0

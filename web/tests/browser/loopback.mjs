@@ -48,14 +48,18 @@ const SOFTWARE_WEBGL_FLAGS = ['--use-angle=swiftshader', '--enable-unsafe-swifts
 // whose address-bar popup page costs every new context a renderer of its own.
 const CHROMIUM = '/usr/lib/chromium/chromium-headless-shell'
 
-function chromiumOptions({ webgl = false, extraArgs = [] } = {}) {
-  const args = webgl ? [...CHROMIUM_FLAGS.filter((f) => f !== '--disable-gpu'), ...SOFTWARE_WEBGL_FLAGS] : CHROMIUM_FLAGS
+// Without a GPU, Chromium composites every frame through its software GL, which also lets a page
+// draw WebGL; a page that draws no 3D (`flat`) is drawn without GL, in far less processor time.
+const NO_GL_FLAGS = ['--disable-software-rasterizer']
+
+function chromiumOptions({ webgl = false, flat = false, extraArgs = [] } = {}) {
+  const args = webgl ? [...CHROMIUM_FLAGS.filter((f) => f !== '--disable-gpu'), ...SOFTWARE_WEBGL_FLAGS] : flat ? [...CHROMIUM_FLAGS, ...NO_GL_FLAGS] : CHROMIUM_FLAGS
   return { executablePath: CHROMIUM, headless: true, args: [...args, ...extraArgs] }
 }
 
 // `extraArgs` adds switches a suite needs, such as a fake camera.
-export function launchChromium({ webgl = false, extraArgs = [] } = {}) {
-  return chromium.launch(chromiumOptions({ webgl, extraArgs }))
+export function launchChromium({ webgl = false, flat = false, extraArgs = [] } = {}) {
+  return chromium.launch(chromiumOptions({ webgl, flat, extraArgs }))
 }
 
 // Serves the files of `root` (index.html for "/") with `policy` and the
@@ -120,10 +124,10 @@ export async function serveFixture(root, { plugins = [], worker, build: buildOpt
 }
 
 // A served fixture and a Chromium to open it in; `stop` ends both.
-async function withChromium(fixture, webgl) {
+async function withChromium(fixture, webgl, flat = false) {
   let browser
   try {
-    browser = await launchChromium({ webgl })
+    browser = await launchChromium({ webgl, flat })
   } catch (error) {
     await fixture.stop()
     throw error
@@ -181,22 +185,23 @@ export function serveFixturePages() {
 const SHARED_FIXTURES = 'STOWRA_BROWSER_FIXTURES'
 
 /**
- * Builds and serves the fixture pages and starts a plain and a software-WebGL Chromium that the
- * suites connect to; `env` is what a suite's process needs to find them, `stop` ends them all.
+ * Builds and serves the fixture pages and starts the Chromiums that the page's cases and the suites
+ * connect to: a plain one (for the real page, which draws its plan), one without GL (for the
+ * fixture pages, none of which draws 3D unless it asks for WebGL) and a software-WebGL one;
+ * `env` is what a suite's process needs to find them, `stop` ends them all.
  */
 export async function startSharedFixtures() {
   const pages = await serveFixturePages()
   const servers = []
   try {
-    servers.push(await chromium.launchServer(chromiumOptions()))
-    servers.push(await chromium.launchServer(chromiumOptions({ webgl: true })))
+    for (const options of [{}, { flat: true }, { webgl: true }]) servers.push(await chromium.launchServer(chromiumOptions(options)))
   } catch (error) {
     await Promise.all(servers.map((s) => s.close()))
     await pages.stop()
     throw error
   }
-  const [plain, webgl] = servers
-  const shared = { origin: pages.origin, plain: plain.wsEndpoint(), webgl: webgl.wsEndpoint() }
+  const [plain, flat, webgl] = servers
+  const shared = { origin: pages.origin, plain: plain.wsEndpoint(), flat: flat.wsEndpoint(), webgl: webgl.wsEndpoint() }
   return {
     ...shared,
     env: { [SHARED_FIXTURES]: JSON.stringify(shared) },
@@ -215,11 +220,11 @@ export async function startSharedFixtures() {
 export async function openFixture(name, { webgl = false } = {}) {
   const shared = process.env[SHARED_FIXTURES]
   if (shared) {
-    const { origin, plain, webgl: webglEndpoint } = JSON.parse(shared)
-    const browser = await chromium.connect(webgl ? webglEndpoint : plain)
+    const { origin, flat, webgl: webglEndpoint } = JSON.parse(shared)
+    const browser = await chromium.connect(webgl ? webglEndpoint : flat)
     return withPageOpener({ origin, browser, stop: () => browser.close() }, name)
   }
-  return withPageOpener(await withChromium(await serveFixturePages(), webgl), name)
+  return withPageOpener(await withChromium(await serveFixturePages(), webgl, !webgl), name)
 }
 
 // `open(query, contextOptions)`: the fixture's page in a fresh context (English unless the options
