@@ -20,6 +20,8 @@ const unitTests = {
   testTimeout: 30_000,
 }
 
+const ownModuleGraph = ['host/services/cloud/cloudCall.test.ts']
+
 // The built page is embedded into the executable; relative asset paths keep it
 // independent of the custom scheme's origin.
 export default defineConfig({
@@ -34,10 +36,12 @@ export default defineConfig({
   worker: { format: 'es' },
   test: {
     projects: [
-      // The engine is pure functions: its files share one module graph per worker instead of loading
-      // it again for each file. The other layers hold page-wide singletons and keep a graph per file.
+      // The files of a worker share one module graph instead of loading it again for each file; each
+      // test sets up the page-wide state it reads. The cloud's call queue is a page-wide singleton that
+      // a file leaves as its last test had it, so its own tests get a graph of their own.
       { test: { ...unitTests, name: 'engine', include: ['engine/**/*.test.ts'], isolate: false } },
-      { test: { ...unitTests, name: 'page', include: ['**/*.test.ts', '**/*.test.tsx'], exclude: [...unitTests.exclude, 'engine/**'] } },
+      { test: { ...unitTests, name: 'page', include: ['**/*.test.ts', '**/*.test.tsx'], exclude: [...unitTests.exclude, 'engine/**', ...ownModuleGraph], isolate: false } },
+      { test: { ...unitTests, name: 'cloud calls', include: ownModuleGraph } },
     ],
   },
 })

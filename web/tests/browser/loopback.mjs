@@ -185,31 +185,30 @@ export function serveFixturePages() {
 const SHARED_FIXTURES = 'STOWRA_BROWSER_FIXTURES'
 
 /**
- * Builds and serves the fixture pages and starts the Chromiums that the page's cases and the suites
- * connect to: a plain one (for the real page, which draws its plan), one without GL (for the
- * fixture pages, none of which draws 3D unless it asks for WebGL) and a software-WebGL one;
- * `env` is what a suite's process needs to find them, `stop` ends them all.
+ * Starts the Chromiums that the page's cases and the suites connect to: a plain one (for the real
+ * page, which draws its plan), one without GL (for the fixture pages, none of which draws 3D unless
+ * it asks for WebGL) and a software-WebGL one; `stop` ends them.
  */
-export async function startSharedFixtures() {
-  const pages = await serveFixturePages()
+export async function startSharedBrowsers() {
   const servers = []
   try {
     for (const options of [{}, { flat: true }, { webgl: true }]) servers.push(await chromium.launchServer(chromiumOptions(options)))
   } catch (error) {
     await Promise.all(servers.map((s) => s.close()))
-    await pages.stop()
     throw error
   }
   const [plain, flat, webgl] = servers
-  const shared = { origin: pages.origin, plain: plain.wsEndpoint(), flat: flat.wsEndpoint(), webgl: webgl.wsEndpoint() }
-  return {
-    ...shared,
-    env: { [SHARED_FIXTURES]: JSON.stringify(shared) },
-    stop: async () => {
-      await Promise.all(servers.map((s) => s.close()))
-      await pages.stop()
-    },
-  }
+  return { plain: plain.wsEndpoint(), flat: flat.wsEndpoint(), webgl: webgl.wsEndpoint(), stop: () => Promise.all(servers.map((s) => s.close())) }
+}
+
+/**
+ * Builds and serves the fixture pages for the suites, which connect to `browsers`
+ * (startSharedBrowsers); `env` is what a suite's process needs to find both, `stop` ends the server.
+ */
+export async function startSharedFixtures(browsers) {
+  const pages = await serveFixturePages()
+  const shared = { origin: pages.origin, flat: browsers.flat, webgl: browsers.webgl }
+  return { env: { [SHARED_FIXTURES]: JSON.stringify(shared) }, stop: () => pages.stop() }
 }
 
 /**

@@ -35,10 +35,10 @@
 // fixtures/<topic>/ (see openFixture in loopback.mjs); the runner runs those
 // with `node --test` after its own tests.
 //
-// Usage: node tests/browser/run.mjs [name filter]. It builds the page and the
-// fixture pages into temporary folders, once each, and starts one Chromium
-// (and one with software WebGL) that every test and suite connects to; set no
-// environment, it reads none.
+// Usage: node tests/browser/run.mjs [--page DIR] [name filter]. It builds the page (unless --page
+// names a folder that holds it built) and the fixture pages into temporary folders, once each, and
+// starts the Chromiums (plain, without GL, with software WebGL) that every test and suite connects
+// to; set no environment, it reads none.
 import assert from 'node:assert/strict'
 import { spawn } from 'node:child_process'
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs'
@@ -46,11 +46,14 @@ import { availableParallelism, tmpdir } from 'node:os'
 import { join, resolve } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { chromium } from 'playwright-core'
-import { serveFolder, startSharedFixtures } from './loopback.mjs'
+import { serveFolder, startSharedBrowsers, startSharedFixtures } from './loopback.mjs'
 
 const here = fileURLToPath(new URL('.', import.meta.url))
 const webDir = resolve(here, '..', '..')
-const filter = process.argv[2] ?? ''
+// --page DIR: the page as built already (web/dist of the program's build), instead of a build of its own.
+const pageArg = process.argv.indexOf('--page')
+const builtPage = pageArg >= 0 ? resolve(process.argv[pageArg + 1]) : null
+const filter = process.argv.filter((_, i) => pageArg < 0 || (i !== pageArg && i !== pageArg + 1))[2] ?? ''
 
 const TEST_TIMEOUT_MS = 20_000
 
@@ -149,21 +152,20 @@ async function main() {
   const suites = nodeTestSuites()
   if (tests.length === 0 && suites.length === 0) return 0
   const work = mkdtempSync(join(tmpdir(), 'stowra-browser-'))
-  const dist = join(work, 'dist')
-  let shared
+  const dist = builtPage ?? join(work, 'dist')
+  const browsers = await startSharedBrowsers()
+  // The page and the fixture pages build side by side; the page's cases start as soon as the page
+  // is built and the suites as soon as theirs are, since each mostly waits on its own pages.
+  const fixtures = suites.length > 0 ? startSharedFixtures(browsers) : null
   try {
-    // The page and the fixture pages build side by side.
-    const pageBuilt = tests.length > 0 ? buildPage(dist) : Promise.resolve()
-    shared = await startSharedFixtures()
-    await pageBuilt
-    // The suites mostly wait on their own pages, so they run beside the page's cases.
     const [pageStatus, suiteStatus] = await Promise.all([
-      runPageTests(tests, dist, shared),
-      suites.length > 0 ? runNodeTestSuites(suites, shared) : 0,
+      tests.length > 0 ? (builtPage ? Promise.resolve() : buildPage(dist)).then(() => runPageTests(tests, dist, browsers)) : 0,
+      fixtures ? fixtures.then((shared) => runNodeTestSuites(suites, shared)) : 0,
     ])
     return pageStatus || suiteStatus
   } finally {
-    await shared?.stop()
+    await fixtures?.then((shared) => shared.stop(), () => {})
+    await browsers.stop()
     rmSync(work, { recursive: true, force: true })
   }
 }
