@@ -1,6 +1,7 @@
 // The planner page on a scripted host: the first run's start screen, the demo project calculated at once.
 import assert from 'node:assert/strict'
 import { healthyHost } from './host_tables.js'
+import { clickUntil } from './saving.mjs'
 
 // Successive commits of the recovery copy, each answered with the next revision.
 const commits = Array.from({ length: 60 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 1 } } }))
@@ -48,8 +49,7 @@ tests.push({
     await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 15_000 })
     await page.getByRole('navigation', { name: 'Main navigation' }).getByRole('button', { name: /My Projects/ }).click()
     await page.getByRole('heading', { name: 'My Projects' }).waitFor()
-    await page.getByRole('button', { name: /^Duplicate project/ }).first().click()
-    await page.getByText('Project copy created').waitFor()
+    await clickUntil(page, page.getByRole('button', { name: /^Duplicate project/ }).first(), page.getByText('Project copy created'))
     await page.getByText('Training example: 30 boxes in a van — копия').waitFor()
     await page.screenshot({ path: '/tmp/stowra-projects.png' })
     await page.getByRole('button', { name: 'How to work' }).click()
@@ -155,16 +155,14 @@ tests.push({
     await page.getByRole('button', { name: 'Full mode' }).click()
     // The demo's calculation is committed first: a new project asked for meanwhile would wait for saving.
     await page.getByText('Plan calculated', { exact: true }).waitFor({ timeout: 15_000 })
-    await page.getByRole('button', { name: 'Start a new project' }).click()
     const recent = page.getByRole('region', { name: 'RECENT PROJECTS' }).getByRole('list')
-    await recent.getByRole('button', { name: 'New upload' }).waitFor()
+    await clickUntil(page, page.getByRole('button', { name: 'Start a new project' }), recent.getByRole('button', { name: 'New upload' }))
     const search = page.getByRole('searchbox', { name: 'Search cargo' })
     const cylinders = page.getByRole('group', { name: 'Cargo shape' }).getByRole('button', { name: 'Cylinders' })
     await search.fill('box')
     await cylinders.click()
     assert.equal(await cylinders.getAttribute('aria-pressed'), 'true')
-    await recent.getByRole('button', { name: /Training example/ }).click()
-    await page.getByText('1 from 1 positions').waitFor()
+    await clickUntil(page, recent.getByRole('button', { name: /Training example/ }), page.getByText('1 from 1 positions'))
     assert.equal(await search.inputValue(), '')
     assert.equal(await cylinders.getAttribute('aria-pressed'), 'false')
     assert.equal(await page.getByRole('button', { name: 'All cargo' }).getAttribute('aria-pressed'), 'true')

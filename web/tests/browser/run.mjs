@@ -11,7 +11,7 @@
 //       name: 'boots to the planner',
 //       host: healthyHost({ credential_status: { refuse: 'Internal' } }),  // the scripted host's table
 //       query: '?lang=de',                   // optional: appended to index.html
-//       timeout: 60_000,                     // optional: a longer limit than the runner's 20 s
+//       timeout: 90_000,                     // optional: a longer limit than the runner's 45 s
 //       webgl: true,                         // optional: the Chromium that draws WebGL in software
 //       before: async ({ context }) => {},   // optional: routes, storage, before the page loads
 //       run: async ({ page, host }) => {
@@ -55,7 +55,8 @@ const pageArg = process.argv.indexOf('--page')
 const builtPage = pageArg >= 0 ? resolve(process.argv[pageArg + 1]) : null
 const filter = process.argv.filter((_, i) => pageArg < 0 || (i !== pageArg && i !== pageArg + 1))[2] ?? ''
 
-const TEST_TIMEOUT_MS = 20_000
+// A bound on a hung case, above Playwright's own 30 s wait, so that a case that fails says which wait.
+const TEST_TIMEOUT_MS = 45_000
 
 // Resolves to the exit status of `args` run with this Node and its output, kept and handed back
 // whole so that a build's lines do not cut into those of the work running beside it.
@@ -158,9 +159,10 @@ async function main() {
   // is built and the suites as soon as theirs are, since each mostly waits on its own pages.
   const fixtures = suites.length > 0 ? startSharedFixtures(browsers) : null
   try {
+    const suitesRun = fixtures ? fixtures.then((shared) => runNodeTestSuites(suites, shared)) : Promise.resolve(0)
     const [pageStatus, suiteStatus] = await Promise.all([
-      tests.length > 0 ? (builtPage ? Promise.resolve() : buildPage(dist)).then(() => runPageTests(tests, dist, browsers)) : 0,
-      fixtures ? fixtures.then((shared) => runNodeTestSuites(suites, shared)) : 0,
+      tests.length > 0 ? (builtPage ? Promise.resolve() : buildPage(dist)).then(() => runPageTests(tests, dist, browsers, suitesRun)) : 0,
+      suitesRun,
     ])
     return pageStatus || suiteStatus
   } finally {
@@ -170,7 +172,7 @@ async function main() {
   }
 }
 
-async function runPageTests(tests, dist, endpoints) {
+async function runPageTests(tests, dist, endpoints, suitesRun) {
   if (tests.length === 0) return 0
   let server
   let browser
@@ -194,13 +196,15 @@ async function runPageTests(tests, dist, endpoints) {
     }
     const retry = []
     // Each case waits mostly on its page's timers and workers; two run side by side where the
-    // machine has the cores for it.
+    // machine has the cores for it, and a third once the suites beside them have ended.
     const queue = [...tests]
     const lane = async () => {
       for (let test = queue.shift(); test; test = queue.shift()) if (!(await attempt(test))) retry.push(test)
     }
-    const lanes = Math.max(1, Math.min(queue.length, availableParallelism() >= 8 ? 2 : 1))
-    await Promise.all(Array.from({ length: lanes }, lane))
+    const wide = availableParallelism() >= 8
+    const lanes = Array.from({ length: Math.max(1, Math.min(queue.length, wide ? 2 : 1)) }, lane)
+    if (wide) lanes.push(suitesRun.then(lane, lane))
+    await Promise.all(lanes)
     // The page cases run while the program builds and the end-to-end suite runs beside them, and each
     // waits on a whole page boot within its bound. A case that failed runs once more after the others;
     // it must pass then, and the first failure stays in the log above.
