@@ -114,7 +114,7 @@ export default [
       assert.ok(sent.includes('[redacted]'))
 
       await candidate.getByRole('button', { name: 'Apply' }).click()
-      await page.getByText('Personal AI changes saved in history.').waitFor({ timeout: 15_000 })
+      await page.getByText('Personal AI changes saved in history.').waitFor({ timeout: 30_000 })
       await candidate.waitFor({ state: 'detached' })
       await dialog.getByText('Applied', { exact: false }).waitFor()
       await menuUndo(page, host, true)

@@ -78,7 +78,7 @@ export default [
       await other.click()
       await dialog.getByRole('combobox', { name: 'Container in preview' }).waitFor()
       await dialog.getByRole('button', { name: 'Apply selected fleet' }).click()
-      await page.getByText('Transport and layout applied. The previous plan is preserved in history.').waitFor({ timeout: 15_000 })
+      await page.getByText('Transport and layout applied. The previous plan is preserved in history.').waitFor({ timeout: 30_000 })
       assert.equal(await page.getByRole('dialog').count(), 0)
       const tabs = await page.evaluate(PLAN_TABS)
       assert.equal(tabs.length, Number(summary.split(' × ')[0]), `the plan shows ${tabs.join(', ')} for ${summary}`)

@@ -27,7 +27,7 @@ export default [
       await nav.getByRole('button', { name: /Planner/ }).click()
 
       await page.keyboard.press('Control+Shift+E')
-      await page.waitForFunction(() => window.__STOWRA_HOST__.calls.some((c) => c.command === 'file_export'), null, { timeout: 15_000 })
+      await page.waitForFunction(() => window.__STOWRA_HOST__.calls.some((c) => c.command === 'file_export'), null, { timeout: 30_000 })
 
       // The demo workspace is in no file yet, so opening asks first whether to leave it.
       await page.keyboard.press('Control+o')

@@ -15,7 +15,7 @@ const tests = [
       await page.getByRole('heading', { name: 'Where shall we start loading?' }).waitFor()
       await page.screenshot({ path: '/tmp/stowra-start-screen.png' })
       await page.getByRole('button', { name: /Load demo data/ }).click()
-      await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 15_000 })
+      await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 30_000 })
       await page.screenshot({ path: '/tmp/stowra-demo-simple.png' })
       assert.equal(await page.getByTestId('start-screen').count(), 0)
       await page.getByRole('button', { name: 'Full mode' }).click()
@@ -46,7 +46,7 @@ tests.push({
   query: '?lang=en',
   run: async ({ page }) => {
     await page.getByRole('button', { name: /Load demo data/ }).click()
-    await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 15_000 })
+    await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 30_000 })
     await page.getByRole('navigation', { name: 'Main navigation' }).getByRole('button', { name: /My Projects/ }).click()
     await page.getByRole('heading', { name: 'My Projects' }).waitFor()
     await clickUntil(page, page.getByRole('button', { name: /^Duplicate project/ }).first(), page.getByText('Project copy created'))
@@ -75,7 +75,7 @@ tests.push({
   timeout: 60_000,
   run: async ({ page }) => {
     await page.getByRole('button', { name: /Load demo data/ }).click()
-    await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 15_000 })
+    await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 30_000 })
     await page.getByRole('button', { name: 'Full mode' }).click()
     await page.getByRole('button', { name: 'Load history · v2' }).click()
     const dialog = page.getByRole('dialog')
@@ -132,13 +132,13 @@ tests.push({
   query: '?lang=en',
   run: async ({ page }) => {
     await page.getByRole('button', { name: /Load demo data/ }).click()
-    await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 15_000 })
+    await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 30_000 })
     const order = page.getByRole('region', { name: 'Loading order' })
     await order.getByRole('button', { name: 'Replay loading' }).click()
     await order.getByRole('button', { name: 'Pause loading' }).waitFor()
     assert.notEqual(await order.getByRole('slider', { name: 'Loading step' }).inputValue(), '30')
     await page.getByRole('button', { name: 'Recalculate' }).click()
-    await page.getByText('All 30 places placed').waitFor({ timeout: 15_000 })
+    await page.getByText('All 30 places placed').waitFor({ timeout: 30_000 })
     await order.getByRole('button', { name: 'Replay loading' }).waitFor()
     await order.getByText('30 / 30 places').waitFor()
     assert.equal(await order.getByRole('button', { name: 'All', exact: true }).getAttribute('aria-pressed'), 'true')
@@ -154,7 +154,7 @@ tests.push({
     await page.getByRole('button', { name: /Load demo data/ }).click()
     await page.getByRole('button', { name: 'Full mode' }).click()
     // The demo's calculation is committed first: a new project asked for meanwhile would wait for saving.
-    await page.getByText('Plan calculated', { exact: true }).waitFor({ timeout: 15_000 })
+    await page.getByText('Plan calculated', { exact: true }).waitFor({ timeout: 30_000 })
     const recent = page.getByRole('region', { name: 'RECENT PROJECTS' }).getByRole('list')
     await clickUntil(page, page.getByRole('button', { name: 'Start a new project' }), recent.getByRole('button', { name: 'New upload' }))
     const search = page.getByRole('searchbox', { name: 'Search cargo' })

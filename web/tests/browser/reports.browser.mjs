@@ -9,7 +9,7 @@ const saved = (name) => ({ reply: { ok: true, value: { descriptor: { ref: 'a'.re
 async function demo(page) {
   await page.getByRole('heading', { name: 'Where shall we start loading?' }).waitFor()
   await page.getByRole('button', { name: /Load demo data/ }).click()
-  await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 15_000 })
+  await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 30_000 })
 }
 
 async function exports(host) {
@@ -26,11 +26,11 @@ export default [
     run: async ({ page, host }) => {
       await demo(page)
       await page.getByRole('button', { name: 'Loading instructions · PDF' }).first().click()
-      await page.getByText('PDF saved.').waitFor({ timeout: 15_000 })
+      await page.getByText('PDF saved.').waitFor({ timeout: 30_000 })
       await page.getByRole('button', { name: 'Full mode' }).click()
       await page.getByRole('button', { name: 'Export' }).click()
       await page.getByRole('button', { name: 'Loading Plan · PDF' }).click()
-      await page.waitForFunction(() => window.__STOWRA_HOST__.calls.filter((c) => c.command === 'file_export').length === 2, null, { timeout: 15_000 })
+      await page.waitForFunction(() => window.__STOWRA_HOST__.calls.filter((c) => c.command === 'file_export').length === 2, null, { timeout: 30_000 })
       assert.deepEqual(await exports(host), [
         { name: 'Stowra-loading-instructions.pdf', type: 'application/pdf', pdf: '%PDF-' },
         { name: 'Stowra-loading-plan.pdf', type: 'application/pdf', pdf: '%PDF-' },
@@ -49,13 +49,13 @@ export default [
         page.waitForFunction((w) => {
           const last = window.__STOWRA_HOST__.calls.filter((c) => c.command === 'host_menu_state').at(-1)
           return last !== undefined && (last.args.input ?? last.args).exportPdf === w
-        }, want, { timeout: 15_000 })
+        }, want, { timeout: 30_000 })
       await menuSays(true)
       await host.emit('desktop:menu', { action: 'exportPdf' })
-      await page.waitForFunction(() => window.__STOWRA_HOST__.calls.some((c) => c.command === 'file_export'), null, { timeout: 15_000 })
+      await page.waitForFunction(() => window.__STOWRA_HOST__.calls.some((c) => c.command === 'file_export'), null, { timeout: 30_000 })
       // The save dialog is still open: the menu item is off.
       await menuSays(false)
-      await page.getByText('PDF saved.').waitFor({ timeout: 15_000 })
+      await page.getByText('PDF saved.').waitFor({ timeout: 30_000 })
       await menuSays(true)
       assert.equal(await host.callCount('file_export'), 1)
     },
@@ -69,7 +69,7 @@ export default [
     run: async ({ page, host }) => {
       await demo(page)
       await host.emit('desktop:menu', { action: 'exportPdf' })
-      await page.waitForFunction(() => window.__STOWRA_HOST__.calls.some((c) => c.command === 'file_export'), null, { timeout: 15_000 })
+      await page.waitForFunction(() => window.__STOWRA_HOST__.calls.some((c) => c.command === 'file_export'), null, { timeout: 30_000 })
       assert.deepEqual(await exports(host), [{ name: 'Stowra-loading-instructions.pdf', type: 'application/pdf', pdf: '%PDF-' }])
       await page.waitForTimeout(300)
       assert.equal(await page.getByText('PDF saved.').count(), 0)

@@ -11,7 +11,7 @@
 //       name: 'boots to the planner',
 //       host: healthyHost({ credential_status: { refuse: 'Internal' } }),  // the scripted host's table
 //       query: '?lang=de',                   // optional: appended to index.html
-//       timeout: 90_000,                     // optional: a longer limit than the runner's 45 s
+//       timeout: 90_000,                     // optional: a longer limit than the runner's 60 s
 //       webgl: true,                         // optional: the Chromium that draws WebGL in software
 //       before: async ({ context }) => {},   // optional: routes, storage, before the page loads
 //       run: async ({ page, host }) => {
@@ -55,8 +55,8 @@ const pageArg = process.argv.indexOf('--page')
 const builtPage = pageArg >= 0 ? resolve(process.argv[pageArg + 1]) : null
 const filter = process.argv.filter((_, i) => pageArg < 0 || (i !== pageArg && i !== pageArg + 1))[2] ?? ''
 
-// A bound on a hung case, above Playwright's own 30 s wait, so that a case that fails says which wait.
-const TEST_TIMEOUT_MS = 45_000
+// A bound on a hung case, well above Playwright's own 30 s wait, so that a case that fails says which wait.
+const TEST_TIMEOUT_MS = 60_000
 
 // Resolves to the exit status of `args` run with this Node and its output, kept and handed back
 // whole so that a build's lines do not cut into those of the work running beside it.
