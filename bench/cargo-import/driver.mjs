@@ -18,7 +18,7 @@ const outDir = await mkdtemp(join(tmpdir(), 'stowra-cargo-bench-'))
 await build({ root: join(import.meta.dirname, 'page'), configFile: false, base: './', logLevel: 'error', build: { outDir, emptyOutDir: true, modulePreload: { polyfill: false } } })
 await cp(served, outDir, { recursive: true })
 const { server, origin } = await serveFolder(outDir, { policy: POLICY, types: TYPES })
-const browser = await launchChromium()
+const browser = await launchChromium({ full: true })
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]
 

@@ -5,7 +5,7 @@ import { startFixture } from '../../web/tests/browser/loopback.mjs'
 import { bundledReportFonts } from '../../web/tooling/reportFonts.mjs'
 
 const here = import.meta.dirname
-const fixture = await startFixture(here, { plugins: [bundledReportFonts(join(here, '..', '..', 'web'))] })
+const fixture = await startFixture(here, { full: true, plugins: [bundledReportFonts(join(here, '..', '..', 'web'))] })
 try {
   const page = await (await fixture.browser.newContext()).newPage()
   page.on('pageerror', (error) => process.stderr.write(`page error: ${error.message}\n`))

@@ -11,7 +11,7 @@ const median = (xs) => {
 const round = (x) => Math.round(x * 10) / 10
 
 export async function driveBenchPage(folder, { rounds = 5, readyTimeoutMs = 300_000 } = {}) {
-  const fixture = await startFixture(folder)
+  const fixture = await startFixture(folder, { full: true })
   try {
     const { origin, browser } = fixture
     const context = await browser.newContext()

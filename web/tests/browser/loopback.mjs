@@ -45,21 +45,23 @@ const CHROMIUM_FLAGS = [
 const SOFTWARE_WEBGL_FLAGS = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist']
 
 // Debian's build of Chromium's headless shell: the same engine without the browser's own windows,
-// whose address-bar popup page costs every new context a renderer of its own.
-const CHROMIUM = '/usr/lib/chromium/chromium-headless-shell'
+// whose address-bar popup page costs every new context a renderer of its own. The benchmarks keep
+// the full Chromium (`full`), the browser their frame-time goals were measured in.
+const CHROMIUM_SHELL = '/usr/lib/chromium/chromium-headless-shell'
+const CHROMIUM_FULL = '/usr/bin/chromium'
 
 // Without a GPU, Chromium composites every frame through its software GL, which also lets a page
 // draw WebGL; a page that draws no 3D (`flat`) is drawn without GL, in far less processor time.
 const NO_GL_FLAGS = ['--disable-software-rasterizer']
 
-function chromiumOptions({ webgl = false, flat = false, extraArgs = [] } = {}) {
+function chromiumOptions({ webgl = false, flat = false, full = false, extraArgs = [] } = {}) {
   const args = webgl ? [...CHROMIUM_FLAGS.filter((f) => f !== '--disable-gpu'), ...SOFTWARE_WEBGL_FLAGS] : flat ? [...CHROMIUM_FLAGS, ...NO_GL_FLAGS] : CHROMIUM_FLAGS
-  return { executablePath: CHROMIUM, headless: true, args: [...args, ...extraArgs] }
+  return { executablePath: full ? CHROMIUM_FULL : CHROMIUM_SHELL, headless: true, args: [...args, ...extraArgs] }
 }
 
 // `extraArgs` adds switches a suite needs, such as a fake camera.
-export function launchChromium({ webgl = false, flat = false, extraArgs = [] } = {}) {
-  return chromium.launch(chromiumOptions({ webgl, flat, extraArgs }))
+export function launchChromium({ webgl = false, flat = false, full = false, extraArgs = [] } = {}) {
+  return chromium.launch(chromiumOptions({ webgl, flat, full, extraArgs }))
 }
 
 // Serves the files of `root` (index.html for "/") with `policy` and the
@@ -124,10 +126,10 @@ export async function serveFixture(root, { plugins = [], worker, build: buildOpt
 }
 
 // A served fixture and a Chromium to open it in; `stop` ends both.
-async function withChromium(fixture, webgl, flat = false) {
+async function withChromium(fixture, webgl, flat = false, full = false) {
   let browser
   try {
-    browser = await launchChromium({ webgl, flat })
+    browser = await launchChromium({ webgl, flat, full })
   } catch (error) {
     await fixture.stop()
     throw error
@@ -143,8 +145,8 @@ async function withChromium(fixture, webgl, flat = false) {
 }
 
 // serveFixture and a Chromium to open it in; `stop` ends both.
-export async function startFixture(root, { webgl = false, ...options } = {}) {
-  return withChromium(await serveFixture(root, options), webgl)
+export async function startFixture(root, { webgl = false, full = false, ...options } = {}) {
+  return withChromium(await serveFixture(root, options), webgl, false, full)
 }
 
 // The browser fixtures: fixtures/<name>/ holds a fixture's entry (fixture.ts or fixture.tsx) and,
