@@ -39,8 +39,7 @@ export default defineConfig({
       // The files of a worker share one module graph instead of loading it again for each file; each
       // test sets up the page-wide state it reads. The cloud's call queue is a page-wide singleton that
       // a file leaves as its last test had it, so its own tests get a graph of their own.
-      { test: { ...unitTests, name: 'engine', include: ['engine/**/*.test.ts'], isolate: false } },
-      { test: { ...unitTests, name: 'page', include: ['**/*.test.ts', '**/*.test.tsx'], exclude: [...unitTests.exclude, 'engine/**', ...ownModuleGraph], isolate: false } },
+      { test: { ...unitTests, name: 'page', include: ['**/*.test.ts', '**/*.test.tsx'], exclude: [...unitTests.exclude, ...ownModuleGraph], isolate: false } },
       { test: { ...unitTests, name: 'cloud calls', include: ownModuleGraph } },
     ],
   },

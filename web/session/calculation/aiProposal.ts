@@ -9,7 +9,7 @@ import { REASON_AI_ACCEPTED } from '../../engine/workspace/changeReasons'
 import { dialogue_state_key } from '../../engine/workspace/dialogueStateKey'
 import type { EditContext } from './handEdits'
 import { undo_entry } from './runs'
-import { WAIT_FOR_SAVING } from './texts'
+import { refused_while_saving } from '../recovery/recoveryController'
 
 export const AI_PLAN_CHANGED = msg('Текущий план изменился. Отправьте уточнение, чтобы учесть новые правки.')
 export const AI_CHANGES_SAVED = msg('Изменения личного AI сохранены в истории.')
@@ -29,11 +29,7 @@ export async function accept_ai_proposal(ctx: EditContext, candidate: AiCandidat
     host.notify(AI_PLAN_CHANGED)
     return false
   }
-  // A press while the automatic copy is being written is refused as every edit is, and said so.
-  if (!host.can_edit()) {
-    host.notify(WAIT_FOR_SAVING)
-    return false
-  }
+  if (refused_while_saving(host)) return false
   const next: Project = { ...structuredClone(candidate.project), updatedAt: format_rfc3339_utc(ctx.now()) }
   if (!(await host.commit_change(next, structuredClone(candidate.plan), REASON_AI_ACCEPTED))) {
     host.notify(AI_SAVE_FAILED)

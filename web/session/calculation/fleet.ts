@@ -15,6 +15,7 @@ import type { EditContext } from './handEdits'
 import { undo_entry } from './runs'
 import { snapshot_matches, take_search_snapshot } from './snapshot'
 import * as T from './texts'
+import { refused_while_saving } from '../recovery/recoveryController'
 
 export type FleetSearchSnapshot = SearchSnapshot
 export type { FleetCandidate, FleetSearchResult }
@@ -135,11 +136,7 @@ export class FleetFlow {
     const { host, runs } = this.ctx
     const project = host.activeProject()
     if (runs.state.fleetApplying || !project) return false
-    // A press while the automatic copy is being written is refused as every edit is, and said so.
-    if (!host.can_edit()) {
-      host.notify(T.WAIT_FOR_SAVING)
-      return false
-    }
+    if (refused_while_saving(host)) return false
     const workspace = host.workspace()
     const plan = workspace.plans[project.id]
     const present = { project, plan, version: take_search_snapshot(host)?.version, epoch: host.workspaceEpoch() }

@@ -17,6 +17,7 @@ import type { CalculationHost } from './host'
 import { panel_state_key, same_unit_set, toggle_pin_list } from './editRules'
 import { undo_entry, type CalculationRuns } from './runs'
 import * as T from './texts'
+import { refused_while_saving } from '../recovery/recoveryController'
 
 export interface EditContext {
   host: CalculationHost
@@ -111,11 +112,7 @@ export async function toggle_pin(ctx: EditContext, unitId: string): Promise<bool
 /** Clears every pin and container and opens the editor in "add" mode on the empty plan. */
 export async function begin_manual_build(ctx: EditContext): Promise<boolean> {
   const { host, runs } = ctx
-  // A press while the automatic copy is being written is refused as every edit is, and said so.
-  if (!host.can_edit()) {
-    host.notify(T.WAIT_FOR_SAVING)
-    return false
-  }
+  if (refused_while_saving(host)) return false
   const now = present(host)
   if (!now) return false
   const next: Project = { ...now.project, fixedPlacements: [], updatedAt: format_rfc3339_utc(ctx.now()) }

@@ -11,6 +11,16 @@ import { RECOVERY_SAVE_FAILED, recovery_record_name, save_host_recovery, Workspa
 
 export const AUTOSAVE_DELAY_MS = 450
 export const WAIT_FOR_SAVING = msg('Дождитесь окончания сохранения и повторите изменение.')
+
+/**
+ * True, with the wait notice, while edits are held for the automatic copy: a change is refused, not
+ * queued, and the user is told so that it is not silently lost.
+ */
+export function refused_while_saving(host: { can_edit(): boolean; notify(text: string): void }): boolean {
+  if (host.can_edit()) return false
+  host.notify(WAIT_FOR_SAVING)
+  return true
+}
 export const WORKSPACE_CHANGED = msg('Рабочее пространство изменилось. Запрос остановлен.')
 
 /** One commit: the content, how it is protected, and what the copy says about the file it came from. */

@@ -24,7 +24,7 @@ export {
   type RecoveryState,
   type RecoveryStatus,
 } from './controllerState'
-export { AUTOSAVE_DELAY_MS, WAIT_FOR_SAVING, WORKSPACE_CHANGED } from './recoveryChain'
+export { AUTOSAVE_DELAY_MS, refused_while_saving, WAIT_FOR_SAVING, WORKSPACE_CHANGED } from './recoveryChain'
 export { CHANGED_WHILE_LOCKING, ORIGINAL_EXPORT_NAME, RESTORED_FROM_RECOVERY, START_FRESH_QUESTION, type ExportOutcome } from './recoveryCopy'
 
 export type WorkspaceController = ReturnType<typeof createWorkspaceController>

@@ -5,7 +5,7 @@ import type { Workspace } from '../../engine/workspace'
 import { plan_is_current } from '../../engine/core/fingerprint'
 import { msg } from '../../engine/i18n/messages'
 import { append_history, history_change_reason, REASON_REDO, REASON_UNDO, type LayoutHistory } from '../../engine/workspace'
-import { WAIT_FOR_SAVING, WORKSPACE_CHANGED } from '../recovery/recoveryController'
+import { refused_while_saving, WORKSPACE_CHANGED } from '../recovery/recoveryController'
 import { WorkspaceRecoveryConflict } from '../recovery/recoveryProtocol'
 import { activeOf, type CommitRequest, type PlannerState, type StorageError } from './plannerState'
 import { prune_catalog_identity, prune_catalog_references, prune_identifier_bindings } from './pruning'
@@ -37,10 +37,7 @@ export function createCommitPipeline(core: StoreCore) {
   }
 
   async function persist_workspace(workspace: Workspace): Promise<boolean> {
-    if (!core.can_edit()) {
-      core.notify(WAIT_FOR_SAVING)
-      return false
-    }
+    if (refused_while_saving(core)) return false
     update({ savingInProgress: true })
     const epoch = state().workspaceEpoch
     try {
@@ -63,11 +60,7 @@ export function createCommitPipeline(core: StoreCore) {
   }
 
   async function commit_change(request: CommitRequest): Promise<boolean> {
-    // Refused, not queued; the user is told so the change is not silently lost.
-    if (!core.can_edit()) {
-      core.notify(WAIT_FOR_SAVING)
-      return false
-    }
+    if (refused_while_saving(core)) return false
     let project = prune_catalog_references(request.project)
     const workspace = mirror()
     const stored = workspace.projects.find((p) => p.id === project.id)
@@ -114,10 +107,7 @@ export function createCommitPipeline(core: StoreCore) {
    * if any, goes along. False, with the wait notice when edits are held, when nothing was committed.
    */
   async function commit_patch(patch: Partial<Project>, keep: (project: Project, plan: Plan | undefined) => Plan | undefined, catalog?: CommitRequest['catalog']): Promise<boolean> {
-    if (!core.can_edit()) {
-      core.notify(WAIT_FOR_SAVING)
-      return false
-    }
+    if (refused_while_saving(core)) return false
     const active = activeOf(mirror())
     const plan = mirror().plans[active.id]
     const entry = undo_entry(active, plan)

@@ -3,7 +3,7 @@
 import { DEFAULT_PREFERENCES, shownContainer, type LanguageCode, type Plan, type Preferences, type Project } from '../../engine/core'
 import type { Workspace } from '../../engine/workspace'
 import type { LayoutHistory, WorkspaceSnapshot } from '../../engine/workspace'
-import { WAIT_FOR_SAVING } from '../recovery/recoveryController'
+import { refused_while_saving, WAIT_FOR_SAVING } from '../recovery/recoveryController'
 import { resolve_experience } from './experience'
 import type { CommitPipeline } from './pipeline'
 import { activeOf } from './plannerState'
@@ -72,10 +72,7 @@ export function createProjectSwitches(core: StoreCore, pipeline: CommitPipeline)
   }
 
   async function add_project(project: Project, plan?: Plan, history?: LayoutHistory): Promise<boolean> {
-    if (!core.can_edit()) {
-      core.notify(WAIT_FOR_SAVING)
-      return false
-    }
+    if (refused_while_saving(core)) return false
     stopRuns()
     update({ view: { ...state().view, playing: false, shapeFilter: 'all' } })
     const absent = state().recovery.bootstrap === 'absent'

@@ -125,11 +125,11 @@ export async function serveFixture(root, { plugins = [], worker, build: buildOpt
   }
 }
 
-// A served fixture and a Chromium to open it in; `stop` ends both.
-async function withChromium(fixture, webgl, flat = false, full = false) {
+// A served fixture and a Chromium (launchChromium's `browser` options) to open it in; `stop` ends both.
+async function withChromium(fixture, browserOptions) {
   let browser
   try {
-    browser = await launchChromium({ webgl, flat, full })
+    browser = await launchChromium(browserOptions)
   } catch (error) {
     await fixture.stop()
     throw error
@@ -146,7 +146,7 @@ async function withChromium(fixture, webgl, flat = false, full = false) {
 
 // serveFixture and a Chromium to open it in; `stop` ends both.
 export async function startFixture(root, { webgl = false, full = false, ...options } = {}) {
-  return withChromium(await serveFixture(root, options), webgl, false, full)
+  return withChromium(await serveFixture(root, options), { webgl, full })
 }
 
 // The browser fixtures: fixtures/<name>/ holds a fixture's entry (fixture.ts or fixture.tsx) and,
@@ -225,7 +225,7 @@ export async function openFixture(name, { webgl = false } = {}) {
     const browser = await chromium.connect(webgl ? webglEndpoint : flat)
     return withPageOpener({ origin, browser, stop: () => browser.close() }, name)
   }
-  return withPageOpener(await withChromium(await serveFixturePages(), webgl, !webgl), name)
+  return withPageOpener(await withChromium(await serveFixturePages(), { webgl, flat: !webgl }), name)
 }
 
 // `open(query, contextOptions)`: the fixture's page in a fresh context (English unless the options
