@@ -92,6 +92,19 @@ describe('plan_quality', () => {
     expect(q.issues[0]!.detail).toBe('Box, единица 1: прямая подача через дверь в заданном порядке не подтверждена.')
   })
 
+  // The catalogue van: 210 cm wide with a 200 cm door centred on the end face, so the opening spans
+  // y 5 to 205 and a box touching the side wall sticks 5 cm out of it.
+  it.each([
+    { name: 'a box against the side wall lies outside the door opening', y: 0, blocked: 1 },
+    { name: 'a box inside the opening by 1 cm is clear', y: 6, blocked: 0 },
+    { name: 'a box against the far side wall lies outside the door opening', y: 170, blocked: 1 },
+    { name: 'a box flush with the opening edge is clear', y: 165, blocked: 0 },
+  ])('van with a 200 cm door: $name', ({ y, blocked }) => {
+    const box = row('parts', { length: 60, width: 40, height: 40 })
+    const p = project([box], { equipment: body({ length: 420, width: 210, height: 220, doorWidth: 200, doorHeight: 210 }) })
+    expect(plan_quality(p, planOf(p, [at(box, 1, 0, y, 0, 1)])).loadingBlocked).toBe(blocked)
+  })
+
   it('raises a roll issue for a cylinder lying on its side, after the loading issues in step order', () => {
     const roll = row('r', { name: 'Roll', shape: 'cylinder', cylinderKind: 'roll', length: 50, width: 50, height: 100 })
     const p = project([roll])
