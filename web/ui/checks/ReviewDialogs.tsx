@@ -13,7 +13,7 @@ import type { UnitSystem } from '../../engine/core/units'
 import { Dialog } from '../kit/Dialog'
 import { Figures } from './QualityPanel'
 import { AXLES, REVIEW, UNKNOWN } from './texts'
-import { axle_panel, height, quality_figures } from './view'
+import { axle_panel, height, load_drop, load_figures, placed_load, quality_figures } from './view'
 import './checks.css'
 import { Button } from '../kit/Button'
 
@@ -64,6 +64,10 @@ function OptimisationReviewContent(props: OptimisationReviewProps) {
   const now = plan ? heights(project, plan) : []
   const next = chosen && plan ? heights(project, chosen.plan) : []
   const moreBlocked = chosen ? chosen.quality.loadingBlocked - reply.baseline.loadingBlocked : 0
+  // More places can still mean less cargo: the weight and volume carried are shown beside the counts.
+  const loadNow = plan ? placed_load(project, plan) : null
+  const loadNext = chosen ? placed_load(project, chosen.plan) : null
+  const drop = loadNow && loadNext ? load_drop(f, loadNow, loadNext) : null
   return (
     <Dialog
       className="checks-dialog"
@@ -96,11 +100,11 @@ function OptimisationReviewContent(props: OptimisationReviewProps) {
           <div className="checks-columns">
             <section aria-label={f.tr(REVIEW.now)}>
               <h3 className="checks-panel__heading">{f.tr(REVIEW.now)}</h3>
-              <Figures figures={quality_figures(f, reply.baseline)} />
+              <Figures figures={[...quality_figures(f, reply.baseline), ...(loadNow ? load_figures(f, loadNow) : [])]} />
             </section>
             <section aria-label={f.tr(REVIEW.proposed)}>
               <h3 className="checks-panel__heading">{f.tr(REVIEW.proposed)}</h3>
-              <Figures figures={quality_figures(f, chosen.quality)} />
+              <Figures figures={[...quality_figures(f, chosen.quality), ...(loadNext ? load_figures(f, loadNext) : [])]} />
             </section>
           </div>
           {plan && (
@@ -119,6 +123,11 @@ function OptimisationReviewContent(props: OptimisationReviewProps) {
                 })}
               </ul>
             </section>
+          )}
+          {drop && (
+            <p className="checks-alert" role="alert">
+              {drop}
+            </p>
           )}
           {moreBlocked > 0 && (
             <p className="checks-alert" role="alert">

@@ -9,7 +9,7 @@ import { fill_placeholders } from '../../engine/i18n'
 import { translate } from '../../engine/i18n'
 import { measurement_text } from '../../engine/core/units'
 import { AXLES } from './texts'
-import { axle_panel, axle_value, center, check_rows, height, mass, percent, profile_source, quality_figures, shown_history_count, unplaced_groups, type Formats } from './view'
+import { axle_panel, axle_value, center, check_rows, height, load_drop, load_figures, mass, percent, placed_load, profile_source, quality_figures, shown_history_count, unplaced_groups, type Formats } from './view'
 import { CHECKS } from './texts'
 import { plan_quality } from '../../engine/solvers/planQuality'
 
@@ -120,4 +120,37 @@ describe('quality and unplaced', () => {
     [7, 1, 7],
     [40, 2, 25],
   ])('history of %i entries after %i presses shows %i', (total, presses, want) => expect(shown_history_count(total, presses)).toBe(want))
+})
+
+// A proposal that places more units may leave the heaviest and largest ones out: the review shows the mass
+// and volume each plan carries and warns when the proposal carries less.
+describe('the optimisation review shows what each plan carries', () => {
+  const machine = row('press', { name: 'Press', length: 200, width: 150, height: 150, weight: 4200 })
+  const boxes = row('parts', { name: 'Parts', length: 50, width: 40, height: 40, weight: 20, quantity: 10 })
+  const loose = row('loose', { name: 'Loose', length: 50, width: 40, height: 40, weight: null, quantity: 2 })
+  const p = project([machine, boxes, loose])
+  const box = (instance: number) => at(boxes, instance, 200 + (instance - 1) * 50, 0, 0, instance + 1)
+  const withMachine = planOf(p, [at(machine, 1, 0, 0, 0, 1), ...[1, 2, 3, 4, 5].map(box)])
+  const allBoxes = planOf(p, [...[1, 2, 3, 4, 5, 6, 7, 8, 9, 10].map(box)])
+  const movedMachine = planOf(p, [at(machine, 1, 300, 0, 0, 1), ...[1, 2, 3, 4, 5].map((i) => at(boxes, i, (i - 1) * 50, 0, 0, i + 1))])
+  const withLoose = planOf(p, [box(1), at(loose, 1, 0, 100, 0, 12), at(loose, 2, 50, 100, 0, 13)])
+  const imperial: Formats = { tr: (text, params) => measurement_text(text, params, 'imperial'), locale: 'en', system: 'imperial' }
+
+  it.each([
+    { name: 'the machine and five boxes', plan: withMachine, f: en, want: ['4,300.00 kg', '4.90 m³ · 14.18%'] },
+    { name: 'ten boxes', plan: allBoxes, f: en, want: ['200.00 kg', '0.80 m³ · 2.31%'] },
+    { name: 'two units of unknown weight are named', plan: withLoose, f: en, want: ['20.00 kg without 2 places of unknown weight', '0.24 m³ · 0.69%'] },
+    { name: 'pounds and cubic feet', plan: withMachine, f: imperial, want: ['9,479.88 lb', '173.04 ft³ · 14.18%'] },
+  ])('$name', ({ plan, f, want }) => expect(load_figures(f, placed_load(p, plan)).map((figure) => figure.value)).toEqual(want))
+
+  it.each([
+    {
+      name: 'more places without the machine: less mass and volume, said with both figures',
+      now: withMachine,
+      next: allBoxes,
+      want: 'This option places less cargo than now: mass 200.00 kg instead of 4,300.00 kg, volume 0.80 m³ instead of 4.90 m³. Check the unplaced cargo before applying.',
+    },
+    { name: 'the same cargo rearranged: no warning', now: withMachine, next: movedMachine, want: null },
+    { name: 'more cargo than now: no warning', now: allBoxes, next: withMachine, want: null },
+  ])('$name', ({ now, next, want }) => expect(load_drop(en, placed_load(p, now), placed_load(p, next))).toBe(want))
 })

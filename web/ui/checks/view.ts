@@ -7,8 +7,11 @@ import type { BalanceReport } from '../../engine/core/containerBalance'
 import type { Plan, Project, Vec3 } from '../../engine/core/model'
 import { format_measure, unit_label, type Quantity, type UnitSystem } from '../../engine/core/units'
 import type { PlanQuality } from '../../engine/solvers/planQuality'
+import { placedVolume } from '../../engine/solvers/solvePlan'
+import { rowsById } from '../../engine/core/geometry'
+import { total_capacity, unit_mass } from '../../engine/core/records'
 import type { StoredPlanStatus } from '../../session/calculation/planStatus'
-import { AXLES, BALANCE, CHECKS, DASH, QUALITY, UNKNOWN } from './texts'
+import { AXLES, BALANCE, CHECKS, DASH, QUALITY, REVIEW, UNKNOWN } from './texts'
 
 export type Tr = (text: string, params?: Record<string, string | number>) => string
 
@@ -106,6 +109,55 @@ export function quality_figures(f: Formats, q: PlanQuality): Figure[] {
     { label: f.tr(QUALITY.freeFloor), value: `${measure(f, q.largestFloorRectangle, 'floorArea', 2)} ${unit(f, 'floorArea')}` },
     { label: f.tr(QUALITY.blocked), value: `${q.loadingBlocked}${places}` },
   ]
+}
+
+/** What a plan actually carries: the figures a proposal that places more units may still lose. */
+export interface PlacedLoad {
+  /** kg of the placed units of known weight; a pallet of unknown gross mass counts its known part. */
+  mass: number
+  /** Placed units whose row weight is unknown. */
+  unknownMass: number
+  /** m³ */
+  volume: number
+  /** Placed volume as a share of the containers' inner volume, percent; null without any. */
+  fill: number | null
+}
+
+export function placed_load(project: Project, plan: Plan): PlacedLoad {
+  const rows = rowsById(project.cargo)
+  let mass = 0
+  let unknownMass = 0
+  for (const p of plan.placements) {
+    const row = rows.get(p.cargoId)
+    if (!row) continue
+    mass += unit_mass(row)
+    if (row.weight === null) unknownMass += 1
+  }
+  const volume = placedVolume(project, plan.placements)
+  const capacity = total_capacity(project)
+  return { mass, unknownMass, volume, fill: capacity > 0 ? (volume / capacity) * 100 : null }
+}
+
+export function load_figures(f: Formats, load: PlacedLoad): Figure[] {
+  const unknown = load.unknownMass > 0 ? ` ${f.tr(QUALITY.massWithoutUnknown, { p0: load.unknownMass })}` : ''
+  return [
+    { label: f.tr(QUALITY.placedMass), value: `${measure(f, load.mass, 'mass', 2)} ${unit(f, 'mass')}${unknown}` },
+    { label: f.tr(QUALITY.placedVolume), value: `${measure(f, load.volume, 'volume', 2)} ${unit(f, 'volume')} · ${percent(f, load.fill)}` },
+  ]
+}
+
+const MASS_TOLERANCE_KG = 0.001
+const VOLUME_TOLERANCE_M3 = 0.00000001
+
+/** The warning under a proposal that carries less mass or volume than the present layout, or null. */
+export function load_drop(f: Formats, now: PlacedLoad, proposed: PlacedLoad): string | null {
+  if (proposed.mass >= now.mass - MASS_TOLERANCE_KG && proposed.volume >= now.volume - VOLUME_TOLERANCE_M3) return null
+  return f.tr(REVIEW.lessCargo, {
+    p0: `${measure(f, proposed.mass, 'mass', 2)} ${unit(f, 'mass')}`,
+    p1: `${measure(f, now.mass, 'mass', 2)} ${unit(f, 'mass')}`,
+    p2: `${measure(f, proposed.volume, 'volume', 2)} ${unit(f, 'volume')}`,
+    p3: `${measure(f, now.volume, 'volume', 2)} ${unit(f, 'volume')}`,
+  })
 }
 
 export interface AxleTableRow {
