@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest'
 import { i18n } from '../i18n'
 import {
+  field_precision,
   format_for_input,
   format_measure,
   from_display,
@@ -99,6 +100,25 @@ describe('format_for_input', () => {
     { name: 'no value is empty', value: null, system: 'imperial', options: {}, want: '' },
     { name: 'an infinite value is empty', value: -Infinity, system: 'metric', options: {}, want: '' },
   ] as const)('$name', ({ value, system, options, want }) => expect(format_for_input(value, 'length', system, options)).toBe(want))
+})
+
+describe('imperial fields read as the figures beside them', () => {
+  it.each([
+    { name: 'a 420 cm body length', value: 420, quantity: 'length', field: '165.35', figure: '165.35' },
+    { name: 'a 1,000 kg payload', value: 1000, quantity: 'mass', field: '2204.62', figure: '2,204.62' },
+    { name: 'the 120 cm default row length', value: 120, quantity: 'length', field: '47.24', figure: '47.24' },
+    { name: 'a 7,000 kg axle limit', value: 7000, quantity: 'mass', field: '15432.36', figure: '15,432.36' },
+    { name: 'a 0.1 cm minimum keeps its size', value: 0.1, quantity: 'length', field: '0.04', figure: '0.04' },
+    { name: 'a bearing area of 100 cm²', value: 100, quantity: 'area', field: '15.5', figure: '15.5' },
+    { name: 'a volume of 1 m³', value: 1, quantity: 'volume', field: '35.315', figure: '35.315' },
+  ] as const)('$name: field $field, figure $figure', ({ value, quantity, field, figure }) => {
+    expect(format_for_input(value, quantity, 'imperial', { precision: field_precision(quantity), min: 0.1 })).toBe(field)
+    expect(format_measure(value, quantity, 'imperial', { withUnit: false })).toBe(figure)
+  })
+
+  it('a typed two-decimal value is stored as typed, converted', () => {
+    expect(parse_measure('165.35', 'length', 'imperial')).toBe(419.989)
+  })
 })
 
 describe('parse_measure', () => {

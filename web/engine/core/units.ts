@@ -61,6 +61,20 @@ export function input_step(quantity: Quantity, system: UnitSystem): number {
   }
 }
 
+/** The decimals a figure of the quantity shows unless told otherwise: 3 for volume, 2 for floor area and for every other imperial figure, else 1. */
+export function display_digits(quantity: Quantity, system: UnitSystem): number {
+  if (quantity === 'volume') return 3
+  return quantity === 'floorArea' || system === 'imperial' ? 2 : 1
+}
+
+/**
+ * The decimals of an imperial number field: those of the figures beside it, so that 420 cm reads
+ * 165.35 in, not 165.354331. Metric fields show the stored value as it is.
+ */
+export function field_precision(quantity: Quantity): number {
+  return display_digits(quantity, 'imperial')
+}
+
 /** The number formatting locale of an interface language. */
 export function number_locale(language: LanguageCode): string {
   return language
@@ -101,8 +115,7 @@ export function format_measure(
   const converted = to_display(value, quantity, system)
   if (!Number.isFinite(converted)) return '—'
   const shown = converted === 0 ? 0 : converted // writes minus zero as 0
-  const fallback = quantity === 'volume' ? 3 : quantity === 'floorArea' || system === 'imperial' ? 2 : 1
-  const digits = clamp_digits(options.maximumFractionDigits ?? fallback)
+  const digits = clamp_digits(options.maximumFractionDigits ?? display_digits(quantity, system))
   const useGrouping = options.useGrouping !== false
   // A value too small for the fraction digits still shows its size instead of 0.
   const tiny = shown !== 0 && Math.abs(shown) < 0.5 * 10 ** -digits

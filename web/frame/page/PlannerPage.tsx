@@ -21,6 +21,7 @@ import { DistributionConnector, ToolbarConnector } from '../../ui/page/ToolbarCo
 import { PlanCardConnector } from '../../ui/plan/PlanCardConnector'
 import { activeProjectOf, useActivePlan, useActiveProject, useCanEdit } from '../../ui/kit/selectors'
 import { Button } from '../../ui/kit/Button'
+import { UnitSystemProvider } from '../../ui/kit/measurements'
 import { IconButton } from '../../ui/kit/IconButton'
 import { usePlanner, usePlannerStore } from '../../ui/kit/usePlanner'
 import { useProjectActions, type ProjectActions } from './projectActions'
@@ -199,13 +200,21 @@ export function PlannerPage({ version, tracker }: PlannerPageProps) {
   }
   const tabs = <TabbedCard onFirstCargo={firstCargo} onDialogClose={stopTracker} />
   return (
-    <div className={full ? 'planner-page planner-page--full' : 'planner-page planner-page--simple'} data-testid="planner-page" data-experience={experience}>
-      <ProjectActionsRow actions={actions} />
-      {full ? <FullLayout version={version} tracker={tracker} tabs={tabs} /> : <SimpleLayout version={version} tracker={tracker} tabs={tabs} />}
-      <RunDialogs />
-      <FleetDialogConnector />
-      <CompanyProfileConnector />
-      <PalletsConnector />
-    </div>
+    <ProjectUnitSystem>
+      <div className={full ? 'planner-page planner-page--full' : 'planner-page planner-page--simple'} data-testid="planner-page" data-experience={experience}>
+        <ProjectActionsRow actions={actions} />
+        {full ? <FullLayout version={version} tracker={tracker} tabs={tabs} /> : <SimpleLayout version={version} tracker={tracker} tabs={tabs} />}
+        <RunDialogs />
+        <FleetDialogConnector />
+        <CompanyProfileConnector />
+        <PalletsConnector />
+      </div>
+    </ProjectUnitSystem>
   )
+}
+
+/** Every figure and field below the project view follows the active project's unit system. */
+function ProjectUnitSystem({ children }: { children: React.ReactNode }) {
+  const system = usePlanner((s) => activeProjectOf(s).unitSystem ?? 'metric')
+  return <UnitSystemProvider system={system}>{children}</UnitSystemProvider>
 }

@@ -5,6 +5,7 @@ import type { CargoRow, Rotation } from '../../engine/core/model'
 import { effectiveRotation } from '../../engine/core/readings'
 import { SHAPE_BUCKET, SHAPE_RECTANGULAR, SHAPE_ROLL, unit_volume } from '../../engine/core/records'
 import { t } from '../../engine/i18n'
+import { field_precision } from '../../engine/core/units'
 import { MetricInput } from '../kit/MetricInput'
 import { useMeasurements } from '../kit/measurements'
 import { Dialog } from '../kit/Dialog'
@@ -173,6 +174,7 @@ export function CargoForm({ initial, isNew, presentation, disabled = false, quan
             id={id('top')}
             className="cargo-input"
             quantity="mass"
+            precision={field_precision('mass')}
             value={draft.maxTopLoad ?? null}
             min={0}
             max={MAX_TOP_LOAD}
@@ -207,6 +209,7 @@ export function CargoForm({ initial, isNew, presentation, disabled = false, quan
                     id={id(`cog-${axis}`)}
                     className="cargo-input"
                     quantity="length"
+                    precision={field_precision('length')}
                     required
                     min={0}
                     max={Number.isFinite(edge) ? edge : undefined}
@@ -223,6 +226,7 @@ export function CargoForm({ initial, isNew, presentation, disabled = false, quan
             id={id('area')}
             className="cargo-input"
             quantity="area"
+            precision={field_precision('area')}
             min={MIN_EDGE}
             max={Number.isFinite(draft.length * draft.width) ? draft.length * draft.width : undefined}
             step={0.1}
@@ -282,6 +286,7 @@ export function CargoForm({ initial, isNew, presentation, disabled = false, quan
               id={id('length')}
               className="cargo-input"
               quantity="length"
+              precision={field_precision('length')}
               required
               min={MIN_EDGE}
               max={MAX_EDGE}
@@ -292,11 +297,11 @@ export function CargoForm({ initial, isNew, presentation, disabled = false, quan
           </Field>
           {cylinder ? null : (
             <Field htmlFor={id('width')} label={`${t('Ширина')}, ${m.u('length')}`}>
-              <MetricInput id={id('width')} className="cargo-input" quantity="length" required min={MIN_EDGE} max={MAX_EDGE} step={0.1} value={draft.width} onChange={(v) => edit({ width: num(v) })} />
+              <MetricInput id={id('width')} className="cargo-input" quantity="length" precision={field_precision('length')} required min={MIN_EDGE} max={MAX_EDGE} step={0.1} value={draft.width} onChange={(v) => edit({ width: num(v) })} />
             </Field>
           )}
           <Field htmlFor={id('height')} label={`${kind === 'roll' ? t('Длина рулона') : t('Высота')}, ${m.u('length')}`}>
-            <MetricInput id={id('height')} className="cargo-input" quantity="length" required min={MIN_EDGE} max={MAX_EDGE} step={0.1} value={draft.height} onChange={(v) => edit({ height: num(v) })} />
+            <MetricInput id={id('height')} className="cargo-input" quantity="length" precision={field_precision('length')} required min={MIN_EDGE} max={MAX_EDGE} step={0.1} value={draft.height} onChange={(v) => edit({ height: num(v) })} />
           </Field>
         </div>
         <div className="cargo-grid cargo-grid--2">
@@ -315,7 +320,7 @@ export function CargoForm({ initial, isNew, presentation, disabled = false, quan
             />
           </Field>
           <Field htmlFor={id('weight')} label={`${t('Вес единицы')}, ${m.u('mass')}`}>
-            <MetricInput id={id('weight')} className="cargo-input" quantity="mass" min={0} step={0.1} placeholder={t('Неизвестно')} value={draft.weight} onChange={(weight) => edit({ weight })} />
+            <MetricInput id={id('weight')} className="cargo-input" quantity="mass" precision={field_precision('mass')} min={0} step={0.1} placeholder={t('Неизвестно')} value={draft.weight} onChange={(weight) => edit({ weight })} />
           </Field>
         </div>
         <p className="cargo-summary">

@@ -13,7 +13,7 @@ export interface HeadlineFiguresProps {
 }
 
 export function HeadlineFigures({ project, plan, figures }: HeadlineFiguresProps) {
-  const f = useFormats()
+  const f = useFormats(project.unitSystem ?? 'metric')
   return (
     <div className="page-figures">
       {headline_figures(f, project, plan, figures).map((card) => (

@@ -197,6 +197,13 @@ describe('transport names and headline figures', () => {
     expect([none.value, none.detail, none.progress]).toEqual(['—', 'Will appear after calculation', undefined])
   })
 
+  it('gives the volume and the total weight of an imperial project in its own units', () => {
+    const weighed = project([boxes], { unitSystem: 'imperial' })
+    const imperial = { tr: (text: string, params?: Record<string, string | number>) => measurement_text(text, params, 'imperial'), locale: 'en', system: 'imperial' as const }
+    const volume = headline_figures(imperial, weighed, undefined, project_figures(weighed, undefined))[1]!
+    expect([volume.value, volume.unit, volume.detail]).toEqual(['14.13', 'ft³', 'Total weight 54.0 lb'])
+  })
+
   it('numbers per-container bodies by preset', () => {
     const p = project([boxes], { equipment: body({ count: 2 }), containers: [body({ preset: '40hc' }), body({ preset: '20dv' })] })
     expect(headline_figures(en, p, undefined, project_figures(p, undefined))[2]!.detail).toBe('1: 40HC · 2: 20DV')

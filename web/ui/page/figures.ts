@@ -257,8 +257,9 @@ export interface HeadlineCard {
   progress?: number
 }
 
+/** `f` must carry the project's unit system: the weight's unit word is rewritten by `f.tr`. */
 export function headline_figures(f: Formats, project: Project, plan: Plan | undefined, figures: ProjectFigures): HeadlineCard[] {
-  const system: UnitSystem = project.unitSystem ?? 'metric'
+  const system: UnitSystem = f.system ?? 'metric'
   const current = plan_is_current(project, plan)
   const bodies = project.containers?.length
     ? Array.from({ length: project.equipment.count }, (_, i) => `${i + 1}: ${container_body(project, i).preset.toUpperCase()}`).join(' · ')

@@ -7,6 +7,7 @@ import { validate_project } from '../../engine/core/validate'
 import type { Distribution, LoadingMode, Project, Strategy, UnitSystem } from '../../engine/core/model'
 import { Dialog } from '../kit/Dialog'
 import { Field } from '../kit/Field'
+import { field_precision } from '../../engine/core/units'
 import { MetricInput } from '../kit/MetricInput'
 import { changed_settings, settings_draft, settings_save, weights_known, type SettingsDraft, type SettingsSave } from './settingsDraft'
 import { Button } from '../kit/Button'
@@ -154,6 +155,7 @@ export function SettingsDialog({ project, canEdit, onSave, onClose, onNotice }: 
                 <MetricInput
                   className="input"
                   quantity="length"
+                  precision={field_precision('length')}
                   unitSystem={system}
                   min={0}
                   max={50}
@@ -165,7 +167,7 @@ export function SettingsDialog({ project, canEdit, onSave, onClose, onNotice }: 
               </Field>
             ))}
             <Field label={t('Вертикальный зазор для подъёма при подаче')}>
-              <MetricInput className="input" quantity="length" unitSystem={system} min={0} max={100} step={0.1} required value={draft.handlingLift} onChange={(v) => set('handlingLift', v ?? 0)} />
+              <MetricInput className="input" quantity="length" precision={field_precision('length')} unitSystem={system} min={0} max={100} step={0.1} required value={draft.handlingLift} onChange={(v) => set('handlingLift', v ?? 0)} />
             </Field>
             <Field
               label={t('Расчётное горизонтальное ускорение, g')}

@@ -1,6 +1,6 @@
 // The labelled number fields of the transport form: a measurement in the project's units, or a plain figure.
 import { useId, useState, type ReactNode } from 'react'
-import type { Quantity } from '../../engine/core/units'
+import { field_precision, type Quantity } from '../../engine/core/units'
 import { MetricInput } from '../kit/MetricInput'
 import { useMeasurements } from '../kit/measurements'
 import { Field } from '../kit/Field'
@@ -51,6 +51,7 @@ function FieldFrame({
           value={value}
           quantity={quantity}
           unitSystem={system}
+          precision={field_precision(quantity)}
           onChange={onChange}
           min={min}
           max={max}
