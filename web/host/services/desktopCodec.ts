@@ -1,5 +1,5 @@
 // The workspace file codec of the desktop: a protected file that carries the AI key is opened by the host
-// (after the user chose what to do with the key), and a save that includes the key is sealed by the host,
+// (checked first, then staged as the user chose to keep the key), and a save that includes the key is sealed by the host,
 // which adds the key it holds. The page never sees the key; every other file goes through the page's codec.
 import { msg } from '../../engine/i18n/messages'
 import { SharedLimits } from '../../engine/limits/sharedLimits'
@@ -102,6 +102,12 @@ export function createStagedCredential({ bridge, stageId, decision, keyLabel, re
   }
 }
 
+/** Whether a snapshot the host returned still holds a key: anything but an empty key text counts. */
+function returnedKey(snapshot: Record<string, unknown>): boolean {
+  const personalAI = snapshot.personalAI as { settings?: { apiKey?: unknown } } | undefined
+  return personalAI?.settings?.apiKey !== ''
+}
+
 export interface DesktopCodecParts {
   bridge: DesktopBridge
   /** Asks the user what to do with a key in a file; null is a cancel. */
@@ -111,6 +117,13 @@ export interface DesktopCodecParts {
 }
 
 export function createDesktopWorkspaceCodec({ bridge, chooseKey, refresh }: DesktopCodecParts): WorkspaceCodec {
+  async function stage(text: string, password: string, rememberKey: KeyChoice) {
+    const reply = await bridge.invoke('secret_stage', { envelope: text, password, rememberKey })
+    if (reply.ok) return reply.value
+    if ('cancelled' in reply) throw abortError()
+    throw new DesktopCodecError(reply.error.code)
+  }
+
   async function decode(text: string, password?: string): Promise<DecodedWorkspaceFile> {
     const head = pageWorkspaceCodec.probe(text)
     if (!head.encrypted || !head.includesSecrets) {
@@ -119,34 +132,33 @@ export function createDesktopWorkspaceCodec({ bridge, chooseKey, refresh }: Desk
     if (typeof password !== 'string' || password.length < SharedLimits.filePasswordMinLength || password.length > SharedLimits.filePasswordMaxLength) {
       throw new DesktopCodecError('file_password', PASSWORD_RULE)
     }
-    // The choice comes first: a cancel sends nothing to the host.
+    // The host opens the file first with the key left unused: a wrong password, a damaged file, a key of
+    // the wrong form and a head that claims a key the file does not carry are refused there, before the
+    // user is asked what to keep. Nothing is staged by this pass.
+    const opened = await stage(text, password, 'discard')
+    const checked = validate_snapshot(opened.snapshot)
+    if (checked.personalAI.settings.apiKey !== '') throw new DesktopCodecError('internal', KEY_IN_SNAPSHOT)
     const choice = await chooseKey()
     if (choice === null) throw abortError()
-    const reply = await bridge.invoke('secret_stage', { envelope: text, password, rememberKey: choice })
-    if (!reply.ok) {
-      if ('cancelled' in reply) throw abortError()
-      throw new DesktopCodecError(reply.error.code)
-    }
-    const { stageId, snapshot, credential } = reply.value
+    const decoded = { snapshot: checked, encrypted: true, includesSecrets: true, credentialImported: false }
+    if (choice === 'discard') return { ...decoded, credential: opened.credential }
+    // Keeping the key stages it from the same file, now with the user's choice.
+    const kept = await stage(text, password, choice)
     const staged =
-      stageId !== null && choice !== 'discard'
+      kept.stageId !== null
         ? createStagedCredential({
             bridge,
-            stageId,
+            stageId: kept.stageId,
             decision: choice,
-            keyLabel: reply.value.keyLabel,
-            readStatus: refresh ?? (() => bridge.invoke('credential_status', { provider: credential.provider })),
+            keyLabel: kept.keyLabel,
+            readStatus: refresh ?? (() => bridge.invoke('credential_status', { provider: kept.credential.provider })),
           })
         : undefined
-    let checked
-    try {
-      checked = validate_snapshot(snapshot)
-      if (checked.personalAI.settings.apiKey !== '') throw new DesktopCodecError('internal', KEY_IN_SNAPSHOT)
-    } catch (error) {
+    if (returnedKey(kept.snapshot)) {
       await staged?.abort()
-      throw error
+      throw new DesktopCodecError('internal', KEY_IN_SNAPSHOT)
     }
-    return { snapshot: checked, encrypted: true, includesSecrets: true, credentialImported: false, credential, ...(staged ? { staged } : {}) }
+    return { ...decoded, credential: kept.credential, ...(staged ? { staged } : {}) }
   }
 
   async function encode(snapshot: Parameters<WorkspaceCodec['encode']>[0], options: Parameters<WorkspaceCodec['encode']>[1] = {}): Promise<string> {

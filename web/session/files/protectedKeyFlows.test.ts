@@ -5,7 +5,9 @@ import { beforeAll, describe, expect, it } from 'vitest'
 import { createDesktopBridge } from '../../host/bridge/desktopBridge'
 import type { CredentialStatus } from '../../host/contract/hostTypes'
 import { createDesktopWorkspaceCodec, type KeyChoice } from '../../host/services/desktopCodec'
-import { parse_workspace_envelope } from '../../engine/workspace/envelope'
+import { parse_workspace_envelope, seal_workspace_text } from '../../engine/workspace/envelope'
+import { pageWorkspaceCodec } from '../../engine/workspace/codec'
+import { snapshot_json } from '../../engine/workspace/snapshotText'
 import type { ScriptedAnswer, ScriptedHost } from '../../tests/browser/scripted_host'
 import { credentialStatus } from '../../tests/browser/host_tables.js'
 import { english } from '../../tests/support/english'
@@ -100,8 +102,10 @@ describe('opening a protected file that carries the key', () => {
   ])('restores the workspace, then settles the key: $why', async ({ choice, commit, tail }) => {
     const { store, recovery, snapshot, unlocked, commands, host } = await openKeyed({ secret_commit: commit }, choice)
     expect(unlocked).toBe(true)
-    expect(commands()).toEqual(['secret_stage', 'secret_commit'])
-    expect(host.calls[0]).toMatchObject({ args: { input: { rememberKey: choice } } })
+    // The file is opened with the key unused before the user is asked, then staged with the choice.
+    expect(commands()).toEqual(['secret_stage', 'secret_stage', 'secret_commit'])
+    expect(host.calls[0]).toMatchObject({ args: { input: { rememberKey: 'discard' } } })
+    expect(host.calls[1]).toMatchObject({ args: { input: { rememberKey: choice } } })
     // The recovery copy was written before the key was kept, and it holds no key.
     expect(recovery.commits.length).toBeGreaterThan(0)
     expect(recovery.copy?.envelope).not.toContain(KEY)
@@ -117,10 +121,10 @@ describe('opening a protected file that carries the key', () => {
     expect(store.getState().notice?.text).toBe(`${OPENED} The key from the file was not used.`)
   })
 
-  it('stops at a cancelled choice: nothing is sent, restored or shown', async () => {
+  it('stops at a cancelled choice: nothing is staged, restored or shown', async () => {
     const { store, commands, unlocked, recovery } = await openKeyed({}, null)
     expect(unlocked).toBe(false)
-    expect(commands()).toEqual([])
+    expect(commands()).toEqual(['secret_stage'])
     expect(recovery.commits).toEqual([])
     expect(store.getState().recovery).toMatchObject({ dialog: 'unlock', error: null, encrypted: false })
     expect(store.getState().notice).toBeNull()
@@ -132,9 +136,25 @@ describe('opening a protected file that carries the key', () => {
     const env = await storeWith({ secret_stage: stageReply(withKey(snapshot, KEY)), secret_abort: { reply: { ok: true, value: null } } }, 'vault', text)
     await env.store.controller.open(true)
     expect(await env.store.controller.unlock(PASSWORD)).toBe(false)
-    expect(env.commands()).toEqual(['secret_stage', 'secret_abort'])
+    expect(env.commands()).toEqual(['secret_stage'])
+    expect(env.asked).toEqual([])
     expect(env.recovery.commits).toEqual([])
     expect(english(env.store.getState().recovery.error ?? '')).toBe('The native host returned a key in the snapshot. The file was not opened.')
+  })
+
+  it('refuses a file whose head claims a key it does not carry, without offering to keep one', async () => {
+    // Sealed with the head's flag set over a snapshot whose key is empty: the page's own reader calls it
+    // damaged, and so does the shell, which answers the stage with file_corrupt.
+    const text = await seal_workspace_text(snapshot_json(sampleSnapshot()), PASSWORD, true)
+    expect(pageWorkspaceCodec.probe(text)).toEqual({ encrypted: true, includesSecrets: true })
+    await expect(pageWorkspaceCodec.decode(text, PASSWORD)).rejects.toThrow()
+    const env = await storeWith({ secret_stage: refused('file_corrupt') }, 'vault', text)
+    expect(await env.store.controller.open(true)).toEqual({ status: 'locked' })
+    expect(await env.store.controller.unlock(PASSWORD)).toBe(false)
+    expect(env.asked).toEqual([])
+    expect(env.host.calls).toEqual([{ command: 'secret_stage', args: { input: { envelope: text, password: PASSWORD, rememberKey: 'discard' } } }])
+    expect(env.recovery.commits).toEqual([])
+    expect(english(env.store.getState().recovery.error ?? '')).toBe('The Stowra workspace file is damaged. Your data has not changed.')
   })
 
   it('drops the stage, and keeps nothing, when the restore fails after the decode', async () => {
@@ -147,7 +167,7 @@ describe('opening a protected file that carries the key', () => {
     // A recovery store that refuses the commit stops the restore before the key step.
     env.recovery.commit = async () => ({ ok: false, error: { code: 'recovery_unavailable' } })
     expect(await env.store.controller.unlock(PASSWORD)).toBe(false)
-    expect(env.commands()).toEqual(['secret_stage', 'secret_abort'])
+    expect(env.commands()).toEqual(['secret_stage', 'secret_stage', 'secret_abort'])
   })
 })
 
