@@ -1,6 +1,6 @@
 // Metric and imperial units at the edges of the planner: the planner stores and
 // computes in metric units, and these functions convert only what is shown or typed.
-import { current_language, fill_placeholders, msg, translate, translate_current, type LanguageCode, type TranslationParams } from '../i18n'
+import { counted_key, current_language, fill_placeholders, msg, translate, translate_current, type LanguageCode, type TranslationParams } from '../i18n'
 import type { UnitSystem } from './model'
 
 export type { UnitSystem } from './model'
@@ -237,6 +237,9 @@ export function imperial_unit_words(text: string, language: LanguageCode): strin
 /** A source text in the current language, with the unit words of the given system. */
 export function measurement_text(text: string, params?: TranslationParams, system: UnitSystem = 'metric'): string {
   if (system === 'metric') return translate_current(text, params)
-  const template = swap_unit_words(translate_current(text), label_swaps(current_language()))
+  const language = current_language()
+  // Translated without parameters, so a counted text takes its form here, from the count it is given.
+  const key = counted_key(language, text.trim(), params)
+  const template = swap_unit_words(translate_current(key === text.trim() ? text : key), label_swaps(language))
   return fill_placeholders(template, params)
 }

@@ -22,6 +22,7 @@ export {
   type LanguageCode,
 } from './languages'
 export { msg } from './messages'
+export { COUNTED_TEXTS, counted_key, type CountedText } from './countedTexts'
 export { fill_placeholders, placeholder_names, type TranslationParams } from './placeholders'
 export { MAX_PATTERN_TEXT_LENGTH, type ReverseMatch } from './reverseIndex'
 export {

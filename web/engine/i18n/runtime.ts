@@ -7,6 +7,7 @@ import {
   resolve_language,
   type LanguageCode,
 } from './languages'
+import { counted_key } from './countedTexts'
 import { msg } from './messages'
 import { fill_placeholders, type TranslationParams } from './placeholders'
 import { ReverseIndex, type ReverseMatch } from './reverseIndex'
@@ -91,7 +92,8 @@ export class TranslationRuntime {
       key = found.key
       parameters = found.parameters
     }
-    return leading + fill_placeholders(this.template(language, key), parameters) + trailing
+    // A counted text takes the form of its count in this language, whichever form it came in.
+    return leading + fill_placeholders(this.template(language, counted_key(language, key, parameters)), parameters) + trailing
   }
 
   translate_current(text: string | null | undefined, params?: TranslationParams): string {

@@ -127,9 +127,9 @@ describe('result_summary', () => {
     expect(s.title).toBe('Placed 3 of 3 cargo units in 1 transport units.')
     expect(s.attention).toBe(false)
     expect(s.facts.map((f) => f.label)).toEqual(['Transport', 'Cargo weight', 'Volume fill'])
-    expect(s.facts[1]!.value).toBe('Weight not set: 1 places')
+    expect(s.facts[1]!.value).toBe('Weight not set: 1 place')
     expect(s.facts[2]!.value).toBe('1.7 %')
-    expect(s.warnings[0]).toBe('1 units without weight. Volume fill is available; total weight and center of gravity are not yet known.')
+    expect(s.warnings[0]).toBe('1 unit without weight. Volume fill is available; total weight and center of gravity are not yet known.')
   })
 
   it('counts unplaced units and warns about them after the weight warning', () => {
@@ -202,6 +202,12 @@ describe('transport names and headline figures', () => {
     const imperial = { tr: (text: string, params?: Record<string, string | number>) => measurement_text(text, params, 'imperial'), locale: 'en', system: 'imperial' as const }
     const volume = headline_figures(imperial, weighed, undefined, project_figures(weighed, undefined))[1]!
     expect([volume.value, volume.unit, volume.detail]).toEqual(['14.13', 'ft³', 'Total weight 54.0 lb'])
+  })
+
+  it('words the cards for one unit in one row in the singular', () => {
+    const one = project([row('a', { quantity: 1, weight: null })])
+    const [units, volume] = headline_figures(en, one, undefined, project_figures(one, undefined))
+    expect([units!.unit, units!.detail, volume!.detail]).toEqual(['place', '1 item in the list', 'Weight not set: 1 place'])
   })
 
   it('numbers per-container bodies by preset', () => {

@@ -269,7 +269,7 @@ export function headline_figures(f: Formats, project: Project, plan: Plan | unde
     {
       label: f.tr(FIGURES.units),
       value: count(f.locale, figures.units),
-      unit: f.tr(FIGURES.places),
+      unit: f.tr(FIGURES.places, { p0: figures.units }),
       detail: f.tr(FIGURES.rows, { p0: count(f.locale, project.cargo.length) }),
     },
     {
