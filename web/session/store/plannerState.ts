@@ -7,6 +7,7 @@ import type { ControllerState } from '../recovery/recoveryController'
 import type { RecoveryPort } from '../recovery/recoveryPort'
 import type { WorkspaceFilePort } from '../files/fileFlows'
 import type { Calculation, CalculationHost, RunState } from '../calculation'
+import type { DialogRunStates, DialogWorkers } from './dialogRuns'
 import type { ExperienceDecision } from './experience'
 import type { Notice } from './notices'
 import type { UndoStack } from './undoStack'
@@ -30,7 +31,7 @@ export interface StorageError {
   detail?: string
 }
 
-export interface PlannerState {
+export interface PlannerState extends DialogRunStates {
   workspace: Workspace
   workspaceEpoch: number
   savingInProgress: boolean
@@ -80,6 +81,8 @@ export interface PlannerDeps {
   confirm(text: string): boolean
   reload(): void
   calculations: CalculationsFactory
+  /** The workers of the pallet calculation and the fleet search, and the table reader; the page's own by default. */
+  dialogWorkers?: DialogWorkers
   /** Anonymous usage milestones; nothing leaves the machine unless the page's measurement hook sends it. */
   usageEvent?(name: string): void
 }

@@ -23,6 +23,7 @@ import { createProjectSwitches } from './projects'
 import type { StoreCore } from './storeCore'
 import { EMPTY_UNDO, push_undo } from './undoStack'
 import { createViewIntents, INITIAL_VIEW, type ViewState } from './view'
+import { createDialogRuns, IDLE_DIALOG_RUNS } from './dialogRuns'
 
 export { CHANGED_IN_ANOTHER_TAB, HISTORY_NOT_SAVED, LAYOUT_REJECTED, ORIGINAL_STORAGE_DAMAGED } from './pipeline'
 export { ANCHOR_SAVED, VERSION_RESTORED } from './historyVersions'
@@ -58,6 +59,7 @@ export function createPlannerStore(deps: PlannerDeps) {
     runs: IDLE_RUN_STATE,
     view: INITIAL_VIEW,
     recovery: null as unknown as ControllerState,
+    ...IDLE_DIALOG_RUNS,
   })
   let mirror = initial
   const state = () => cell.get()
@@ -168,6 +170,7 @@ export function createPlannerStore(deps: PlannerDeps) {
     usage_event: (name) => deps.usageEvent?.(name),
   }
   calculations = deps.calculations(host)
+  const dialogRuns = createDialogRuns(core, cell.subscribe)
 
   /** Switches the interface language; the preference follows once the dictionary is in use. */
   async function setLanguage(language: LanguageCode): Promise<void> {
@@ -188,6 +191,7 @@ export function createPlannerStore(deps: PlannerDeps) {
     getActiveProject: () => activeOf(mirror),
     controller,
     calculations,
+    ...dialogRuns,
     can_edit: core.can_edit,
     ...pipeline,
     ...switches,
