@@ -76,4 +76,15 @@ export default tseslint.config(
       'react-hooks/exhaustive-deps': 'error',
     },
   },
+  // The panels and the frame reach the cloud only through the store's cloud slice and its intents.
+  {
+    files: ['ui/**/*.ts', 'ui/**/*.tsx', 'frame/**/*.ts', 'frame/**/*.tsx'],
+    ignores: ['**/*.test.ts', '**/*.test.tsx'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        { patterns: [{ group: ['**/host/services/cloud/*'], message: 'Panels reach the cloud through the store (session/cloud), not the cloud services.' }] },
+      ],
+    },
+  },
 )

@@ -95,7 +95,7 @@ export function App({ shell, store, reload }: { shell: DesktopShell; store: Plan
           <DesktopWiring shell={shell} store={store} />
           <AssistantConnector port={shell.ai} />
           <DocumentImportConnector port={shell.ai} />
-          <CloudAccountConnector cloud={shell.cloud ?? null} enabled={shell.capabilities.cloudBroker} vault={{ state: () => shell.ai.credential().vault.state, subscribe: (listener) => shell.ai.subscribe(listener) }} />
+          <CloudAccountConnector enabled={shell.capabilities.cloudBroker} vault={{ state: () => shell.ai.credential().vault.state, subscribe: (listener) => shell.ai.subscribe(listener) }} />
         </WorkspaceFilesMount>
       </PlannerProvider>
     </HostActionsProvider>

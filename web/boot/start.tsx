@@ -14,9 +14,9 @@ import { answerCloseRequestsWithDiscard, languageSteps, runBoot, type BootResult
 import { FatalErrorBoundary, FatalScreen } from './FatalScreen'
 import { getDesktopBridge, getNativePorts, installPlatform } from '../host/bridge/install'
 import type { NativePorts } from '../host/bridge/desktopBridge'
-import { install_desktop_cloud } from '../session/cloud/installDesktopCloud'
+import { install_desktop_cloud, type DesktopCloudPort } from '../session/cloud/installDesktopCloud'
 import { read_sync_binding } from '../session/cloudSync/syncBinding'
-import { attach_cloud_page } from '../host/services/cloud/cloudPage'
+import { attach_cloud_page, type CloudPage } from '../host/services/cloud/cloudPage'
 import { windowCloudPage } from './cloudPage'
 import { installAiCredentialPort } from '../host/services/aiCredentialPort'
 import { createDesktopWorkspaceCodec, type KeyChoice } from '../host/services/desktopCodec'
@@ -45,7 +45,7 @@ function localStorageOrNull(): Storage | null {
 const reload = () => window.location.reload()
 
 // The store of this page, built on the host's recovery and file ports and the page's clock, timers and randomness.
-function plannerStore(ports: NativePorts, codec: WorkspaceCodec): PlannerStore {
+function plannerStore(ports: NativePorts, codec: WorkspaceCodec, cloud: { port: DesktopCloudPort | null; page: CloudPage }): PlannerStore {
   return createPlannerStore({
     port: recoveryPortOf(ports),
     filePort: workspaceFilePortOf(ports.bridge),
@@ -64,18 +64,24 @@ function plannerStore(ports: NativePorts, codec: WorkspaceCodec): PlannerStore {
     reload,
     calculations: (host) => create_calculation(host),
     usageEvent: (name) => void emit_usage_event(window as MeasurementHost, name),
+    cloud: { port: cloud.port, page: cloud.page, storage: localStorageOrNull(), online: () => navigator.onLine },
   })
 }
 
 export function startPage(): Promise<BootResult> {
   i18n.attachHost(browserLanguageHost())
-  attach_cloud_page(windowCloudPage(window))
+  const cloudPage = windowCloudPage(window)
+  attach_cloud_page(cloudPage)
+  let cloudPort: DesktopCloudPort | null = null
   const viewRestarted = takeViewRestartMark(window.location, window.history)
   return runBoot({
     installPlatform,
     getNativePorts,
     getDesktopBridge,
-    installCloud: (bridge) => install_desktop_cloud(bridge, { readStoredBinding: async () => read_sync_binding(window.localStorage) }),
+    installCloud: async (bridge) => {
+      cloudPort = await install_desktop_cloud(bridge, { readStoredBinding: async () => read_sync_binding(window.localStorage), page: cloudPage })
+      return cloudPort
+    },
     installAiCredentialPort: (bridge, provider) => installAiCredentialPort(bridge, provider),
     createUpdatesController,
     createWorkspaceCodec: (bridge, ai) =>
@@ -89,8 +95,10 @@ export function startPage(): Promise<BootResult> {
       const bridge = getDesktopBridge()
       const ports = getNativePorts()
       if (!ports) throw new Error('Desktop host ports were not installed.')
-      const store = plannerStore(ports, shell.codec)
+      const store = plannerStore(ports, shell.codec, { port: cloudPort, page: cloudPage })
       void store.start()
+      // The account is checked at start-up: a sign-in remembered on this computer, and the sync it holds, come back without the panel.
+      store.cloud.start()
       pageRoot().render(
         <StrictMode>
           <FatalErrorBoundary onFatal={() => bridge && answerCloseRequestsWithDiscard(bridge)}>

@@ -7,7 +7,7 @@ import type { MenuCommand, MenuContext } from '../host/services/menuCommands'
 import { useWorkspaceFileActions } from '../ui/files/WorkspaceFiles'
 import { usePlanner, usePlannerStore } from '../ui/kit/usePlanner'
 import { activeProjectOf } from '../ui/kit/selectors'
-import { useCloudAccount } from '../ui/kit/useCloudAccount'
+import { cloudMenuFlags } from '../session/cloud/cloudMenuFlags'
 
 export function useDesktopMenu(): { context: MenuContext; handlers: Partial<Record<MenuCommand, () => void>> } {
   const store = usePlannerStore()
@@ -22,10 +22,8 @@ export function useDesktopMenu(): { context: MenuContext; handlers: Partial<Reco
   const canUndo = usePlanner((s) => s.undo.past.length > 0)
   const canRedo = usePlanner((s) => s.undo.future.length > 0)
   const exporting = usePlanner((s) => s.reportExporting)
-  const account = useCloudAccount()
-  // Only a service that answered "not configured" turns the cloud items off.
-  const cloudEnabled = account.status !== 'unconfigured'
-  const hasCloudSession = account.user !== null && (account.status === 'signedIn' || account.status === 'offline')
+  const cloudEnabled = usePlanner((s) => cloudMenuFlags(s.cloud).cloudEnabled)
+  const hasCloudSession = usePlanner((s) => cloudMenuFlags(s.cloud).hasCloudSession)
   const context: MenuContext = { ready, busy, locked, hasPlan, canUndo, canRedo, exporting, cloudEnabled, hasCloudSession }
   const handlers = useMemo(() => {
     const ignoredWhileUpdating = (run: () => void) => () => {

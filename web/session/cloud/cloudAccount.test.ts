@@ -4,15 +4,8 @@ import { CloudError } from '../../host/services/cloud/cloudError'
 import type { DesktopBridge } from '../../host/contract/commandMap'
 import type { CloudSessionState } from '../../host/contract/hostTypes'
 import { cloudSessionCoordinator } from '../../host/services/cloud/sessionCoordinator'
-import {
-  accept_cloud_session,
-  check_cloud_account,
-  getCloudAccount,
-  reset_cloud_account_for_tests,
-  set_account_auto_check,
-  sign_out_cloud,
-  subscribe_cloud_account,
-} from './cloudAccount'
+import { createCloudClient } from '../../host/services/cloud/cloudClient'
+import { createCloudAccount, type CloudAccount, type CloudAccountState } from './cloudAccount'
 import { install_desktop_cloud } from './installDesktopCloud'
 
 const USER = { id: 'u1', email: 'a@b.example' }
@@ -33,11 +26,18 @@ function serve(answers: Record<string, Answer[]>) {
   return calls
 }
 
-beforeEach(() => reset_cloud_account_for_tests())
-afterEach(() => set_cloud_performer(null))
+let account: CloudAccount
+beforeEach(() => {
+  account = createCloudAccount({ client: createCloudClient() })
+})
+afterEach(() => {
+  account.dispose()
+  set_cloud_performer(null)
+})
+const getCloudAccount = () => account.state()
 
 describe('check_cloud_account', () => {
-  it.each<[string, Record<string, Answer[]>, Partial<ReturnType<typeof getCloudAccount>>]>([
+  it.each<[string, Record<string, Answer[]>, Partial<CloudAccountState>]>([
     ['signed in', { 'GET /config': [reply(200, { enabled: true })], 'GET /session': [reply(200, signedIn())] }, { status: 'signedIn', user: USER, error: '' }],
     ['signed out', { 'GET /config': [reply(200, { enabled: true })], 'GET /session': [reply(200, { user: null, organizations: [] })] }, { status: 'signedOut', user: null }],
     ['not configured', { 'GET /config': [reply(200, { enabled: false })] }, { status: 'unconfigured' }],
@@ -48,20 +48,20 @@ describe('check_cloud_account', () => {
     ['a malformed session', { 'GET /config': [reply(200, { enabled: true })], 'GET /session': [reply(200, { user: { id: 1 }, organizations: [] })] }, { status: 'offline', error: 'invalid_cloud_session' }],
   ])('%s', async (_name, answers, expected) => {
     serve(answers)
-    await check_cloud_account()
+    await account.check()
     expect(getCloudAccount()).toMatchObject(expected)
   })
 
   it('keeps the status and shows only the code for a refusal after a successful check', async () => {
     serve({ 'GET /config': [reply(200, { enabled: true }), reply(200, { enabled: true })], 'GET /session': [reply(200, signedIn()), reply(400, { code: 'bad_request' })] })
-    await check_cloud_account()
-    await check_cloud_account()
+    await account.check()
+    await account.check()
     expect(getCloudAccount()).toMatchObject({ status: 'signedIn', user: USER, error: 'bad_request' })
   })
 
   it('shares a check in flight', async () => {
     const calls = serve({ 'GET /config': [reply(200, { enabled: true })], 'GET /session': [reply(200, signedIn())] })
-    await Promise.all([check_cloud_account(), check_cloud_account()])
+    await Promise.all([account.check(), account.check()])
     expect(calls).toEqual(['GET /config', 'GET /session'])
   })
 })
@@ -69,26 +69,26 @@ describe('check_cloud_account', () => {
 describe('the account through sign-in and sign-out', () => {
   it('follows an accepted sign-in, then a sign-out, and goes offline when a sign-out fails for want of a network', async () => {
     const seen: string[] = []
-    set_account_auto_check({ auto: false })
-    const stop = subscribe_cloud_account((state) => seen.push(state.status))
+    account.setAutoCheck(false)
+    const stop = account.subscribe((state) => seen.push(state.status))
     expect(getCloudAccount().status).toBe('signedOut')
-    accept_cloud_session(signedIn())
+    account.accept(signedIn())
     expect(getCloudAccount()).toMatchObject({ status: 'signedIn', user: USER })
     serve({ 'DELETE /session': [reply(200, { ok: true }), new CloudError(0, 'network')] })
-    await sign_out_cloud()
+    await account.signOut()
     expect(getCloudAccount()).toMatchObject({ status: 'signedOut', user: null })
-    accept_cloud_session(signedIn())
-    await expect(sign_out_cloud()).rejects.toMatchObject({ code: 'network' })
+    account.accept(signedIn())
+    await expect(account.signOut()).rejects.toMatchObject({ code: 'network' })
     expect(getCloudAccount()).toMatchObject({ status: 'offline', user: USER, error: 'network' })
-    expect(() => accept_cloud_session({ user: 'x', organizations: [] })).toThrow(CloudError)
+    expect(() => account.accept({ user: 'x', organizations: [] })).toThrow(CloudError)
     expect(seen).toEqual(['signedIn', 'checking', 'signedOut', 'signedIn', 'checking', 'offline'])
     stop()
   })
 
   it('re-checks after a change from another page once a check has run', async () => {
     serve({ 'GET /config': [reply(200, { enabled: true }), reply(200, { enabled: true })], 'GET /session': [reply(200, signedIn()), reply(200, { user: null, organizations: [] })] })
-    set_account_auto_check({ auto: false })
-    await check_cloud_account()
+    account.setAutoCheck(false)
+    await account.check()
     cloudSessionCoordinator.invalidateRemote(false)
     expect(getCloudAccount().status).toBe('checking')
     await vi.waitFor(() => expect(getCloudAccount().status).toBe('signedOut'))
@@ -100,10 +100,11 @@ describe('install_desktop_cloud', () => {
   function bridge() {
     const commands: string[] = []
     const paths: string[] = []
+    const self = { record: hostRecord }
     const b = {
       invoke: vi.fn(async (command: string, input?: { path?: string }) => {
         commands.push(command)
-        if (command === 'cloud_session') return hostRecord
+        if (command === 'cloud_session') return self.record
         if (command === 'cloud_request') {
           paths.push(input?.path ?? '')
           const body = input?.path === '/config' ? { enabled: true } : signedIn()
@@ -113,19 +114,30 @@ describe('install_desktop_cloud', () => {
       }),
       listen: vi.fn(async () => async () => {}),
     } as unknown as DesktopBridge
-    return { b, commands, paths }
+    return Object.assign(self, { b, commands, paths })
   }
 
-  it.each<[string, (() => Promise<{ userId: string } | null>) | undefined, string[]]>([
-    ['without a binding sends nothing', undefined, []],
-    ['with an unreadable binding sends nothing', () => Promise.reject(new Error('damaged')), []],
-    ['with a binding checks the account at start', () => Promise.resolve({ userId: 'u1' }), ['/config', '/session']],
-  ])('%s', async (_name, readStoredBinding, paths) => {
+  it.each<[string, (() => Promise<{ userId: string } | null>) | undefined, boolean]>([
+    ['without a binding sends nothing until started', undefined, false],
+    ['with an unreadable binding sends nothing until started', () => Promise.reject(new Error('damaged')), false],
+    ['with a binding of a signed-out host record sends nothing until started', () => Promise.resolve({ userId: 'u1' }), false],
+  ])('%s', async (_name, readStoredBinding, _resumes) => {
     const host = bridge()
     const port = await install_desktop_cloud(host.b, readStoredBinding ? { readStoredBinding } : {})
-    // The first request loads the stored sign-in, which moves the host's record and checks once more.
-    await vi.waitFor(() => expect(getCloudAccount().status).toBe(paths.length ? 'signedIn' : 'signedOut'))
-    expect([...new Set(host.paths)]).toEqual(paths)
+    expect(port.account.state().status).toBe('signedOut')
+    expect(host.paths).toEqual([])
+    // Start-up's start: the first request loads the stored sign-in, which moves the host's record.
+    port.start()
+    await vi.waitFor(() => expect(port.account.state().status).toBe('signedIn'))
+    expect([...new Set(host.paths)]).toEqual(['/config', '/session'])
+    port.dispose()
+  })
+
+  it('with a remembered host record of the binding’s account checks at once', async () => {
+    const host = bridge()
+    host.record = { ...hostRecord, state: 'signedIn', userId: 'u1', remembered: true }
+    const port = await install_desktop_cloud(host.b, { readStoredBinding: () => Promise.resolve({ userId: 'u1' }) })
+    await vi.waitFor(() => expect(port.account.state().status).toBe('signedIn'))
     port.dispose()
   })
 })

@@ -1,23 +1,35 @@
 // The desktop's cloud at start-up: the host's session record read, the bridge
-// performer installed, and the account left signed out until the cloud panel
-// checks it, except for a remembered sign-in that sync will resume with.
+// performer installed, and the page's one cloud account made over the typed
+// client. The account waits to be asked: the port's `start`, called once the
+// planner is built, checks it, which brings a sign-in remembered in the
+// keyring back (the host loads its stored jar only on the first request).
 import type { DesktopBridge } from '../../host/contract/commandMap'
 import { desktopEvents } from '../../host/contract/desktopEvents'
 import type { CloudSessionState } from '../../host/contract/hostTypes'
 import { set_cloud_performer } from '../../host/services/cloud/cloudCall'
-import { create_desktop_cloud, type CloudPort } from '../../host/services/cloud/desktopCloud'
-import { check_cloud_account, set_account_auto_check } from './cloudAccount'
+import { createCloudClient, type CloudClient } from '../../host/services/cloud/cloudClient'
+import type { CloudPage } from '../../host/services/cloud/cloudPage'
+import { create_desktop_cloud, should_resume_sync, type CloudPort } from '../../host/services/cloud/desktopCloud'
+import { createCloudAccount, type CloudAccount } from './cloudAccount'
 
 export interface InstallDesktopCloudOptions {
   /** The stored sync binding; a failure counts as none. */
   readStoredBinding?: () => Promise<{ userId: string } | null>
+  page?: CloudPage | null
 }
 
-export async function install_desktop_cloud(bridge: DesktopBridge, options: InstallDesktopCloudOptions = {}): Promise<CloudPort> {
+/** The cloud port with what the store builds its cloud slices from. */
+export interface DesktopCloudPort extends CloudPort {
+  account: CloudAccount
+  client: CloudClient
+}
+
+export async function install_desktop_cloud(bridge: DesktopBridge, options: InstallDesktopCloudOptions = {}): Promise<DesktopCloudPort> {
   const initial: CloudSessionState = await bridge.invoke('cloud_session')
   const cloud = create_desktop_cloud(bridge, initial)
   set_cloud_performer(cloud.performer)
-  set_account_auto_check({ auto: false })
+  const client = createCloudClient()
+  const account = createCloudAccount({ client, page: options.page ?? null, autoCheck: false })
   const unlisten = await bridge.listen<CloudSessionState>(desktopEvents.cloudSession, cloud.receive)
   let binding: { userId: string } | null = null
   try {
@@ -25,18 +37,17 @@ export async function install_desktop_cloud(bridge: DesktopBridge, options: Inst
   } catch {
     binding = null
   }
-  // The host loads a stored sign-in only on the first cloud request: at a
-  // fresh start its record says signed out even with a sign-in stored. With a
-  // sync binding, one check brings that sign-in back so sync can resume
-  // without the panel; without a binding nothing is sent.
-  if (binding !== null) void check_cloud_account()
+  // A host record already signed in, remembered and matching the binding lets sync resume at once.
+  if (should_resume_sync(initial, binding)) void account.check()
   return {
     ...cloud.controller,
-    start: () => void check_cloud_account(),
+    account,
+    client,
+    start: () => void account.check(),
     dispose() {
       void unlisten().catch(() => {})
       set_cloud_performer(null)
-      set_account_auto_check({ auto: true })
+      account.dispose()
       cloud.controller.dispose()
     },
   }

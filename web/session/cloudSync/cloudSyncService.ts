@@ -3,7 +3,7 @@
 // (context, ticks) and shows its state.
 import type { WorkspaceSnapshot } from '../../engine/workspace'
 import { SharedLimits } from '../../engine/limits/sharedLimits'
-import { cloud_call } from '../../host/services/cloud/cloudCall'
+import { createCloudClient, type CloudClient } from '../../host/services/cloud/cloudClient'
 import { CloudError } from '../../host/services/cloud/cloudError'
 import { CloudSync, type CloudSyncState } from './cloudSync'
 import { read_sync_binding, write_sync_binding, type BindingStorage, type CloudSyncBinding } from './syncBinding'
@@ -43,7 +43,16 @@ export interface CloudSyncService {
   dispose(): void
 }
 
-export function createCloudSyncService(deps: { workspace: SyncWorkspace; storage: BindingStorage | null; online(): boolean; now(): number }): CloudSyncService {
+export interface CloudSyncServiceDeps {
+  workspace: SyncWorkspace
+  storage: BindingStorage | null
+  online(): boolean
+  now(): number
+  client?: CloudClient
+}
+
+export function createCloudSyncService(deps: CloudSyncServiceDeps): CloudSyncService {
+  const client = deps.client ?? createCloudClient()
   let context: SyncContext = { userId: '', organization: '' }
   let startupBinding: CloudSyncBinding | null = read_sync_binding(deps.storage)
   let preferenceError = false
@@ -56,9 +65,9 @@ export function createCloudSyncService(deps: { workspace: SyncWorkspace; storage
     ready: () => deps.workspace.ready() && !deps.workspace.aiPending() && context.userId !== '',
     snapshot: () => deps.workspace.snapshot(),
     maxBytes: SharedLimits.cloudCopyBytes,
-    status: (organization, signal) => cloud_call('/workspace/status', { organization, signal }),
-    read: (organization, signal) => cloud_call('/workspace', { organization, signal }),
-    write: (organization, body, signal) => cloud_call('/workspace', { method: 'PUT', body, organization, signal }),
+    status: (organization, signal) => client.request('GET /workspace/status', { organization, signal }),
+    read: (organization, signal) => client.request('GET /workspace', { organization, signal }),
+    write: (organization, body, signal) => client.request('PUT /workspace', { organization, signal, body }),
     restore: async (snapshot) => {
       if (!(await deps.workspace.restore(snapshot))) throw new CloudError(409, 'local_restore_refused')
     },

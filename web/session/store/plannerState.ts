@@ -7,11 +7,11 @@ import type { ControllerState } from '../recovery/recoveryController'
 import type { RecoveryPort } from '../recovery/recoveryPort'
 import type { WorkspaceFilePort } from '../files/fileFlows'
 import type { Calculation, CalculationHost, RunState } from '../calculation'
-import type { DialogRunStates, DialogWorkers } from './dialogRuns'
 import type { ExperienceDecision } from './experience'
 import type { Notice } from './notices'
 import type { UndoStack } from './undoStack'
 import type { ViewState } from './view'
+import type { CloudDeps, CloudState } from '../cloud/cloudSlice'
 
 /** A change of one project, and with it optionally its plan and the catalogue, for commit_change. */
 export interface CommitRequest {
@@ -31,7 +31,7 @@ export interface StorageError {
   detail?: string
 }
 
-export interface PlannerState extends DialogRunStates {
+export interface PlannerState {
   workspace: Workspace
   workspaceEpoch: number
   savingInProgress: boolean
@@ -52,6 +52,8 @@ export interface PlannerState extends DialogRunStates {
   view: ViewState
   /** The controller's state, mirrored so views select from one store. */
   recovery: ControllerState
+  /** The cloud account, the host's session record and automatic sync. */
+  cloud: CloudState
 }
 
 export interface Timers {
@@ -81,10 +83,10 @@ export interface PlannerDeps {
   confirm(text: string): boolean
   reload(): void
   calculations: CalculationsFactory
-  /** The workers of the pallet calculation and the fleet search, and the table reader; the page's own by default. */
-  dialogWorkers?: DialogWorkers
   /** Anonymous usage milestones; nothing leaves the machine unless the page's measurement hook sends it. */
   usageEvent?(name: string): void
+  /** The cloud port and what sync keeps on this device; absent where the page has no cloud. */
+  cloud?: CloudDeps
 }
 
 export function activeOf(workspace: Workspace): Project {

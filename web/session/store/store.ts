@@ -23,7 +23,7 @@ import { createProjectSwitches } from './projects'
 import type { StoreCore } from './storeCore'
 import { EMPTY_UNDO, push_undo } from './undoStack'
 import { createViewIntents, INITIAL_VIEW, type ViewState } from './view'
-import { createDialogRuns, IDLE_DIALOG_RUNS } from './dialogRuns'
+import { createCloudSlice, INITIAL_CLOUD_STATE } from '../cloud/cloudSlice'
 
 export { CHANGED_IN_ANOTHER_TAB, HISTORY_NOT_SAVED, LAYOUT_REJECTED, ORIGINAL_STORAGE_DAMAGED } from './pipeline'
 export { ANCHOR_SAVED, VERSION_RESTORED } from './historyVersions'
@@ -59,7 +59,7 @@ export function createPlannerStore(deps: PlannerDeps) {
     runs: IDLE_RUN_STATE,
     view: INITIAL_VIEW,
     recovery: null as unknown as ControllerState,
-    ...IDLE_DIALOG_RUNS,
+    cloud: INITIAL_CLOUD_STATE,
   })
   let mirror = initial
   const state = () => cell.get()
@@ -142,6 +142,10 @@ export function createPlannerStore(deps: PlannerDeps) {
     },
   })
 
+  const cloud = createCloudSlice(core, deps.cloud ?? null, view.open_dialog)
+  update({ cloud: cloud.initial() })
+  cloud.attach()
+
   // The runs module, created last so that it sees a complete host.
   const host: CalculationHost = {
     workspace: () => mirror,
@@ -170,7 +174,6 @@ export function createPlannerStore(deps: PlannerDeps) {
     usage_event: (name) => deps.usageEvent?.(name),
   }
   calculations = deps.calculations(host)
-  const dialogRuns = createDialogRuns(core, cell.subscribe)
 
   /** Switches the interface language; the preference follows once the dictionary is in use. */
   async function setLanguage(language: LanguageCode): Promise<void> {
@@ -191,12 +194,12 @@ export function createPlannerStore(deps: PlannerDeps) {
     getActiveProject: () => activeOf(mirror),
     controller,
     calculations,
-    ...dialogRuns,
     can_edit: core.can_edit,
     ...pipeline,
     ...switches,
     ...versions,
     open_shared_version: shared.open_shared_version,
+    cloud,
     ...view,
     ...ai,
     setPreferences,

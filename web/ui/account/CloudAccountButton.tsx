@@ -3,6 +3,7 @@
 import './accountButton.css'
 import { CircleUser } from 'lucide-react'
 import { t } from '../../engine/i18n'
+import { useLanguage } from '../../engine/i18n/react'
 import { msg } from '../../engine/i18n/messages'
 import { Button } from '../kit/Button'
 import { useCloudAccount } from '../kit/useCloudAccount'
@@ -11,6 +12,8 @@ import { usePlannerStore } from '../kit/usePlanner'
 export function CloudAccountButton() {
   const store = usePlannerStore()
   const account = useCloudAccount()
+  // The label is a dictionary text: it follows a change of the interface language.
+  useLanguage()
   const label = account.user ? account.user.email : t(msg('Войти'))
   return (
     <Button

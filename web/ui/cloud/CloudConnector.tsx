@@ -7,14 +7,14 @@ import { useCloudAccount } from '../kit/useCloudAccount'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { CloudSyncIndicator } from './CloudSyncIndicator'
 import { SharePlanDialog } from './share/SharePlanDialog'
-import { cloudSyncFor, useCloudSync } from './useCloudSync'
+import { useCloudSync } from './useCloudSync'
 
 export function CloudSyncLine() {
   const store = usePlannerStore()
   const account = useCloudAccount()
   const revision = usePlanner((s) => s.recovery.generation)
   const ready = usePlanner((s) => s.recovery.loaded && !s.recovery.busy)
-  const service = cloudSyncFor(store)
+  const service = store.cloud.sync
   const userId = account.status === 'signedIn' && account.user ? account.user.id : ''
   const organization = userId === '' ? '' : service.context().organization || service.view().binding?.organization || service.startupOrganization() || ''
   const view = useCloudSync(service, { userId, organization, ready, revision })

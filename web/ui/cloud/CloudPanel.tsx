@@ -5,16 +5,14 @@ import { i18n, t } from '../../engine/i18n'
 import { msg } from '../../engine/i18n/messages'
 import { PRODUCT_WEB_ORIGIN } from '../../generated/identity'
 import { cloudNotice, cloudNoticeState, cloudActionLabels } from '../../host/services/accountNotices'
-import { is_client_update_required, on_client_update_required } from '../../host/services/cloud/clientUpdate'
-import type { CloudPort } from '../../host/services/cloud/desktopCloud'
 import { staleRecordNotice } from '../../host/services/keyNotices'
-import type { CloudSessionState } from '../../host/contract/hostTypes'
-import { check_cloud_account } from '../../session/cloud/cloudAccount'
+import { is_client_update_required, on_client_update_required } from '../../session/cloud/cloudErrors'
 import { Button } from '../kit/Button'
 import { Dialog } from '../kit/Dialog'
 import { Notice } from '../kit/Notice'
 import { useHostActions } from '../kit/hostActions'
 import { useCloudAccount } from '../kit/useCloudAccount'
+import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { SignInForm } from './account/SignInForm'
 import { SignOutDialog } from './account/SignOutDialog'
 import { mfaOf, SecondFactor } from './account/SecondFactor'
@@ -30,7 +28,6 @@ export interface VaultWatch {
 }
 
 export interface CloudPanelProps {
-  cloud: CloudPort | null
   /** The build carries the cloud broker. */
   enabled: boolean
   vault: VaultWatch | null
@@ -44,28 +41,23 @@ export interface CloudPanelProps {
 
 const NO_VAULT = () => () => {}
 
-function useHostSession(cloud: CloudPort | null): CloudSessionState | null {
-  return useSyncExternalStore(
-    (listener) => cloud?.subscribe(listener) ?? (() => {}),
-    () => cloud?.session() ?? null,
-  )
-}
-
-export function CloudPanel({ cloud, enabled, vault, reason, secondFactorDemanded = false, onSecondFactorDone, onClose }: CloudPanelProps) {
+export function CloudPanel({ enabled, vault, reason, secondFactorDemanded = false, onSecondFactorDone, onClose }: CloudPanelProps) {
+  const store = usePlannerStore()
+  const cloud = store.cloud
   const account = useCloudAccount()
-  const host = useHostSession(cloud)
+  const host = usePlanner((s) => s.cloud.host)
   const vaultState = useSyncExternalStore(vault?.subscribe ?? NO_VAULT, () => vault?.state() ?? 'unavailable')
   const updateRequired = useSyncExternalStore(on_client_update_required, is_client_update_required)
   const actions = useHostActions()
   const [busy, setBusy] = useState(false)
   const [signingOut, setSigningOut] = useState(false)
-  const [remember, setRememberState] = useState(() => cloud?.remember() ?? false)
-  const available = enabled && cloud !== null
+  const [remember, setRememberState] = useState(() => cloud.remember())
+  const available = enabled && cloud.available
 
-  // The desktop checks the account only when asked: opening the panel asks.
+  // Opening the panel checks the account again.
   useEffect(() => {
-    if (available) void check_cloud_account()
-  }, [available])
+    if (available) void cloud.check()
+  }, [available, cloud])
 
   const notice = cloudNotice(
     cloudNoticeState({
@@ -80,8 +72,8 @@ export function CloudPanel({ cloud, enabled, vault, reason, secondFactorDemanded
     }),
   )
   const stale = staleRecordNotice('login', host?.staleVaultRecord)
-  const forget = () => (cloud ? cloud.forgetDevice('user') : Promise.resolve())
-  const openWebsite = cloud
+  const forget = () => cloud.forgetDevice()
+  const openWebsite = cloud.available
     ? () => actions.openExternal(`${PRODUCT_WEB_ORIGIN}/app/?lang=${encodeURIComponent(i18n.current_language())}`)
     : null
 
@@ -97,8 +89,8 @@ export function CloudPanel({ cloud, enabled, vault, reason, secondFactorDemanded
       {stale ? (
         <Notice tone="warning">
           {t(stale.text)}
-          {host?.state === 'signedOut' && cloud ? (
-            <Button size="sm" onClick={() => void cloud.forgetDevice('user').catch(() => {})}>
+          {host?.state === 'signedOut' && cloud.available ? (
+            <Button size="sm" onClick={() => void cloud.forgetDevice().catch(() => {})}>
               {t(msg('Забыть вход здесь'))}
             </Button>
           ) : null}
@@ -109,7 +101,7 @@ export function CloudPanel({ cloud, enabled, vault, reason, secondFactorDemanded
       ) : !available || account.status === 'unconfigured' ? null : account.user && account.status !== 'signedOut' ? (
         <section className="cloud-panel__account" data-testid="cloud-account">
           <p>{t(msg('Вы вошли как {p0}'), { p0: account.user.email })}</p>
-          <Button disabled={busy} onClick={() => (cloud ? setSigningOut(true) : void forget())}>
+          <Button disabled={busy} onClick={() => (cloud.available ? setSigningOut(true) : void cloud.signOut().catch(() => {}))}>
             {t(cloudActionLabels.signOut)}
           </Button>
           {account.session ? <SecondFactor session={account.session} stepUp={secondFactorDemanded} onChallenged={() => onSecondFactorDone?.()} onBusy={setBusy} /> : null}
@@ -119,7 +111,7 @@ export function CloudPanel({ cloud, enabled, vault, reason, secondFactorDemanded
         <SignInForm
           cloudEnabled={account.config?.enabled !== false}
           remember={
-            cloud
+            cloud.available
               ? {
                   value: remember,
                   available: vaultState === 'available',
@@ -135,7 +127,7 @@ export function CloudPanel({ cloud, enabled, vault, reason, secondFactorDemanded
           onBusy={setBusy}
         />
       )}
-      {signingOut && cloud ? <SignOutDialog forgetDevice={forget} onDone={() => setSigningOut(false)} onCancel={() => setSigningOut(false)} /> : null}
+      {signingOut && cloud.available ? <SignOutDialog forgetDevice={forget} onDone={() => setSigningOut(false)} onCancel={() => setSigningOut(false)} /> : null}
     </Dialog>
   )
 }

@@ -1,45 +1,8 @@
-// Automatic sync for the interface: one engine per planner store, driven by the account context, a 15 s
+// Automatic sync's rhythm for the interface: the store's sync, driven by the account context, a 15 s
 // interval, the browser coming back online or into view, and a short pause after each local change.
-import { useEffect, useSyncExternalStore } from 'react'
-import type { PlannerStore } from '../../session/store/store'
-import { aiRequestPending } from './copies/copiesModel'
-import { createCloudSyncService, type CloudSyncService, type CloudSyncView } from '../../session/cloudSync/cloudSyncService'
-
-const services = new WeakMap<PlannerStore, CloudSyncService>()
-
-function localStorageOrNull(): Storage | null {
-  try {
-    return window.localStorage
-  } catch {
-    return null
-  }
-}
-
-export function cloudSyncFor(store: PlannerStore): CloudSyncService {
-  let service = services.get(store)
-  if (service === undefined) {
-    service = createCloudSyncService({
-      workspace: {
-        ready: () => store.can_edit() && store.controller.ready(),
-        snapshot: () => store.controller.snapshot(),
-        restore: async (snapshot) => {
-          try {
-            await store.controller.restoreSnapshot(snapshot)
-            return true
-          } catch {
-            return false
-          }
-        },
-        aiPending: () => aiRequestPending(store.getState().ai.conversations),
-      },
-      storage: localStorageOrNull(),
-      online: () => navigator.onLine,
-      now: () => Date.now(),
-    })
-    services.set(store, service)
-  }
-  return service
-}
+import { useEffect } from 'react'
+import type { CloudSyncService, CloudSyncView } from '../../session/cloudSync/cloudSyncService'
+import { usePlanner } from '../kit/usePlanner'
 
 export const SYNC_INTERVAL_MS = 15_000
 export const EDIT_SETTLE_MS = 1_500
@@ -53,7 +16,7 @@ export interface UseCloudSyncProps {
 }
 
 export function useCloudSync(service: CloudSyncService, props: UseCloudSyncProps): CloudSyncView {
-  const view = useSyncExternalStore(service.subscribe, service.view)
+  const view = usePlanner((s) => s.cloud.sync)
   const { userId, organization, ready, revision } = props
 
   useEffect(() => {

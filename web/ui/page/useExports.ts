@@ -9,10 +9,6 @@ import { useProjectFiles } from '../files/useProjectFiles'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { run_file_export, run_report_export, type ExportPorts, type ExportProgress, type ReportKind } from './exports'
 import { document_language_patch } from './figures'
-import { EXPORT_ITEMS } from './texts'
-import { getCloudAccount } from '../../session/cloud/cloudAccount'
-import { shareOrganization } from '../cloud/cloudRoles'
-import { cloudSyncFor } from '../cloud/useCloudSync'
 import { getDesktopBridge } from '../../host/bridge/install'
 import type { OperationOutcome } from '../../host/services/outcomes'
 import { export_pdf_document, type ExportResult } from '../../session/files/fileOperations'
@@ -78,12 +74,7 @@ export function useExports(tracker: UsageTracker | null, loadReport: ExportPorts
   )
 
   const fileActions = {
-    onShare: () => {
-      const organization = shareOrganization(getCloudAccount(), cloudSyncFor(store).context().organization)
-      if (organization !== null) return store.open_dialog({ kind: 'share-plan', organization })
-      store.open_dialog({ kind: 'cloud', reason: EXPORT_ITEMS.shareNeedsCloud })
-      store.notify(EXPORT_ITEMS.shareNeedsCloud)
-    },
+    onShare: () => store.cloud.share_plan(),
     onCompanyProfile: () => store.open_dialog({ kind: 'company-profile' }),
     onProjectJson: () => files.downloadProject(store.getActiveProject()),
     onCargoCsv: () => void run_file_export(() => files.exportFile(export_cargo_csv(store.getActiveProject().cargo)), (text) => store.notify(text)),

@@ -3,7 +3,6 @@
 import { Suspense, lazy, useEffect } from 'react'
 import type { CargoRow } from '../../engine/core/model'
 import { cargo_commands } from '../cargo/cargoCommands'
-import { UnitSystemProvider } from '../kit/measurements'
 import { useActiveProject, useCanEdit } from '../kit/selectors'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 
@@ -56,9 +55,7 @@ export function PalletsConnector() {
   }
   return (
     <Suspense fallback={null}>
-      <UnitSystemProvider system={project.unitSystem ?? 'metric'}>
-        <PalletDetails key={row.id} cargo={row} disabled={!canEdit} onSave={(edited) => void save(edited)} onClose={store.close_dialog} />
-      </UnitSystemProvider>
+      <PalletDetails key={row.id} cargo={row} disabled={!canEdit} onSave={(edited) => void save(edited)} onClose={store.close_dialog} />
     </Suspense>
   )
 }

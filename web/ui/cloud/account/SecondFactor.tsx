@@ -5,13 +5,11 @@ import QRCode from 'qrcode'
 import { useEffect, useRef, useState } from 'react'
 import { t } from '../../../engine/i18n'
 import { msg } from '../../../engine/i18n/messages'
-import { cloud_call } from '../../../host/services/cloud/cloudCall'
-import { CloudError, isAbortError } from '../../../host/services/cloud/cloudError'
-import type { CloudSessionValue } from '../../../host/services/cloud/cloudSessionValue'
-import { check_cloud_account } from '../../../session/cloud/cloudAccount'
+import { CloudError, isAbortError, type CloudSessionValue } from '../../../session/cloud/cloudErrors'
 import { Button } from '../../kit/Button'
 import { Field } from '../../kit/Field'
 import { Notice } from '../../kit/Notice'
+import { usePlannerStore } from '../../kit/usePlanner'
 
 interface Factor {
   id: string
@@ -58,12 +56,12 @@ export function SecondFactor({ session, stepUp, onChallenged, onBusy }: { sessio
   const [running, setRunning] = useState(false)
   const [message, setMessage] = useState('')
   const [error, setError] = useState('')
+  const cloud = usePlannerStore().cloud
   const controller = useRef<AbortController | null>(null)
   useEffect(() => () => controller.current?.abort(), [])
 
   const setCode = (text: string) => setCodeText(text.replace(/\D/g, '').slice(0, CODE_LENGTH))
-  const post = (path: string, body: Record<string, unknown>) =>
-    cloud_call(path, { method: 'POST', body: { ...body, expectedUserId: session.user?.id }, ...(controller.current ? { signal: controller.current.signal } : {}) })
+  const signal = () => controller.current?.signal
 
   const run = async (work: () => Promise<void>, verifying: boolean) => {
     if (running) return
@@ -87,52 +85,52 @@ export function SecondFactor({ session, stepUp, onChallenged, onBusy }: { sessio
 
   const challenge = () =>
     run(async () => {
-      await post('/mfa/verify', { factorId: chosen || verifiedTotp[0]?.id, code })
+      await cloud.mfa.verify(chosen || verifiedTotp[0]?.id || '', code, signal())
       setCodeText('')
       onChallenged()
-      await check_cloud_account()
+      await cloud.check()
     }, true)
 
   const connect = () =>
     run(async () => {
-      const reply = (await post('/mfa/enroll', { name: name.trim() || DEFAULT_NAME })) as { id: string; uri: string; secret: string }
+      const reply = await cloud.mfa.enroll(name.trim() || DEFAULT_NAME, signal())
       let qr: string | null = null
       try {
         qr = await QRCode.toDataURL(reply.uri, { width: 240, margin: 2, errorCorrectionLevel: 'M' })
       } catch {
         qr = null
       }
-      setEnrolment({ id: reply.id, uri: reply.uri, secret: reply.secret, qr })
+      setEnrolment({ id: reply.id, uri: reply.uri, secret: reply.secret ?? '', qr })
     }, false)
 
   const finishEnrolment = () =>
     run(async () => {
       if (!enrolment) return
-      await post('/mfa/verify', { factorId: enrolment.id, code })
+      await cloud.mfa.verify(enrolment.id, code, signal())
       setCodeText('')
       setEnrolment(null)
       setMessage(msg('Двухфакторная защита включена.'))
-      await check_cloud_account()
+      await cloud.check()
     }, true)
 
   const cancelEnrolment = () =>
     run(async () => {
       if (!enrolment) return
-      await post('/mfa/unenroll', { factorId: enrolment.id })
+      await cloud.mfa.unenroll(enrolment.id, signal())
       setEnrolment(null)
       setCodeText('')
-      await check_cloud_account()
+      await cloud.check()
     }, false)
 
   const remove = (factor: Factor) =>
     run(async () => {
-      if (factor.status === 'verified') await post('/mfa/verify', { factorId: verifiedTotp[0]?.id ?? factor.id, code })
-      const reply = (await post('/mfa/unenroll', { factorId: factor.id })) as { reauthenticationRequired?: unknown } | null
+      if (factor.status === 'verified') await cloud.mfa.verify(verifiedTotp[0]?.id ?? factor.id, code, signal())
+      const reply = await cloud.mfa.unenroll(factor.id, signal())
       setRemoving(null)
       setCodeText('')
       setConfirmLast(false)
-      if (reply?.reauthenticationRequired) setMessage(msg('Удаление подтверждено. Войдите в облако снова.'))
-      await check_cloud_account()
+      if (reply.reauthenticationRequired) setMessage(msg('Удаление подтверждено. Войдите в облако снова.'))
+      await cloud.check()
     }, factor.status === 'verified')
 
   const codeField = (

@@ -4,13 +4,12 @@
 import { useId, useState, type FormEvent } from 'react'
 import { t } from '../../../engine/i18n'
 import { msg } from '../../../engine/i18n/messages'
-import { cloud_call } from '../../../host/services/cloud/cloudCall'
-import { CloudError, isAbortError } from '../../../host/services/cloud/cloudError'
 import type { OperationOutcome } from '../../../host/services/outcomes'
-import { accept_cloud_session } from '../../../session/cloud/cloudAccount'
+import { CloudError, isAbortError } from '../../../session/cloud/cloudErrors'
 import { Button } from '../../kit/Button'
 import { Field } from '../../kit/Field'
 import { Notice } from '../../kit/Notice'
+import { usePlannerStore } from '../../kit/usePlanner'
 import { signInFailureMessage } from '../cloudMessages'
 import { secondsLeft, useNow } from './useNow'
 
@@ -53,6 +52,7 @@ export interface SignInFormProps {
 }
 
 export function SignInForm({ cloudEnabled, remember, openWebsite, busy, onBusy }: SignInFormProps) {
+  const cloud = usePlannerStore().cloud
   const [mode, setModeState] = useState<SignInMode>('signin')
   const [email, setEmail] = useState('')
   const [password, setPassword] = useState('')
@@ -101,19 +101,18 @@ export function SignInForm({ cloudEnabled, remember, openWebsite, busy, onBusy }
     void run(async () => {
       try {
         if (mode === 'recover') {
-          await cloud_call('/password/recover', { method: 'POST', body: { email: address } })
+          await cloud.recoverPassword(address)
           setMessage(RECOVERY_SENT)
           return
         }
-        const reply = await cloud_call(mode === 'signup' ? '/register' : '/session', { method: 'POST', body: { email: address, password } })
-        const value = reply as { confirmationRequired?: unknown; user?: unknown }
-        if (value?.confirmationRequired && !value.user) {
+        const reply = await cloud.signIn(mode === 'signup' ? 'signup' : 'signin', address, password)
+        if ('confirmationRequired' in reply && reply.confirmationRequired && !('user' in reply && reply.user)) {
           setMode('confirmation')
           setConfirmationEmail(address)
           return
         }
         setPassword('')
-        accept_cloud_session(reply)
+        cloud.accept(reply)
       } catch (e) {
         if (e instanceof CloudError && e.code === 'auth_session_pending' && e.expectedUserId) {
           setPendingId(e.expectedUserId)
@@ -134,7 +133,7 @@ export function SignInForm({ cloudEnabled, remember, openWebsite, busy, onBusy }
     const address = mode === 'confirmation' ? confirmationEmail : email.trim()
     void run(async () => {
       try {
-        await cloud_call('/email/resend', { method: 'POST', body: { email: address } })
+        await cloud.resendConfirmation(address)
         setMessage(RESENT)
         setResendAt(Date.now() + RESEND_GAP_S * 1000)
       } catch (e) {
@@ -149,14 +148,13 @@ export function SignInForm({ cloudEnabled, remember, openWebsite, busy, onBusy }
     if (busy || pendingId === null || submitWait > 0) return
     void run(async () => {
       try {
-        const session = await cloud_call('/session')
-        const id = (session as { user?: { id?: unknown } | null })?.user?.id
-        if (id !== pendingId) {
+        const session = await cloud.sessionStatus()
+        if (session.user?.id !== pendingId) {
           setError(OTHER_ACCOUNT)
           return
         }
         setPendingId(null)
-        accept_cloud_session(session)
+        cloud.accept(session)
       } catch (e) {
         if (isAbortError(e)) return
         lockAfter(e)

@@ -3,15 +3,16 @@
 import { useState } from 'react'
 import { t } from '../../../engine/i18n'
 import { msg } from '../../../engine/i18n/messages'
-import { sign_out_cloud } from '../../../session/cloud/cloudAccount'
 import { Button } from '../../kit/Button'
 import { Dialog } from '../../kit/Dialog'
 import { Notice } from '../../kit/Notice'
+import { usePlannerStore } from '../../kit/usePlanner'
 
 const FORGET_FAILED = msg('Не удалось удалить сохранённый вход. Попробуйте ещё раз.')
 const SIGN_OUT_FAILED = msg('Не удалось выйти. Проверьте подключение и попробуйте ещё раз.')
 
 export function SignOutDialog({ forgetDevice, onDone, onCancel }: { forgetDevice: () => Promise<unknown>; onDone(): void; onCancel(): void }) {
+  const store = usePlannerStore()
   const [busy, setBusy] = useState(false)
   const [error, setError] = useState('')
   const act = async (work: () => Promise<unknown>, failure: string) => {
@@ -36,7 +37,7 @@ export function SignOutDialog({ forgetDevice, onDone, onCancel }: { forgetDevice
         <p>{t(msg('Удаляет сохранённый вход из этого приложения. Сервер об этом не узнаёт, поэтому вход на сервере действует, пока не истечёт. Сеть не нужна.'))}</p>
       </div>
       <div className="cloud-signout__choice">
-        <Button variant="danger" disabled={busy} onClick={() => void act(sign_out_cloud, SIGN_OUT_FAILED)}>
+        <Button variant="danger" disabled={busy} onClick={() => void act(store.cloud.signOut, SIGN_OUT_FAILED)}>
           {t(msg('Выйти на сервере'))}
         </Button>
         <p>{t(msg('Завершает вход на сервере. По правилам сервиса это может завершить и другие ваши входы, включая браузер и другие компьютеры. Нужна сеть.'))}</p>

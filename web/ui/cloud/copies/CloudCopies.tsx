@@ -2,23 +2,20 @@
 // the cloud copy's version, saving, opening and downloading it, its history, and automatic sync. Every
 // failure leaves the local workspace as it was; a reply is applied only in the context it was asked in.
 import './cloudCopies.css'
-import { useCallback, useEffect, useId, useRef, useState, useSyncExternalStore } from 'react'
+import { useCallback, useEffect, useId, useRef, useState } from 'react'
 import { t } from '../../../engine/i18n'
 import type { TranslationParams } from '../../../engine/i18n'
-import type { WorkspaceSnapshot } from '../../../engine/workspace'
-import { cloud_call } from '../../../host/services/cloud/cloudCall'
-import { CloudError } from '../../../host/services/cloud/cloudError'
-import { from_cloud_document, to_cloud_document } from '../../../session/cloudSync/cloudDocument'
+import { CloudError, SessionSupersededError } from '../../../session/cloud/cloudErrors'
 import type { CloudSyncService } from '../../../session/cloudSync/cloudSyncService'
 import { SharedLimits } from '../../../engine/limits/sharedLimits'
 import { Button } from '../../kit/Button'
 import { Field } from '../../kit/Field'
 import { Notice } from '../../kit/Notice'
 import { Table } from '../../kit/Table'
-import { usePlannerStore } from '../../kit/usePlanner'
+import { usePlanner, usePlannerStore } from '../../kit/usePlanner'
 import { useWorkspaceFileActions } from '../../files/WorkspaceFiles'
 import { COPIES, copiesFailureMessage, syncStatusLine } from './copiesTexts'
-import { aiRequestPending, chooseOrganization, jsonFile, personalSpaceOf, rememberChoice, versionList, type CloudOrganization } from './copiesModel'
+import { chooseOrganization, jsonFile, type CloudOrganization } from '../../../session/cloudCopies/copiesModel'
 
 export interface CloudCopiesProps {
   userId: string
@@ -39,8 +36,9 @@ interface CopyInfo {
 export function CloudCopies(props: CloudCopiesProps) {
   const { userId, organizations, sync, onSignedOut } = props
   const store = usePlannerStore()
+  const copies = store.cloud.copies
   const files = useWorkspaceFileActions()
-  const syncView = useSyncExternalStore(sync.subscribe, sync.view)
+  const syncView = usePlanner((s) => s.cloud.sync)
   const [personal, setPersonal] = useState<{ status: 'loading' | 'ready' | 'error'; organization: string | null }>({ status: 'loading', organization: null })
   const [organization, setOrganization] = useState<string | null>(null)
   const [info, setInfo] = useState<CopyInfo | null>(null)
@@ -61,18 +59,24 @@ export function CloudCopies(props: CloudCopiesProps) {
 
   useEffect(() => {
     let live = true
-    cloud_call('/personal-space')
-      .then((reply) => live && setPersonal({ status: 'ready', organization: personalSpaceOf(reply) }))
-      .catch(() => live && setPersonal({ status: 'error', organization: null }))
+    // A sign-in just accepted may overtake the first read: that read is asked again, once.
+    const read = () => copies.personalSpace().catch((error: unknown) => (error instanceof SessionSupersededError ? copies.personalSpace() : Promise.reject(error)))
+    read()
+      .then((organization) => live && setPersonal({ status: 'ready', organization }))
+      .catch((error: unknown) => {
+        if (!live) return
+        setPersonal({ status: 'error', organization: null })
+        setLine({ text: copiesFailureMessage(error instanceof CloudError ? new CloudError(error.status, 'personal_space_unavailable') : error), tone: 'error' })
+      })
     return () => {
       live = false
     }
-  }, [userId])
+  }, [userId, copies])
 
   useEffect(() => {
     if (personal.status === 'loading') return
-    setOrganization(chooseOrganization({ personal: personal.organization, organizations, binding: sync.view().binding }))
-  }, [personal, organizations, sync])
+    setOrganization(chooseOrganization({ chosenBefore: store.cloud.chosenOrganization(), personal: personal.organization, organizations, binding: sync.view().binding }))
+  }, [personal, organizations, sync, store])
 
   // A new context: what the panel showed belongs to the old one.
   useEffect(() => {
@@ -80,18 +84,19 @@ export function CloudCopies(props: CloudCopiesProps) {
     setInfo(null)
     setHistory(null)
     setConflict(false)
-    setLine(null)
     if (organization === null) return
-    rememberChoice(organization)
+    setLine(null)
+    store.cloud.chooseOrganization(organization)
     sync.setContext({ userId, organization })
     if (role === 'loader') return
     const started = operation.current
     setReading(true)
-    cloud_call('/workspace', { organization })
-      .then((reply) => started === operation.current && setInfo({ version: (reply as { version: number }).version }))
+    copies
+      .version(organization)
+      .then((version) => started === operation.current && setInfo({ version }))
       .catch((error: unknown) => started === operation.current && setLine({ text: copiesFailureMessage(error), tone: 'error' }))
       .finally(() => started === operation.current && setReading(false))
-  }, [organization, userId, role, sync])
+  }, [organization, userId, role, sync, copies, store])
 
   const run = useCallback(
     async (kind: Exclude<Operation, null>, body: (inContext: () => boolean) => Promise<void>) => {
@@ -116,8 +121,7 @@ export function CloudCopies(props: CloudCopiesProps) {
 
   const connectPersonal = () =>
     run('organization', async () => {
-      const space = personalSpaceOf(await cloud_call('/personal-space', { method: 'POST', body: { expectedUserId: userId } }))
-      if (space === null) throw new CloudError(502, 'invalid_personal_space')
+      const space = await copies.connectPersonal(userId)
       setPersonal({ status: 'ready', organization: space })
       setOrganization(space)
     })
@@ -125,73 +129,50 @@ export function CloudCopies(props: CloudCopiesProps) {
   const save = () =>
     run('save', async (inContext) => {
       if (!info || organization === null) return
-      const snapshot = store.controller.snapshot()
-      const document = await to_cloud_document(snapshot, maxBytes)
-      if (!inContext() || !store.can_edit()) return
-      const reply = (await cloud_call('/workspace', { method: 'PUT', body: { expectedVersion: info.version, document }, organization })) as CopyInfo
-      if (!inContext()) return
-      setInfo({ version: reply.version })
-      await sync.checkpoint(snapshot, reply.version)
-      setLine({ text: COPIES.saved, values: { p0: reply.version }, tone: 'success' })
+      const version = await copies.save(organization, info.version, maxBytes, inContext)
+      if (version === null || !inContext()) return
+      setInfo({ version })
+      setLine({ text: COPIES.saved, values: { p0: version }, tone: 'success' })
     })
-
-  // Opens a cloud document in place of the local workspace, refusing when the workspace changed meanwhile.
-  const openDocument = async (inContext: () => boolean, read: () => Promise<unknown>): Promise<{ reply: unknown; snapshot: WorkspaceSnapshot } | null> => {
-    const generation = store.controller.getState().generation
-    if ((await files.confirmLeave('open')).decision !== 'proceed') return null
-    if (store.controller.getState().generation !== generation) throw new CloudError(409, 'local_changed')
-    const reply = await read()
-    const document = (reply as { document?: unknown }).document
-    if (document === undefined || document === null || !inContext()) return null
-    if (store.controller.getState().generation !== generation && (await files.confirmLeave('open')).decision !== 'proceed') return null
-    const before = store.controller.getState().generation
-    const snapshot = await from_cloud_document(document, store.controller.snapshot())
-    if (aiRequestPending(store.getState().ai.conversations)) throw new CloudError(409, 'personal_ai_pending')
-    if (store.controller.getState().generation !== before) throw new CloudError(409, 'local_changed')
-    await store.controller.restoreSnapshot(snapshot)
-    return { reply, snapshot: store.controller.snapshot() }
-  }
 
   const load = () =>
     run('load', async (inContext) => {
       setConfirmLoad(false)
       if (organization === null) return
-      const opened = await openDocument(inContext, () => cloud_call('/workspace', { organization }))
-      if (!opened) return
-      const version = (opened.reply as CopyInfo).version
-      setInfo({ version })
-      await sync.checkpoint(opened.snapshot, version)
+      // "Replace local workspace" was the question: the panel's notice already tells what is replaced.
+      const opened = await copies.open(organization, null, inContext)
+      if (!opened || !inContext()) return
+      if (opened.version !== null) setInfo({ version: opened.version })
       setConflict(false)
-      setLine({ text: COPIES.opened, tone: 'success' })
+      // Opening a copy by hand does not switch sync on: say so when it is off.
+      setLine({ text: store.getState().cloud.sync.enabled ? COPIES.opened : COPIES.openedSyncOff, tone: 'success' })
     })
 
   const exportCloud = () =>
     run('export', async () => {
       if (organization === null) return
-      await files.exportFile(jsonFile('Stowra-cloud-export.json', await cloud_call('/workspace/export', { organization })))
+      await files.exportFile(jsonFile('Stowra-cloud-export.json', await copies.exportCloud(organization)))
     })
 
   const showHistory = () =>
     run('load', async (inContext) => {
       if (organization === null) return
-      const list = versionList(await cloud_call('/history', { organization }))
+      const list = await copies.history(organization)
       if (inContext()) setHistory(list)
     })
 
   const downloadVersion = (version: number) =>
     run('export', async () => {
       if (organization === null) return
-      const reply = (await cloud_call(`/history/${version}`, { organization })) as { document?: unknown }
-      await files.exportFile(jsonFile(`Stowra-cloud-v${version}.json`, reply.document))
+      await files.exportFile(jsonFile(`Stowra-cloud-v${version}.json`, await copies.versionDocument(organization, version)))
     })
 
   const openVersion = (version: number) =>
     run('load', async (inContext) => {
       setConfirmVersion(null)
       if (organization === null) return
-      const opened = await openDocument(inContext, () => cloud_call(`/history/${version}`, { organization }))
-      if (!opened) return
-      sync.disable()
+      const opened = await copies.open(organization, version, inContext)
+      if (!opened || !inContext()) return
       setConflict(false)
       setLine({ text: COPIES.opened, tone: 'success' })
     })
@@ -221,23 +202,28 @@ export function CloudCopies(props: CloudCopiesProps) {
           ) : null}
         </div>
       ) : null}
-      <p className="cloud-copies__version" data-testid="cloud-version">
-        {reading ? t(COPIES.reading) : info ? t(COPIES.cloudVersion, { p0: info.version }) : t(COPIES.unavailable)}
-      </p>
-      <div className="cloud-copies__actions">
-        <Button variant="primary" disabled={disabled || !canWrite || !info || blocked} onClick={() => void save()}>
-          {t(COPIES.save)}
-        </Button>
-        <Button disabled={disabled || !info} onClick={() => setConfirmLoad(true)}>
-          {t(COPIES.load)}
-        </Button>
-        <Button disabled={disabled || organization === null} onClick={() => void exportCloud()}>
-          {t(COPIES.exportJson)}
-        </Button>
-        <Button disabled={disabled || organization === null} onClick={() => void showHistory()}>
-          {t(COPIES.history)}
-        </Button>
-      </div>
+      {/* Until a space is connected or chosen there is no cloud copy to speak of: the panel offers the connection. */}
+      {organization !== null ? (
+        <>
+          <p className="cloud-copies__version" data-testid="cloud-version">
+            {reading ? t(COPIES.reading) : info ? t(COPIES.cloudVersion, { p0: info.version }) : t(COPIES.unavailable)}
+          </p>
+          <div className="cloud-copies__actions">
+            <Button variant="primary" disabled={disabled || !canWrite || !info || blocked} onClick={() => void save()}>
+              {t(COPIES.save)}
+            </Button>
+            <Button disabled={disabled || !info} onClick={() => setConfirmLoad(true)}>
+              {t(COPIES.load)}
+            </Button>
+            <Button disabled={disabled || organization === null} onClick={() => void exportCloud()}>
+              {t(COPIES.exportJson)}
+            </Button>
+            <Button disabled={disabled || organization === null} onClick={() => void showHistory()}>
+              {t(COPIES.history)}
+            </Button>
+          </div>
+        </>
+      ) : null}
       {confirmLoad ? (
         <Notice tone="warning" className="cloud-copies__confirm">
           <p>{t(COPIES.loadNotice)}</p>

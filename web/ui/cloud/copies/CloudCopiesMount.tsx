@@ -2,13 +2,12 @@
 import { useCallback } from 'react'
 import { useCloudAccount } from '../../kit/useCloudAccount'
 import { usePlannerStore } from '../../kit/usePlanner'
-import { cloudSyncFor } from '../useCloudSync'
 import { CloudCopies } from './CloudCopies'
 
 export function CloudCopiesMount() {
   const store = usePlannerStore()
   const account = useCloudAccount()
-  const sync = cloudSyncFor(store)
+  const sync = store.cloud.sync
   // The transport has already marked the account signed out; sync must not outlive the session.
   const onSignedOut = useCallback(() => sync.forget(), [sync])
   if (account.status !== 'signedIn' || !account.user || !account.session) return null

@@ -9,8 +9,7 @@ import type { CompanyProfile } from '../../../engine/workspace'
 import { pageWorkspaceCodec, type WorkspaceCodec } from '../../../engine/workspace/codec'
 import { base64url } from '../../../engine/workspace/base64'
 import { PRODUCT_WEB_ORIGIN } from '../../../generated/identity'
-import { cloud_call } from '../../../host/services/cloud/cloudCall'
-import { LinkPublication } from '../../../session/cloudShare/linkPublication'
+import type { LinkPublication } from '../../../session/cloudShare/linkPublication'
 import { read_local_plan_file } from '../../../session/cloudShare/localPlanFile'
 import { build_shared_plan } from '../../../session/cloudShare/sharedPlan'
 import { check_share_password, share_password_proof } from '../../../session/cloudShare/sharePasswordProof'
@@ -18,6 +17,7 @@ import { shareFailureMessage } from '../../../session/cloudShare/shareTexts'
 import { Button } from '../../kit/Button'
 import { Dialog } from '../../kit/Dialog'
 import { Notice } from '../../kit/Notice'
+import { usePlannerStore } from '../../kit/usePlanner'
 import { linkPageOf, linkState, mergeLinks, type ShareLink } from './shareLinks'
 import { SHARE } from './shareDialogTexts'
 
@@ -42,6 +42,7 @@ type Line = { text: string; values?: TranslationParams; tone: 'success' | 'error
 export function SharePlanDialog(props: SharePlanDialogProps) {
   const { project, plan, organization, actorId, canCreate } = props
   const origin = props.origin ?? PRODUCT_WEB_ORIGIN
+  const planLinks = usePlannerStore().cloud.links
   const [links, setLinks] = useState<ShareLink[]>([])
   const [nextBefore, setNextBefore] = useState<{ createdAt: string; id: string } | null>(null)
   const [loaded, setLoaded] = useState(false)
@@ -62,7 +63,7 @@ export function SharePlanDialog(props: SharePlanDialogProps) {
   const [filePassword, setFilePassword] = useState('')
   const fileInput = useRef<HTMLInputElement>(null)
   const publication = useRef<LinkPublication | null>(null)
-  publication.current ??= new LinkPublication((request) => cloud_call('/share', { method: 'POST', body: request, organization }), origin, true)
+  publication.current ??= planLinks.publication(organization, origin)
 
   const fail = (error: unknown) => {
     const message = shareFailureMessage(error)
@@ -70,16 +71,16 @@ export function SharePlanDialog(props: SharePlanDialogProps) {
   }
 
   const reload = useCallback(async () => {
-    const page = linkPageOf(await cloud_call('/share', { organization }))
+    const page = linkPageOf(await planLinks.list(organization))
     setLinks(page.links)
     setNextBefore(page.nextBefore)
     setLoaded(true)
-  }, [organization])
+  }, [organization, planLinks])
 
   useEffect(() => {
-    publication.current = new LinkPublication((request) => cloud_call('/share', { method: 'POST', body: request, organization }), origin, true)
+    publication.current = planLinks.publication(organization, origin)
     reload().catch(fail)
-  }, [organization, origin, reload])
+  }, [organization, origin, reload, planLinks])
 
   const act = async (work: () => Promise<void>) => {
     setBusy(true)
@@ -146,7 +147,7 @@ export function SharePlanDialog(props: SharePlanDialogProps) {
 
   const extend = (id: string) =>
     act(async () => {
-      await cloud_call(`/share/${id}`, { method: 'PATCH', body: { expectedActorId: actorId, expiryDays: expiry }, organization })
+      await planLinks.extend(organization, id, actorId, expiry)
       setLine({ text: SHARE.extended, tone: 'success' })
       await reload()
     })
@@ -154,7 +155,7 @@ export function SharePlanDialog(props: SharePlanDialogProps) {
   const revoke = (id: string) =>
     act(async () => {
       setRevoking(null)
-      await cloud_call(`/share/${id}`, { method: 'DELETE', body: { expectedActorId: actorId }, organization })
+      await planLinks.revoke(organization, id, actorId)
       setLine({ text: SHARE.revoked, tone: 'success' })
       await reload()
     })
@@ -162,7 +163,7 @@ export function SharePlanDialog(props: SharePlanDialogProps) {
   const showEarlier = () =>
     act(async () => {
       if (!nextBefore) return
-      const page = linkPageOf(await cloud_call(`/share?beforeAt=${encodeURIComponent(nextBefore.createdAt)}&beforeId=${encodeURIComponent(nextBefore.id)}`, { organization }))
+      const page = linkPageOf(await planLinks.list(organization, nextBefore))
       setLinks((known) => mergeLinks(known, page.links))
       setNextBefore(page.nextBefore)
     })

@@ -1,0 +1,202 @@
+// The store's cloud slice: the account, the host's session record, automatic sync and the second-factor
+// demand as store state, and the intents the panels call (sign-in, sign-out, the second factor, the cloud
+// copies, the plan links, sharing). It is built with the store from the cloud port the start-up installed;
+// the cloud's window events are heard here and nowhere else.
+import { msg } from '../../engine/i18n/messages'
+import { createCloudClient, type CloudClient } from '../../host/services/cloud/cloudClient'
+import type { CloudPage } from '../../host/services/cloud/cloudPage'
+import type { CloudSessionState } from '../../host/contract/hostTypes'
+import type { CloudReplyOf } from '../../host/contract/cloudApi'
+import { createCloudSyncService, type CloudSyncService, type CloudSyncView } from '../cloudSync/cloudSyncService'
+import type { BindingStorage } from '../cloudSync/syncBinding'
+import { createCloudCopies, type CloudCopies } from '../cloudCopies/cloudCopies'
+import { aiRequestPending } from '../cloudCopies/copiesModel'
+import { createPlanLinks, type PlanLinks } from '../cloudShare/planLinks'
+import type { StoreCore } from '../store/storeCore'
+import type { PlannerDialog } from '../store/view'
+import { INITIAL_CLOUD_ACCOUNT, type CloudAccount, type CloudAccountState } from './cloudAccount'
+import { CLOUD_PAGE_EVENTS, hearCloudPageEvents } from './cloudPageEvents'
+import type { DesktopCloudPort } from './installDesktopCloud'
+
+export const SESSION_REFRESHED = msg('Сеанс обновлён. Повторите действие: ничего не сохранено и ничего не списано.')
+export const ACCOUNT_DELETED = msg('Облачный аккаунт удалён. Локальные данные остаются на этом устройстве.')
+export const SHARE_NEEDS_CLOUD = msg('Войдите в Облако, чтобы поделиться планом.')
+
+export interface CloudState {
+  account: CloudAccountState
+  /** The host's session record; null where the page has no desktop cloud. */
+  host: CloudSessionState | null
+  sync: CloudSyncView
+  /** A call asked for a fresh second-factor code; `stepUp` forces one even when none is required. */
+  secondFactor: { demanded: boolean; stepUp: boolean }
+}
+
+export const INITIAL_CLOUD_STATE: CloudState = {
+  account: { ...INITIAL_CLOUD_ACCOUNT, status: 'signedOut' },
+  host: null,
+  sync: { enabled: false, status: 'off', binding: null, preferenceError: false },
+  secondFactor: { demanded: false, stepUp: false },
+}
+
+export interface CloudDeps {
+  /** The desktop's cloud port; null where the build carries no cloud broker. */
+  port: DesktopCloudPort | null
+  page: CloudPage | null
+  storage: BindingStorage | null
+  online(): boolean
+}
+
+type SignInReply = CloudReplyOf<'POST /session'>
+
+export type CloudSlice = ReturnType<typeof createCloudSlice>
+
+const WRITERS = ['owner', 'editor']
+
+export function createCloudSlice(core: StoreCore, deps: CloudDeps | null, openDialog: (dialog: PlannerDialog) => void) {
+  const port = deps?.port ?? null
+  const account: CloudAccount | null = port?.account ?? null
+  const client: CloudClient = port?.client ?? createCloudClient()
+  const cloudState = () => core.state().cloud
+  const setCloud = (patch: Partial<CloudState>) => core.update({ cloud: { ...cloudState(), ...patch } })
+  // The organization the user chose in the cloud copies, kept while the page lives.
+  let chosenOrganization: string | null = null
+
+  const sync: CloudSyncService = createCloudSyncService({
+    workspace: {
+      ready: () => core.can_edit() && core.controller.ready(),
+      snapshot: () => core.controller.snapshot(),
+      restore: async (snapshot) => {
+        try {
+          await core.controller.restoreSnapshot(snapshot)
+          return true
+        } catch {
+          return false
+        }
+      },
+      aiPending: () => aiRequestPending(core.state().ai.conversations),
+    },
+    storage: deps?.storage ?? null,
+    online: () => deps?.online() ?? true,
+    now: () => core.deps.now(),
+    client,
+  })
+  const copies: CloudCopies = createCloudCopies({
+    client,
+    sync,
+    workspace: {
+      snapshot: () => core.controller.snapshot(),
+      generation: () => core.controller.getState().generation,
+      restore: (snapshot) => core.controller.restoreSnapshot(snapshot),
+      canEdit: () => core.can_edit(),
+      conversations: () => core.state().ai.conversations,
+    },
+  })
+  const links: PlanLinks = createPlanLinks(client)
+
+  const expectedUserId = () => cloudState().account.user?.id ?? ''
+
+  function mfaRequired(stepUp: boolean): void {
+    // Sync is bound to the session that asked: it waits until the account is checked again.
+    sync.forget()
+    setCloud({ secondFactor: { demanded: true, stepUp } })
+    openDialog({ kind: 'cloud' })
+    void account?.check()
+  }
+
+  const stops: (() => void)[] = []
+  function attach(): void {
+    if (account) stops.push(account.subscribe((next) => setCloud({ account: next })))
+    if (port) stops.push(port.subscribe((record) => setCloud({ host: record })))
+    stops.push(sync.subscribe(() => setCloud({ sync: sync.view() })))
+    if (deps?.page)
+      stops.push(
+        hearCloudPageEvents(deps.page.events, {
+          mfaRequired,
+          retryRequired: () => core.notify(SESSION_REFRESHED),
+          accountDeleted: () => {
+            sync.forget()
+            core.notify(ACCOUNT_DELETED)
+          },
+          openCloud: (reason) => openDialog(reason === 'share' ? { kind: 'cloud', reason: SHARE_NEEDS_CLOUD } : { kind: 'cloud' }),
+        }),
+      )
+  }
+
+  /** Which organization may publish plan links: the one sync works with when its role allows it, else the first the account may write in. */
+  function shareOrganization(): string | null {
+    const { account: state } = cloudState()
+    if (state.status !== 'signedIn' || !state.user) return null
+    const writable = (state.session?.organizations ?? []).filter((o) => WRITERS.includes(o.role))
+    const preferred = sync.context().organization
+    return (writable.find((o) => o.id === preferred) ?? writable[0])?.id ?? null
+  }
+
+  return {
+    /** The initial state of the slice, read once when the store is made. */
+    initial: (): CloudState => ({
+      ...INITIAL_CLOUD_STATE,
+      ...(account ? { account: account.state() } : {}),
+      host: port?.session() ?? null,
+    }),
+    attach,
+    /** Checks the account at start-up: a sign-in remembered on this computer comes back without the panel. */
+    start(): void {
+      port?.start()
+    },
+    available: port !== null,
+    check: () => account?.check() ?? Promise.resolve(),
+    async signIn(mode: 'signin' | 'signup', email: string, password: string): Promise<SignInReply> {
+      return client.request(mode === 'signup' ? 'POST /register' : 'POST /session', { body: { email, password } })
+    },
+    recoverPassword: (email: string) => client.request('POST /password/recover', { body: { email } }),
+    resendConfirmation: (email: string) => client.request('POST /email/resend', { body: { email } }),
+    sessionStatus: () => client.request('GET /session', {}),
+    /** A session value a sign-in or a status check returned. */
+    accept(value: unknown): void {
+      account?.accept(value)
+    },
+    async signOut(): Promise<void> {
+      if (!account) return
+      await account.signOut()
+      chosenOrganization = null
+    },
+    async forgetDevice(): Promise<void> {
+      if (!port) return
+      await port.forgetDevice('user')
+      chosenOrganization = null
+    },
+    remember: () => port?.remember() ?? false,
+    setRemember: (flag: boolean) => port?.setRemember(flag),
+    mfa: {
+      enroll: (name: string, signal?: AbortSignal) => client.request('POST /mfa/enroll', { body: { name, expectedUserId: expectedUserId() }, ...(signal ? { signal } : {}) }),
+      verify: (factorId: string, code: string, signal?: AbortSignal) =>
+        client.request('POST /mfa/verify', { body: { factorId, code, expectedUserId: expectedUserId() }, ...(signal ? { signal } : {}) }),
+      unenroll: (factorId: string, signal?: AbortSignal) => client.request('POST /mfa/unenroll', { body: { factorId, expectedUserId: expectedUserId() }, ...(signal ? { signal } : {}) }),
+    },
+    /** The second factor asked for was given: sync starts over from the checked account. */
+    secondFactorDone(): void {
+      sync.forget()
+      setCloud({ secondFactor: { demanded: false, stepUp: false } })
+    },
+    sync,
+    copies,
+    links,
+    chosenOrganization: () => chosenOrganization,
+    chooseOrganization(organization: string): void {
+      chosenOrganization = organization
+    },
+    shareOrganization,
+    /** The export menu's share action: the links dialog for a role that may publish, else the cloud panel to sign in. */
+    share_plan(): void {
+      const organization = shareOrganization()
+      if (organization !== null) return openDialog({ kind: 'share-plan', organization })
+      if (deps?.page) deps.page.events.dispatchEvent(new CustomEvent(CLOUD_PAGE_EVENTS.openCloud, { detail: 'share' }))
+      else openDialog({ kind: 'cloud', reason: SHARE_NEEDS_CLOUD })
+      core.notify(SHARE_NEEDS_CLOUD)
+    },
+    dispose(): void {
+      for (const stop of stops.splice(0)) stop()
+      sync.dispose()
+    },
+  }
+}
