@@ -23,6 +23,29 @@ interface TextPiece {
   hasEOL?: boolean
 }
 
+interface TextStreamPage {
+  streamTextContent(): ReadableStream<{ items: readonly unknown[] }>
+}
+
+/**
+ * The page's text items, read chunk by chunk. The library's own getTextContent iterates the stream with
+ * `for await`, which WebKit's streams do not support, so every PDF failed there; a reader works in every
+ * engine.
+ */
+export async function page_text_items(page: TextStreamPage): Promise<TextPiece[]> {
+  const reader = page.streamTextContent().getReader()
+  const items: TextPiece[] = []
+  try {
+    for (;;) {
+      const { value, done } = await reader.read()
+      if (done) return items
+      for (const item of value.items) items.push(item as TextPiece)
+    }
+  } finally {
+    reader.releaseLock()
+  }
+}
+
 /** The text items joined: a line break after an item that ends a line, a space otherwise. */
 export function page_text(items: readonly TextPiece[]): string {
   return items
@@ -58,7 +81,7 @@ export async function read_pdf_pages(bytes: Uint8Array, pdf: PdfLibrary, canvase
     for (let number = 1; number <= document.numPages; number++) {
       options.signal?.throwIfAborted()
       const page = await document.getPage(number)
-      const text = page_text((await page.getTextContent()).items as TextPiece[])
+      const text = page_text(await page_text_items(page))
       characters += text.length
       if (characters > DocumentImportLimits.textCharacters) throw new PlannerError(TOO_MUCH_TEXT)
       if (!options.renderAllPages && text.length >= MIN_PAGE_TEXT) {

@@ -35,6 +35,17 @@ describe('read_import_document: PDF', () => {
     expect(document.pages[0]!.imageDataUrl).toMatch(/^data:image\/jpeg;base64,/)
   })
 
+  it('reads the text where streams cannot be iterated with for await, as in WebKit', async () => {
+    const iterator = Object.getOwnPropertyDescriptor(ReadableStream.prototype, Symbol.asyncIterator)
+    delete (ReadableStream.prototype as unknown as Record<symbol, unknown>)[Symbol.asyncIterator]
+    try {
+      const document = await read(pdfOf(['Crate A 120 x 80 x 90 cm 4 pcs']))
+      expect(document.pages).toEqual([{ page: 1, text: 'Crate A 120 x 80 x 90 cm 4 pcs' }])
+    } finally {
+      if (iterator) Object.defineProperty(ReadableStream.prototype, Symbol.asyncIterator, iterator)
+    }
+  })
+
   it.each([
     { pages: 20, renderAll: false, error: null },
     { pages: 21, renderAll: false, error: TOO_MANY_PAGES },
