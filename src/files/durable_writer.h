@@ -29,8 +29,9 @@ namespace stowra::files {
 //
 // A writer killed before its rename leaves its temporary file behind, never a
 // torn target. Each call first removes such leftovers of dead writers from
-// the target's folder (leftover_sweep.h); the temporary files of live writers,
-// in this process or another, stay.
+// the target's folder (leftover_sweep.h), and so does opening a file in a
+// folder; the temporary files of live writers, in this process or another,
+// stay.
 //
 // Returns the state of the written file. Once the rename succeeded the new
 // content is in place, so the result is a success even if the final status

@@ -10,8 +10,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+
+#include "common/runtime.h"
 
 #include "files/durable_writer.h"
 #include "files/unique_fd.h"
@@ -63,6 +68,20 @@ struct CloseDir {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
+// The folders whose background sweep is asked for but not started, and how
+// many sweeps are asked for or running.
+struct BackgroundSweeps {
+  std::mutex lock;
+  std::condition_variable idle;
+  std::set<std::filesystem::path> waiting;
+  std::size_t unfinished = 0;
+};
+
+BackgroundSweeps& background_sweeps() {
+  static BackgroundSweeps* sweeps = new BackgroundSweeps;  // outlives every pool thread
+  return *sweeps;
+}
+
 }  // namespace
 
 WriterLock lock_as_writer(int fd, const std::filesystem::path& path) {
@@ -101,6 +120,32 @@ std::size_t remove_dead_temporaries(const std::filesystem::path& dir, std::strin
     if (remove_if_dead(::dirfd(stream.get()), entry->d_name, limits.min_age)) ++removed;
   }
   return removed;
+}
+
+void sweep_folder_in_background(const std::filesystem::path& dir) {
+  std::filesystem::path folder = dir.empty() ? std::filesystem::path(".") : dir.lexically_normal();
+  BackgroundSweeps& sweeps = background_sweeps();
+  {
+    std::lock_guard guard(sweeps.lock);
+    if (!sweeps.waiting.insert(folder).second) return;
+    ++sweeps.unfinished;
+  }
+  shared_runtime().spawn_blocking([folder, &sweeps] {
+    {
+      std::lock_guard guard(sweeps.lock);
+      sweeps.waiting.erase(folder);
+    }
+    remove_dead_temporaries(folder, "");
+    std::lock_guard guard(sweeps.lock);
+    if (--sweeps.unfinished == 0) sweeps.idle.notify_all();
+    return Unit{};
+  });
+}
+
+void wait_for_background_sweeps() {
+  BackgroundSweeps& sweeps = background_sweeps();
+  std::unique_lock guard(sweeps.lock);
+  sweeps.idle.wait(guard, [&] { return sweeps.unfinished == 0; });
 }
 
 }  // namespace stowra::files

@@ -45,4 +45,13 @@ struct SweepLimits {
 std::size_t remove_dead_temporaries(const std::filesystem::path& dir, std::string_view keep_name,
                                     const SweepLimits& limits = {});
 
+// Sweeps `dir` as above on the blocking pool, nobody waiting for it: the
+// folder of a file the program opened, which may never be saved into again
+// and would keep a killed save's leftovers for good. A request for a folder
+// whose sweep has not started yet joins that one.
+void sweep_folder_in_background(const std::filesystem::path& dir);
+
+// Waits until every sweep asked for so far has ended (for tests).
+void wait_for_background_sweeps();
+
 }  // namespace stowra::files

@@ -8,6 +8,7 @@
 #include "files/dialog_write.h"
 #include "files/durable_writer.h"
 #include "files/file_kind.h"
+#include "files/leftover_sweep.h"
 #include "files/naming.h"
 #include "common/text_utf8.h"
 
@@ -48,6 +49,9 @@ Result<FileDescriptor, CommandError> open_path_handle(FileService& service, cons
   }
   auto ref = service.registry().register_handle(HandleEntry{path, content->stamp, limit, handle_class});
   if (!ref) return fail(file_error_code(ref.error()));
+  // A save killed in this folder left its temporary file here; the user may
+  // only ever open from it again, so opening is a moment to reclaim the space.
+  sweep_folder_in_background(path.parent_path());
   return describe_file(*ref, path, content->stamp);
 }
 

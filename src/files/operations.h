@@ -46,6 +46,8 @@ CommandError too_large_error(std::uint64_t limit);
 // Reads the file at `path` (extension among `allowed`, at most `limit` bytes)
 // and registers it under a new handle of `handle_class`. The content is not
 // kept: the page reads it with file_read, which checks it has not changed.
+// Once it is open, its folder is swept of killed saves' temporary files in the
+// background (leftover_sweep.h); the open does not wait for that.
 Result<FileDescriptor, CommandError> open_path_handle(FileService& service, const std::filesystem::path& path,
                                                       std::span<const std::string> allowed, std::uint64_t limit,
                                                       HandleClass handle_class);

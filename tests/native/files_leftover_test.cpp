@@ -1,5 +1,6 @@
 // files_leftover_test.cpp: temporary files of killed writers are removed on a
-// later save into their folder; everything else there stays.
+// later save into their folder, or once a file of that folder is opened;
+// everything else there stays.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -7,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -17,8 +19,10 @@
 
 #include "files/durable_writer.h"
 #include "files/leftover_sweep.h"
+#include "files/operations.h"
 #include "files/unique_fd.h"
 #include "files_fixture.h"
+#include "platform/headless/scripted_dialogs.h"
 
 namespace stowra::files {
 namespace {
@@ -216,6 +220,39 @@ TEST(LeftoverSweep, LooksAtABoundedNumberOfEntriesPerSave) {
   // Each later save takes the next share.
   EXPECT_EQ(remove_dead_temporaries(dir.path(), "", limits), 10u);
   EXPECT_EQ(temporaries_in(dir).size(), 10u);
+}
+
+TEST(LeftoverSweep, OpeningAFileSweepsItsFolderInTheBackground) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "plans");
+  std::filesystem::create_directory(dir / "elsewhere");
+  std::filesystem::create_directory(dir / "refused");
+  const std::filesystem::path plans = dir / "plans";
+  write_file(plans / "plan.stowra", "{}");
+  write_leftover(plans / kLeftover);                                           // a killed save's: goes
+  write_file(plans / ".qvx-5555555555555555.tmp", "young", 0600);              // may be a live writer's
+  write_leftover(plans / "linked.txt");
+  std::filesystem::create_symlink(plans / "linked.txt", plans / ".qvx-2222222222222222.tmp");
+  write_leftover(dir / "elsewhere" / kLeftover);  // another folder is not this open's business
+  write_file(dir / "refused" / "notes.txt", "text");
+  write_leftover(dir / "refused" / kLeftover);  // nor the folder of a file that was not opened
+
+  platform::ScriptedDialogs dialogs;
+  FileService service(dialogs);
+  const std::vector<std::string> workspace{"stowra"};
+  ASSERT_TRUE(open_path_handle(service, plans / "plan.stowra", workspace, kWorkspaceFileLimit, HandleClass::workspace));
+  EXPECT_FALSE(open_path_handle(service, dir / "refused" / "notes.txt", workspace, kWorkspaceFileLimit,
+                                HandleClass::workspace));
+  wait_for_background_sweeps();
+
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(plans)) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left,
+            (std::vector<std::string>{".qvx-2222222222222222.tmp", ".qvx-5555555555555555.tmp", "linked.txt", "plan.stowra"}));
+  EXPECT_TRUE(std::filesystem::exists(dir / "elsewhere" / kLeftover));
+  EXPECT_TRUE(std::filesystem::exists(dir / "refused" / kLeftover));
+  EXPECT_EQ(read_file(plans / "linked.txt"), std::string(4096, 'x'));
 }
 
 }  // namespace
