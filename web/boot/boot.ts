@@ -74,6 +74,7 @@ async function prepareShell(steps: BootSteps): Promise<DesktopShell> {
   const updates = steps.createUpdatesController(bridge, capabilities)
   const shell = createDesktopShell({
     bridge,
+    openedFiles: ports,
     version,
     capabilities,
     cloud,

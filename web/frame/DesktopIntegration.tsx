@@ -3,12 +3,11 @@
 import { useCallback, useEffect, useRef, useState } from 'react'
 import { t } from '../engine/i18n'
 import { useLanguage } from '../engine/i18n/react'
-import { listenForCloseRequests, type CloseDecision, type CloseRequest } from '../host/services/closeRequests'
+import type { CloseDecision, CloseRequest } from '../host/services/closeRequests'
 import type { DesktopShell } from '../host/services/desktopShell'
 import { isMenuCommand, menuCommands, translateMenuLabels, type MenuCommand, type MenuStates } from '../host/services/menuCommands'
-import { listenForOpenedFiles, type RefusedFile } from '../host/services/fileOpened'
+import type { RefusedFile } from '../host/services/fileOpened'
 import type { FileDescriptor } from '../host/contract/hostTypes'
-import { getDesktopBridge, getNativePorts } from '../host/bridge/install'
 import { Dialog } from '../ui/kit/Dialog'
 import { Button } from '../ui/kit/Button'
 
@@ -46,9 +45,8 @@ export function DesktopIntegration({ shell, closesWithoutLoss, decideClose, onCl
   )
 
   useEffect(() => {
-    const bridge = getDesktopBridge()
-    if (!bridge || !shell.capabilities.hostClose) return
-    const stop = listenForCloseRequests(bridge, {
+    if (!shell.capabilities.hostClose) return
+    const stop = shell.listenForCloseRequests({
       closesWithoutLoss: () => latest.current.closesWithoutLoss(),
       onHostClose: (request) => (latest.current.decideClose ?? askDiscard)(request),
       onHostCloseFailed: (request) => latest.current.onCloseFailed?.(request),
@@ -59,15 +57,13 @@ export function DesktopIntegration({ shell, closesWithoutLoss, decideClose, onCl
 
   const hasOpener = openDescriptor !== undefined
   useEffect(() => {
-    const ports = getNativePorts()
     // Without an opener the port keeps what arrives until one subscribes.
-    if (!ports || !hasOpener) return
-    return listenForOpenedFiles(
-      ports,
+    if (!hasOpener) return
+    return shell.listenForOpenedFiles(
       (descriptor) => latest.current.openDescriptor?.(descriptor),
       (file) => latest.current.onFileRefused?.(file),
     )
-  }, [hasOpener])
+  }, [shell, hasOpener])
 
   useEffect(
     () =>

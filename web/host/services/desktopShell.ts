@@ -1,6 +1,9 @@
 // The desktop shell object: the one value through which the planner reaches
 // the host once the page has started.
-import type { DesktopBridge, Unsubscribe } from '../bridge/desktopBridge'
+import type { DesktopBridge, NativePorts, Unsubscribe } from '../bridge/desktopBridge'
+import { listenForCloseRequests, type CloseRequestHandlers } from './closeRequests'
+import { listenForOpenedFiles, type RefusedFile } from './fileOpened'
+import type { FileDescriptor } from '../contract/hostTypes'
 import { desktopEvents } from '../contract/desktopEvents'
 import { isExternalUrlAllowed } from './externalLinks'
 import { pageWorkspaceCodec, type WorkspaceCodec } from '../../engine/workspace/codec'
@@ -26,6 +29,10 @@ export interface DesktopShell {
   onMenuCommand(handler: (action: string) => void): () => void
   publishMenuState(states: MenuState): void
   publishMenuLabels(labels: Record<string, string>): void
+  /** Answers the host's close requests with the handlers' decisions until the returned function runs. */
+  listenForCloseRequests(handlers: CloseRequestHandlers): Unsubscribe
+  /** Hands every workspace file opened from outside to `open`, a refused one to `refused`. */
+  listenForOpenedFiles(open: (descriptor: FileDescriptor) => void, refused: (file: RefusedFile) => void): () => void
   codec: WorkspaceCodec
   actions: DesktopShellActions
   cloud?: CloudPort
@@ -35,6 +42,8 @@ export interface DesktopShell {
 
 export interface DesktopShellParts {
   bridge: DesktopBridge
+  /** The port files opened from outside arrive on; none, and nothing arrives. */
+  openedFiles?: Pick<NativePorts, 'subscribeFileOpened'>
   version: BridgeVersion
   capabilities: PlatformCapabilities
   cloud?: CloudPort | null
@@ -101,6 +110,8 @@ export function createDesktopShell(parts: DesktopShellParts): DesktopShell {
     onMenuCommand,
     publishMenuState: (states) => void bridge.invoke('host_menu_state', states).catch(() => {}),
     publishMenuLabels: (labels) => void bridge.invoke('host_menu_labels', labels).catch(() => {}),
+    listenForCloseRequests: (handlers) => listenForCloseRequests(bridge, handlers),
+    listenForOpenedFiles: (open, refused) => (parts.openedFiles ? listenForOpenedFiles(parts.openedFiles, open, refused) : () => {}),
     codec: parts.codec ?? pageWorkspaceCodec,
     actions: { saveManualPdf: parts.saveManualPdf, openExternal },
     ...(parts.cloud ? { cloud: parts.cloud } : {}),

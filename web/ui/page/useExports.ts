@@ -9,27 +9,32 @@ import { useProjectFiles } from '../files/useProjectFiles'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { run_file_export, run_report_export, type ExportPorts, type ExportProgress, type ReportKind } from './exports'
 import { document_language_patch } from './figures'
-import { getDesktopBridge } from '../../host/bridge/install'
 import type { OperationOutcome } from '../../host/services/outcomes'
-import { export_pdf_document, type ExportResult } from '../../session/files/fileOperations'
+import type { PdfDocument } from '../../session/files/fileOperations'
+import type { ProjectFiles } from '../files/useProjectFiles'
 
-/** The report modules load with the first report; the document is saved through the host's save dialog. */
-async function load_report(kind: ReportKind) {
-  const [{ report_renderer }, { download_pdf }] = await Promise.all([import('../reports/reports'), import('../reports/pdfDownload')])
-  const bridge = getDesktopBridge()
-  return report_renderer(kind, (document, name) => (bridge ? export_pdf_document(bridge, document, name).then(export_outcome) : download_pdf(document, name)))
+/**
+ * A finished document goes through the workspace's file port, the host's save dialog given to the store at
+ * start-up. A page without a host file port (the browser fixtures) has no save dialog: it downloads instead.
+ */
+async function deliver_pdf(files: ProjectFiles, document: PdfDocument, name: string): Promise<OperationOutcome> {
+  const outcome = await files.exportFile({ fileName: name, mediaType: 'application/pdf', data: new Uint8Array(document.output('arraybuffer')) })
+  if (outcome.status !== 'error' || outcome.code !== 'unsupported') return outcome
+  const { download_pdf } = await import('../reports/pdfDownload')
+  return download_pdf(document, name)
 }
 
-function export_outcome(result: ExportResult): OperationOutcome {
-  if (result.status === 'saved') return { status: 'ok', delivery: 'durable' }
-  if (result.status === 'cancelled') return { status: 'cancelled' }
-  return { status: 'error', code: result.error.code }
+/** The report modules load with the first report. */
+async function load_report(kind: ReportKind, files: ProjectFiles) {
+  const { report_renderer } = await import('../reports/reports')
+  return report_renderer(kind, (document, name) => deliver_pdf(files, document, name))
 }
 
 /** The export state of the shown planner layout: one export or language save at a time. `loadReport` stands in for the report modules. */
-export function useExports(tracker: UsageTracker | null, loadReport: ExportPorts['loadReport'] = load_report) {
+export function useExports(tracker: UsageTracker | null, givenLoadReport?: ExportPorts['loadReport']) {
   const store = usePlannerStore()
   const files = useProjectFiles()
+  const loadReport = useCallback<ExportPorts['loadReport']>((kind) => (givenLoadReport ? givenLoadReport(kind) : load_report(kind, files)), [givenLoadReport, files])
   // Kept in the store, so the native menu's "Export PDF" follows a running report.
   const exporting = usePlanner((s) => s.reportExporting)
   const [progress, setProgress] = useState<ExportProgress | null>(null)
