@@ -86,6 +86,15 @@ describe('run_report_export', () => {
     expect(p.log.at(-1)).toBe('exporting false')
   })
 
+  it.each([
+    { delivery: 'durable' as const, undrawn: ['😀', 'न'], want: 'notice PDF сохранён. Некоторые символы нельзя показать шрифтами отчёта, они отмечены «□»: 😀 न' },
+    { delivery: 'download' as const, undrawn: Array.from({ length: 14 }, (_, i) => String.fromCharCode(0x0900 + i)), want: `notice PDF скачан. Некоторые символы нельзя показать шрифтами отчёта, они отмечены «□»: ${Array.from({ length: 12 }, (_, i) => String.fromCharCode(0x0900 + i)).join(' ')} …` },
+  ])('names the characters a $delivery report could not draw with its success', async ({ delivery, undrawn, want }) => {
+    const p = ports(async () => ({ status: 'ok', delivery, undrawn }))
+    expect(await run_report_export('instructions', context(), p.ports)).toBe('ok')
+    expect(p.log.filter((l) => l.startsWith('notice'))).toEqual([want])
+  })
+
   it('shows nothing when the user cancels', async () => {
     const p = ports(async () => ({ status: 'cancelled' }))
     expect(await run_report_export('instructions', context(), p.ports)).toBe('cancelled')

@@ -76,14 +76,27 @@ function as_outcome(value: unknown): OperationOutcome | null {
   return null
 }
 
-export type ReportNotice = { text: string; tone: 'success' | 'info' | 'error' } | null
+export type ReportNotice = { text: string; params?: Record<string, string>; tone: 'success' | 'info' | 'error' } | null
 
-/** The notice of a report's outcome; null when the user cancelled. */
-export function report_notice(kind: ReportKind, outcome: OperationOutcome): ReportNotice {
+/** The characters a finished report could not draw, as its renderer names them beside the outcome. */
+function undrawn_of(value: unknown): string[] {
+  const list = value && typeof value === 'object' ? (value as { undrawn?: unknown }).undrawn : undefined
+  return Array.isArray(list) ? list.filter((c): c is string => typeof c === 'string') : []
+}
+
+/** At most a dozen characters are named; the notice is one line. */
+const NAMED_CHARACTERS = 12
+
+/** The notice of a report's outcome; null when the user cancelled. A document made with characters it could not show says so with its success. */
+export function report_notice(kind: ReportKind, outcome: OperationOutcome, undrawn: readonly string[] = []): ReportNotice {
   if (outcome.status === 'cancelled') return null
   if (outcome.status === 'error') {
     const mapped = operationNotice('exportPdf', outcome)
     return { text: mapped.message ?? REPORTS[kind].failure, tone: 'error' }
+  }
+  if (undrawn.length > 0) {
+    const named = undrawn.slice(0, NAMED_CHARACTERS).join(' ') + (undrawn.length > NAMED_CHARACTERS ? ' …' : '')
+    return { text: outcome.delivery === 'download' ? EXPORT_RESULTS.downloadedWithGaps : EXPORT_RESULTS.savedWithGaps, params: { p0: named }, tone: 'info' }
   }
   return outcome.delivery === 'download' ? { text: REPORTS[kind].download, tone: 'info' } : { text: EXPORT_RESULTS.pdfSaved, tone: 'success' }
 }
@@ -117,8 +130,8 @@ export async function run_report_export(kind: ReportKind, context: ExportContext
       ports.notify(texts.failure)
       return 'failed'
     }
-    const notice = report_notice(kind, outcome)
-    if (notice) ports.notify(notice.text)
+    const notice = report_notice(kind, outcome, undrawn_of(reply))
+    if (notice) ports.notify(notice.text, notice.params)
     if (outcome.status !== 'ok') return outcome.status === 'cancelled' ? 'cancelled' : 'failed'
     if (texts.event) {
       ports.usage(texts.event)

@@ -80,6 +80,8 @@ export const EXPORT_RESULTS = Object.freeze({
   instructionsFailed: msg('Не удалось создать инструкцию по загрузке'),
   labelsDownloaded: msg('Паллетные ярлыки скачаны'),
   labelsFailed: msg('Не удалось создать паллетные ярлыки.'),
+  savedWithGaps: msg('PDF сохранён. Некоторые символы нельзя показать шрифтами отчёта, они отмечены «□»: {p0}'),
+  downloadedWithGaps: msg('PDF скачан. Некоторые символы нельзя показать шрифтами отчёта, они отмечены «□»: {p0}'),
 })
 
 export const FIGURES = Object.freeze({
