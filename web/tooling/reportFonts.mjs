@@ -1,6 +1,7 @@
 // The report fonts the page serves from its own origin: Liberation Sans (Debian's fonts-liberation2)
-// as "fonts/ReportSans.ttf" and its bold, and Noto Sans SC as one TrueType file,
-// "fonts/ReportChinese.ttf". The npm package ships Noto Sans SC only as WOFF2 slices, so the slices
+// as "fonts/ReportSans.ttf" and its bold, Noto Sans SC as one TrueType file,
+// "fonts/ReportChinese.ttf", and DejaVu Sans (Debian's fonts-dejavu-core) and its bold as
+// "fonts/ReportFallback.ttf", the face for texts in scripts the other two lack (Arabic among them). The npm package ships Noto Sans SC only as WOFF2 slices, so the slices
 // are decoded and merged into one font with every glyph and a Unicode (BMP) character map: jsPDF
 // reads only TrueType outlines and one font file per face. The merged font is cached under
 // node_modules/.cache by a hash of this file and the package, because decoding takes seconds.
@@ -11,7 +12,8 @@ import { fileURLToPath } from 'node:url'
 import { LIBERATION_DIR } from './manual_pdf.mjs'
 import { woff2ToTtf } from './woff2.mjs'
 
-export const REPORT_FONT_FILES = ['fonts/ReportSans.ttf', 'fonts/ReportSans-Bold.ttf', 'fonts/ReportChinese.ttf']
+export const REPORT_FONT_FILES = ['fonts/ReportSans.ttf', 'fonts/ReportSans-Bold.ttf', 'fonts/ReportChinese.ttf', 'fonts/ReportFallback.ttf', 'fonts/ReportFallback-Bold.ttf']
+export const DEJAVU_DIR = '/usr/share/fonts/truetype/dejavu'
 
 const u16 = (b, o) => (b[o] << 8) | b[o + 1]
 const i16 = (b, o) => (u16(b, o) << 16) >> 16
@@ -289,12 +291,14 @@ function chineseFont(webDir) {
   return merged
 }
 
-/** The three report fonts by their served path. */
-export function reportFonts(webDir, liberationDir = LIBERATION_DIR) {
+/** The report fonts by their served path. */
+export function reportFonts(webDir, liberationDir = LIBERATION_DIR, dejavuDir = DEJAVU_DIR) {
   return new Map([
     [REPORT_FONT_FILES[0], new Uint8Array(readFileSync(join(liberationDir, 'LiberationSans-Regular.ttf')))],
     [REPORT_FONT_FILES[1], new Uint8Array(readFileSync(join(liberationDir, 'LiberationSans-Bold.ttf')))],
     [REPORT_FONT_FILES[2], chineseFont(webDir)],
+    [REPORT_FONT_FILES[3], new Uint8Array(readFileSync(join(dejavuDir, 'DejaVuSans.ttf')))],
+    [REPORT_FONT_FILES[4], new Uint8Array(readFileSync(join(dejavuDir, 'DejaVuSans-Bold.ttf')))],
   ])
 }
 

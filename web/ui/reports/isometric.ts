@@ -41,6 +41,10 @@ function circle(centre: [number, number, number], axis: 'x' | 'y' | 'z', radius:
   })
 }
 
+/** The picture's size in pixels, and the width it is printed at in the loading plan. */
+const PICTURE = { width: 1200, height: 370, printedMm: 178 } as const
+const PT_MM = 0.352778
+
 export function isometric_svg(body: Equipment, placements: readonly Placement[], rows: ReadonlyMap<string, CargoRow>, doorsLabel: string): string {
   const L = body.length / 100
   const W = body.width / 100
@@ -48,8 +52,15 @@ export function isometric_svg(body: Equipment, placements: readonly Placement[],
   const width = 180 + 70 * L + 25 * W
   const top = Math.min(-60, 170 - 7 * L - 55 * H - 12)
   const height = Math.max(240, 170 + 20 * W + 12) - top
+  // Text sizes are print sizes: a step number of 8 pt reads as 8 pt on the printed picture, whatever
+  // the body's length does to the view box's scale.
+  const scale = Math.min(PICTURE.width / width, PICTURE.height / height)
+  const points = (pt: number) => (pt * PT_MM) / ((PICTURE.printedMm / PICTURE.width) * scale)
+  const stepSize = points(8)
+  // "Doors →" starts 100 units from the right edge; a longer word in another language is set smaller to stay inside.
+  const doorsSize = Math.min(points(10), 96 / (0.56 * Math.max(1, [...doorsLabel].length)))
   const parts = [
-    `<svg xmlns="http://www.w3.org/2000/svg" width="1200" height="370" viewBox="0 ${n(top)} ${n(width)} ${n(height)}" preserveAspectRatio="xMidYMid meet">`,
+    `<svg xmlns="http://www.w3.org/2000/svg" width="${PICTURE.width}" height="${PICTURE.height}" viewBox="0 ${n(top)} ${n(width)} ${n(height)}" preserveAspectRatio="xMidYMid meet">`,
     // The picture keeps its proportions inside 1,200 × 370: the background reaches past the view box so
     // the margins it leaves are painted too.
     `<rect x="${n(-width)}" y="${n(top - height)}" width="${n(3 * width)}" height="${n(3 * height)}" fill="#f4f5f0"/>`,
@@ -78,10 +89,10 @@ export function isometric_svg(body: Equipment, placements: readonly Placement[],
       )
     }
     const [cx, cy] = project_point((x0 + x1) / 2, (y0 + y1) / 2, z1)
-    labels.push(`<text x="${n(cx)}" y="${n(cy - 3)}" font-family="Liberation Sans, Arial, sans-serif" font-size="8" text-anchor="middle" fill="#20382b">${p.step}</text>`)
+    labels.push(`<text x="${n(cx)}" y="${n(cy - 3)}" font-family="Liberation Sans, Arial, sans-serif" font-size="${n(stepSize)}" text-anchor="middle" fill="#20382b">${p.step}</text>`)
   }
   parts.push(...labels)
-  parts.push(`<text x="${n(width - 100)}" y="220" font-family="Liberation Sans, Arial, sans-serif" font-size="10" fill="#52695a">${escape_markup(doorsLabel)}</text>`)
+  parts.push(`<text x="${n(width - 100)}" y="220" font-family="Liberation Sans, Arial, sans-serif" font-size="${n(doorsSize)}" fill="#52695a">${escape_markup(doorsLabel)}</text>`)
   parts.push('</svg>')
   return parts.join('')
 }

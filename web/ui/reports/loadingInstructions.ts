@@ -14,7 +14,7 @@ import { plan_quality } from '../../engine/solvers/planQuality'
 import type { CompanyProfile } from '../../engine/workspace/companyProfile'
 import { build_instruction_model, cut_name, NAME_LIMIT, original_axes, plan_code, step_ranges, type InstructionModel, type InstructionRow, type InstructionStage, type InstructionVehicle } from './instructionModel'
 import { draw_loading_diagram, view_height, type DiagramView } from './loadingDiagram'
-import { render_report_diagram } from './reportDiagram'
+import { render_report_diagram, type DiagramRenderer } from './reportDiagram'
 import { create_report_document, CREW_FOOTER, draw_company_header, draw_page_footers, fit_width, GRID, report_flow, set_style, text_bottom, type Doc, type ReportFlow } from './reportDocument'
 import type { FontLoader } from './reportFonts'
 import { BILINGUAL, FRAME, INSTRUCTIONS as T } from './reportTexts'
@@ -30,6 +30,7 @@ export interface InstructionOptions {
   now?: Date
   /** The sections appended after the instructions' own (pallets, analyses). */
   append?: AppendSections
+  diagram?: DiagramRenderer
 }
 
 export type AppendSections = (flow: ReportFlow, project: Project, plan: Plan | undefined, language: LanguageCode) => Promise<void>
@@ -60,9 +61,12 @@ interface Context {
   bi: (key: string, params?: TranslationParams) => string
   /** Starts a page for a new section; later pages of it carry its title. */
   newSection: (title: string) => void
+  diagram: DiagramRenderer
 }
 
 const PICTURES_AHEAD = 6
+/** Space above and below the lines of a stage entry, inside its separator lines. */
+const ENTRY_PAD = 1.2
 const yieldToPage = () => new Promise<void>((resolve) => setTimeout(resolve, 0))
 
 function checkLine(c: Context, text: string): void {
@@ -154,8 +158,10 @@ function entryLines(c: Context, row: InstructionRow, compact: boolean, noted: Se
 function drawEntry(c: Context, row: InstructionRow, compact: boolean, noted: Set<number>): void {
   const { flow, doc } = c
   const lines = entryLines(c, row, compact, noted)
-  const style = (l: (typeof lines)[number]) => ({ size: l.size, bold: l.bold, color: l.color, rightRoom: 12, gap: 0.6 })
-  const height = lines.reduce((h, l) => h + flow.measure(l.text, style(l)), 0) + 3
+  // Spacing kept tight: six entries of a default stage fit below stacked diagrams of a 40 ft body, so
+  // a stage does not leave one entry alone on a page of its own.
+  const style = (l: (typeof lines)[number]) => ({ size: l.size, bold: l.bold, color: l.color, rightRoom: 12, gap: 0.4 })
+  const height = lines.reduce((h, l) => h + flow.measure(l.text, style(l)), 0) + 2 * ENTRY_PAD
   flow.ensure(height)
   const top = flow.getY()
   doc.setDrawColor('#cfd8ca')
@@ -164,10 +170,10 @@ function drawEntry(c: Context, row: InstructionRow, compact: boolean, noted: Set
   doc.setDrawColor('#294333')
   doc.setLineWidth(0.35)
   doc.rect(190, top + 1.6, 4, 4)
-  flow.setY(top + 1.5)
+  flow.setY(top + ENTRY_PAD)
   // A page keeps the entry whole: the measured height was ensured above.
   for (const l of lines) flow.paragraph(l.text, style(l))
-  flow.setY(flow.getY() + 1.5)
+  flow.setY(flow.getY() + ENTRY_PAD)
 }
 
 interface ViewLayout {
@@ -199,7 +205,7 @@ function renderViews(c: Context, vehicle: InstructionVehicle, placements: readon
   const { views } = diagramLayout(c, vehicle)
   return Promise.all(
     views.map((v) =>
-      render_report_diagram(
+      c.diagram(
         draw_loading_diagram({ vehicles, vehicle: vehicle.index, view: v.view, width: v.pixelWidth, height: v.pixelHeight, placements, rows, ...(highlight ? { highlight } : {}), badges }),
       ),
     ),
@@ -214,7 +220,8 @@ function drawDiagrams(c: Context, vehicle: InstructionVehicle, images: readonly 
     set_style(doc, 8, true, '#294333')
     return doc.splitTextToSize(titleOf(v.view), v.width).length * 3.6 + 1
   }
-  const caption = 7
+  // Room for the captions under a picture, and after the pair.
+  const caption = 5
   const block = (list: ViewLayout[]) => Math.max(...list.map((v) => titleHeight(v) + v.height + caption))
   const drawView = (v: ViewLayout, image: string, y: number) => {
     set_style(doc, 8, true, '#294333')
@@ -232,14 +239,14 @@ function drawDiagrams(c: Context, vehicle: InstructionVehicle, images: readonly 
     flow.ensure(height + 3)
     const y = flow.getY()
     views.forEach((v, i) => drawView(v, images[i]!, y))
-    flow.setY(y + height + 3)
+    flow.setY(y + height + 2)
   } else {
     views.forEach((v, i) => {
       const height = block([v])
       flow.ensure(height + 3)
       const y = flow.getY()
       drawView(v, images[i]!, y)
-      flow.setY(y + height + 3)
+      flow.setY(y + height + 2)
     })
   }
 }
@@ -378,6 +385,7 @@ export async function build_loading_instructions(project: Project, plan: Plan, l
     plan,
     model,
     bi,
+    diagram: options.diagram ?? render_report_diagram,
     newSection: (title) => {
       fresh = true
       section = undefined
@@ -386,7 +394,13 @@ export async function build_loading_instructions(project: Project, plan: Plan, l
       fresh = false
     },
   }
-  const newSection = c.newSection
+  // The closing sections follow the last stage on its page: each heading needs only its room, and a
+  // page they run onto carries the section's title.
+  const sectionHeading = (key: string) => {
+    section = undefined
+    heading(c, key)
+    section = bi(key).split('\n')[0]!
+  }
 
   // Title block.
   flow.paragraph('Stowra', { size: 10, bold: true, color: '#698072', gap: 1 })
@@ -425,23 +439,20 @@ export async function build_loading_instructions(project: Project, plan: Plan, l
 
   const noted = project.cargo.map((row, i) => ({ row, number: i + 1 })).filter(({ row }) => row.note.trim() !== '' || row.name.length > NAME_LIMIT)
   if (noted.length > 0) {
-    newSection(bi(T.fullNames).split('\n')[0]!)
-    heading(c, T.fullNames)
+    sectionHeading(T.fullNames)
     for (const { row, number } of noted) {
       flow.paragraph(u.text(T.itemName, { p0: number, p1: row.name }), { size: 11, bold: true, gap: 1 })
       if (row.note.trim() !== '') flow.paragraph(row.note, { size: 9.5 })
     }
   }
   if (model.unplaced.length > 0) {
-    newSection(bi(FRAME.unplacedLocations).split('\n')[0]!)
-    heading(c, FRAME.unplacedLocations)
+    sectionHeading(FRAME.unplacedLocations)
     flow.paragraph(u.text(T.unplacedIntro), warn)
     for (const unit of model.unplaced) {
       flow.paragraph(u.text(T.unplacedUnit, { p0: unit.rowNumber, p1: unit.row?.name ?? unit.cargoId, p2: unit.instance, p3: stored_text(u.language, unit.reason) }), { size: 9.5 })
     }
   }
-  newSection(bi(FRAME.quality).split('\n')[0]!)
-  heading(c, FRAME.quality)
+  sectionHeading(FRAME.quality)
   flow.paragraph(modeLine(c), { size: 9.5 })
   for (const assumption of quality.assumptions) flow.paragraph(stored_text(language, assumption), { size: 9, color: '#68766b' })
   for (const issue of quality.issues) flow.paragraph(stored_text(language, issue.detail), { size: 9 })

@@ -10,7 +10,7 @@ import { plan_quality } from '../../engine/solvers/planQuality'
 import type { CompanyProfile } from '../../engine/workspace/companyProfile'
 import type { AppendSections } from './loadingInstructions'
 import { isometric_svg } from './isometric'
-import { render_report_diagram } from './reportDiagram'
+import { render_report_diagram, type DiagramRenderer } from './reportDiagram'
 import { create_report_document, draw_company_header, draw_page_footers, GRID, report_flow, text_bottom, type Doc } from './reportDocument'
 import type { FontLoader } from './reportFonts'
 import { equipment_name, local_date } from './reportNames'
@@ -24,6 +24,7 @@ export interface PlanOptions {
   fontLoader?: FontLoader
   now?: Date
   append?: AppendSections
+  diagram?: DiagramRenderer
 }
 
 function sizeText(u: ReportUnits, row: CargoRow): string {
@@ -87,7 +88,7 @@ export async function build_loading_plan(project: Project, plan: Plan, language:
       flow.paragraph(u.text(T.centre, { p0: u.num(c.x, 'length', 1, true), p1: u.num(c.y, 'length', 1, true), p2: u.num(c.z, 'length', 1, true) }), { size: 9 })
     }
     flow.ensure(62)
-    const picture = await render_report_diagram(isometric_svg(body, placements, rows, u.text(FRAME.doors)))
+    const picture = await (options.diagram ?? render_report_diagram)(isometric_svg(body, placements, rows, u.text(FRAME.doors)))
     const y = flow.getY()
     doc.addImage(picture, 'JPEG', GRID.left, y, GRID.width, 55)
     flow.setY(y + 62)

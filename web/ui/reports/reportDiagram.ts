@@ -4,6 +4,9 @@
 // in script, which made long instructions take minutes.
 import { FRAME } from './reportTexts'
 
+/** Turns an SVG drawing into a picture data URL; the page's is below, tests outside a browser bring their own. */
+export type DiagramRenderer = (svg: string) => Promise<string>
+
 export async function render_report_diagram(svg: string): Promise<string> {
   const url = URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' }))
   try {

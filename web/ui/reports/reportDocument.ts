@@ -5,9 +5,12 @@ import type { Project } from '../../engine/core/model'
 import type { LanguageCode } from '../../engine/i18n'
 import type { CompanyProfile } from '../../engine/workspace/companyProfile'
 import { stored_logo_size } from '../../engine/workspace/companyProfile'
-import { CHINESE_FONT, LATIN_BOLD_FONT, LATIN_FONT, has_cjk, load_report_font, type FontLoader } from './reportFonts'
+import { lacking } from './drawableText'
+import { guard_text } from './guardText'
+import { CHINESE_FONT, FALLBACK_BOLD_FONT, FALLBACK_FONT, LATIN_BOLD_FONT, LATIN_FONT, has_cjk, load_report_font, type FontLoader } from './reportFonts'
 
 export const FAMILY = 'ReportSans'
+const FALLBACK_FAMILY = 'ReportFallback'
 /** The page grid in millimetres. */
 export const GRID = { left: 16, width: 178, right: 194, top: 22, bottom: 275, bottomWithFooter: 250, pageHeight: 297 } as const
 const PT_MM = 0.352778
@@ -42,7 +45,27 @@ export async function create_report_document(project: Project, language: Languag
     doc.addFont('ReportSans-Bold.ttf', FAMILY, 'bold', undefined, 'Identity-H')
   }
   doc.setFont(FAMILY, 'normal')
+  // The report's own texts are all in the report fonts; the project's and the company's may not be.
+  const fallback = lacks_glyphs(doc, `${JSON.stringify(project)}${extraText}`)
+  if (fallback) {
+    const [plain, strong] = await Promise.all([load_report_font(FALLBACK_FONT, loader), load_report_font(FALLBACK_BOLD_FONT, loader)])
+    doc.addFileToVFS('ReportFallback.ttf', plain)
+    doc.addFont('ReportFallback.ttf', FALLBACK_FAMILY, 'normal', undefined, 'Identity-H')
+    doc.addFileToVFS('ReportFallback-Bold.ttf', strong)
+    doc.addFont('ReportFallback-Bold.ttf', FALLBACK_FAMILY, 'bold', undefined, 'Identity-H')
+    doc.setFont(FAMILY, 'normal')
+  }
+  guard_text(doc, FAMILY, fallback ? FALLBACK_FAMILY : undefined)
   return doc
+}
+
+/** Whether the report font lacks a character of the text that another face might have. */
+function lacks_glyphs(doc: Doc, text: string): boolean {
+  const metadata = (doc.getFont() as { metadata?: { characterToGlyph?: (code: number) => number } }).metadata
+  if (!metadata?.characterToGlyph) return false
+  // Outside the Basic Multilingual Plane no face can help: the library draws none of it.
+  const bmp = text.replace(/[\uD800-\uDBFF][\uDC00-\uDFFF]/g, '')
+  return lacking(bmp, (code) => metadata.characterToGlyph!(code) !== 0) > 0
 }
 
 export function text_bottom(profile: CompanyProfile | undefined): number {

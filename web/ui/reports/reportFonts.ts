@@ -1,11 +1,15 @@
 // The report fonts: fetched from the page's own assets the first time a report needs them and kept for
 // the life of the page as the base64 text jsPDF takes. A failed fetch is forgotten, so the next report
-// tries again. The Chinese font is several megabytes and is fetched only for a document with Chinese text.
+// tries again. The Chinese font is several megabytes and is fetched only for a document with Chinese text,
+// the fallback face only for a document with text the report font cannot draw.
 import { FRAME } from './reportTexts'
 
 export const LATIN_FONT = '/fonts/ReportSans.ttf'
 export const LATIN_BOLD_FONT = '/fonts/ReportSans-Bold.ttf'
 export const CHINESE_FONT = '/fonts/ReportChinese.ttf'
+/** The face for a text in a script the report font lacks (Arabic, Armenian, Georgian…), fetched only for such a text. */
+export const FALLBACK_FONT = '/fonts/ReportFallback.ttf'
+export const FALLBACK_BOLD_FONT = '/fonts/ReportFallback-Bold.ttf'
 
 /** Gives the bytes of a font by its path; rejects when it cannot. */
 export type FontLoader = (path: string) => Promise<Uint8Array>

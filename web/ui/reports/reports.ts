@@ -11,11 +11,22 @@ import { append_analysis_sections } from './analysisSections'
 import { build_loading_plan, PLAN_SUFFIX } from './loadingPlan'
 import { build_pallet_labels, PALLET_LABELS_SUFFIX } from './palletReport'
 import { report_file_name } from './reportNames'
+import { undrawn_characters } from './guardText'
+import type { Doc } from './reportDocument'
 import { plan_is_current } from '../../engine/core/fingerprint'
 import { INSTRUCTIONS } from './reportTexts'
 
 /** Saves or downloads a finished document under a file name. */
 export type ReportDelivery = (document: PdfDocument, fileName: string) => Promise<OperationOutcome>
+
+/** The delivery's outcome; a document that could not draw some characters names them beside it. */
+export type ReportOutcome = OperationOutcome & { undrawn?: string[] }
+
+async function delivered(doc: Doc, fileName: string, deliver: ReportDelivery): Promise<ReportOutcome> {
+  const outcome = await deliver(doc, fileName)
+  const undrawn = undrawn_characters(doc)
+  return outcome.status === 'ok' && undrawn.length > 0 ? { ...outcome, undrawn } : outcome
+}
 
 function profileOf(branding: unknown): CompanyProfile | undefined {
   return company_profile_valid(branding) ? report_branding(branding) : undefined
@@ -27,24 +38,24 @@ export async function exportLoadingInstructions(
   language: LanguageCode,
   options: { branding?: CompanyProfile; onProgress?: (p: { completed: number; total: number }) => void; unitsPerStage?: number },
   deliver: ReportDelivery,
-): Promise<OperationOutcome> {
+): Promise<ReportOutcome> {
   const refusal = instruction_refusal(project, plan, options.unitsPerStage)
   if (refusal !== null || !plan) throw new Error(refusal ?? undefined)
   const doc = await build_loading_instructions(project, plan, language, { ...options, append: append_analysis_sections })
-  return deliver(doc, report_file_name(project, INSTRUCTIONS_SUFFIX))
+  return delivered(doc, report_file_name(project, INSTRUCTIONS_SUFFIX), deliver)
 }
 
 /** The loading plan of the project's current plan. */
-export async function exportPDF(project: Project, plan: Plan | undefined, language: LanguageCode, options: { branding?: CompanyProfile }, deliver: ReportDelivery): Promise<OperationOutcome> {
+export async function exportPDF(project: Project, plan: Plan | undefined, language: LanguageCode, options: { branding?: CompanyProfile }, deliver: ReportDelivery): Promise<ReportOutcome> {
   if (!plan || !plan_is_current(project, plan)) throw new Error(INSTRUCTIONS.calculateFirst)
   const doc = await build_loading_plan(project, plan, language, { ...options, append: append_analysis_sections })
-  return deliver(doc, report_file_name(project, PLAN_SUFFIX))
+  return delivered(doc, report_file_name(project, PLAN_SUFFIX), deliver)
 }
 
 /** The pallet labels; the plan is optional, a current plan gives each pallet its position. */
-export async function exportPalletLabels(project: Project, plan: Plan | undefined, language: LanguageCode, options: { branding?: CompanyProfile }, deliver: ReportDelivery): Promise<OperationOutcome> {
+export async function exportPalletLabels(project: Project, plan: Plan | undefined, language: LanguageCode, options: { branding?: CompanyProfile }, deliver: ReportDelivery): Promise<ReportOutcome> {
   const doc = await build_pallet_labels(project, plan, language, options)
-  return deliver(doc, report_file_name(project, PALLET_LABELS_SUFFIX))
+  return delivered(doc, report_file_name(project, PALLET_LABELS_SUFFIX), deliver)
 }
 
 export function report_renderer(kind: ReportKind, deliver: ReportDelivery): ReportRenderer | null {

@@ -1,0 +1,112 @@
+// The reports drawn under Node with the fonts the page serves and read back with pdftotext: names
+// pasted with tabs, control and bidi characters, in Arabic or with emoji keep their whole line, and
+// what no report font can draw is marked and named.
+import { execFileSync } from 'node:child_process'
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs'
+import { tmpdir } from 'node:os'
+import { join } from 'node:path'
+import { describe, expect, it } from 'vitest'
+import { plan_fingerprint } from '../../engine/core/fingerprint'
+import type { Equipment, Project } from '../../engine/core/model'
+import { solve_plan } from '../../engine/solvers/solvePlan'
+import { body, project, row } from '../../tests/planner/fixtures'
+import { nodeDiagram, nodeFontLoader, pdfPages } from '../../tests/support/nodeReports'
+import type { Doc } from './reportDocument'
+import { undrawn_characters } from './guardText'
+import { build_loading_instructions } from './loadingInstructions'
+import { build_loading_plan } from './loadingPlan'
+
+const NOW = new Date(Date.UTC(2026, 11, 15, 9, 30))
+const drawing = { fontLoader: nodeFontLoader, diagram: nodeDiagram, now: NOW }
+const TRAILER = body({ name: 'Trailer', length: 1360, width: 245, height: 270, doorWidth: 245, doorHeight: 270 })
+const FORTY_FOOT = body({ name: '40 ft', length: 1203, width: 235, height: 239, doorWidth: 234, doorHeight: 228 })
+
+function planned(p: Project) {
+  return { project: p, plan: { ...solve_plan(p), fingerprint: plan_fingerprint(p) } }
+}
+
+/** The families of the embedded fonts, as pdffonts lists them. */
+function embeddedFonts(doc: Doc): string[] {
+  const dir = mkdtempSync(join(tmpdir(), 'stowra-fonts-'))
+  try {
+    writeFileSync(join(dir, 'r.pdf'), Buffer.from(doc.output('arraybuffer')))
+    const rows = execFileSync('pdffonts', [join(dir, 'r.pdf')], { encoding: 'utf8' }).split('\n').slice(2).filter(Boolean)
+    return [...new Set(rows.map((line) => line.split(/\s+/)[0]!))].sort()
+  } finally {
+    rmSync(dir, { recursive: true, force: true })
+  }
+}
+
+const NAMES = ['Tab\tname', 'Ctrl\u0001x\u0007y', 'bidi \u202Eabc\u202C end', 'صناديق خشب', 'emoji 😀 box', 'नमस्ते']
+const hostile = () =>
+  planned(
+    project(
+      NAMES.map((name, i) => row(`r${i}`, { name, quantity: 2, weight: 12 })),
+      { name: 'Paste\tjob', reference: 'REF\t7', origin: 'Riga', destination: 'دبي', equipment: TRAILER },
+    ),
+  )
+
+describe('texts pasted into a report', () => {
+  it('keep every composition row whole in the loading plan; what no font draws is marked and named', async () => {
+    const { project: p, plan } = hostile()
+    const doc = await build_loading_plan(p, plan, 'en', drawing)
+    const text = pdfPages(doc).join('\n')
+    const rows = text.split('\n').filter((line) => /^\s*Item \d ·/.test(line))
+    expect(rows).toHaveLength(NAMES.length)
+    for (const line of rows) expect(line).toMatch(/— 2 pcs · 100 × 50 × 40 cm · 12 kg\/piece$/)
+    for (const name of ['Item 1 · Tab name', 'Item 2 · Ctrlxy', 'Item 3 · bidi abc end', 'Item 5 · emoji □ box', 'Item 6 · □□□□□□']) expect(text).toContain(name)
+    // The Arabic name is drawn (in its letter forms), not dropped, and so is the destination.
+    expect(rows[3]).toMatch(/Item 4 · \S.+—/)
+    expect(text).toMatch(/Riga → \S/)
+    expect(text).toContain('Paste job')
+    expect(text).toContain('Stowra · REF 7')
+    // pdftotext marks the right-to-left runs it finds with embeddings of its own; the overrides are the name's.
+    expect(text).not.toMatch(/[\u0000-\u0008\u202D\u202E]/)
+    expect(undrawn_characters(doc)).toEqual(['😀', 'न', 'म', 'स', '्', 'त', 'े'])
+    expect(embeddedFonts(doc)).toEqual(['ReportFallback', 'ReportSans'])
+  })
+
+  it('keep the whole name and position on every step of the instructions', async () => {
+    const { project: p, plan } = hostile()
+    const doc = await build_loading_instructions(p, plan, 'en', drawing)
+    const text = pdfPages(doc).join('\n')
+    const steps = text.split('\n').filter((line) => /Step \d+ · item \d · unit \d/.test(line))
+    expect(steps).toHaveLength(12)
+    for (const name of ['Tab name', 'Ctrlxy', 'bidi abc end', 'emoji □ box', '□□□□□□']) expect(steps.filter((line) => line.trim().endsWith(`— ${name}`))).toHaveLength(2)
+    expect(text.match(/X \d+ \/ Y \d+ \/ Z \d+ cm · 100 × 50 × 40 cm · 12 kg/g)).toHaveLength(12)
+    expect(undrawn_characters(doc)).toContain('😀')
+  })
+
+  it('embed the fallback face only for a project that needs it', async () => {
+    const { project: p, plan } = planned(project([row('a', { name: 'Crate — 1,5 m³ · №4 ≤ 20 kg', quantity: 2 })], { origin: 'Kraków', destination: 'Київ' }))
+    const doc = await build_loading_plan(p, plan, 'en', drawing)
+    expect(undrawn_characters(doc)).toEqual([])
+    expect(embeddedFonts(doc)).toEqual(['ReportSans'])
+  })
+})
+
+describe('instruction pages', () => {
+  it.each([
+    ['a 13.6 m trailer', TRAILER],
+    ['a 40 ft container', FORTY_FOOT],
+  ] as [string, Equipment][])('hold a whole default stage under the stacked diagrams of %s; the closing sections follow the last stage', async (_, equipment) => {
+    const { project: p, plan } = planned(project([row('a', { name: 'Carton', length: 120, width: 80, height: 100, quantity: 33, weight: 12 })], { equipment }))
+    const pages = pdfPages(await build_loading_instructions(p, plan, 'en', drawing))
+    const steps = pages.map((page) => (page.match(/Step \d+ · item/g) ?? []).length).filter((n) => n > 0)
+    expect(steps).toEqual([6, 6, 6, 6, 6, 3])
+    const last = pages.findIndex((page) => page.includes('stage 6 of 6'))
+    expect(pages[last]).toContain('Quality and loading conditions')
+  })
+})
+
+describe('a Chinese report', () => {
+  it('writes one unit word per quantity, the Chinese one, in both reports', async () => {
+    const { project: p, plan } = planned(project([row('a', { name: '纸箱', quantity: 4, weight: 12, maxTopLoad: 50 })], { documentLanguage: 'zh-CN' }))
+    for (const build of [build_loading_plan, build_loading_instructions]) {
+      const text = pdfPages(await build(p, plan, 'zh-CN', drawing)).join('\n')
+      expect(text).toContain('千克')
+      expect(text).toContain('厘米')
+      expect(text).not.toMatch(/(?<![A-Za-z])(kg|cm|m³)(?![A-Za-z])/)
+    }
+  })
+})
