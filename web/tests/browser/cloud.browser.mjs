@@ -26,10 +26,20 @@ export default [
   {
     name: 'a sign-in and a sign-out in one page re-check the account of the other',
     // The second page's answers: its own check, then the checks the first page's changes cause.
-    host: healthyHost({ cloud_request: { byRoute: { 'GET /config': CONFIG, 'GET /session': [SIGNED_OUT, SIGNED_IN, SIGNED_OUT], 'GET /personal-space': SPACE } } }),
+    // The start checks the account too: it is signed out until the other page signs in.
+    host: healthyHost({ cloud_request: { byRoute: { 'GET /config': CONFIG, 'GET /session': [SIGNED_OUT, SIGNED_OUT, SIGNED_IN, SIGNED_OUT], 'GET /personal-space': SPACE } } }),
     query: '?lang=en',
     timeout: 90_000,
     run: async ({ page: other, context }) => {
+      // The start's own check, before any panel is opened.
+      await other.waitForFunction(() => window.__STOWRA_HOST__.calls.filter((c) => c.command === 'cloud_request' && c.args.input.path === '/session').length === 1)
+      // The top bar's "Sign in" speaks the interface language.
+      const button = other.getByTestId('cloud-account-button')
+      for (const [language, label] of [['de', 'Anmelden'], ['ru', 'Войти'], ['zh-CN', '登录'], ['en', 'Sign in']]) {
+        await other.locator('.language__select').selectOption(language)
+        await other.waitForFunction((code) => document.documentElement.lang === code, language)
+        assert.equal((await button.textContent())?.trim(), label, `the account button in ${language}`)
+      }
       const otherPanel = await openPanel(other)
       await otherPanel.getByRole('button', { name: 'Sign in', exact: true }).waitFor()
 
@@ -43,15 +53,22 @@ export default [
       await panel.getByLabel('Password', { exact: true }).fill('correct horse battery')
       await panel.getByRole('button', { name: 'Sign in', exact: true }).click()
       await panel.getByText(`Signed in as ${USER.email}`).waitFor()
+      // Signed in with no space yet: the copies offer to connect one instead of calling the copy unavailable.
+      const copies = panel.getByTestId('cloud-copies')
+      await copies.getByRole('button', { name: 'Connect personal cloud' }).waitFor()
+      assert.equal(await copies.getByRole('button', { name: 'Connect personal cloud' }).isDisabled(), false)
+      assert.equal(await copies.getByText('The cloud copy is currently unavailable.').count(), 0)
+      await page.screenshot({ path: '/tmp/stowra-cloud-no-space.png' })
 
       await otherPanel.getByText(`Signed in as ${USER.email}`).waitFor()
-      assert.deepEqual(await cloudCalls(other), ['GET /config', 'GET /session', 'GET /config', 'GET /session'])
+      // The start's check, the panel's, and the one the other page's sign-in caused.
+      assert.deepEqual(await cloudCalls(other), ['GET /config', 'GET /session', 'GET /config', 'GET /session', 'GET /config', 'GET /session'])
 
       await panel.getByRole('button', { name: 'Sign out…' }).click()
       await page.getByRole('alertdialog', { name: 'Sign out of Cloud?' }).getByRole('button', { name: 'Sign out on the server' }).click()
       await panel.getByRole('button', { name: 'Sign in', exact: true }).waitFor()
       await otherPanel.getByRole('button', { name: 'Sign in', exact: true }).waitFor()
-      assert.deepEqual((await cloudCalls(other)).length, 6)
+      assert.deepEqual((await cloudCalls(other)).length, 8)
       assert.deepEqual((await cloudCalls(page)).slice(-2), ['POST /session', 'DELETE /session'])
     },
   },
@@ -63,7 +80,7 @@ export default [
     name: `the remember choice with the vault ${state}`,
     host: healthyHost({
       credential_status: { reply: { ...credentialStatus, vault: { ...vaultStatus, state } } },
-      cloud_request: [CONFIG, SIGNED_OUT],
+      cloud_request: { byRoute: { 'GET /config': CONFIG, 'GET /session': SIGNED_OUT } },
     }),
     query: '?lang=en',
     timeout: 60_000,

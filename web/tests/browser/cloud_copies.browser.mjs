@@ -29,7 +29,7 @@ function cloudHost(routes) {
   })
 }
 
-// A stored sync binding of this account makes the page check the remembered sign-in at start.
+// A sync binding of this account stored before the start, for another workspace.
 async function storedBinding({ context }) {
   await context.addInitScript(
     ([user, org]) => localStorage.setItem('vessora.cloud-sync.v1', JSON.stringify({ userId: user, organization: org, workspaceId: 'elsewhere', version: 1, digest: 'a'.repeat(64) })),
@@ -95,6 +95,30 @@ export default [
       assert.deepEqual(Object.keys(put.args.input.body.document.data.preferences), ['language'])
       assert.equal(put.args.input.body.document.data.personalAI.settings.apiKey, '')
       await page.screenshot({ path: '/tmp/stowra-cloud-copies.png' })
+    },
+  },
+  {
+    name: 'a save the cloud answers 200 without a saved version is a failure, not a saved copy',
+    timeout: 90_000,
+    host: cloudHost({
+      'GET /workspace': answer(200, { version: 4, document: null }),
+      'PUT /workspace': [answer(200, 'saved'), answer(200, { version: 'seven' })],
+    }),
+    query: '?lang=en',
+    run: async ({ page }) => {
+      await demo(page)
+      await page.getByTestId('cloud-account-button').click()
+      const panel = page.getByTestId('cloud-copies')
+      await panel.getByText('Cloud version: 4').waitFor({ timeout: 30_000 })
+      const save = panel.getByRole('button', { name: 'Save to cloud' })
+      for (const _reply of ['a JSON string', 'a version in words']) {
+        await save.click()
+        await panel.getByText('The cloud operation failed. Local data is preserved; there is no automatic retry.').waitFor()
+        assert.equal(await panel.getByText(/Cloud copy saved/).count(), 0)
+        assert.equal(await panel.getByTestId('cloud-version').textContent(), 'Cloud version: 4')
+        // Nothing was recorded as equal to the cloud: sync cannot be switched on from this save.
+        assert.equal(await panel.getByLabel('Automatic project sync').isDisabled(), true)
+      }
     },
   },
   {
