@@ -35,8 +35,7 @@ function DesktopWiring({ shell, store }: { shell: DesktopShell; store: PlannerSt
     updateApplying: () => store.getState().updateApplying,
     setUpdateApplying: store.setUpdateApplying,
     committing: () => store.getState().savingInProgress,
-    // No personal AI conversation runs in this program yet.
-    aiReplyPending: () => false,
+    aiReplyPending: () => store.assistant.reply_pending(),
     controllerBusy: () => store.controller.getState().busy,
     controllerCanEdit: () => store.controller.canEdit(),
     confirmLeave: (reason) => files.confirmLeave(reason),
@@ -93,8 +92,8 @@ export function App({ shell, store, reload }: { shell: DesktopShell; store: Plan
           />
           <SharePlanConnector codec={shell.codec} />
           <DesktopWiring shell={shell} store={store} />
-          <AssistantConnector port={shell.ai} />
-          <DocumentImportConnector port={shell.ai} />
+          <AssistantConnector />
+          <DocumentImportConnector />
           <CloudAccountConnector enabled={shell.capabilities.cloudBroker} vault={{ state: () => shell.ai.credential().vault.state, subscribe: (listener) => shell.ai.subscribe(listener) }} />
         </WorkspaceFilesMount>
       </PlannerProvider>

@@ -20,7 +20,8 @@ import { attach_cloud_page, type CloudPage } from '../host/services/cloud/cloudP
 import { windowCloudPage } from './cloudPage'
 import { installAiCredentialPort } from '../host/services/aiCredentialPort'
 import { createDesktopWorkspaceCodec, type KeyChoice } from '../host/services/desktopCodec'
-import { chooseImportedKey } from '../host/services/keyNotices'
+import { currentAiTransport } from '../host/services/aiTransport'
+import type { AiPorts } from '../session/aiKey/aiPorts'
 import { saveManual } from '../host/services/manualDownload'
 import { createUpdatesController } from '../host/services/updates'
 import { takeViewRestartMark, ViewRestartNotice } from './viewRestart'
@@ -44,8 +45,8 @@ function localStorageOrNull(): Storage | null {
 
 const reload = () => window.location.reload()
 
-// The store of this page, built on the host's recovery and file ports and the page's clock, timers and randomness.
-function plannerStore(ports: NativePorts, codec: WorkspaceCodec, cloud: { port: DesktopCloudPort | null; page: CloudPage }): PlannerStore {
+// The store of this page, built on the host's recovery, file, cloud and AI ports and the page's clock, timers and randomness.
+function plannerStore(ports: NativePorts, codec: WorkspaceCodec, cloud: { port: DesktopCloudPort | null; page: CloudPage }, ai: AiPorts): PlannerStore {
   return createPlannerStore({
     port: recoveryPortOf(ports),
     filePort: workspaceFilePortOf(ports.bridge),
@@ -65,6 +66,7 @@ function plannerStore(ports: NativePorts, codec: WorkspaceCodec, cloud: { port: 
     calculations: (host) => create_calculation(host),
     usageEvent: (name) => void emit_usage_event(window as MeasurementHost, name),
     cloud: { port: cloud.port, page: cloud.page, storage: localStorageOrNull(), online: () => navigator.onLine },
+    ai,
   })
 }
 
@@ -74,6 +76,8 @@ export function startPage(): Promise<BootResult> {
   attach_cloud_page(cloudPage)
   let cloudPort: DesktopCloudPort | null = null
   const viewRestarted = takeViewRestartMark(window.location, window.history)
+  // The codec is made before the store that asks the user about a key in a file: until then nobody asks.
+  let chooseKey: () => Promise<KeyChoice | null> = () => Promise.resolve(null)
   return runBoot({
     installPlatform,
     getNativePorts,
@@ -85,7 +89,7 @@ export function startPage(): Promise<BootResult> {
     installAiCredentialPort: (bridge, provider) => installAiCredentialPort(bridge, provider),
     createUpdatesController,
     createWorkspaceCodec: (bridge, ai) =>
-      createDesktopWorkspaceCodec({ bridge, chooseKey: () => chooseImportedKey<undefined, KeyChoice>(undefined), refresh: () => ai.refresh() }),
+      createDesktopWorkspaceCodec({ bridge, chooseKey: () => chooseKey(), refresh: () => ai.refresh() }),
     saveManualPdf(language) {
       const bridge = getDesktopBridge()
       return bridge ? saveManual(bridge, language) : Promise.resolve({ status: 'error', code: 'unsupported' })
@@ -95,7 +99,8 @@ export function startPage(): Promise<BootResult> {
       const bridge = getDesktopBridge()
       const ports = getNativePorts()
       if (!ports) throw new Error('Desktop host ports were not installed.')
-      const store = plannerStore(ports, shell.codec, { port: cloudPort, page: cloudPage })
+      const store = plannerStore(ports, shell.codec, { port: cloudPort, page: cloudPage }, { transport: currentAiTransport, key: shell.ai })
+      chooseKey = () => store.aiKey.ask_key_choice()
       void store.start()
       // The account is checked at start-up: a sign-in remembered on this computer, and the sync it holds, come back without the panel.
       store.cloud.start()

@@ -1,12 +1,10 @@
-import { afterEach, describe, expect, it } from 'vitest'
+import { describe, expect, it } from 'vitest'
 import en from '../../assets/i18n/en/platform.json'
 import {
   aiKeyNotice,
-  chooseImportedKey,
   effectiveVaultState,
   importedKeyNotice,
   isValidAiKeyForm,
-  setKeyChoiceHandler,
   staleRecordNotice,
 } from './keyNotices'
 
@@ -115,19 +113,5 @@ describe('staleRecordNotice', () => {
     const notice = staleRecordNotice(kind, stale)
     if (want === null) return expect(notice).toBeNull()
     expect({ text: english(notice!.text), ...(notice!.repeat ? { repeat: english(notice!.repeat) } : {}) }).toEqual(want)
-  })
-})
-
-describe('chooseImportedKey', () => {
-  afterEach(() => setKeyChoiceHandler(null))
-
-  it('answers null when nobody can be asked', async () => {
-    await expect(chooseImportedKey({ keyLabel: 'work' })).resolves.toBeNull()
-  })
-
-  it('asks the handler set last', async () => {
-    setKeyChoiceHandler(async () => 'session')
-    setKeyChoiceHandler(async (args) => ({ chose: 'vault', args }))
-    await expect(chooseImportedKey({ keyLabel: 'work' })).resolves.toEqual({ chose: 'vault', args: { keyLabel: 'work' } })
   })
 })

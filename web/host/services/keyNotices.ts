@@ -122,18 +122,3 @@ export function staleRecordNotice(kind: 'key' | string, stale: string | null | u
         repeat: msg('Повторить выход'),
       }
 }
-
-// The desktop workspace codec asks the user what to do with a key found in a
-// file through this handler; the application sets it to its own dialog.
-export type KeyChoiceHandler<A = unknown, C = unknown> = (args: A) => Promise<C | null>
-
-let keyChoiceHandler: KeyChoiceHandler | null = null
-
-export function setKeyChoiceHandler(handler: KeyChoiceHandler | null): void {
-  keyChoiceHandler = handler
-}
-
-// Without a handler there is nobody to ask, which the codec treats as a cancel.
-export function chooseImportedKey<A, C>(args: A): Promise<C | null> {
-  return keyChoiceHandler ? (keyChoiceHandler(args) as Promise<C | null>) : Promise.resolve(null)
-}

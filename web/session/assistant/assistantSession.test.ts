@@ -11,13 +11,14 @@ import { REASON_AI_ACCEPTED } from '../../engine/workspace/changeReasons'
 import { decode_workspace_file } from '../../engine/workspace/envelope'
 import { AI_REQUEST_INTERRUPTED } from '../../engine/workspace/messages'
 import { PersonalAITransportError, type AiTransport, type AiTransportReply } from '../../host/services/aiTransport'
+import { credentialStatus } from '../../tests/browser/host_tables.js'
 import { row } from '../../tests/planner/fixtures'
 import { sampleSnapshot } from '../../tests/workspace/fixtures'
 import { FakeRecoveryStore } from '../../tests/support/fakeRecoveryStore'
 import { testStore } from '../../tests/support/testStore'
 import { AI_CHANGES_SAVED, AI_PLAN_CHANGED } from '../calculation/aiProposal'
+import type { AiKeyPort } from '../aiKey/aiPorts'
 import type { PlannerStore } from '../store/store'
-import { createAssistantSession, type AssistantSession } from './assistantSession'
 import { get_conversation } from './conversationStore'
 
 const realImmediate = globalThis.setImmediate
@@ -63,8 +64,23 @@ class ScriptedService implements AiTransport {
   }
 }
 
-async function startedStore(fake: FakeRecoveryStore): Promise<PlannerStore> {
-  const store = testStore(fake)
+/** A key the credential port reports as configured; the key itself never reaches the page. */
+const CONFIGURED_KEY: AiKeyPort = {
+  credential: () => ({ ...credentialStatus, configured: true, storage: 'session' }),
+  subscribe: () => () => {},
+  setCredential: async () => ({ ok: true, value: credentialStatus }),
+  removeCredential: async () => ({ ok: true, value: credentialStatus }),
+}
+
+async function startedStore(fake: FakeRecoveryStore, service: ScriptedService = new ScriptedService([])): Promise<PlannerStore> {
+  const store = testStore(fake, {
+    ai: {
+      transport: () => service,
+      key: CONFIGURED_KEY,
+      // The worker's own code, run in place: Node has no module workers.
+      runProposal: async (input) => ({ result: apply_proposal(structuredClone(input)) }),
+    },
+  })
   await store.start()
   const project: Project = { ...new_project(Date.now()), cargo: [row('a', { name: 'Box', quantity: 3 })] }
   expect(await store.start_first_project(project)).toBe(true)
@@ -73,16 +89,11 @@ async function startedStore(fake: FakeRecoveryStore): Promise<PlannerStore> {
   return store
 }
 
-function session(store: PlannerStore, service: ScriptedService): AssistantSession {
-  return createAssistantSession({
-    store,
-    transport: () => service,
-    keyConfigured: () => true,
-    translate: (text) => text,
-    locale: () => 'en',
-    // The worker's own code, run in place: Node has no module workers.
-    runProposal: async (input) => ({ result: apply_proposal(structuredClone(input)) }),
-  })
+async function assistantWith(replies: (AiTransportReply | 'wait')[]) {
+  const service = new ScriptedService(replies)
+  const fake = new FakeRecoveryStore()
+  const store = await startedStore(fake, service)
+  return { store, ai: store.assistant, service, fake }
 }
 
 const conversation = (store: PlannerStore) => get_conversation(store, store.getActiveProject().id)
@@ -96,8 +107,7 @@ afterEach(() => {
 
 describe('a reply', () => {
   it('of kind answer with an action becomes an error turn that keeps its cost, and leaves no draft', async () => {
-    const store = await startedStore(new FakeRecoveryStore())
-    const ai = session(store, new ScriptedService([completion(ANSWER_WITH_ACTION, 0.0007)]))
+    const { store, ai } = await assistantWith([completion(ANSWER_WITH_ACTION, 0.0007)])
     await ai.loadModels()
     await ai.send('Rename the boxes')
     const [turn] = conversation(store).turns
@@ -107,8 +117,7 @@ describe('a reply', () => {
   })
 
   it('of kind proposal leaves a completed turn with its cost and a draft over the current state', async () => {
-    const store = await startedStore(new FakeRecoveryStore())
-    const ai = session(store, new ScriptedService([completion(RENAME, 0.0031)]))
+    const { store, ai } = await assistantWith([completion(RENAME, 0.0031)])
     await ai.loadModels()
     await ai.send('Rename the boxes to Crate')
     const { turns, draft } = conversation(store)
@@ -121,8 +130,7 @@ describe('a reply', () => {
 
 describe('apply', () => {
   it('commits the candidate as one history entry and one undo step', async () => {
-    const store = await startedStore(new FakeRecoveryStore())
-    const ai = session(store, new ScriptedService([completion(RENAME)]))
+    const { store, ai } = await assistantWith([completion(RENAME)])
     await ai.loadModels()
     await ai.send('Rename the boxes to Crate')
     const entries = store.getWorkspace().histories![store.getActiveProject().id]!.entries.length
@@ -139,8 +147,7 @@ describe('apply', () => {
   })
 
   it('is refused when the project changed after the proposal, and changes nothing', async () => {
-    const store = await startedStore(new FakeRecoveryStore())
-    const ai = session(store, new ScriptedService([completion(RENAME)]))
+    const { store, ai } = await assistantWith([completion(RENAME)])
     await ai.loadModels()
     await ai.send('Rename the boxes to Crate')
     expect(await store.edit_project({ reference: 'PO-7' })).toBe(true)
@@ -157,12 +164,10 @@ describe('apply', () => {
 
 describe('a request that is still running', () => {
   it('is saved as an interrupted error turn, while the panel still waits for it', async () => {
-    const fake = new FakeRecoveryStore()
-    const store = await startedStore(fake)
-    const ai = session(store, new ScriptedService(['wait']))
+    const { store, ai, fake } = await assistantWith(['wait'])
     await ai.loadModels()
     const sending = ai.send('Move the boxes to the door')
-    expect(ai.getState().sending).toBe(true)
+    expect(store.getState().assistant.sending).toBe(true)
     expect(conversation(store).turns[0]!.status).toBe('pending')
     const revision = fake.copy!.revision
     await vi.advanceTimersByTimeAsync(450)
@@ -175,13 +180,11 @@ describe('a request that is still running', () => {
     await sending
     await settle()
     expect(conversation(store).turns[0]!.status).toBe('error')
-    expect(ai.getState().sending).toBe(false)
+    expect(store.getState().assistant.sending).toBe(false)
   })
 
   it('sends nothing more while it runs: a second send is ignored', async () => {
-    const store = await startedStore(new FakeRecoveryStore())
-    const service = new ScriptedService(['wait', completion(RENAME)])
-    const ai = session(store, service)
+    const { store, ai, service } = await assistantWith(['wait', completion(RENAME)])
     await ai.loadModels()
     const first = ai.send('First')
     await ai.send('Second')
@@ -192,15 +195,14 @@ describe('a request that is still running', () => {
   })
 
   it('is aborted when another workspace is restored, and its ending is not written into that workspace', async () => {
-    const store = await startedStore(new FakeRecoveryStore())
-    const ai = session(store, new ScriptedService(['wait']))
+    const { store, ai } = await assistantWith(['wait'])
     await ai.loadModels()
     const sending = ai.send('Move the boxes to the door')
     const snapshot = sampleSnapshot()
     await store.restore_workspace(snapshot, false, 'file')
     await sending
     await settle()
-    expect(ai.getState().sending).toBe(false)
+    expect(store.getState().assistant.sending).toBe(false)
     expect(store.getState().ai.conversations).toEqual(snapshot.personalAI.conversations)
   })
 })

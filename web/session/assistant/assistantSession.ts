@@ -1,21 +1,23 @@
-// The assistant panel's working state and its steps: the model list and its age, the composer, one request
+// The assistant's slice of the store and its intents: the model list and its age, the composer, one request
 // at a time from the user's click to a completed or failed turn, the proposal run in its worker, and the
-// candidate's apply or discard. Every asynchronous step is guarded by the store's workspace epoch: when a
-// workspace is opened, restored or replaced, running requests are aborted and late results dropped.
+// candidate's apply or discard. It lives as long as the store, so a request keeps running while the dialog
+// is closed. Every asynchronous step is guarded by the store's workspace epoch: when a workspace is opened,
+// restored or replaced, running requests are aborted and late results dropped.
 
 import { PlannerError } from '../../engine/core/messages'
 import type { LanguageCode } from '../../engine/core/model'
 import { restore_pair, type ProposalInput } from '../../engine/solvers/applyProposal'
 import { change_line_text } from '../../engine/solvers/proposalChanges'
 import type { Conversation, Draft, Turn } from '../../engine/workspace/personalAiConversations'
+import type { PersonalAISettings } from '../../engine/workspace/personalAiSettings'
 import { redact_secrets } from '../../engine/workspace/redaction'
-import { aiTransportErrorMessage, PersonalAITransportError, type AiTransport } from '../../host/services/aiTransport'
-import { observable } from '../store/observable'
+import { t } from '../../engine/i18n'
+import { aiTransportErrorMessage, PersonalAITransportError } from '../../host/services/aiTransport'
+import type { AiPorts } from '../aiKey/aiPorts'
 import { activeOf } from '../store/plannerState'
-import type { PlannerStore } from '../store/store'
-import type { ProposalReply } from '../workers/personalAiProtocol'
+import type { StoreCore } from '../store/storeCore'
 import { run_proposal_worker } from '../workers/personalAiClient'
-import { conversation_epoch, get_conversation, update_conversation } from './conversationStore'
+import { conversation_epoch, get_conversation, update_conversation, type ConversationCell } from './conversationStore'
 import { build_dialogue_request, type DialogueRequest } from './dialogueRequest'
 import { check_history_capacity, read_dialogue_reply, service_failure, usage_cost } from './dialogueReply'
 import { choose_model, parse_model_list, require_fresh_models, type AIModel } from './modelList'
@@ -35,16 +37,17 @@ export interface AssistantState {
 }
 
 export interface AssistantDeps {
-  store: PlannerStore
-  transport(): AiTransport | null
+  core: StoreCore
+  /** The store's own AI settings and conversation writes, which also start the autosave pause. */
+  cell: ConversationCell & { setAiSettings(settings: PersonalAISettings): void }
+  subscribe(listener: () => void): () => void
   keyConfigured(): boolean
-  translate(text: string, params?: Record<string, string | number>): string
-  locale(): string
-  runProposal?: (input: ProposalInput, signal: AbortSignal) => Promise<ProposalReply>
-  randomUUID?: () => string
+  ports: AiPorts | null
+  /** The runs' acceptance of a candidate (history entry, undo step, notice). */
+  accept(candidate: Draft['candidate'], baseStateKey: string): Promise<boolean>
 }
 
-const INITIAL: AssistantState = { models: [], modelsLoadedAt: null, modelsLoading: false, error: null, sending: false, sendingProject: null }
+export const INITIAL_ASSISTANT: AssistantState = { models: [], modelsLoadedAt: null, modelsLoading: false, error: null, sending: false, sendingProject: null }
 
 /** A failure as the source text the user is shown. */
 export function failure_text(error: unknown): string {
@@ -77,20 +80,21 @@ function replaceTurn(conversation: Conversation, turn: Turn, draft?: Draft | nul
 }
 
 export function createAssistantSession(deps: AssistantDeps) {
-  const { store } = deps
-  const cell = observable<AssistantState>(INITIAL)
-  const set = (patch: Partial<AssistantState>) => cell.set({ ...cell.get(), ...patch })
-  const runProposal = deps.runProposal ?? run_proposal_worker
-  const randomUUID = deps.randomUUID ?? (() => globalThis.crypto.randomUUID())
+  const { core, cell: store } = deps
+  const own = () => core.state().assistant
+  const set = (patch: Partial<AssistantState>) => core.update({ assistant: { ...own(), ...patch } })
+  const runProposal = deps.ports?.runProposal ?? run_proposal_worker
+  const randomUUID = deps.ports?.randomUUID ?? (() => globalThis.crypto.randomUUID())
+  const transportOf = () => deps.ports?.transport() ?? null
   let modelsAbort: AbortController | null = null
   let requestAbort: AbortController | null = null
   let epoch = conversation_epoch(store)
 
-  const activeId = () => activeOf(store.getWorkspace()).id
+  const activeId = () => activeOf(core.mirror()).id
   const moved = (since: number) => conversation_epoch(store) !== since
 
   // A workspace opened, restored or replaced ends what runs for the old one.
-  const unsubscribe = store.subscribe(() => {
+  const unsubscribe = deps.subscribe(() => {
     const now = conversation_epoch(store)
     if (now === epoch) return
     epoch = now
@@ -99,7 +103,7 @@ export function createAssistantSession(deps: AssistantDeps) {
   })
 
   async function loadModels(): Promise<void> {
-    const transport = deps.transport()
+    const transport = transportOf()
     if (!transport) return
     modelsAbort?.abort()
     const controller = new AbortController()
@@ -111,12 +115,12 @@ export function createAssistantSession(deps: AssistantDeps) {
       const reply = await transport.models(limited.signal)
       const failed = service_failure(reply.status, reply.body)
       if (failed !== null) throw new PlannerError(failed)
-      const models = parse_model_list(reply.body, deps.locale())
+      const models = parse_model_list(reply.body, store.getState().preferences.language)
       const chosen = choose_model(models, store.getState().ai.settings.modelId)
       if (moved(since) || modelsAbort !== controller) return
       const settings = store.getState().ai.settings
       if (settings.modelId !== chosen.id) store.setAiSettings({ ...settings, modelId: chosen.id })
-      set({ models, modelsLoadedAt: store.now(), error: null })
+      set({ models, modelsLoadedAt: core.deps.now(), error: null })
     } catch (error) {
       if (moved(since) || modelsAbort !== controller) return
       set({ error: failure_text(error) })
@@ -131,7 +135,7 @@ export function createAssistantSession(deps: AssistantDeps) {
 
   function selectedModel(): AIModel | null {
     const id = store.getState().ai.settings.modelId
-    return cell.get().models.find((m) => m.id === id) ?? null
+    return own().models.find((m) => m.id === id) ?? null
   }
 
   function setComposer(text: string): void {
@@ -141,9 +145,9 @@ export function createAssistantSession(deps: AssistantDeps) {
   }
 
   function prepare(projectId: string, message: string, model: AIModel): DialogueRequest {
-    require_fresh_models(cell.get().modelsLoadedAt, store.now())
+    require_fresh_models(own().modelsLoadedAt, core.deps.now())
     check_history_capacity(store.getState().ai.conversations, projectId)
-    const workspace = store.getWorkspace()
+    const workspace = core.mirror()
     const project = activeOf(workspace)
     const view = store.getState().view
     return build_dialogue_request({
@@ -161,13 +165,13 @@ export function createAssistantSession(deps: AssistantDeps) {
   }
 
   async function proposalDraft(request: DialogueRequest, reply: ReturnType<typeof read_dialogue_reply>, turnId: string, signal: AbortSignal, projectId: string): Promise<Draft> {
-    const restore = restore_pair(reply.output, store.getWorkspace().histories?.[projectId]?.entries ?? [])
+    const restore = restore_pair(reply.output, core.mirror().histories?.[projectId]?.entries ?? [])
     const input: ProposalInput = { ...request.working, output: reply.output, accepted: request.accepted }
     if (restore) input.restore = restore
     const outcome = await runProposal(input, signal)
     if ('error' in outcome) throw new PlannerError(outcome.error)
     const { result } = outcome
-    const changes = result.changes.map((line) => change_line_text(line, deps.translate).slice(0, 5000))
+    const changes = result.changes.map((line) => change_line_text(line, t).slice(0, 5000))
     return {
       candidate: { project: result.project, plan: result.plan, changes, changedUnits: result.changedUnits, before: result.before, after: result.after },
       baseStateKey: request.baseStateKey,
@@ -176,11 +180,11 @@ export function createAssistantSession(deps: AssistantDeps) {
   }
 
   async function send(message: string): Promise<void> {
-    const state = cell.get()
-    const transport = deps.transport()
+    const state = own()
+    const transport = transportOf()
     const model = selectedModel()
     const projectId = activeId()
-    const workspace = store.getWorkspace()
+    const workspace = core.mirror()
     if (state.sending || !transport || !deps.keyConfigured() || !model || message.trim() === '' || workspace.plans[projectId] === undefined) return
     const command = redact_secrets(message)
     let request: DialogueRequest
@@ -227,9 +231,9 @@ export function createAssistantSession(deps: AssistantDeps) {
   async function apply(): Promise<boolean> {
     const projectId = activeId()
     const draft = get_conversation(store, projectId).draft
-    if (!draft || cell.get().sending) return false
+    if (!draft || own().sending) return false
     const since = conversation_epoch(store)
-    const done = await store.calculations.accept_ai_proposal(draft.candidate, draft.baseStateKey)
+    const done = await deps.accept(draft.candidate, draft.baseStateKey)
     if (!done || moved(since)) return false
     update_conversation(store, projectId, (c) => ({
       ...c,
@@ -251,8 +255,8 @@ export function createAssistantSession(deps: AssistantDeps) {
   }
 
   return {
-    getState: cell.get,
-    subscribe: cell.subscribe,
+    /** True while a reply is awaited: a restart now could cut a request that is already paid for. */
+    reply_pending: (): boolean => own().sending,
     loadModels,
     selectedModel,
     setComposer,

@@ -1,26 +1,30 @@
 // The conversation of one project, read from and written to the store's AI slice. The store's workspace
 // epoch is the change counter: it moves whenever a workspace is opened, restored or replaced.
 import type { Conversation, PersonalAIConversations } from '../../engine/workspace/personalAiConversations'
-import type { PlannerStore } from '../store/store'
+import type { PlannerState } from '../store/plannerState'
+
+/** The store's part a conversation is read from and written to. */
+export interface ConversationCell {
+  getState(): PlannerState
+  setConversations(conversations: PersonalAIConversations): void
+}
 
 const EMPTY: Conversation = Object.freeze({ turns: [], draft: null }) as unknown as Conversation
 
-export function get_conversation(store: PlannerStore, projectId: string): Conversation {
+export function get_conversation(store: ConversationCell, projectId: string): Conversation {
   return store.getState().ai.conversations.conversations[projectId] ?? EMPTY
 }
 
-export function set_conversation(store: PlannerStore, projectId: string, conversation: Conversation): void {
+export function set_conversation(store: ConversationCell, projectId: string, conversation: Conversation): void {
   const current = store.getState().ai.conversations
   const next: PersonalAIConversations = { version: 1, conversations: { ...current.conversations, [projectId]: conversation } }
   store.setConversations(next)
 }
 
 /** Changes the conversation as it stands now, not as it stood when a request started. */
-export function update_conversation(store: PlannerStore, projectId: string, change: (conversation: Conversation) => Conversation): void {
+export function update_conversation(store: ConversationCell, projectId: string, change: (conversation: Conversation) => Conversation): void {
   set_conversation(store, projectId, change(get_conversation(store, projectId)))
 }
 
-export const subscribe_conversations = (store: PlannerStore, listener: () => void) => store.subscribe(listener)
-
 /** The change counter: moves on every import of a workspace. */
-export const conversation_epoch = (store: PlannerStore) => store.getState().workspaceEpoch
+export const conversation_epoch = (store: ConversationCell) => store.getState().workspaceEpoch

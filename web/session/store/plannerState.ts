@@ -7,6 +7,10 @@ import type { ControllerState } from '../recovery/recoveryController'
 import type { RecoveryPort } from '../recovery/recoveryPort'
 import type { WorkspaceFilePort } from '../files/fileFlows'
 import type { Calculation, CalculationHost, RunState } from '../calculation'
+import type { AiKeyState } from '../aiKey/aiKeySession'
+import type { AiPorts } from '../aiKey/aiPorts'
+import type { AssistantState } from '../assistant/assistantSession'
+import type { DocumentImportState } from '../documentImport/documentImportSession'
 import type { ExperienceDecision } from './experience'
 import type { Notice } from './notices'
 import type { UndoStack } from './undoStack'
@@ -54,6 +58,11 @@ export interface PlannerState {
   recovery: ControllerState
   /** The cloud account, the host's session record and automatic sync. */
   cloud: CloudState
+  /** The AI key's status, its actions and the question about a key in a file. */
+  aiKey: AiKeyState
+  /** The personal AI assistant: its model list and the request under way. */
+  assistant: AssistantState
+  documentImport: DocumentImportState
 }
 
 export interface Timers {
@@ -87,6 +96,8 @@ export interface PlannerDeps {
   usageEvent?(name: string): void
   /** The cloud port and what sync keeps on this device; absent where the page has no cloud. */
   cloud?: CloudDeps
+  /** The AI transport and key; without them the AI features send nothing. */
+  ai?: AiPorts | null
 }
 
 export function activeOf(workspace: Workspace): Project {

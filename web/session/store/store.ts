@@ -9,6 +9,9 @@ import type { Workspace } from '../../engine/workspace'
 import { default_ai_settings, empty_ai_conversations } from '../../engine/workspace'
 import { createWorkspaceController, type ControllerState } from '../recovery/recoveryController'
 import { IDLE_RUN_STATE, type Calculation, type CalculationHost } from '../calculation'
+import { createAiKey, INITIAL_AI_KEY } from '../aiKey/aiKeySession'
+import { createAssistantSession, INITIAL_ASSISTANT } from '../assistant/assistantSession'
+import { createDocumentImport, INITIAL_DOCUMENT_IMPORT } from '../documentImport/documentImportSession'
 import { createAiSettings } from './aiSettings'
 import { createExperience, readMirror } from './autoCalculation'
 import { resolve_experience, type Experience } from './experience'
@@ -60,6 +63,9 @@ export function createPlannerStore(deps: PlannerDeps) {
     view: INITIAL_VIEW,
     recovery: null as unknown as ControllerState,
     cloud: INITIAL_CLOUD_STATE,
+    aiKey: INITIAL_AI_KEY,
+    assistant: INITIAL_ASSISTANT,
+    documentImport: INITIAL_DOCUMENT_IMPORT,
   })
   let mirror = initial
   const state = () => cell.get()
@@ -175,6 +181,20 @@ export function createPlannerStore(deps: PlannerDeps) {
   }
   calculations = deps.calculations(host)
 
+  // The AI features live as long as the store: a request keeps running while its dialog is closed.
+  const aiPorts = deps.ai ?? null
+  const aiKey = createAiKey({ core, port: aiPorts?.key ?? null, beforeRemove: () => assistant.stop() })
+  const conversationCell = { getState: state, setConversations: ai.setConversations, setAiSettings: ai.setAiSettings }
+  const assistant = createAssistantSession({
+    core,
+    cell: conversationCell,
+    subscribe: cell.subscribe,
+    keyConfigured: aiKey.configured,
+    ports: aiPorts,
+    accept: (candidate, baseStateKey) => calculations!.accept_ai_proposal(candidate, baseStateKey),
+  })
+  const documentImport = createDocumentImport({ core, subscribe: cell.subscribe, edit_project: pipeline.edit_project, keyConfigured: aiKey.configured, ports: aiPorts })
+
   /** Switches the interface language; the preference follows once the dictionary is in use. */
   async function setLanguage(language: LanguageCode): Promise<void> {
     await deps.language.set(language)
@@ -202,6 +222,9 @@ export function createPlannerStore(deps: PlannerDeps) {
     cloud,
     ...view,
     ...ai,
+    aiKey,
+    assistant,
+    documentImport,
     setPreferences,
     setLanguage,
     /** Now as the project records store it. */

@@ -5,7 +5,7 @@ import { useId, useRef, useState, type FormEvent } from 'react'
 import { t } from '../../engine/i18n'
 import { msg } from '../../engine/i18n/messages'
 import { AI_KEY_PREFIX } from '../../generated/identity'
-import { aiKeyNotice, isValidAiKeyForm, staleRecordNotice } from '../../host/services/keyNotices'
+import { aiKeyNotice, isValidAiKeyForm, staleRecordNotice } from '../../session/aiKey/aiKeySession'
 import { Button } from '../kit/Button'
 import { Notice } from '../kit/Notice'
 import './aikey.css'
@@ -111,6 +111,8 @@ export function DesktopKeyForm({ status, busy, error, onSave, onRemove }: Deskto
             placeholder={`${AI_KEY_PREFIX}…`}
             value={text}
             aria-invalid={formatError || undefined}
+            // Without a key the key is what the user came to give; the dialog's focus starts here.
+            {...(status.configured ? {} : { 'data-autofocus': true })}
             {...(shownError ? { 'aria-describedby': `${id}-error` } : {})}
             onChange={(event) => setText(event.target.value)}
           />

@@ -5,7 +5,7 @@ import { msg } from '../../engine/i18n/messages'
 import { Button } from '../kit/Button'
 import { Dialog } from '../kit/Dialog'
 import { Notice } from '../kit/Notice'
-import type { KeyChoice } from '../../host/services/desktopCodec'
+import type { KeyChoice } from '../../session/aiKey/aiKeySession'
 import { KEY_FORM_TEXTS } from './DesktopKeyForm'
 
 

@@ -1,15 +1,12 @@
 // The assistant dialog: settings with the key form, the model list, the conversation of the active
 // project, its open candidate, and the composer.
-import { useEffect, useState, useSyncExternalStore } from 'react'
+import { useEffect, useState } from 'react'
 import { t } from '../../engine/i18n'
-import type { AiCredentialPort } from '../../host/services/aiCredentialPort'
-import type { AssistantSession } from '../../session/assistant/assistantSession'
 import { PLAN_NEEDED } from '../../session/assistant/assistantTexts'
 import { get_conversation } from '../../session/assistant/conversationStore'
 import { Dialog } from '../kit/Dialog'
 import { Notice } from '../kit/Notice'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
-import { useCredentialStatus } from '../aikey/useCredentialStatus'
 import { AssistantSettings } from './AssistantSettings'
 import { CandidateCard } from './CandidateCard'
 import { Composer } from './Composer'
@@ -17,28 +14,27 @@ import { TurnList } from './TurnList'
 import { TEXTS } from './texts'
 import './assistant.css'
 
-export function AssistantDialog({ port, session, onClose }: { port: AiCredentialPort; session: AssistantSession; onClose(): void }) {
+export function AssistantDialog({ onClose }: { onClose(): void }) {
   const store = usePlannerStore()
-  const state = useSyncExternalStore(session.subscribe, session.getState)
-  const status = useCredentialStatus(port)
+  const session = store.assistant
+  const state = usePlanner((s) => s.assistant)
+  const configured = usePlanner((s) => s.aiKey.status?.configured === true)
   const projectId = usePlanner((s) => s.workspace.projects.find((p) => p.id === s.workspace.activeId)?.id ?? s.workspace.projects[0]!.id)
   const conversation = usePlanner(() => get_conversation(store, projectId))
   const hasPlan = usePlanner((s) => s.workspace.plans[projectId] !== undefined)
-  const [settingsOpen, setSettingsOpen] = useState(!status.configured)
+  const [settingsOpen, setSettingsOpen] = useState(!configured)
 
   // The list is loaded when the panel opens, once a key is there to pay for requests.
   useEffect(() => {
-    if (status.configured && session.getState().modelsLoadedAt === null) void session.loadModels()
-  }, [session, status.configured])
+    if (configured && store.getState().assistant.modelsLoadedAt === null) void session.loadModels()
+  }, [store, session, configured])
 
   const sendingHere = state.sending && state.sendingProject === projectId
   return (
     <Dialog title={t(TEXTS.title)} className="assistant-dialog" wide onClose={onClose}>
       <div className="assistant">
         <AssistantSettings
-          port={port}
-          session={session}
-          open={settingsOpen || !status.configured}
+          open={settingsOpen || !configured}
           onToggle={() => setSettingsOpen((v) => !v)}
           onKeySaved={() => {
             setSettingsOpen(false)
@@ -55,18 +51,18 @@ export function AssistantDialog({ port, session, onClose }: { port: AiCredential
             {t(state.error)}
           </Notice>
         ) : null}
-        {!status.configured ? <Notice tone="info">{t(TEXTS.needKey)}</Notice> : !hasPlan ? <Notice tone="info">{t(PLAN_NEEDED)}</Notice> : null}
+        {!configured ? <Notice tone="info">{t(TEXTS.needKey)}</Notice> : !hasPlan ? <Notice tone="info">{t(PLAN_NEEDED)}</Notice> : null}
         <Composer
           key={projectId}
           initial={conversation.composer ?? ''}
           sending={sendingHere}
           blocked={state.sending && !sendingHere}
-          canSend={status.configured && hasPlan && session.selectedModel() !== null}
+          canSend={configured && hasPlan && session.selectedModel() !== null}
           onChange={session.setComposer}
           onSend={(text) => {
             // The pending turn is written before the request's first wait, so the flag tells at once.
             void session.send(text)
-            return session.getState().sending
+            return store.getState().assistant.sending
           }}
           onStop={session.stop}
         />

@@ -1,17 +1,11 @@
 // The assistant's settings: the model list with its refresh and age, the reply length and the cost limit,
 // and the key form. The key actions follow the panel: a saved key closes the settings and reloads the
 // models; a removal first stops a running request.
-import { useEffect, useState, useSyncExternalStore } from 'react'
+import { useEffect, useId, useState } from 'react'
 import { t } from '../../engine/i18n'
-import type { CommandOutcome, CredentialStatus } from '../../host/contract/hostTypes'
-import type { AiCredentialPort } from '../../host/services/aiCredentialPort'
-import { GENERAL_ERROR } from '../../host/services/errorMessage'
-import { effectiveVaultState } from '../../host/services/keyNotices'
-import type { AssistantSession } from '../../session/assistant/assistantSession'
+import { effectiveVaultState } from '../../session/aiKey/aiKeySession'
 import { MODEL_LIST_MAX_AGE_MS } from '../../session/assistant/modelList'
 import { DesktopKeyForm } from '../aikey/DesktopKeyForm'
-import { keyActionError } from '../aikey/keyActionError'
-import { useCredentialStatus } from '../aikey/useCredentialStatus'
 import { Button } from '../kit/Button'
 import { Field } from '../kit/Field'
 import { Segment, Segmented } from '../kit/Segmented'
@@ -32,38 +26,23 @@ function useMinuteClock(now: () => number): number {
 }
 
 interface SettingsProps {
-  port: AiCredentialPort
-  session: AssistantSession
   open: boolean
   onToggle(): void
   onKeySaved(): void
   onKeyRemoved(): void
 }
 
-export function AssistantSettings({ port, session, open, onToggle, onKeySaved, onKeyRemoved }: SettingsProps) {
+export function AssistantSettings({ open, onToggle, onKeySaved, onKeyRemoved }: SettingsProps) {
   const store = usePlannerStore()
-  const state = useSyncExternalStore(session.subscribe, session.getState)
+  const session = store.assistant
+  const state = usePlanner((s) => s.assistant)
+  const key = usePlanner((s) => s.aiKey)
   const settings = usePlanner((s) => s.ai.settings)
   const applying = usePlanner((s) => s.updateApplying)
-  const status = useCredentialStatus(port)
   const now = useMinuteClock(store.now)
-  const [busy, setBusy] = useState(false)
-  const [keyError, setKeyError] = useState<string | null>(null)
+  const tokensId = useId()
   const model = session.selectedModel()
-
-  const runKey = async (action: () => Promise<CommandOutcome<CredentialStatus>>, onOk: () => void) => {
-    if (busy || applying) return
-    setBusy(true)
-    try {
-      const reply = await action()
-      setKeyError(keyActionError(reply))
-      if (reply.ok) onOk()
-    } catch {
-      setKeyError(GENERAL_ERROR)
-    } finally {
-      setBusy(false)
-    }
-  }
+  const configured = key.status?.configured === true
 
   const age = state.modelsLoadedAt === null ? null : Math.max(0, now - state.modelsLoadedAt)
   return (
@@ -85,10 +64,10 @@ export function AssistantSettings({ port, session, open, onToggle, onKeySaved, o
             ))}
           </select>
         </Field>
-        <Button size="sm" disabled={!status.configured || state.modelsLoading} onClick={() => void session.loadModels()}>
+        <Button size="sm" disabled={!configured || state.modelsLoading} onClick={() => void session.loadModels()}>
           {t(state.modelsLoading ? TEXTS.refreshing : TEXTS.refresh)}
         </Button>
-        <Button size="sm" variant="ghost" aria-expanded={open} onClick={onToggle} disabled={!status.configured}>
+        <Button size="sm" variant="ghost" aria-expanded={open} onClick={onToggle} disabled={!configured}>
           {t(open ? TEXTS.hideSettings : TEXTS.showSettings)}
         </Button>
       </div>
@@ -99,13 +78,18 @@ export function AssistantSettings({ port, session, open, onToggle, onKeySaved, o
       {open ? (
         <div className="assistant__settings-body">
           <div className="assistant__limits">
-            <Segmented label={t(TEXTS.maxTokens)}>
-              {TOKEN_CHOICES.map((tokens) => (
-                <Segment key={tokens} aria-pressed={settings.maxOutputTokens === tokens} onClick={() => store.setAiSettings({ ...settings, maxOutputTokens: tokens })}>
-                  {tokens}
-                </Segment>
-              ))}
-            </Segmented>
+            <div className="field">
+              <span className="field__label" id={tokensId}>
+                {t(TEXTS.maxTokens)}
+              </span>
+              <Segmented label={t(TEXTS.maxTokens)} aria-labelledby={tokensId}>
+                {TOKEN_CHOICES.map((tokens) => (
+                  <Segment key={tokens} aria-pressed={settings.maxOutputTokens === tokens} onClick={() => store.setAiSettings({ ...settings, maxOutputTokens: tokens })}>
+                    {tokens}
+                  </Segment>
+                ))}
+              </Segmented>
+            </div>
             <Field label={t(TEXTS.maxCost)} htmlFor="assistant-max-cost">
               <input
                 id="assistant-max-cost"
@@ -122,16 +106,15 @@ export function AssistantSettings({ port, session, open, onToggle, onKeySaved, o
               />
             </Field>
           </div>
-          <DesktopKeyForm
-            status={{ ...status, vault: effectiveVaultState(status.vault) }}
-            busy={busy || applying}
-            error={keyError}
-            onSave={(secret, remember) => void runKey(() => port.setCredential(secret, remember), onKeySaved)}
-            onRemove={() => {
-              session.stop()
-              void runKey(() => port.removeCredential(), onKeyRemoved)
-            }}
-          />
+          {key.status ? (
+            <DesktopKeyForm
+              status={{ ...key.status, vault: effectiveVaultState(key.status.vault) }}
+              busy={key.busy || applying}
+              error={key.error}
+              onSave={(secret, remember) => void store.aiKey.save_key(secret, remember).then((saved) => saved && onKeySaved())}
+              onRemove={() => void store.aiKey.remove_key().then((removed) => removed && onKeyRemoved())}
+            />
+          ) : null}
         </div>
       ) : null}
     </section>

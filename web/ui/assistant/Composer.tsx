@@ -34,6 +34,8 @@ export function Composer({ initial, sending, blocked, canSend, onChange, onSend,
     >
       <textarea
         aria-label={t(TEXTS.message)}
+        // A dialog opened with a key in place starts at the message; without one the key field comes first.
+        data-autofocus
         className="input assistant__message"
         maxLength={2500}
         rows={3}

@@ -1,199 +1,43 @@
 // The document import: a packing list (a file, a JSON draft or typed text) read on this computer, sent once
 // to the chosen model at the click of a person who saw the estimate, and its rows reviewed one by one with
 // their quotations before any of them reaches the project.
-import { useEffect, useMemo, useRef, useState } from 'react'
+import { useMemo, useRef } from 'react'
 import { FileText } from 'lucide-react'
-import { MAX_CATALOG_ROWS } from '../../engine/core/limits'
-import { PlannerError } from '../../engine/core/messages'
-import type { CargoRow, LanguageCode, Project } from '../../engine/core/model'
-import { validate_project } from '../../engine/core/validate'
+import type { LanguageCode } from '../../engine/core/model'
 import { t } from '../../engine/i18n'
-import { DOCUMENT_INVALID, IMPORT_NOT_SAVED, REVIEW_STALE } from '../../engine/io/documentTexts'
-import { text_import_document, type ImportDocument } from '../../engine/io/importDocument'
-import type { ImportDraft } from '../../engine/io/importDraft'
-import { build_import_preview, initial_decisions, preview_matches, taken_rows, type ImportPreview, type ReviewDecision } from '../../engine/io/importReview'
-import { read_outside_draft, type OutsideDraftFailure } from '../../engine/io/outsideDraft'
-import type { DocumentFile } from '../../engine/io/readImportDocument'
-import type { PersonalAISettings } from '../../engine/workspace/personalAiSettings'
-import { failure_text } from '../../session/assistant/assistantSession'
-import { estimate_import, send_import, type ImportContext } from '../../session/documentImport/importRun'
-import { load_import_models, type ImportModel, type ImportRequest } from '../../session/documentImport/importRequest'
-import { read_document_for_import } from '../../session/documentImport/pageDocumentReaders'
+import { taken_rows } from '../../engine/io/importReview'
+import { import_estimate, type ImportMessage } from '../../session/documentImport/documentImportSession'
 import { Button } from '../kit/Button'
 import { Dialog } from '../kit/Dialog'
 import { Field } from '../kit/Field'
 import { UnitSystemProvider } from '../kit/measurements'
+import { useActiveProject, useCanEdit } from '../kit/selectors'
+import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { DOC_TEXTS } from './documentImportTexts'
 import { ImportReviewTable } from './ImportReviewTable'
-import { reviewed_import } from './reviewedImport'
-
-export interface DocumentImportDialogProps {
-  readonly project: Project
-  readonly catalog: readonly CargoRow[]
-  readonly canEdit: boolean
-  readonly settings: PersonalAISettings
-  readonly language: LanguageCode
-  /** Whether the AI key is configured; asked at each estimate and send. */
-  readonly keyConfigured: () => boolean
-  /** Commits the reviewed cargo list, and the catalogue when rows were saved to it, as one change: true when it was saved. */
-  readonly onApply: (cargo: CargoRow[], catalog: CargoRow[] | null) => boolean | Promise<boolean>
-  /** Keeps the chosen model in the personal AI settings. */
-  readonly onChooseModel: (modelId: string) => void
-  readonly onClose: () => void
-  /** The document reader; the page's own unless a test supplies another. */
-  readonly readDocument?: (file: DocumentFile, signal: AbortSignal) => Promise<ImportDocument>
-}
-
-interface Prepared {
-  document: ImportDocument
-  origin: 'document' | 'text'
-}
-
-interface Reviewed {
-  preview: ImportPreview
-  decisions: Record<string, ReviewDecision>
-  summary: string
-  /** The request's cost; undefined for a draft that was not sent anywhere. */
-  cost?: number | null
-}
 
 const FILE_TYPES = '.pdf,.xlsx,.csv,.txt,.png,.jpg,.jpeg,.webp,.json'
 
-function draftFailureText(failure: OutsideDraftFailure): string {
-  if (failure.code === 'proposal_too_large') return t(DOC_TEXTS.draftTooLarge)
-  if (failure.code === 'proposal_not_json') return t(DOC_TEXTS.draftNotJson)
-  return t(DOC_TEXTS.draftInvalid, { p0: failure.issues.join('; ') })
-}
+const shown = (message: ImportMessage) => t(message.text, message.params)
 
-const readFailure = (error: unknown) => t(error instanceof PlannerError && error.message !== '' ? error.message : DOCUMENT_INVALID)
-
-export function DocumentImportDialog(props: DocumentImportDialogProps) {
-  const { project, catalog, canEdit, settings, language, keyConfigured, onApply, onChooseModel, onClose, readDocument = read_document_for_import } = props
+export function DocumentImportDialog() {
+  const store = usePlannerStore()
+  const intents = store.documentImport
+  const { models, prepared, reviewed, busy, error: failure, typed } = usePlanner((s) => s.documentImport)
+  const project = useActiveProject()
+  const canEdit = useCanEdit()
+  const catalog = usePlanner((s) => s.workspace.catalog)
+  const settings = usePlanner((s) => s.ai.settings)
+  const language = usePlanner((s) => s.preferences.language) as LanguageCode
+  const keyAvailable = usePlanner((s) => s.aiKey.status?.configured === true)
   const inputRef = useRef<HTMLInputElement>(null)
-  // One operation at a time: a result counts only while its operation is the current one and not stopped.
-  const operation = useRef<{ id: number; controller: AbortController } | null>(null)
-  const [models, setModels] = useState<ImportModel[] | null>(null)
-  const [prepared, setPrepared] = useState<Prepared | null>(null)
-  const [reviewed, setReviewed] = useState<Reviewed | null>(null)
-  const [busy, setBusy] = useState<'reading' | 'sending' | null>(null)
-  const [error, setError] = useState<string | null>(null)
-  const [typed, setTyped] = useState('')
+  const onClose = store.close_dialog
+  const error = failure ? shown(failure) : null
 
-  const begin = () => {
-    operation.current?.controller.abort()
-    const current = { id: (operation.current?.id ?? 0) + 1, controller: new AbortController() }
-    operation.current = current
-    const live = () => operation.current === current && !current.controller.signal.aborted
-    return { signal: current.controller.signal, live }
-  }
-
-  const stop = () => {
-    operation.current?.controller.abort()
-    setBusy(null)
-  }
-
-  useEffect(() => {
-    const { signal, live } = begin()
-    load_import_models(signal, language).then(
-      (list) => live() && setModels(list),
-      (failure) => live() && setError(t(failure_text(failure))),
-    )
-    return () => operation.current?.controller.abort()
-    // The model list is loaded once, when the dialog opens.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [])
-
-  const context: ImportContext = { language, settings, keyAvailable: keyConfigured() }
-  const estimate = useMemo((): { request: ImportRequest } | { error: string } | null => {
-    if (!prepared || !models) return null
-    try {
-      return { request: estimate_import(prepared.document, models, context) }
-    } catch (failure) {
-      return { error: t(failure_text(failure)) }
-    }
-    // The context is rebuilt each render from these values.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [prepared, models, settings, language, context.keyAvailable])
-
-  const startOver = () => {
-    stop()
-    setPrepared(null)
-    setReviewed(null)
-    setError(null)
-  }
-
-  const review = (draft: ImportDraft, cost?: number | null) => {
-    const preview = build_import_preview(draft, project, catalog)
-    setReviewed({ preview, decisions: initial_decisions(preview), summary: draft.summary, ...(cost !== undefined ? { cost } : {}) })
-  }
-
-  const choose = async (file: File | undefined) => {
-    if (!file) return
-    startOver()
-    const { signal, live } = begin()
-    setBusy('reading')
-    try {
-      if (file.name.toLowerCase().endsWith('.json')) {
-        const result = read_outside_draft(new Uint8Array(await file.arrayBuffer()), file.name)
-        if (!live()) return
-        if ('failure' in result) setError(draftFailureText(result.failure))
-        else review(result.draft)
-        return
-      }
-      const document = await readDocument(file, signal)
-      if (live()) setPrepared({ document, origin: 'document' })
-    } catch (failure) {
-      if (live()) setError(readFailure(failure))
-    } finally {
-      if (live()) setBusy(null)
-    }
-  }
-
-  const useText = () => {
-    startOver()
-    begin()
-    try {
-      setPrepared({ document: text_import_document(typed), origin: 'text' })
-    } catch (failure) {
-      setError(readFailure(failure))
-    }
-  }
-
-  const send = async () => {
-    if (!prepared || !estimate || !('request' in estimate)) return
-    const { signal, live } = begin()
-    setBusy('sending')
-    setError(null)
-    try {
-      const sent = await send_import(prepared.document, prepared.origin, estimate.request.estimatedMaxUsd, context, signal)
-      if (live()) review(sent.draft, sent.cost)
-    } catch (failure) {
-      // A stop by the person still says the provider may have charged for the request.
-      if (operation.current?.controller.signal === signal) setError(t(failure_text(failure)))
-    } finally {
-      if (live()) setBusy(null)
-    }
-  }
-
-  const apply = async () => {
-    if (!reviewed) return
-    if (!canEdit || !preview_matches(reviewed.preview, project, catalog)) {
-      setError(t(REVIEW_STALE))
-      return
-    }
-    const result = reviewed_import(reviewed.preview, reviewed.decisions, project, catalog)
-    if ('catalogueFull' in result) {
-      setError(t('В каталоге может быть не более {p0} грузов', { p0: MAX_CATALOG_ROWS }))
-      return
-    }
-    const problem = validate_project({ ...project, cargo: result.cargo })[0]
-    if (problem) {
-      setError(t(problem))
-      return
-    }
-    if (await onApply(result.cargo, result.catalog)) onClose()
-    else setError(t(IMPORT_NOT_SAVED))
-  }
+  const found = useMemo(() => import_estimate({ prepared, models }, { language, settings, keyAvailable }), [prepared, models, language, settings, keyAvailable])
+  const estimate = found && 'error' in found ? { error: t(found.error) } : found
+  const startOver = intents.start_over
+  const stop = intents.stop
 
   const accepted = reviewed ? taken_rows(reviewed.preview, reviewed.decisions).length : 0
   const model = models?.find((m) => m.id === settings.modelId)
@@ -209,11 +53,11 @@ export function DocumentImportDialog(props: DocumentImportDialogProps) {
           <>
             <Button onClick={onClose}>{t(DOC_TEXTS.cancel)}</Button>
             {reviewed ? (
-              <Button variant="primary" disabled={!canEdit || accepted === 0} onClick={() => void apply()}>
+              <Button variant="primary" disabled={!canEdit || accepted === 0} onClick={() => void intents.apply()}>
                 {t(DOC_TEXTS.apply, { p0: accepted })}
               </Button>
             ) : (
-              <Button variant="primary" disabled={busy !== null || !estimate || !('request' in estimate)} onClick={() => void send()}>
+              <Button variant="primary" disabled={busy !== null || !estimate || !('request' in estimate)} onClick={() => void intents.send()}>
                 {t(DOC_TEXTS.send)}
               </Button>
             )}
@@ -238,7 +82,7 @@ export function DocumentImportDialog(props: DocumentImportDialogProps) {
                   rows={reviewed.preview.rows}
                   catalog={catalog}
                   decisions={reviewed.decisions}
-                  onDecide={(key, decision) => setReviewed({ ...reviewed, decisions: { ...reviewed.decisions, [key]: decision } })}
+                  onDecide={intents.decide}
                 />
               )}
             </section>
@@ -251,7 +95,7 @@ export function DocumentImportDialog(props: DocumentImportDialogProps) {
                   className="input"
                   value={model?.id ?? ''}
                   disabled={!models || models.length === 0 || busy !== null}
-                  onChange={(event) => onChooseModel(event.currentTarget.value)}
+                  onChange={(event) => store.setAiSettings({ ...settings, modelId: event.currentTarget.value })}
                 >
                   {!model ? <option value="">{t(models ? DOC_TEXTS.chooseModel : DOC_TEXTS.modelsLoading)}</option> : null}
                   {(models ?? []).map((m) => (
@@ -278,9 +122,9 @@ export function DocumentImportDialog(props: DocumentImportDialogProps) {
                   </button>
                   <label className="cargo-docimport-typed">
                     <span>{t(DOC_TEXTS.typed)}</span>
-                    <textarea value={typed} rows={3} disabled={busy !== null} onChange={(e) => setTyped(e.currentTarget.value)} />
+                    <textarea value={typed} rows={3} disabled={busy !== null} onChange={(e) => intents.set_typed(e.currentTarget.value)} />
                   </label>
-                  <Button size="sm" disabled={busy !== null || typed.trim() === ''} onClick={useText}>
+                  <Button size="sm" disabled={busy !== null || typed.trim() === ''} onClick={intents.use_text}>
                     {t(DOC_TEXTS.useText)}
                   </Button>
                 </>
@@ -310,7 +154,7 @@ export function DocumentImportDialog(props: DocumentImportDialogProps) {
             onChange={(e) => {
               const file = e.currentTarget.files?.[0]
               e.currentTarget.value = ''
-              void choose(file)
+              if (file) void intents.choose_file(file)
             }}
           />
           {error ? (

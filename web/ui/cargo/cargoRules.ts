@@ -1,9 +1,12 @@
 // The rules of the cargo screens as plain functions: listing, copying, reordering, templates
 // and the cargo form's shape switch and save check. Components call these and render.
-import { MAX_CATALOG_ROWS, PLANNING_LIMITS } from '../../engine/core/limits'
+import { PLANNING_LIMITS } from '../../engine/core/limits'
 import { msg } from '../../engine/i18n/messages'
 import type { CargoRow, Plan, Project } from '../../engine/core/model'
-import { new_id, source_unit_count, unit_volume } from '../../engine/core/records'
+import { source_unit_count, unit_volume } from '../../engine/core/records'
+import { copy_row } from '../../engine/core/catalogueRows'
+
+export { add_project_rows, copy_row, template_identity, type CatalogueAddition } from '../../engine/core/catalogueRows'
 
 export type ShapeFilter = 'all' | 'box' | 'cylinder'
 export type FormKind = 'box' | 'bucket' | 'roll'
@@ -19,11 +22,6 @@ export const CHECK_ROW_MESSAGE = msg('Проверьте название, ра�
 export function listed_rows(rows: readonly CargoRow[], search: string, filter: ShapeFilter): CargoRow[] {
   const needle = search.toLowerCase()
   return rows.filter((r) => (filter === 'all' || r.shape === filter) && r.name.toLowerCase().includes(needle))
-}
-
-/** A deep copy under a new id; pallet records are never copied this way. */
-export function copy_row(row: CargoRow, name = row.name): CargoRow {
-  return { ...structuredClone(row), id: new_id(), name }
 }
 
 export function copied_row(row: CargoRow): CargoRow {
@@ -59,38 +57,6 @@ export function move_id(ids: readonly string[], from: number, to: number): strin
   const [moved] = next.splice(from, 1)
   next.splice(target, 0, moved!)
   return next
-}
-
-export function template_identity(row: Pick<CargoRow, 'name' | 'length' | 'width' | 'height' | 'shape'>): string {
-  return JSON.stringify([row.name, row.length, row.width, row.height, row.shape])
-}
-
-export interface CatalogueAddition {
-  readonly catalog: CargoRow[]
-  readonly added: number
-  /** Rows left out because the catalogue is full. */
-  readonly overflow: number
-}
-
-/** The catalogue with copies of the project's non-pallet rows not yet in it, each once, up to the catalogue's size. */
-export function add_project_rows(catalog: readonly CargoRow[], rows: readonly CargoRow[]): CatalogueAddition {
-  const known = new Set(catalog.map(template_identity))
-  const next = [...catalog]
-  let added = 0
-  let overflow = 0
-  for (const row of rows) {
-    if (row.pallet) continue
-    const identity = template_identity(row)
-    if (known.has(identity)) continue
-    known.add(identity)
-    if (next.length >= MAX_CATALOG_ROWS) {
-      overflow++
-      continue
-    }
-    next.push(copy_row(row))
-    added++
-  }
-  return { catalog: next, added, overflow }
 }
 
 export interface RowTotals {

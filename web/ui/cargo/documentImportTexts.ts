@@ -38,7 +38,4 @@ export const DOC_TEXTS = {
   unverified: msg('Не проверено'),
   page: msg('стр. {p0}'),
   apply: msg('Импортировать {p0} позиций'),
-  draftTooLarge: msg('Черновик больше 1 МБ.'),
-  draftNotJson: msg('Черновик не является JSON.'),
-  draftInvalid: msg('Черновик не соответствует формату: {p0}'),
 } as const

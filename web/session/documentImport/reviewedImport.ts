@@ -2,7 +2,7 @@
 // the catalogue with the rows the person chose to save there. Both are committed together.
 import type { CargoRow, Project } from '../../engine/core/model'
 import { cargo_row_of, taken_rows, type ImportPreview, type ReviewDecision } from '../../engine/io/importReview'
-import { add_project_rows, copy_row } from './cargoRules'
+import { add_project_rows, copy_row } from '../../engine/core/catalogueRows'
 
 export type ReviewedImport =
   | {

@@ -1,0 +1,111 @@
+// The document import as the store holds it: opening the dialog loads the models, a document read and sent
+// becomes a review, and applying the review commits the rows, closes the dialog and starts the calculation;
+// a review whose project changed meanwhile is refused and changes nothing.
+import { afterEach, describe, expect, it, vi } from 'vitest'
+import { new_project, type Project } from '../../engine/core'
+import { REVIEW_STALE } from '../../engine/io/documentTexts'
+import type { ImportDocument } from '../../engine/io/importDocument'
+import { setAiTransport, type AiTransport } from '../../host/services/aiTransport'
+import { credentialStatus } from '../../tests/browser/host_tables.js'
+import { row } from '../../tests/planner/fixtures'
+import { FakeRecoveryStore } from '../../tests/support/fakeRecoveryStore'
+import { noCalculationWorker, testStore } from '../../tests/support/testStore'
+import type { AiKeyPort } from '../aiKey/aiPorts'
+import type { CalculationsFactory } from '../store/store'
+import { IMPORT_SAVED_CALCULATING } from './documentImportSession'
+
+const MODELS = {
+  data: [
+    {
+      id: 'vendor/reader',
+      name: 'Reader',
+      supported_parameters: ['structured_outputs'],
+      architecture: { input_modalities: ['text'], output_modalities: ['text'] },
+      pricing: { prompt: '0.00000015', completion: '0.0000006' },
+      context_length: 128_000,
+    },
+  ],
+}
+
+const LIST: ImportDocument = { name: 'list.pdf', kind: 'pdf', pages: [{ page: 1, text: 'Crate A 120 x 80 x 90 cm 4 pcs' }] }
+const QUOTE = '120 x 80 x 90 cm 4 pcs'
+const EXTRACTION = {
+  summary: 'One crate.',
+  drafts: [
+    {
+      name: 'Crate A',
+      length: 120,
+      width: 80,
+      height: 90,
+      quantity: 4,
+      weight: 25,
+      shape: 'box',
+      upright: true,
+      stackable: true,
+      floorOnly: false,
+      note: '',
+      sources: ['name', 'length', 'width', 'height', 'quantity', 'weight', 'upright', 'stackable', 'floorOnly'].map((field) => ({ field, page: 1, quote: field === 'name' ? 'Crate A' : QUOTE })),
+    },
+  ],
+}
+
+const service: AiTransport = {
+  models: async () => ({ status: 200, body: MODELS }),
+  key: async () => ({ status: 200, body: {} }),
+  chat: async () => ({ status: 200, body: { choices: [{ finish_reason: 'stop', message: { content: JSON.stringify(EXTRACTION) } }], usage: { cost: 0.002 } } }),
+}
+
+const KEY: AiKeyPort = {
+  credential: () => ({ ...credentialStatus, configured: true, storage: 'session' }),
+  subscribe: () => () => {},
+  setCredential: async () => ({ ok: true, value: credentialStatus }),
+  removeCredential: async () => ({ ok: true, value: credentialStatus }),
+}
+
+afterEach(() => setAiTransport(null))
+
+async function reviewedImport() {
+  setAiTransport(service)
+  const calculated: Project[] = []
+  // The real runs, with the calculation recorded instead of started in a worker Node does not have.
+  const calculations: CalculationsFactory = (host) => ({ ...noCalculationWorker(host), calculate_plan: (project: Project) => void calculated.push(project) })
+  const store = testStore(new FakeRecoveryStore(), { calculations, ai: { transport: () => service, key: KEY, readDocument: async () => LIST } })
+  await store.start()
+  expect(await store.start_first_project({ ...new_project(Date.now()), cargo: [] })).toBe(true)
+  store.setAiSettings({ ...store.getState().ai.settings, modelId: 'vendor/reader' })
+  store.open_dialog({ kind: 'document-import' })
+  await vi.waitFor(() => expect(store.getState().documentImport.models).toHaveLength(1))
+  await store.documentImport.choose_file({ name: 'list.pdf', size: 100, arrayBuffer: async () => new ArrayBuffer(100) })
+  expect(store.getState().documentImport.prepared?.document).toEqual(LIST)
+  await store.documentImport.send()
+  const reviewed = store.getState().documentImport.reviewed
+  expect(reviewed?.cost).toBe(0.002)
+  expect(reviewed?.preview.rows).toHaveLength(1)
+  return { store, calculated }
+}
+
+describe('applying a reviewed import', () => {
+  it('commits the row, closes the dialog, says the load is being calculated and starts the calculation', async () => {
+    const { store, calculated } = await reviewedImport()
+    expect(await store.documentImport.apply()).toBe(true)
+    const project = store.getActiveProject()
+    expect(project.cargo.map((row) => [row.name, row.length, row.quantity])).toEqual([['Crate A', 120, 4]])
+    expect(store.getState().view.dialog).toBeNull()
+    expect(store.getState().notice?.text).toBe(IMPORT_SAVED_CALCULATING)
+    expect(calculated.map((p) => p.cargo.length)).toEqual([1])
+    // Closing the dialog forgets the review: the next opening starts afresh.
+    expect(store.getState().documentImport.reviewed).toBeNull()
+  })
+
+  it('is refused when the project changed after the review, and neither commits nor calculates', async () => {
+    const { store, calculated } = await reviewedImport()
+    expect(await store.edit_project({ cargo: [row('other')] })).toBe(true)
+    const cargo = store.getActiveProject().cargo
+    expect(await store.documentImport.apply()).toBe(false)
+    expect(store.getState().documentImport.error?.text).toBe(REVIEW_STALE)
+    expect(store.getActiveProject().cargo).toBe(cargo)
+    expect(store.getState().view.dialog?.kind).toBe('document-import')
+    expect(calculated).toEqual([])
+  })
+})
+
