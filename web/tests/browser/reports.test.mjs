@@ -90,7 +90,7 @@ function embeddedFonts(bytes) {
     const start = keyword + (text[keyword] === '\r' ? 2 : 1)
     const program = inflateSync(bytes.subarray(start, text.indexOf('endstream', start))).toString('latin1')
     const has = (name) => program.includes(name) || program.includes([...name].join('\0'))
-    return has('Noto Sans SC') ? 'Noto Sans SC' : has('Liberation Sans') ? 'Liberation Sans' : 'other'
+    return has('Noto Sans SC') ? 'Noto Sans SC' : has('Liberation Sans') ? 'Liberation Sans' : has('DejaVu Sans') ? 'DejaVu Sans' : 'other'
   })
 }
 
@@ -217,6 +217,20 @@ describe('loading plan in Chromium', { skip: process.argv.includes('--analysis-o
       assert.deepEqual(new Set(embeddedFonts(doc.bytes)), new Set([name === 'chinese' ? 'Noto Sans SC' : 'Liberation Sans']))
     })
   }
+})
+
+describe('pasted texts in Chromium', { skip: process.argv.includes('--analysis-only') }, () => {
+  it('a tab, Arabic letters and an emoji keep every composition row; the fallback face comes from the page; the emoji is named', async () => {
+    const doc = await report('pasted', 'loadingPlan')
+    assert.equal(doc.error, undefined)
+    const rows = doc.pages[0].filter((item) => / — 2 pcs · 100 × 50 × 40 cm · 12 kg\/piece$/.test(item.text))
+    assert.equal(rows.length, 3)
+    assert.ok(doc.pages[0].some((item) => item.text === 'Item 1 · Tab name — 2 pcs · 100 × 50 × 40 cm · 12 kg/piece'))
+    assert.ok(doc.pages[0].some((item) => item.text === 'Item 3 · emoji □ box — 2 pcs · 100 × 50 × 40 cm · 12 kg/piece'))
+    assert.deepEqual(doc.undrawn, ['😀'])
+    assert.deepEqual(new Set(embeddedFonts(doc.bytes)), new Set(['Liberation Sans', 'DejaVu Sans']))
+    assertInsideGrid(doc)
+  })
 })
 
 describe('analysis sections in Chromium', { skip: process.argv.includes('--plan-only') }, () => {
