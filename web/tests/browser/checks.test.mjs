@@ -94,6 +94,10 @@ describe('checks tab in Chromium', () => {
     assert.equal(await dialog.getByRole('button', { name: 'Below center of gravity' }).getAttribute('aria-pressed'), 'true')
     assert.match(await dialog.locator('.checks-raised').innerText(), /Container 1: 20\.00 cm → 40\.00 cm · above/)
     await dialog.getByRole('alert').getByText(/direct feed is not yet confirmed for 2 places/).waitFor()
+    // Both columns say what their plan carries, beside what it places.
+    for (const column of ['Now', 'Proposed']) {
+      assert.match(await dialog.getByRole('region', { name: column }).innerText(), /Placed cargo mass\s+[\d,.]+ kg\s+Placed cargo volume · fill rate\s+[\d.]+ m³ · [\d.]+%/)
+    }
     // The proposal's layout is drawn from the side, its units among them.
     assert.ok((await dialog.getByRole('img', { name: 'Cargo height in preview' }).locator('.layout-preview__unit').count()) > 0)
     if (SHOTS) await page.screenshot({ path: `${SHOTS}/checks-review.png` })

@@ -1,6 +1,7 @@
-// Fleet selection on the real page: "Find transport" opens the dialog for the demo project; the real fleet
-// worker ranks the fleets and the applied one becomes the project's transport as one undo step with its
-// history entry; a worker that never answers is ended by the watchdog, and its late answer is ignored.
+// Fleet selection on the real page: "Find transport" opens the dialog for the demo project, shown in inches
+// and pounds; the real fleet worker ranks the fleets and the applied one becomes the project's transport as
+// one undo step with its history entry; a worker that never answers is ended by the watchdog, and its late
+// answer is ignored.
 import assert from 'node:assert/strict'
 import { healthyHost } from './host_tables.js'
 
@@ -18,11 +19,20 @@ async function menuUndo(page, host, expected) {
   assert.fail(`the menu's undo never became ${expected}`)
 }
 
-async function openFleetDialog(page) {
+/** A figure with a metric unit in a text that should show inches and pounds only. */
+const METRIC_FIGURE = /\d\s*(kg|cm|m²|cm²)(?![\w²])/
+
+async function openFleetDialog(page, { imperial = false } = {}) {
   await page.getByRole('button', { name: /Load demo data/ }).click()
   await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 30_000 })
   await page.getByRole('button', { name: 'Full mode' }).click()
   await page.getByText('Plan calculated', { exact: true }).waitFor({ timeout: 30_000 })
+  if (imperial) {
+    await page.getByRole('button', { name: 'Project Settings' }).click()
+    await page.getByRole('dialog').locator('select').first().selectOption({ label: 'Inches and pounds' })
+    await page.getByRole('dialog').getByRole('button', { name: 'Save' }).click()
+    await page.getByRole('dialog').waitFor({ state: 'detached' })
+  }
   await page.getByRole('button', { name: 'Find transport' }).click()
   const dialog = page.getByRole('dialog', { name: 'Find transport' })
   await dialog.waitFor()
@@ -49,15 +59,16 @@ function silentFleetWorker() {
 
 export default [
   {
-    name: 'the real fleet worker ranks the demo project; the applied fleet is one undo step with its history entry',
+    name: 'the real fleet worker ranks the demo project in inches and pounds; the applied fleet is one undo step with its history entry',
     host: healthyHost({ recovery_commit: commits }),
     query: '?lang=en',
     timeout: 120_000,
     run: async ({ page, host }) => {
       await page.setViewportSize({ width: 1280, height: 820 })
-      const dialog = await openFleetDialog(page)
+      const dialog = await openFleetDialog(page, { imperial: true })
       assert.ok((await page.evaluate(PLAN_TABS)).every((tab) => tab.includes('VAN')))
       await menuUndo(page, host, false)
+      assert.doesNotMatch(await dialog.innerText(), METRIC_FIGURE)
       await dialog.getByRole('button', { name: 'Compare transport' }).click()
       await dialog.getByRole('heading', { name: 'Evaluated options' }).waitFor({ timeout: 60_000 })
       assert.match(await dialog.innerText(), /Attempts: \d+ · time: [\d.]+ s/)
@@ -66,6 +77,15 @@ export default [
       assert.match(await cards.first().innerText(), /Current fleet/)
       assert.equal(await cards.first().getAttribute('aria-checked'), 'true')
       await dialog.getByText('The current fleet is shown for comparison: the accepted plan is already saved and is not replaced.').waitFor()
+      // The current fleet was packed again for the comparison; its card names what the user's plan places.
+      assert.match(await cards.first().innerText(), /Packed again for comparison\. Your current plan places 30 of 30 units\./)
+      // The preview's quality figures follow the project's units.
+      await dialog.getByRole('region', { name: 'Layout quality' }).screenshot({ path: '/tmp/stowra-fleet-quality.png' })
+      const quality = await dialog.getByRole('region', { name: 'Layout quality' }).innerText()
+      assert.doesNotMatch(quality, METRIC_FIGURE)
+      assert.match(quality, /\d in\b/)
+      assert.match(quality, /\d ft²/)
+      assert.doesNotMatch(await dialog.innerText(), METRIC_FIGURE)
       assert.equal(await dialog.getByRole('button', { name: 'Apply selected fleet' }).isDisabled(), true)
       await page.screenshot({ path: '/tmp/stowra-fleet-dialog.png' })
       await dialog.getByRole('heading', { name: 'Evaluated options' }).scrollIntoViewIfNeeded()
