@@ -2,7 +2,7 @@
 // workspace file, the chooser opens over "main" (transient for it), the user
 // types a name without the extension and confirms; saving onto that file
 // again asks before replacing.
-import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, utimesSync, watch } from 'node:fs'
+import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, utimesSync, watch, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { answerChooser, findWindow, keys, run, visibleWindows } from '../chooser.mjs'
 import { FRAME_CODEC } from '../frames.mjs'
@@ -115,6 +115,38 @@ export const tests = [
   },
 ]
 
+// Starts a save of 64 MiB to a new file `target` and kills the program the moment its temporary file appears,
+// long before the content is written and flushed; answers the one leftover's name, made an hour old: a file
+// changed within the last ten minutes is kept even without a lock holder (its writer may be an earlier
+// release, which took no lock), so it stands as a later day's start finds it.
+async function killDuringSave(binary, home, target) {
+  const folder = join(target, '..')
+  await withProgram(
+    binary,
+    async (p) => {
+      let crash = null
+      const watcher = watch(folder, (_, name) => {
+        if (crash === null && TEMPORARY.test(String(name))) crash = p.crash()
+      })
+      try {
+        await startSaveAs(p, 'Large plan', 64 << 20)
+        await answerChooser('Save', target)
+        await p.waitFor(() => crash !== null, (started) => started, 60_000, 'no temporary file appeared')
+        await crash
+      } finally {
+        watcher.close()
+      }
+    },
+    { home, keepHome: true },
+  )
+  check(!existsSync(target), 'the killed save never put a partial file in place')
+  const left = temporariesIn(folder)
+  check(left.length === 1, `the killed save left ${JSON.stringify(readdirSync(folder))}`)
+  const hourAgo = Date.now() / 1000 - 3600
+  utimesSync(join(folder, left[0]), hourAgo, hourAgo)
+  return left[0]
+}
+
 tests.push({
   name: 'a save killed while it writes leaves only a temporary file, which the next save into the folder removes',
   timeoutMs: 240_000,
@@ -123,34 +155,7 @@ tests.push({
     try {
       const folder = join(home, 'chosen')
       mkdirSync(folder)
-      const large = join(folder, 'Large plan.stowra')
-      await withProgram(
-        binary,
-        async (p) => {
-          // The program dies the moment its temporary file appears, long before 64 MiB are written and flushed.
-          let crash = null
-          const watcher = watch(folder, (_, name) => {
-            if (crash === null && TEMPORARY.test(String(name))) crash = p.crash()
-          })
-          try {
-            await startSaveAs(p, 'Large plan', 64 << 20)
-            await answerChooser('Save', large)
-            await p.waitFor(() => crash !== null, (started) => started, 60_000, 'no temporary file appeared')
-            await crash
-          } finally {
-            watcher.close()
-          }
-        },
-        { home, keepHome: true },
-      )
-      check(!existsSync(large), 'the killed save never put a partial file in place')
-      const left = temporariesIn(folder)
-      check(left.length === 1, `the killed save left ${JSON.stringify(readdirSync(folder))}`)
-
-      // A file changed within the last ten minutes is kept even without a lock holder (its writer may be an
-      // earlier release, which took no lock); the leftover is made an hour old, as a later day's save finds it.
-      const hourAgo = Date.now() / 1000 - 3600
-      utimesSync(join(folder, left[0]), hourAgo, hourAgo)
+      await killDuringSave(binary, home, join(folder, 'Large plan.stowra'))
 
       await withProgram(
         binary,
@@ -169,6 +174,33 @@ tests.push({
           check(opened.text === ENVELOPE, 'the saved file holds what was saved')
         },
         { home, keepHome: true },
+      )
+    } finally {
+      rmSync(home, { recursive: true, force: true })
+    }
+  },
+})
+
+tests.push({
+  name: 'a save killed while it writes leaves a temporary file, which goes once a restart opens a file of that folder',
+  timeoutMs: 240_000,
+  run: async (binary) => {
+    const home = makeHome()
+    try {
+      const folder = join(home, 'plans')
+      mkdirSync(folder)
+      const plan = join(folder, 'Plan.stowra')
+      writeFileSync(plan, ENVELOPE)
+      await killDuringSave(binary, home, join(folder, 'Large plan.stowra'))
+
+      // The user starts the program on the plan beside the leftover and never saves into the folder again.
+      await withProgram(
+        binary,
+        async (p) => {
+          await p.waitFor(() => temporariesIn(folder).length, (n) => n === 0, 30_000, `the leftover stayed: ${JSON.stringify(readdirSync(folder))}`)
+          check(readFileSync(plan, 'utf8') === ENVELOPE, 'the opened file is untouched')
+        },
+        { home, keepHome: true, args: [plan] },
       )
     } finally {
       rmSync(home, { recursive: true, force: true })
