@@ -35,8 +35,69 @@ function fingerprintInputs(project: Project): unknown[] {
   return inputs
 }
 
+// The canonical text of a cargo row, kept per row object with the member values it was written from. A row
+// whose members are all the same values again (same names in the same order, each value identical) has the
+// same text; a row holding an object (a pallet, a centre of mass) is written afresh, since its contents could
+// have changed in place. Rows carry notes of up to 20,000 characters, and a commit fingerprints its project
+// many times over, so this is what keeps a long job's commit short.
+interface RowText {
+  keys: string[]
+  values: unknown[]
+  text: string
+}
+const rowTexts = new WeakMap<object, RowText>()
+
+function flatValues(row: Record<string, unknown>, keys: readonly string[]): unknown[] | null {
+  const values = keys.map((key) => row[key])
+  return values.every((value) => value === null || typeof value !== 'object') ? values : null
+}
+
+function rowText(row: unknown): string | undefined {
+  if (typeof row !== 'object' || row === null || Array.isArray(row)) return JSON.stringify(canonical_json(row)) as string | undefined
+  const record = row as Record<string, unknown>
+  const keys = Object.keys(record)
+  const known = rowTexts.get(row)
+  if (known !== undefined && known.keys.length === keys.length && keys.every((key, i) => key === known.keys[i] && record[key] === known.values[i])) return known.text
+  const text = JSON.stringify(canonical_json(row))
+  const values = flatValues(record, keys)
+  if (values !== null) rowTexts.set(row, { keys, values, text })
+  return text
+}
+
+// The rows' joined text per cargo array, and the whole fingerprints made with it; a project record made
+// anew around the same rows (a rename) gets the very same text, so comparing it with a plan's stored
+// fingerprint is a pointer comparison rather than megabytes of characters.
+interface CargoText {
+  rows: unknown[]
+  texts: (string | undefined)[]
+  text: string
+  fingerprints: Map<string, string>
+}
+const cargoTexts = new WeakMap<object, CargoText>()
+
+function cargoText(cargo: unknown[]): CargoText {
+  const texts = cargo.map(rowText)
+  const known = cargoTexts.get(cargo)
+  if (known !== undefined && known.rows.length === cargo.length && cargo.every((row, i) => row === known.rows[i] && texts[i] === known.texts[i])) return known
+  // join writes one flat text; a chain of concatenations would be compared piece by piece.
+  const made: CargoText = { rows: [...cargo], texts, text: `[${texts.map((t) => t ?? 'null').join(',')}]`, fingerprints: new Map() }
+  cargoTexts.set(cargo, made)
+  return made
+}
+
 export function plan_fingerprint(project: Project): string {
-  return JSON.stringify(canonical_json(fingerprintInputs(project)))
+  const [cargo, ...rest] = fingerprintInputs(project)
+  if (!Array.isArray(cargo)) return JSON.stringify(canonical_json([cargo, ...rest]))
+  // The same text as the canonical JSON of the whole input list: the cargo rows' part comes from their kept texts.
+  const rows = cargoText(cargo)
+  const others = JSON.stringify(canonical_json(rest))
+  let text = rows.fingerprints.get(others)
+  if (text === undefined) {
+    text = ['[', rows.text, others === '[]' ? '' : `,${others.slice(1, -1)}`, ']'].join('')
+    if (rows.fingerprints.size >= 4) rows.fingerprints.clear()
+    rows.fingerprints.set(others, text)
+  }
+  return text
 }
 
 /** Tolerant comparison: a stored text written with another member order still matches. */
