@@ -10,5 +10,8 @@ console.log(
     untilRequestTaskMs: pick('untilRequestTaskMs'),
     afterRequestTaskMs: pick('afterRequestTaskMs'),
     snapshotBytes: pick('snapshotBytes'),
+    longNotes7MBCommitMs: pick('longNotes7MBCommitMs'),
+    longNotes7MBLongestTaskMs: pick('longNotes7MBLongestTaskMs'),
+    longNotesBytes: pick('longNotesBytes'),
   }),
 )

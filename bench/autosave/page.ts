@@ -2,15 +2,30 @@
 // scripted host the driver installed. window.__bench.run() commits one change of a project of 500 rows and
 // 2,500 placed units whose history holds 60 entries, and reports how long the page took to send
 // recovery_commit and the longest main-thread task from the change until the autosave's check after it has run.
+// Then it renames the project of a fresh 7.7 MB workspace (400 rows with long notes) and reports how long the
+// rename took until it was committed and the longest task until the autosave's check after it has run.
 import type { HostRuntime } from '../../web/host/bridge/hostRuntime'
-import { benchStore, watchLongTasks } from '../shared/bench_store'
+import { benchStore, startedStore, watchLongTasks } from '../shared/bench_store'
+import { longNotesProject } from '../shared/long_notes_project'
 
 const HISTORY_ENTRIES = 60
 
 declare global {
   interface Window {
     __STOWRA_HOST__: HostRuntime
-    __bench: { ready: Promise<void>; run(round: number): Promise<{ commitToRequestMs: number; longestTaskMs: number; untilRequestTaskMs: number; afterRequestTaskMs: number; snapshotBytes: number }> }
+    __bench: {
+      ready: Promise<void>
+      run(round: number): Promise<{
+        commitToRequestMs: number
+        longestTaskMs: number
+        untilRequestTaskMs: number
+        afterRequestTaskMs: number
+        snapshotBytes: number
+        longNotes7MBCommitMs: number
+        longNotes7MBLongestTaskMs: number
+        longNotesBytes: number
+      }>
+    }
   }
 }
 
@@ -33,6 +48,30 @@ host.invoke = (command, args) => {
 const longest = watchLongTasks()
 
 const storeReady = benchStore(host, HISTORY_ENTRIES)
+
+type Store = Awaited<ReturnType<typeof startedStore>>
+const settled = async (store: Store) => {
+  while (store.controller.getState().committing || store.controller.getState().busy) await new Promise((resolve) => setTimeout(resolve, 100))
+}
+
+/** Renames the project of a fresh 7.7 MB workspace: each round starts from the same size, not from the last round's history. */
+async function renameLongNotes(round: number) {
+  const store = await startedStore(host)
+  const { project, plan } = longNotesProject()
+  if (!(await store.add_project(project, plan))) throw new Error('the long-notes project was not stored')
+  await settled(store)
+  const bytes = requestBytes
+  await new Promise((resolve) => setTimeout(resolve, 500))
+  const { started, done } = await new Promise<{ started: number; done: Promise<boolean> }>((resolve) =>
+    setTimeout(() => resolve({ started: performance.now(), done: store.edit_identity({ name: `Renamed ${round}` }) }), 0),
+  )
+  if (!(await done)) throw new Error(`round ${round}: the rename was not committed`)
+  const committed = performance.now()
+  // As above, the autosave's check after the rename is part of its cost.
+  await new Promise((resolve) => setTimeout(resolve, 1500))
+  await settled(store)
+  return { longNotes7MBCommitMs: committed - started, longNotes7MBLongestTaskMs: longest(started, performance.now()), longNotesBytes: bytes }
+}
 window.__bench = {
   ready: storeReady.then(() => {}),
   async run(round) {
@@ -53,7 +92,7 @@ window.__bench = {
     // The autosave's own check after the accepted change is part of its cost: wait for it to run out.
     await new Promise((resolve) => setTimeout(resolve, 1500))
     const ended = performance.now()
-    return {
+    const figures = {
       commitToRequestMs: requestAt - started,
       longestTaskMs: longest(started, ended),
       // The same split in two: up to the request, and from then on (the reply and the autosave's check).
@@ -61,5 +100,6 @@ window.__bench = {
       afterRequestTaskMs: longest(requestAt + 1, ended),
       snapshotBytes: requestBytes,
     }
+    return { ...figures, ...(await renameLongNotes(round)) }
   },
 }

@@ -19,12 +19,18 @@ export function watchLongTasks(): (from: number, to: number) => number {
   return (from, to) => Math.max(0, ...tasks.filter((t) => t.start + t.duration >= from && t.start <= to).map((t) => t.duration))
 }
 
-export async function benchStore(host: HostRuntime, historyEntries: number) {
-  const { project, plan } = fullProject()
+/** The real store over the real desktop bridge and its ports, started on the host. */
+export async function startedStore(host: HostRuntime) {
   const bridge = createDesktopBridge(host)
   const ports = await createNativePorts(bridge, { contract: '1.6.0', app: '0.22.0', platform: 'linux', arch: 'x86_64', webview: null })
   const store = testStore(recoveryPortOf(ports), { filePort: workspaceFilePortOf(ports.bridge) })
   await store.start()
+  return store
+}
+
+export async function benchStore(host: HostRuntime, historyEntries: number) {
+  const { project, plan } = fullProject()
+  const store = await startedStore(host)
   let history: LayoutHistory | undefined
   let state = { project, plan }
   for (let i = 0; history === undefined || history.entries.length < historyEntries; i++) {

@@ -36,12 +36,29 @@ export interface HistoryState {
 
 /** The text that decides whether two states of a project differ. */
 export function history_state_key(project: Project, plan?: Plan): string {
-  const key: unknown[] = [project.name, project.reference, project.origin, project.destination, plan_fingerprint(project)]
+  // The fingerprint holds every cargo row, notes included: megabytes for a long job. It is computed once and
+  // joined to the rest as it stands; the JSON before it is a closed array, so the joined text is unambiguous.
+  const fingerprint = plan_fingerprint(project)
+  const key: unknown[] = [project.name, project.reference, project.origin, project.destination]
   if (project.securing !== undefined) key.push({ securing: JSON.stringify(project.securing) })
   if (project.unitIdentifiers !== undefined) key.push({ unitIdentifiers: JSON.stringify(project.unitIdentifiers) })
-  const planPart = plan !== undefined && fingerprint_matches(project, plan.fingerprint) ? { placements: plan.placements, unplaced: plan.unplaced, floorFirst: plan.floorFirst } : null
+  const current = plan !== undefined && (plan.fingerprint === fingerprint || fingerprint_matches(project, plan.fingerprint))
+  const planPart = current ? { placements: plan.placements, unplaced: plan.unplaced, floorFirst: plan.floorFirst } : null
   key.push(planPart)
-  return JSON.stringify(key)
+  return JSON.stringify(key) + fingerprint
+}
+
+// Entries are never changed once made, so the key of an entry's state is worked out once per entry object;
+// the entry a commit appends gets the key its state was compared by.
+const entryKeys = new WeakMap<HistoryEntry, string>()
+
+function entryKey(entry: HistoryEntry): string {
+  let key = entryKeys.get(entry)
+  if (key === undefined) {
+    key = history_state_key(entry.project, entry.plan)
+    entryKeys.set(entry, key)
+  }
+  return key
 }
 
 function entryFor(state: HistoryState, number: number, reason: string, at: number, restoredFrom: string | undefined): HistoryEntry {
@@ -75,11 +92,17 @@ export function append_history(
   const nextNumber = () => (entries.length === 0 ? 1 : entries[entries.length - 1]!.number + 1)
   const previousKey = history_state_key(previous.project, previous.plan)
   const current = history ? entries.find((e) => e.id === history.currentId) : undefined
-  if (!current || history_state_key(current.project, current.plan) !== previousKey) {
-    entries.push(entryFor(previous, nextNumber(), REASON_STATE_BEFORE, at, undefined))
+  if (!current || entryKey(current) !== previousKey) {
+    const before = entryFor(previous, nextNumber(), REASON_STATE_BEFORE, at, undefined)
+    // Its plan is the previous one only when that passed the check; otherwise the key is its own.
+    if (before.plan !== undefined || previous.plan === undefined) entryKeys.set(before, previousKey)
+    entries.push(before)
   }
-  if (restoredFrom === undefined && previousKey === history_state_key(next.project, next.plan)) return withEntries(entries, anchorId)
-  entries.push(entryFor(next, nextNumber(), reason, at, restoredFrom))
+  const nextKey = history_state_key(next.project, next.plan)
+  if (restoredFrom === undefined && previousKey === nextKey) return withEntries(entries, anchorId)
+  const added = entryFor(next, nextNumber(), reason, at, restoredFrom)
+  if (added.plan !== undefined || next.plan === undefined) entryKeys.set(added, nextKey)
+  entries.push(added)
   return withEntries(entries, anchorId)
 }
 

@@ -79,7 +79,9 @@ function checkedPlans(workspace: Workspace, projects: ReadonlyMap<string, Projec
   const plans: Record<string, Plan> = {}
   for (const [id, stored] of Object.entries(workspace.plans)) {
     const project = projects.get(id) ?? damaged()
-    const plan = { ...stored, fingerprint: plan_fingerprint(project) }
+    const fingerprint = plan_fingerprint(project)
+    // A plan that carries its project's fingerprint already stays the object it is, so its text is not written again.
+    const plan = stored.fingerprint === fingerprint ? stored : { ...stored, fingerprint }
     if (!verify_plan(project, plan)) damaged()
     plans[id] = plan
   }

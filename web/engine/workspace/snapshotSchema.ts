@@ -148,6 +148,36 @@ export function note_loaded_entry(loaded: object, matched: unknown): void {
   if (matched !== null && typeof matched === 'object' && matchedEntries.has(matched)) matchedEntries.add(loaded)
 }
 
+// The same for a project's cargo rows in a snapshot: an edit of anything else in the project (its name, say)
+// makes a new project record around the same rows, whose notes may run to megabytes. Rows matched once pass
+// through as the same array, so the snapshot's text writes them once too (snapshotText.ts).
+const matchedCargo = new WeakSet<object>()
+const CargoRowsSchema = z.array(CargoRowSchema).max(PLANNING_LIMITS.maxCargoRows)
+const RememberedCargoRows = z.unknown().check((ctx) => {
+  const value = ctx.value
+  if (value !== null && typeof value === 'object' && matchedCargo.has(value)) return
+  const parsed = CargoRowsSchema.safeParse(value)
+  if (!parsed.success) {
+    for (const issue of parsed.error.issues) ctx.issues.push({ ...issue, input: undefined } as (typeof ctx.issues)[number])
+    return
+  }
+  matchedCargo.add(value as object)
+})
+const SnapshotProjectSchema = ProjectSchema.extend({ cargo: RememberedCargoRows })
+
+// And a stored plan, whose fingerprint text holds every cargo row too: kept as it is until it is replaced.
+const matchedPlans = new WeakSet<object>()
+const RememberedPlan = z.unknown().check((ctx) => {
+  const value = ctx.value
+  if (value !== null && typeof value === 'object' && matchedPlans.has(value)) return
+  const parsed = PlanSchema.safeParse(value)
+  if (!parsed.success) {
+    for (const issue of parsed.error.issues) ctx.issues.push({ ...issue, input: undefined } as (typeof ctx.issues)[number])
+    return
+  }
+  matchedPlans.add(value as object)
+})
+
 export const LayoutHistorySchema = z.strictObject({
   entries: z.array(RememberedHistoryEntry).min(1).max(MAX_HISTORY_ENTRIES),
   currentId: Id,
@@ -180,10 +210,10 @@ export const PreferencesSchema = z.strictObject({
 
 export const WorkspaceSchema = z.strictObject({
   version: z.literal(1),
-  projects: z.array(ProjectSchema).min(1).max(1000),
+  projects: z.array(SnapshotProjectSchema).min(1).max(1000),
   activeId: Id,
   catalog: z.array(CargoRowSchema).max(20000),
-  plans: idMap(PlanSchema),
+  plans: idMap(RememberedPlan),
   histories: idMap(LayoutHistorySchema).optional(),
   branding: z.custom<unknown>(company_profile_valid).optional(),
   catalogIdentity: z.custom<unknown>(catalog_identity_valid).optional(),

@@ -122,9 +122,33 @@ function writeHistory(out: Writer, history: unknown): void {
   })
 }
 
+// A project's cargo rows (notes of up to 20,000 characters each) and a stored plan are kept by the store as
+// they are until they are replaced: an edit of a project's name makes a new project record around the same
+// rows, so they are written once, not at every commit and every check after it.
+function writeProjects(out: Writer, projects: unknown): void {
+  if (!Array.isArray(projects)) return out.value(projects)
+  out.raw('[')
+  projects.forEach((project, i) => {
+    if (i > 0) out.raw(',')
+    if (!isObject(project)) return out.value(omitted(project) ? null : project)
+    out.object(project, (key, value) => (key === 'cargo' && Array.isArray(value) ? out.parts.push(rememberedPart(value)) : out.value(value)))
+  })
+  out.raw(']')
+}
+
+function writePlans(out: Writer, plans: unknown): void {
+  if (!isObject(plans)) return out.value(plans)
+  out.object(plans, (_id, plan) => (isObject(plan) ? out.parts.push(rememberedPart(plan)) : out.value(plan)))
+}
+
 function writeWorkspace(out: Writer, workspace: unknown): void {
   if (!isObject(workspace)) return out.value(workspace)
-  out.object(workspace, (key, value) => (key === 'histories' && isObject(value) ? out.object(value, (_id, history) => writeHistory(out, history)) : out.value(value)))
+  out.object(workspace, (key, value) => {
+    if (key === 'histories' && isObject(value)) return out.object(value, (_id, history) => writeHistory(out, history))
+    if (key === 'projects') return writeProjects(out, value)
+    if (key === 'plans') return writePlans(out, value)
+    out.value(value)
+  })
 }
 
 const partsOf = new WeakMap<SnapshotText, readonly Part[]>()
