@@ -1,5 +1,5 @@
 // The cloud account on the real program, through the real native broker, against the fake cloud
-// service: a remembered sign-in comes back from the keyring after a restart, and a service that
+// service: a remembered sign-in comes back from the keyring at the next start, with no panel opened, and a service that
 // cannot be reached is said so plainly while the local work stays as it was.
 import { rmSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
@@ -22,6 +22,8 @@ const WAITING_BUTTON = `
 const HAS_BUTTON = `
   const dialog = [...document.querySelectorAll('dialog[open]')].pop()
   return [...dialog.querySelectorAll('button')].some((b) => b.textContent.trim() === arguments[0])`
+
+const accountButton = (p) => p.execute(`return document.querySelector('[data-testid="cloud-account-button"]')?.textContent.trim() ?? null`)
 
 const ENABLED_BUTTON = `
   const dialog = [...document.querySelectorAll('dialog[open]')].pop()
@@ -54,13 +56,14 @@ export const tests = [
         await withProgram(
           binary,
           async (p) => {
-            // Without a sync binding the start sends nothing; opening the panel checks the account.
+            // The start checks the account by itself: the top bar shows the sign-in with no panel opened.
             await p.waitFor(() => p.execute(PROJECT_HEADING), (v) => v !== null, 30_000, 'the planner did not come back')
-            check(cloud.requests.length === before, 'nothing reached the service before the panel opened')
-            await openCloudPanel(p)
-            await pageShows(p, `Signed in as ${EMAIL}`)
+            await p.waitFor(() => accountButton(p), (v) => v === EMAIL, 30_000, 'the top bar does not show the restored sign-in')
+            check((await p.execute(`return document.querySelectorAll('dialog[open]').length`)) === 0, 'no dialog was opened')
             const session = cloud.requests.slice(before).find((r) => r.path === '/session' && r.method === 'GET')
             check(session?.cookie.includes('vz_cloud_access'), 'the restored sign-in sent its cookie')
+            await openCloudPanel(p)
+            await pageShows(p, `Signed in as ${EMAIL}`)
           },
           { keyring: true, home, services: cloud.services },
         )

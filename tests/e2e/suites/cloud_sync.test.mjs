@@ -1,7 +1,8 @@
 // The cloud copy and plan links on the real program, through the real native broker, against the fake
 // cloud service: automatic sync switched on before a restart resumes by itself on the remembered sign-in,
-// a save refused because another device saved first shows the conflict and keeps saving blocked without
-// touching the local work, and a plan link is created, extended and revoked.
+// a save answered without a saved version is a failure, a save refused because another device saved first
+// shows the conflict and keeps saving blocked without touching the local work until the cloud copy is
+// loaded with one question, and a plan link is created, extended and revoked.
 import { rmSync } from 'node:fs'
 import { EMAIL, openCloudPanel, PASSWORD, signIn } from '../support/cloudPanel.mjs'
 import { startFakeCloud } from '../support/fakeCloud.mjs'
@@ -142,12 +143,21 @@ export const tests = [
             await rename(p, 'Edited after the save')
             await openCloudPanel(p)
             await until(p, `return document.querySelector('[data-testid="cloud-version"]')?.innerText === 'Cloud version: 1'`, [], 'the cloud copy was not read again', 30_000)
+
+            // A save the service answers 200 without saying which version it saved is a failure, not "saved".
+            cloud.script('PUT', '/workspace', { status: 200, body: 'saved' })
+            await click(p, 'Save to cloud')
+            await pageShows(p, 'The cloud operation failed. Local data is preserved; there is no automatic retry.', 30_000)
+            check(!(await cloudText(p)).includes('Cloud copy saved'), `no save is reported: ${await cloudText(p)}`)
+            check((await p.execute(`return document.querySelector('[data-testid="cloud-version"]')?.innerText`)) === 'Cloud version: 1', 'the cloud copy is still version 1')
+            check(cloud.workspaceOf(EMAIL).version === 1, 'the service saved nothing')
+
             const elsewhere = cloud.saveElsewhere(EMAIL)
             await click(p, 'Save to cloud')
             await pageShows(p, 'The cloud copy changed. Save a local JSON backup and load the cloud version before saving again.', 30_000)
 
             const refused = puts(cloud).at(-1)
-            check(puts(cloud).length === 2 && refused.body.expectedVersion === 1, 'the second save asked for version 1')
+            check(puts(cloud).length === 3 && refused.body.expectedVersion === 1, 'the third save asked for version 1')
             check((await p.execute(SAVE_BUTTON))?.disabled === true, 'Save to cloud stays disabled after the conflict')
             check((await cloudText(p)).includes('The cloud copy changed.'), 'the conflict is still shown')
             const held = cloud.workspaceOf(EMAIL)
@@ -155,6 +165,19 @@ export const tests = [
 
             await click(p, 'Close')
             check((await p.execute(PROJECT_HEADING)) === 'Edited after the save', 'the local edit is kept')
+
+            // The user chooses the cloud's copy: one question, then the copy is open and the panel says sync is off.
+            await openCloudPanel(p)
+            await until(p, `return document.querySelector('[data-testid="cloud-version"]')?.innerText === 'Cloud version: ${elsewhere}'`, [], 'the cloud copy was not read again', 30_000)
+            await click(p, 'Load cloud copy')
+            await click(p, 'Replace local workspace')
+            await pageShows(p, 'Cloud copy opened. Your personal key stayed on this device. Automatic sync is off: switch it on to keep the cloud copy up to date.', 30_000)
+            check(!(await p.execute(`return document.body.innerText`)).includes('Open another file?'), 'no second question was asked')
+            check((await p.execute(`return document.querySelectorAll('dialog[open]').length`)) === 0, 'the opened workspace shows the planner')
+            check((await p.execute(PROJECT_HEADING)) === 'Saved to the cloud once', 'the cloud copy replaced the local workspace')
+            await openCloudPanel(p)
+            await until(p, `return document.querySelector('[data-testid="cloud-version"]')?.innerText === 'Cloud version: ${elsewhere}'`, [], 'the cloud copy was not read again', 30_000)
+            await p.waitFor(() => p.execute(SAVE_BUTTON), (v) => v?.disabled === false, 20_000, 'Save to cloud is not offered again once the cloud copy is open')
           },
           { home, services: cloud.services },
         )

@@ -4,9 +4,7 @@
 // a reply of the wrong shape is a failure, never a success with made-up values. The schemas name only the
 // members the page reads; the service may send more.
 import { z } from '../../engine/core/zodSetup'
-import { cloudRoutes } from './cloudRoutes'
-
-const UUID_FORM = /^[0-9a-f]{8}-[0-9a-f]{4}-[1-8][0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/i
+import { cloudRoutes, UUID_FORM } from './cloudRoutes'
 
 const anything = z.unknown()
 const anyRecord = z.looseObject({})

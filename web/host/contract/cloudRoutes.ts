@@ -43,7 +43,8 @@ export const cloudRouteContract: string = parsed.contract
 export const cloudRoutes: readonly CloudRouteRule[] = Object.freeze(parsed.routes.map((rule) => Object.freeze({ ...rule, query: Object.freeze([...rule.query]) })))
 
 const MAX_PATH_LENGTH = 256
-const UUID_FORM = /^[0-9a-f]{8}-[0-9a-f]{4}-[1-8][0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/i
+/** Canonical UUID text, either case: the form of organisation ids and ":uuid" path segments. */
+export const UUID_FORM = /^[0-9a-f]{8}-[0-9a-f]{4}-[1-8][0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/i
 const VERSION_FORM = /^[1-9][0-9]{0,15}$/
 const PRINTABLE_ASCII = /^[\u0021-\u007e]+$/
 

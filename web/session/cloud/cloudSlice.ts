@@ -96,8 +96,9 @@ export function createCloudSlice(core: StoreCore, deps: CloudDeps | null, openDi
   const expectedUserId = () => cloudState().account.user?.id ?? ''
 
   function mfaRequired(stepUp: boolean): void {
-    // Sync is bound to the session that asked: it waits until the account is checked again.
+    // Sync and the chosen organization belong to the session that asked: both wait for the account's next check.
     sync.forget()
+    chosenOrganization = null
     setCloud({ secondFactor: { demanded: true, stepUp } })
     openDialog({ kind: 'cloud' })
     void account?.check()

@@ -2,6 +2,7 @@
 // the installed performer (the desktop's bridge performer, or a fetch of the
 // web origin's proxy), turns failures into CloudError, queues the calls that
 // change the session, and drops answers that a change of session overtook.
+import { UUID_FORM } from '../../contract/cloudRoutes'
 import { abortReason, CloudError, SessionSupersededError } from './cloudError'
 import { mark_client_update_required } from './clientUpdate'
 import { cloudSessionCoordinator } from './sessionCoordinator'
@@ -34,7 +35,6 @@ export interface CloudCallOptions {
 }
 
 const MAX_RETRY_SECONDS = 3600
-const UUID_FORM = /^[0-9a-f]{8}-[0-9a-f]{4}-[1-8][0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/i
 const SESSION_CHANGING = new Set(['/register', '/verify', '/password/update', '/account/delete'])
 
 export async function web_cloud_performer(request: PerformerRequest): Promise<PerformerReply> {

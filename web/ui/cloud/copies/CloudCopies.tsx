@@ -141,11 +141,15 @@ export function CloudCopies(props: CloudCopiesProps) {
       if (organization === null) return
       // "Replace local workspace" was the question: the panel's notice already tells what is replaced.
       const opened = await copies.open(organization, null, inContext)
-      if (!opened || !inContext()) return
+      if (!opened) return
+      // Opening a copy by hand does not switch sync on: say so when it is off. The planner closes its
+      // dialogs when a workspace is opened, so the notice says it below the planner too.
+      const said = store.getState().cloud.sync.enabled ? COPIES.opened : COPIES.openedSyncOff
+      store.notify(said)
+      if (!inContext()) return
       if (opened.version !== null) setInfo({ version: opened.version })
       setConflict(false)
-      // Opening a copy by hand does not switch sync on: say so when it is off.
-      setLine({ text: store.getState().cloud.sync.enabled ? COPIES.opened : COPIES.openedSyncOff, tone: 'success' })
+      setLine({ text: said, tone: 'success' })
     })
 
   const exportCloud = () =>
@@ -172,9 +176,11 @@ export function CloudCopies(props: CloudCopiesProps) {
       setConfirmVersion(null)
       if (organization === null) return
       const opened = await copies.open(organization, version, inContext)
-      if (!opened || !inContext()) return
+      if (!opened) return
+      store.notify(COPIES.openedSyncOff)
+      if (!inContext()) return
       setConflict(false)
-      setLine({ text: COPIES.opened, tone: 'success' })
+      setLine({ text: COPIES.openedSyncOff, tone: 'success' })
     })
 
   const choices = [...(personal.organization ? [{ id: personal.organization, name: t(COPIES.personalSpace) }] : []), ...organizations.filter((o) => o.id !== personal.organization)]
