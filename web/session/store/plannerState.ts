@@ -11,6 +11,7 @@ import type { AiKeyState } from '../aiKey/aiKeySession'
 import type { AiPorts } from '../aiKey/aiPorts'
 import type { AssistantState } from '../assistant/assistantSession'
 import type { DocumentImportState } from '../documentImport/documentImportSession'
+import type { DialogRunStates, DialogWorkers } from './dialogRuns'
 import type { ExperienceDecision } from './experience'
 import type { Notice } from './notices'
 import type { UndoStack } from './undoStack'
@@ -35,7 +36,7 @@ export interface StorageError {
   detail?: string
 }
 
-export interface PlannerState {
+export interface PlannerState extends DialogRunStates {
   workspace: Workspace
   workspaceEpoch: number
   savingInProgress: boolean
@@ -92,6 +93,8 @@ export interface PlannerDeps {
   confirm(text: string): boolean
   reload(): void
   calculations: CalculationsFactory
+  /** The workers of the pallet calculation and the fleet search, and the table reader; the page's own by default. */
+  dialogWorkers?: DialogWorkers
   /** Anonymous usage milestones; nothing leaves the machine unless the page's measurement hook sends it. */
   usageEvent?(name: string): void
   /** The cloud port and what sync keeps on this device; absent where the page has no cloud. */

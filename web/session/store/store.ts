@@ -26,6 +26,7 @@ import { createProjectSwitches } from './projects'
 import type { StoreCore } from './storeCore'
 import { EMPTY_UNDO, push_undo } from './undoStack'
 import { createViewIntents, INITIAL_VIEW, type ViewState } from './view'
+import { createDialogRuns, IDLE_DIALOG_RUNS } from './dialogRuns'
 import { createCloudSlice, INITIAL_CLOUD_STATE } from '../cloud/cloudSlice'
 
 export { CHANGED_IN_ANOTHER_TAB, HISTORY_NOT_SAVED, LAYOUT_REJECTED, ORIGINAL_STORAGE_DAMAGED } from './pipeline'
@@ -62,6 +63,7 @@ export function createPlannerStore(deps: PlannerDeps) {
     runs: IDLE_RUN_STATE,
     view: INITIAL_VIEW,
     recovery: null as unknown as ControllerState,
+    ...IDLE_DIALOG_RUNS,
     cloud: INITIAL_CLOUD_STATE,
     aiKey: INITIAL_AI_KEY,
     assistant: INITIAL_ASSISTANT,
@@ -180,6 +182,7 @@ export function createPlannerStore(deps: PlannerDeps) {
     usage_event: (name) => deps.usageEvent?.(name),
   }
   calculations = deps.calculations(host)
+  const dialogRuns = createDialogRuns(core, cell.subscribe)
 
   // The AI features live as long as the store: a request keeps running while its dialog is closed.
   const aiPorts = deps.ai ?? null
@@ -214,6 +217,7 @@ export function createPlannerStore(deps: PlannerDeps) {
     getActiveProject: () => activeOf(mirror),
     controller,
     calculations,
+    ...dialogRuns,
     can_edit: core.can_edit,
     ...pipeline,
     ...switches,

@@ -1,8 +1,7 @@
 // The table import: reads an Excel or CSV file into rows, previews them and adds or replaces the cargo list.
 import { useEffect, useRef, useState, type DragEvent } from 'react'
 import { FileSpreadsheet } from 'lucide-react'
-import { import_cargo_table_off_thread } from '../../session/workers/tableReaderClient'
-import { export_cargo_template, TABLE_READ_FAILED, type ExportFile, type TableFile } from '../../engine/io'
+import { export_cargo_template, type ExportFile } from '../../engine/io'
 import type { CargoRow, Project } from '../../engine/core/model'
 import { validate_project } from '../../engine/core/validate'
 import { t } from '../../engine/i18n'
@@ -11,6 +10,7 @@ import { Dialog } from '../kit/Dialog'
 import { imported_rows, row_totals } from './cargoRules'
 import { Button } from '../kit/Button'
 import { Table } from '../kit/Table'
+import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 
 export interface ImportDialogProps {
   readonly project: Project
@@ -20,44 +20,34 @@ export interface ImportDialogProps {
   readonly onClose: () => void
   readonly onOpenDocumentImport?: () => void
   readonly onDownloadTemplate: (file: ExportFile) => void
-  /** The table reader; the cargo table import unless a test supplies another. */
-  readonly readTable?: (file: TableFile) => Promise<CargoRow[]>
 }
 
 const PREVIEW_ROWS = 6
 
-const messageOf = (error: unknown) => (error instanceof Error && error.message ? error.message : TABLE_READ_FAILED)
-
-export function ImportDialog({ project, disabled = false, onImport, onClose, onOpenDocumentImport, onDownloadTemplate, readTable = import_cargo_table_off_thread }: ImportDialogProps) {
+export function ImportDialog({ project, disabled = false, onImport, onClose, onOpenDocumentImport, onDownloadTemplate }: ImportDialogProps) {
   const m = useMeasurements()
+  const store = usePlannerStore()
+  const reader = store.tableImport
+  // The reading runs in the store, off the page's thread; the dialog shows what it reports.
+  const { reading, loaded, errors } = usePlanner((s) => s.tableImport)
+  const error = errors.length > 0 ? errors.map((p) => t(p)).join('\n') : null
   const inputRef = useRef<HTMLInputElement>(null)
-  const [loaded, setLoaded] = useState<{ name: string; rows: CargoRow[] } | null>(null)
-  const [error, setError] = useState<string | null>(null)
-  const [reading, setReading] = useState(false)
   const [replace, setReplace] = useState(false)
   const [dragging, setDragging] = useState(false)
 
-  const read = async (file: File | undefined) => {
-    if (!file || reading) return
-    setReading(true)
-    setError(null)
-    setLoaded(null)
-    try {
-      const rows = await readTable(file)
-      const problems = validate_project({ ...project, cargo: rows }).slice(0, 3)
-      if (problems.length > 0) setError(problems.map((p) => t(p)).join('\n'))
-      else setLoaded({ name: file.name, rows })
-    } catch (failure) {
-      setError(t(messageOf(failure)))
-    } finally {
-      setReading(false)
-    }
+  useEffect(() => {
+    reader.close()
+    return () => reader.close()
+  }, [reader])
+
+  const read = (file: File | undefined) => {
+    if (file) void reader.read(file)
   }
 
   const onDrop = (event: DragEvent) => {
     event.preventDefault()
     setDragging(false)
-    void read(event.dataTransfer.files[0])
+    read(event.dataTransfer.files[0])
   }
 
   const submit = async () => {
@@ -65,11 +55,11 @@ export function ImportDialog({ project, disabled = false, onImport, onClose, onO
     const next = imported_rows(project, loaded.rows, replace)
     const first = validate_project({ ...project, cargo: next })[0]
     if (first) {
-      setError(t(first))
+      reader.refuse(first)
       return
     }
     const refused = await onImport(next)
-    if (typeof refused === 'string') setError(t(refused))
+    if (typeof refused === 'string') reader.refuse(refused)
   }
 
   const totals = loaded ? row_totals(loaded.rows) : null
@@ -103,7 +93,7 @@ export function ImportDialog({ project, disabled = false, onImport, onClose, onO
               <span>
                 {loaded.rows.length} {t('позиций ·')} {totals.units} {t('мест ·')} {`${m.n(totals.volume, 'volume', 2)} ${m.u('volume')}`}
               </span>
-              <button type="button" className="cargo-link" onClick={() => setLoaded(null)}>
+              <button type="button" className="cargo-link" onClick={reader.clear}>
                 {t('Выбрать другой файл')}
               </button>
             </p>
@@ -161,7 +151,7 @@ export function ImportDialog({ project, disabled = false, onImport, onClose, onO
           onChange={(e) => {
             const file = e.currentTarget.files?.[0]
             e.currentTarget.value = ''
-            void read(file)
+            read(file)
           }}
         />
         {error ? (

@@ -15,9 +15,9 @@ export function FleetDialogConnector() {
     <FleetSelectionModal
       key={project.id}
       project={project}
+      plan={plan}
       disabled={!canEdit}
       currentPlanLocked={plan_is_current(project, plan)}
-      onSearchStart={() => void store.calculations.take_fleet_snapshot(project)}
       onApply={(candidate, result) => store.calculations.apply_fleet(candidate, result)}
       onClose={() => store.calculations.close_fleet_search()}
     />

@@ -1,29 +1,26 @@
-// The fleet selection dialog: the comparison options restored from the project, the search in its own
-// worker under a watchdog, the ranked candidates with their badges and reasons, the preview of the chosen
-// one, and the hand-over of that candidate to the shell, which checks and commits it.
+// The fleet selection dialog: the comparison options restored from the project, the store's fleet search
+// (its own worker under a watchdog), the ranked candidates with their badges and reasons, the preview of the
+// chosen one, and the hand-over of that candidate to the shell, which checks and commits it.
 
 import { Ship, Truck } from 'lucide-react'
 import { useEffect, useId, useMemo, useRef, useState } from 'react'
 import { find_preset, search_catalogue, type EquipmentPreset } from '../../engine/core/catalogue'
-import { plan_fingerprint } from '../../engine/core/fingerprint'
-import type { Equipment, FleetOptions, Project } from '../../engine/core/model'
+import type { Equipment, FleetOptions, Plan, Project } from '../../engine/core/model'
 import { t } from '../../engine/i18n'
 import { useLanguage } from '../../engine/i18n/react'
-import { check_fleet_options, FLEET_CURRENCIES, FleetSearchLimits, type FleetCandidate, type FleetSearchResult } from '../../engine/solvers/fleetOptions'
-import type { FleetSearchProgress } from '../../engine/solvers/fleetSearch'
+import { FLEET_CURRENCIES, FleetSearchLimits, type FleetCandidate, type FleetSearchResult } from '../../engine/solvers/fleetOptions'
 import { default_fleet_presets, fleet_summary, load_fleet_settings, type FleetSettingsIssue } from '../../engine/solvers/fleetSettings'
-import type { PackingWorker } from '../../session/calculation/host'
-import { start_fleet_search, type FleetAnswer, type FleetSearchRun } from '../../session/workers/fleetClient'
 import { QualityPanel } from '../checks/QualityPanel'
 import { Dialog } from '../kit/Dialog'
-import { useMeasurements, type Measurements } from '../kit/measurements'
+import { UnitSystemProvider, useMeasurements, type Measurements } from '../kit/measurements'
+import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import {
   badges,
+  current_fleet_note,
   formatAmount,
   issue_text,
   legacy_offer,
   percent,
-  preselected,
   qualifies,
   ranked_candidates,
   rate_rows,
@@ -39,20 +36,15 @@ import './fleet.css'
 
 export interface FleetSelectionModalProps {
   project: Project
+  /** The project's stored plan; the current fleet's card names what it places. */
+  plan?: Plan | undefined
   /** Editing is not allowed now: no search start, no option change, no apply. */
   disabled: boolean
   /** The project's plan is current: the current fleet can be compared but not applied. */
   currentPlanLocked: boolean
-  /** Called before each worker start; the shell takes a fresh snapshot and may throw a source text. */
-  onSearchStart: () => void
   onApply: (candidate: FleetCandidate, result: FleetSearchResult) => Promise<boolean>
   onClose: () => void
-  /** The worker of one search; the real module worker unless a test replaces it. */
-  createWorker?: () => PackingWorker
 }
-
-/** The watchdog waits 5 s past the search's own budget, since a started solver run is never cut. */
-export const FLEET_WATCHDOG_MS = FleetSearchLimits.maxTimeMs + 5000
 
 type Phase = 'idle' | 'searching' | 'results' | 'applying'
 
@@ -90,8 +82,20 @@ function bodyNames(m: Measurements): BodyNames {
 
 const validLimit = (text: string) => /^\d+$/.test(text) && Number(text) >= 1 && Number(text) <= FleetSearchLimits.maxVehicles
 
-export function FleetSelectionModal({ project, disabled, currentPlanLocked, onSearchStart, onApply, onClose, createWorker }: FleetSelectionModalProps) {
-  const m = useMeasurements(project.unitSystem)
+export function FleetSelectionModal(props: FleetSelectionModalProps) {
+  // The preview's quality figures and every size follow the project's unit system.
+  return (
+    <UnitSystemProvider system={props.project.unitSystem ?? 'metric'}>
+      <FleetSelectionContent {...props} />
+    </UnitSystemProvider>
+  )
+}
+
+function FleetSelectionContent({ project, plan, disabled, currentPlanLocked, onApply, onClose }: FleetSelectionModalProps) {
+  const store = usePlannerStore()
+  const search = store.fleetSearch
+  const { phase: runPhase, progress, result, chosenId, message: runMessage } = usePlanner((s) => s.fleetSearch)
+  const m = useMeasurements()
   const locale = useLanguage()
   const names = useMemo(() => bodyNames(m), [m])
   const [{ form: startForm, issues }] = useState(() => initialForm(project))
@@ -99,52 +103,26 @@ export function FleetSelectionModal({ project, disabled, currentPlanLocked, onSe
   const [query, setQuery] = useState('')
   // The fold stays open while the objective is cost; otherwise it is the user's to open and close.
   const [ratesOpen, setRatesOpen] = useState(startForm.objective === 'cost')
-  const [phase, setPhase] = useState<Phase>('idle')
-  const [progress, setProgress] = useState<FleetSearchProgress>({ attempts: 0, total: FleetSearchLimits.maxAttempts })
-  const [result, setResult] = useState<FleetSearchResult | null>(null)
-  const [chosenId, setChosenId] = useState<string | null>(null)
-  const [message, setMessage] = useState<string | null>(null)
-  const run = useRef<{ search: FleetSearchRun; watchdog: ReturnType<typeof setTimeout> } | null>(null)
-  const generation = useRef(0)
-  const applying = useRef(false)
-  const shown = useRef({ id: project.id, fingerprint: plan_fingerprint(project) })
+  const [applying, setApplying] = useState(false)
+  const [applyMessage, setApplyMessage] = useState<string | null>(null)
+  const applyingNow = useRef(false)
+  const phase: Phase = applying ? 'applying' : runPhase
+  const message = applyMessage ?? runMessage
   const ids = { search: useId(), limit: useId(), currency: useId(), date: useId() }
   const saved = project.fleetComparison
   const savedMoney = (amount: number) => formatAmount(amount, saved?.currency ?? form.currency, locale)
   const money = (amount: number, currency: string) => formatAmount(amount, currency, locale)
 
-  const endSearch = () => {
-    const current = run.current
-    run.current = null
-    generation.current++
-    if (!current) return
-    current.search.stop()
-    clearTimeout(current.watchdog)
-  }
+  // The search lives in the store while the dialog is open; closing the dialog ends it.
+  useEffect(() => {
+    search.open()
+    return () => search.close()
+  }, [search])
 
   const discard = () => {
-    endSearch()
-    setResult(null)
-    setChosenId(null)
-    setMessage(null)
-    if (phase === 'searching' || phase === 'results') setPhase('idle')
+    setApplyMessage(null)
+    search.discard()
   }
-
-  useEffect(() => endSearch, [])
-
-  // The shown project changed under the dialog: its search and result no longer describe it.
-  const fingerprint = plan_fingerprint(project)
-  useEffect(() => {
-    if (shown.current.id === project.id && shown.current.fingerprint === fingerprint) return
-    shown.current = { id: project.id, fingerprint }
-    endSearch()
-    setResult(null)
-    setChosenId(null)
-    if (!applying.current) {
-      setPhase('idle')
-      setMessage(FLEET.dataChanged)
-    }
-  }, [project.id, fingerprint])
 
   const change = (next: Partial<Form>) => {
     discard()
@@ -162,57 +140,15 @@ export function FleetSelectionModal({ project, disabled, currentPlanLocked, onSe
 
   const startSearch = () => {
     if (!canStart) return
-    let options: FleetOptions
-    try {
-      options = check_fleet_options(project, { presetIds: form.presetIds, maxVehicles: Number(form.maxVehicles), objective: form.objective, currency: form.currency, rateDate: form.rateDate, rates: rates_of(form.rates) })
-    } catch (error) {
-      setMessage(error instanceof Error && error.message !== '' ? error.message : FLEET.checkSettings)
-      return
-    }
-    discard()
-    setProgress({ attempts: 0, total: FleetSearchLimits.maxAttempts })
-    const copy = structuredClone(project)
-    const copyFingerprint = plan_fingerprint(copy)
-    const mine = ++generation.current
-    const live = () => generation.current === mine && shown.current.id === copy.id && shown.current.fingerprint === copyFingerprint
-    const answer = (a: FleetAnswer) => {
-      if (!live()) return
-      endSearch()
-      if ('error' in a) return finish(a.error)
-      if ('failed' in a || a.result.fingerprint !== copyFingerprint || !Array.isArray(a.result.candidates)) return finish(FLEET.incomplete)
-      setResult(a.result)
-      setChosenId(preselected(a.result)?.id ?? null)
-      setPhase('results')
-    }
-    const finish = (text: string) => {
-      setMessage(text)
-      setPhase('idle')
-    }
-    try {
-      onSearchStart()
-      const search = start_fleet_search({ project: copy, options }, { onProgress: (p) => live() && setProgress(p), onAnswer: answer }, createWorker)
-      const watchdog = setTimeout(() => {
-        if (!live()) return
-        endSearch()
-        finish(FLEET.timeout)
-      }, FLEET_WATCHDOG_MS)
-      run.current = { search, watchdog }
-      setPhase('searching')
-    } catch {
-      generation.current++
-      finish(FLEET.startFailed)
-    }
+    setApplyMessage(null)
+    search.search({ presetIds: form.presetIds, maxVehicles: Number(form.maxVehicles), objective: form.objective, currency: form.currency, rateDate: form.rateDate, rates: rates_of(form.rates) })
   }
 
-  const stopSearch = () => {
-    endSearch()
-    setMessage(FLEET.cancelled)
-    setPhase('idle')
-  }
+  const stopSearch = () => search.stop()
 
   const close = () => {
-    if (applying.current) return
-    endSearch()
+    if (applyingNow.current) return
+    search.close()
     onClose()
   }
 
@@ -223,18 +159,19 @@ export function FleetSelectionModal({ project, disabled, currentPlanLocked, onSe
   const canApply = !disabled && !busy && result !== null && chosen !== undefined && chosen.unplaced === 0 && chosen.vehicleCount <= result.options.maxVehicles && !lockedCurrent
 
   const apply = async () => {
-    if (!canApply || applying.current || !chosen || !result) return
-    applying.current = true
-    setPhase('applying')
+    if (!canApply || applyingNow.current || !chosen || !result) return
+    applyingNow.current = true
+    setApplying(true)
+    setApplyMessage(null)
     let applied = false
     try {
       applied = await onApply(chosen, result)
-      if (!applied) setMessage(FLEET.notApplied)
+      if (!applied) setApplyMessage(FLEET.notApplied)
     } catch (error) {
-      setMessage(error instanceof Error && error.message !== '' ? error.message : FLEET.applyFailed)
+      setApplyMessage(error instanceof Error && error.message !== '' ? error.message : FLEET.applyFailed)
     } finally {
-      applying.current = false
-      setPhase('results')
+      applyingNow.current = false
+      setApplying(false)
     }
     if (applied) onClose()
   }
@@ -435,7 +372,7 @@ export function FleetSelectionModal({ project, disabled, currentPlanLocked, onSe
           {!best && <p>{t(result.options.objective === 'cost' ? FLEET.noBestCost : FLEET.noBestUnits)}</p>}
           <div className="fleet-dialog__cards" role="radiogroup" aria-label={t(FLEET.results)}>
             {listed.map((c) => (
-              <button key={c.id} type="button" role="radio" aria-checked={c.id === chosenId} className="fleet-card" onClick={() => setChosenId(c.id)}>
+              <button key={c.id} type="button" role="radio" aria-checked={c.id === chosenId} className="fleet-card" onClick={() => search.choose(c.id)}>
                 <CardBadges kinds={badges(c, best, result.options)} />
                 <span className="fleet-card__summary">{fleet_summary(c.project, names.name)}</span>
                 <dl className="fleet-card__figures">
@@ -456,6 +393,7 @@ export function FleetSelectionModal({ project, disabled, currentPlanLocked, onSe
                     <dd>{c.transportCost === null ? t(FLEET.costUnknown) : money(c.transportCost, result.options.currency)}</dd>
                   </div>
                 </dl>
+                <CurrentNote line={current_fleet_note(c, project, plan)} />
                 {c.current && c.vehicleCount > result.options.maxVehicles && <span className="fleet-card__note">{t(FLEET.overLimit)}</span>}
                 {c.unplaced > 0 && <span className="fleet-card__note">{t(FLEET.unplacedPreview, { p0: c.unplaced })}</span>}
               </button>
@@ -477,6 +415,10 @@ export function FleetSelectionModal({ project, disabled, currentPlanLocked, onSe
       )}
     </Dialog>
   )
+}
+
+function CurrentNote({ line }: { line: ReturnType<typeof current_fleet_note> }) {
+  return line ? <span className="fleet-card__note">{t(line.text, line.params)}</span> : null
 }
 
 function CardBadges({ kinds }: { kinds: ReturnType<typeof badges> }) {

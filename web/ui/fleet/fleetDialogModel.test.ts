@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest'
-import { body, project, row } from '../../tests/planner/fixtures'
+import { at, body, planOf, project, row } from '../../tests/planner/fixtures'
 import { find_preset } from '../../engine/core/catalogue'
 import type { Equipment, FleetOptions } from '../../engine/core/model'
 import { vehicle_rate_key, type FleetCandidate, type FleetSearchResult } from '../../engine/solvers/fleetOptions'
-import { badges, formatAmount, legacy_offer, preselected, rate_rows, rates_of, reason_lines, some_usable_rate } from './fleetDialogModel'
+import { badges, current_fleet_note, formatAmount, legacy_offer, preselected, rate_rows, rates_of, reason_lines, some_usable_rate } from './fleetDialogModel'
 
 const names = { name: (b: Equipment) => b.name, figures: (b: Equipment) => `${b.length} × ${b.width} × ${b.height} cm · ${b.payload} kg` }
 const preset = (id: string): Equipment => ({ ...structuredClone(find_preset(id)!.equipment), count: 1 })
@@ -78,4 +78,25 @@ describe('legacy_offer', () => {
     { name: 'a body row of the saved currency takes the former rate', currency: 'EUR', want: 70 },
     { name: 'another currency does not', currency: 'USD', want: null },
   ])('$name', ({ currency, want }) => expect(legacy_offer(vehicle_rate_key(own), p, issues, 'EUR', currency)).toBe(want))
+})
+
+// The search packs the current vehicles afresh, so its card can place fewer units than the plan the user
+// has (one taken over from an improvement): the card says it was packed again and names the plan's count.
+describe('the current fleet card', () => {
+  const boxes = row('a', { quantity: 3 })
+  const p = project([boxes])
+  const current = cand('current', { current: true, placed: 1, unplaced: 2 })
+  const plan = planOf(p, [at(boxes, 1, 0, 0, 0, 1), at(boxes, 2, 100, 0, 0, 2)], [{ cargoId: 'a', instance: 3, reason: 'x' }])
+  const stale = { ...plan, fingerprint: 'older' }
+  it.each([
+    { name: 'another option says nothing', c: cand('40hc-1'), plan, want: null },
+    { name: 'without a plan it says it was packed again', c: current, plan: undefined, want: { text: 'Груз упакован заново для сравнения.' } },
+    { name: 'a stale plan is not named', c: current, plan: stale, want: { text: 'Груз упакован заново для сравнения.' } },
+    {
+      name: 'a current plan placing more is named with its own count',
+      c: current,
+      plan,
+      want: { text: 'Груз упакован заново для сравнения. В вашем текущем плане размещено {p0} из {p1} мест.', params: { p0: 2, p1: 3 } },
+    },
+  ])('$name', ({ c, plan, want }) => expect(current_fleet_note(c, p, plan)).toEqual(want))
 })

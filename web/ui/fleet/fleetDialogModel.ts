@@ -3,7 +3,8 @@
 
 import { find_preset } from '../../engine/core/catalogue'
 
-import type { Equipment, FleetOptions, Project } from '../../engine/core/model'
+import { plan_is_current } from '../../engine/core/fingerprint'
+import type { Equipment, FleetOptions, Plan, Project } from '../../engine/core/model'
 import { container_body } from '../../engine/core/records'
 import { fleet_rank, FleetSearchLimits, vehicle_rate_key, type FleetCandidate, type FleetSearchError, type FleetSearchResult } from '../../engine/solvers/fleetOptions'
 import type { FleetSettingsIssue } from '../../engine/solvers/fleetSettings'
@@ -61,15 +62,7 @@ export function ranked_candidates(result: FleetSearchResult): FleetCandidate[] {
   return [...result.candidates].sort((a, b) => fleet_rank(a, b, result.options.objective))
 }
 
-/** A candidate that places everything within the limit and, for cost, at a known cost. */
-export function qualifies(candidate: FleetCandidate, options: FleetOptions): boolean {
-  return candidate.unplaced === 0 && candidate.vehicleCount <= options.maxVehicles && (options.objective !== 'cost' || candidate.transportCost !== null)
-}
-
-/** The candidate chosen when a result arrives: the first qualifying one in the worker's order, else the first. */
-export function preselected(result: FleetSearchResult): FleetCandidate | undefined {
-  return result.candidates.find((c) => qualifies(c, result.options)) ?? result.candidates[0]
-}
+export { preselected, qualifies } from '../../session/fleet/fleetSearchRun'
 
 export type Badge = 'current' | 'best' | 'tradeOff'
 
@@ -79,6 +72,23 @@ export function badges(candidate: FleetCandidate, best: FleetCandidate | undefin
   if (candidate === best) list.push('best')
   else if (candidate.pareto && candidate.vehicleCount <= options.maxVehicles) list.push('tradeOff')
   return list
+}
+
+export interface Line {
+  text: string
+  params?: Record<string, string | number>
+}
+
+/**
+ * What the current fleet's card says it is. The search packs the current vehicles afresh, like every other
+ * option, so its figures can differ from the plan the user has (one taken over from an improvement, or
+ * edited by hand); the card then names that plan's own count.
+ */
+export function current_fleet_note(candidate: FleetCandidate, project: Project, plan: Plan | undefined): Line | null {
+  if (!candidate.current) return null
+  if (!plan || !plan_is_current(project, plan)) return { text: FLEET.currentRepacked }
+  const placed = plan.placements.length
+  return { text: FLEET.currentRepackedPlan, params: { p0: placed, p1: placed + plan.unplaced.length } }
 }
 
 export interface ReasonLines {

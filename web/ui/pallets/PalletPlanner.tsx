@@ -1,22 +1,20 @@
-// The pallet planner ("Cargo palletizing"): the user picks rows and a pallet type, the pallet worker builds
-// a preview, and only "Apply pallets" hands the new cargo to the shell. Every change of the inputs or of
-// the project stops a running calculation and discards its result; the generation counter and the kept
-// project text drop answers of an abandoned worker.
+// The pallet planner ("Cargo palletizing"): the user picks rows and a pallet type, the store's pallet run
+// builds a preview in its worker, and only "Apply pallets" hands the new cargo to the shell. Every change of
+// the inputs stops a running calculation and discards its result; the run itself drops answers of an
+// abandoned calculation and everything computed for a project that changed since.
 import { useEffect, useRef, useState } from 'react'
 import { PALLET_PRESETS } from '../../engine/core/catalogue'
 import type { CargoRow, PalletPreset, Project } from '../../engine/core/model'
 import { msg, t } from '../../engine/i18n'
-import { useLanguage } from '../../engine/i18n/react'
-import type { PalletBuildResult } from '../../engine/solvers/palletBuild'
-import { start_pallet_build, type PalletBuildRun } from '../../session/workers/palletsClient'
 import { Button } from '../kit/Button'
 import { Dialog } from '../kit/Dialog'
 import { Field } from '../kit/Field'
 import { MetricInput } from '../kit/MetricInput'
-import { useMeasurements } from '../kit/measurements'
+import { UnitSystemProvider, useMeasurements } from '../kit/measurements'
 import { Notice } from '../kit/Notice'
+import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { PalletSummary } from './PalletSummary'
-import { can_apply, checked_result, choose_preset, edit_spec, offered_rows, preset_spec, still_offered, type SpecField } from './palletPlannerModel'
+import { can_apply, choose_preset, edit_spec, offered_rows, preset_spec, still_offered, type SpecField } from './palletPlannerModel'
 import { APPLY_FAILED } from './palletTexts'
 import './pallets.css'
 
@@ -41,92 +39,64 @@ const SPEC_FIELDS: { field: SpecField; label: string; quantity: 'length' | 'mass
   { field: 'maxGrossWeight', label: msg('Максимальная масса брутто'), quantity: 'mass', min: 0.01 },
 ]
 
-export function PalletPlanner({ project, disabled, onApply, onClose }: PalletPlannerProps) {
-  const language = useLanguage()
+export function PalletPlanner(props: PalletPlannerProps) {
+  return (
+    <UnitSystemProvider system={props.project.unitSystem ?? 'metric'}>
+      <PalletPlannerContent {...props} />
+    </UnitSystemProvider>
+  )
+}
+
+function PalletPlannerContent({ project, disabled, onApply, onClose }: PalletPlannerProps) {
+  const store = usePlannerStore()
+  const runs = store.pallets
+  const { running, result, error: runError } = usePlanner((s) => s.pallets)
   const m = useMeasurements()
   const offered = offered_rows(project)
   const [ticked, setTicked] = useState<string[]>(() => offered.map((r) => r.id))
   const [spec, setSpec] = useState(() => preset_spec('eur12080'))
   const [mixed, setMixed] = useState(false)
-  const [result, setResult] = useState<PalletBuildResult | null>(null)
-  const [error, setError] = useState('')
-  const [running, setRunning] = useState(false)
+  const [applyError, setApplyError] = useState('')
   const [applying, setApplying] = useState(false)
   const [shown, setShown] = useState(0)
-
-  const run = useRef<PalletBuildRun | null>(null)
-  const generation = useRef(0)
   const mounted = useRef(true)
   const projectText = JSON.stringify(project)
-  const currentText = useRef(projectText)
-  currentText.current = projectText
+  const error = applyError || runError
 
-  const stop = () => {
-    run.current?.stop()
-    run.current = null
-    generation.current++
-    setRunning(false)
-  }
-  const discard = () => {
-    stop()
-    setResult(null)
-    setError('')
-  }
-
+  // The calculation lives in the store; closing the dialog ends it and forgets its result.
   useEffect(() => {
     mounted.current = true
+    runs.discard()
     return () => {
       mounted.current = false
-      run.current?.stop()
+      runs.discard()
     }
-  }, [])
+  }, [runs])
 
-  // A changed project stops the calculation, drops its result and unticks rows no longer offered.
+  // The store drops a calculation for a changed project; the rows no longer offered are unticked here.
   const seenProject = useRef(projectText)
   useEffect(() => {
     if (seenProject.current === projectText) return
     seenProject.current = projectText
-    run.current?.stop()
-    run.current = null
-    generation.current++
-    setRunning(false)
-    setResult(null)
-    setError('')
+    setApplyError('')
     setTicked((ids) => still_offered(ids, project))
   }, [projectText, project])
 
+  const discard = () => {
+    setApplyError('')
+    runs.discard()
+  }
+
   const calculate = () => {
-    stop()
-    setResult(null)
-    setError('')
-    const mine = generation.current
-    const kept = projectText
-    setRunning(true)
-    let answered = false
-    const handle = start_pallet_build({ project, options: { spec, selectedCargoIds: ticked, mixed }, language }, (reply) => {
-      answered = true
-      if (!mounted.current || generation.current !== mine || currentText.current !== kept) return
-      run.current = null
-      setRunning(false)
-      if ('error' in reply) {
-        setError(reply.error)
-        return
-      }
-      const checked = checked_result(reply.result, kept)
-      if ('problem' in checked) setError(checked.problem)
-      else {
-        setResult(checked.result)
-        setShown(0)
-      }
-    })
-    // A worker that cannot be created answers at once; there is nothing left to stop then.
-    if (!answered) run.current = handle
+    discard()
+    setShown(0)
+    runs.calculate({ spec, selectedCargoIds: ticked, mixed })
   }
 
   const apply = async () => {
     if (!result) return
     setApplying(true)
-    setError('')
+    setApplyError('')
     let applied = false
     try {
       applied = await onApply(result.cargo, result.sourceProject)
@@ -136,14 +106,15 @@ export function PalletPlanner({ project, disabled, onApply, onClose }: PalletPla
     if (!mounted.current) return
     setApplying(false)
     if (applied) onClose()
-    else setError(APPLY_FAILED)
+    else setApplyError(APPLY_FAILED)
   }
 
   const close = () => {
     if (applying) return
-    stop()
+    runs.discard()
     onClose()
   }
+  const stop = () => runs.stop()
 
   const toggle = (id: string, on: boolean) => {
     discard()

@@ -3,6 +3,7 @@
 import { Suspense, lazy, useEffect } from 'react'
 import type { CargoRow } from '../../engine/core/model'
 import { cargo_commands } from '../cargo/cargoCommands'
+import { UnitSystemProvider } from '../kit/measurements'
 import { useActiveProject, useCanEdit } from '../kit/selectors'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 
@@ -55,7 +56,9 @@ export function PalletsConnector() {
   }
   return (
     <Suspense fallback={null}>
-      <PalletDetails key={row.id} cargo={row} disabled={!canEdit} onSave={(edited) => void save(edited)} onClose={store.close_dialog} />
+      <UnitSystemProvider system={project.unitSystem ?? 'metric'}>
+        <PalletDetails key={row.id} cargo={row} disabled={!canEdit} onSave={(edited) => void save(edited)} onClose={store.close_dialog} />
+      </UnitSystemProvider>
     </Suspense>
   )
 }

@@ -1,9 +1,10 @@
 import { describe, expect, it } from 'vitest'
+import { checked_result } from '../../session/pallets/palletRuns'
 import { palletRow, project, row } from '../../tests/planner/fixtures'
 import type { PalletBuildResult } from '../../engine/solvers/palletBuild'
 import { PALLET_VALIDATION_FAILED } from '../../engine/solvers/palletTexts'
 import { can_save_details, details_draft, edited_pallet_row } from './palletDetailsModel'
-import { can_apply, checked_result, choose_preset, edit_spec, offered_rows, preset_spec, still_offered, type ApplyState } from './palletPlannerModel'
+import { can_apply, choose_preset, edit_spec, offered_rows, preset_spec, still_offered, type ApplyState } from './palletPlannerModel'
 import { pallet_drawing } from './palletPreview'
 import { SUPPORT_AREA_INVALID } from './palletTexts'
 

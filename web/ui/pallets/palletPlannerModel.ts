@@ -1,11 +1,9 @@
 // What the pallet planner offers and allows, as plain data: the rows it offers, the spec as the user edits
-// it, which answers of the worker count and when a result may be applied.
+// it and when a result may be applied.
 
 import { PALLET_PRESETS } from '../../engine/core/catalogue'
 import type { CargoRow, PalletPreset, PalletRecord, PalletSpec, Project } from '../../engine/core/model'
-import { pallet_row_valid } from '../../engine/core/pallet'
 import type { PalletBuildResult } from '../../engine/solvers/palletBuild'
-import { PALLET_VALIDATION_FAILED } from '../../engine/solvers/palletTexts'
 import { GROSS_MASS, GROSS_MASS_UNKNOWN } from './palletTexts'
 
 /** The rows pallets can be built from: boxes that are no pallet themselves. */
@@ -34,14 +32,6 @@ export function edit_spec(spec: PalletSpec, field: SpecField, value: number | nu
 export function still_offered(ticked: readonly string[], project: Project): string[] {
   const offered = new Set(offered_rows(project).map((r) => r.id))
   return ticked.filter((id) => offered.has(id))
-}
-
-export type CheckedResult = { result: PalletBuildResult } | { problem: string }
-
-/** A result counts only for the project text the calculation was started with and with valid pallet rows. */
-export function checked_result(result: PalletBuildResult, keptProject: string): CheckedResult {
-  if (result.sourceProject !== keptProject || !result.pallets.every((r) => pallet_row_valid(r))) return { problem: PALLET_VALIDATION_FAILED }
-  return { result }
 }
 
 export interface ApplyState {
