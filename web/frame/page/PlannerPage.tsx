@@ -36,7 +36,7 @@ export interface PlannerPageProps {
   tracker: UsageTracker | null
 }
 
-export function ProjectHeading({ full }: { full: boolean }) {
+export function ProjectHeading({ full, meta }: { full: boolean; meta?: React.ReactNode }) {
   const store = usePlannerStore()
   const project = useActiveProject()
   const onOpenSettings = () => store.open_dialog({ kind: 'project-settings' })
@@ -52,12 +52,13 @@ export function ProjectHeading({ full }: { full: boolean }) {
         </IconButton>
       </div>
       {full ? (
-        <p className="planner-heading__meta">
+        <div className="planner-heading__meta">
           <span>{project.reference ? project.reference : t(NO_NUMBER)}</span>
           <button type="button" className="link-button" onClick={onOpenSettings}>
             {origin === '' && destination === '' ? t(ADD_ROUTE) : `${origin || t(ROUTE_FROM_EMPTY)} → ${destination || t(ROUTE_TO_EMPTY)}`}
           </button>
-        </p>
+          {meta}
+        </div>
       ) : null}
     </div>
   )
@@ -86,10 +87,10 @@ function ProjectActionsRow({ actions }: { actions: ProjectActions }) {
   const canEdit = useCanEdit()
   return (
     <div className="planner-project-actions">
-      <Button disabled={!canEdit} onClick={() => void actions.startNewProject()}>
+      <Button size="sm" disabled={!canEdit} onClick={() => void actions.startNewProject()}>
         {t(START_NEW_PROJECT)}
       </Button>
-      <Button disabled={!canEdit} onClick={() => void actions.loadTrainingProject()}>
+      <Button size="sm" disabled={!canEdit} onClick={() => void actions.loadTrainingProject()}>
         {t(LOAD_DEMO)}
       </Button>
     </div>
@@ -100,22 +101,34 @@ interface LayoutProps {
   version: string
   tracker: UsageTracker | null
   tabs: React.ReactNode
+  /** "Start a new project" and "Load demo data", above everything else. */
+  projectActions: React.ReactNode
 }
 
-function FullLayout({ version, tracker, tabs }: LayoutProps) {
+// The heading takes one band: the project actions sit above the export and calculate actions on the
+// right, and the status pill and the experience switch close the meta line, so that the plan beside the
+// cargo starts in the upper half of the default window.
+function FullLayout({ version, tracker, tabs, projectActions }: LayoutProps) {
   return (
     <>
-      <header className="planner-heading">
-        <ProjectHeading full />
-        <div className="planner-heading__actions">
-          <ExportMenuConnector tracker={tracker} />
-          <CalculateAction />
+      <header className="planner-heading planner-heading--full">
+        <ProjectHeading
+          full
+          meta={
+            <span className="planner-full-meta">
+              <PlanStatusPill />
+              <ExperienceSwitchConnector />
+            </span>
+          }
+        />
+        <div className="planner-heading__side">
+          {projectActions}
+          <div className="planner-heading__actions">
+            <ExportMenuConnector tracker={tracker} />
+            <CalculateAction />
+          </div>
         </div>
       </header>
-      <div className="planner-full-meta">
-        <PlanStatusPill />
-        <ExperienceSwitchConnector />
-      </div>
       <HeadlineFiguresConnector />
       <div className="planner-tools">
         <ToolbarConnector />
@@ -131,10 +144,11 @@ function FullLayout({ version, tracker, tabs }: LayoutProps) {
   )
 }
 
-function SimpleLayout({ version, tracker, tabs }: LayoutProps) {
+function SimpleLayout({ version, tracker, tabs, projectActions }: LayoutProps) {
   const planShown = usePlanner((s) => s.runs.busy || s.workspace.plans[activeProjectOf(s).id] !== undefined)
   return (
     <>
+      {projectActions}
       <header className="planner-heading">
         <ProjectHeading full={false} />
         <div className="planner-heading__actions">
@@ -198,12 +212,16 @@ export function PlannerPage({ version, tracker }: PlannerPageProps) {
       </>
     )
   }
-  const tabs = <TabbedCard onFirstCargo={firstCargo} onDialogClose={stopTracker} />
+  const layout: LayoutProps = {
+    version,
+    tracker,
+    tabs: <TabbedCard onFirstCargo={firstCargo} onDialogClose={stopTracker} />,
+    projectActions: <ProjectActionsRow actions={actions} />,
+  }
   return (
     <ProjectUnitSystem>
       <div className={full ? 'planner-page planner-page--full' : 'planner-page planner-page--simple'} data-testid="planner-page" data-experience={experience}>
-        <ProjectActionsRow actions={actions} />
-        {full ? <FullLayout version={version} tracker={tracker} tabs={tabs} /> : <SimpleLayout version={version} tracker={tracker} tabs={tabs} />}
+        {full ? <FullLayout {...layout} /> : <SimpleLayout {...layout} />}
         <RunDialogs />
         <FleetDialogConnector />
         <CompanyProfileConnector />

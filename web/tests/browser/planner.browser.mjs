@@ -205,4 +205,44 @@ tests.push({
   },
 })
 
+tests.push({
+  name: 'at the default window size the full mode shows the loaded plan, and an imperial project reads in pounds and inches',
+  host: healthyHost({ recovery_commit: commits }),
+  query: '?lang=en',
+  timeout: 90_000,
+  run: async ({ page }) => {
+    await page.setViewportSize({ width: 1280, height: 820 })
+    await page.getByRole('button', { name: /Load demo data/ }).click()
+    await page.getByRole('button', { name: 'Full mode' }).click()
+    await page.getByText('Plan calculated', { exact: true }).waitFor({ timeout: 30_000 })
+    await page.waitForTimeout(500)
+    await page.screenshot({ path: '/tmp/stowra-demo-full-1280x820.png' })
+    // The plan's picture starts in the upper half of the window, so the loaded cargo is seen without scrolling.
+    const plan = await page.locator('.planner-plan').boundingBox()
+    assert.ok(plan && plan.y < 410, `the plan card starts at y ${plan?.y}`)
+
+    await page.getByRole('button', { name: 'Project Settings' }).click()
+    await page.getByRole('dialog').locator('select').first().selectOption({ label: 'Inches and pounds' })
+    await page.getByRole('dialog').getByRole('button', { name: 'Save' }).click()
+    await page.getByRole('dialog').waitFor({ state: 'detached' })
+    const volume = await page.getByRole('region', { name: 'Cargo volume' }).innerText()
+    assert.match(volume, /ft³/)
+    assert.match(volume, /Total weight 1,322\.8 lb/)
+    assert.doesNotMatch(volume, /kg|m³/)
+    await page.screenshot({ path: '/tmp/stowra-demo-imperial-1280x820.png' })
+
+    await page.getByRole('tab', { name: 'Cargo' }).or(page.getByRole('button', { name: 'Cargo', exact: true })).first().click()
+    await page.getByRole('button', { name: 'Add', exact: true }).click()
+    const form = page.getByRole('dialog')
+    await form.waitFor()
+    // A new row is 120 × 80 × 100 cm: the fields read in inches with the figures' two decimals.
+    assert.equal(await form.getByLabel('Length, in').inputValue(), '47.24')
+    assert.equal(await form.getByLabel('Width, in').inputValue(), '31.5')
+    await form.getByLabel('Weight per item, lb').fill('1000')
+    await form.getByLabel('Weight per item, lb').press('ArrowUp')
+    assert.equal(await form.getByLabel('Weight per item, lb').inputValue(), '1000.1')
+    await page.screenshot({ path: '/tmp/stowra-cargo-form-imperial-1280x820.png' })
+  },
+})
+
 export default tests

@@ -35,27 +35,27 @@ export function Toolbar(props: ToolbarProps) {
   return (
     <div className="page-toolbar">
       <div className="page-toolbar__buttons">
-        <Button disabled={rules.findTransportDisabled} onClick={props.onFindTransport}>
+        <Button size="sm" disabled={rules.findTransportDisabled} onClick={props.onFindTransport}>
           <PackageSearch size={14} aria-hidden="true" />
           {t(TOOLBAR.findTransport)}
         </Button>
-        <Button disabled={rules.palletsDisabled} onClick={props.onPallets}>
+        <Button size="sm" disabled={rules.palletsDisabled} onClick={props.onPallets}>
           <Layers size={14} aria-hidden="true" />
           {t(TOOLBAR.pallets)}
         </Button>
-        <Button disabled={rules.buildDisabled} onClick={props.onBuildFromScratch}>
+        <Button size="sm" disabled={rules.buildDisabled} onClick={props.onBuildFromScratch}>
           <Wrench size={14} aria-hidden="true" />
           {t(TOOLBAR.buildFromScratch)}
         </Button>
-        <Button aria-pressed={props.personalAiOpen} onClick={props.onPersonalAi}>
+        <Button size="sm" aria-pressed={props.personalAiOpen} onClick={props.onPersonalAi}>
           <Sparkles size={14} aria-hidden="true" />
           {t(TOOLBAR.personalAi)}
         </Button>
-        <Button onClick={props.onHistory}>
+        <Button size="sm" onClick={props.onHistory}>
           <History size={14} aria-hidden="true" />
           {history_label(f, props.lastHistoryNumber)}
         </Button>
-        <Button disabled={rules.improveDisabled} onClick={props.onImprove}>
+        <Button size="sm" disabled={rules.improveDisabled} onClick={props.onImprove}>
           <Wand2 size={14} aria-hidden="true" />
           {t(rules.improveLabel)}
         </Button>
