@@ -23,6 +23,23 @@ describe('plan_fingerprint', () => {
   it('keeps balanceCenter false once another member of its record is present', () => {
     expect(plan_fingerprint({ ...base, orderMode: 'list', balanceCenter: false })).not.toBe(plan_fingerprint({ ...base, orderMode: 'list' }))
   })
+  const canonical = (p: typeof base) => JSON.stringify(canonical_json([p.cargo, p.equipment, p.strategy]))
+  it.each([
+    { name: 'a member changed in place', change: (p: typeof base) => void (p.cargo[0]!.quantity = 4) },
+    { name: 'a member added in place', change: (p: typeof base) => void (p.cargo[0]!.unloadOrder = 2) },
+    { name: 'a row pushed onto the same list', change: (p: typeof base) => void p.cargo.push(row('c')) },
+    { name: 'a row replaced in the same list', change: (p: typeof base) => void (p.cargo[1] = row('d', { note: 'new' })) },
+    { name: 'a nested value changed in place', change: (p: typeof base) => void (p.cargo[1]!.massCenter!.x = 9) },
+  ])('is the canonical text again after $name', ({ change }) => {
+    const changed = project([row('a', { note: 'n'.repeat(20_000) }), row('b', { massCenter: { x: 1, y: 1, z: 1 } })])
+    expect(plan_fingerprint(changed)).toBe(canonical(changed))
+    change(changed)
+    expect(plan_fingerprint(changed)).toBe(canonical(changed))
+  })
+  it('is the very same text for a new project record around the same rows', () => {
+    const first = project([row('a', { note: 'n'.repeat(20_000) })])
+    expect(Object.is(plan_fingerprint({ ...first, name: 'Renamed' }), plan_fingerprint(first))).toBe(true)
+  })
   it('sorts keys by code unit and drops undefined members', () => {
     expect(JSON.stringify(canonical_json({ b: 1, a: [{ d: undefined, c: 2 }], B: 0 }))).toBe('{"B":0,"a":[{"c":2}],"b":1}')
   })

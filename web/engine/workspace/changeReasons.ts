@@ -87,7 +87,8 @@ export function history_change_reason(before: Project, after: Project): string {
   if (added.length > 0) return stored(REASON_CARGO_ADDED, firstTwoNames(added))
   const removed = before.cargo.filter((r) => !afterIds.has(r.id))
   if (removed.length > 0) return stored(REASON_CARGO_REMOVED, firstTwoNames(removed))
-  const changed = after.cargo.filter((r) => JSON.stringify(r) !== JSON.stringify(beforeIds.get(r.id)))
+  // A row kept as the same object is unchanged; only replaced rows (notes may be long) are written out.
+  const changed = after.cargo.filter((r) => r !== beforeIds.get(r.id) && JSON.stringify(r) !== JSON.stringify(beforeIds.get(r.id)))
   if (changed.length > 0) return stored(REASON_CARGO_CHANGED, firstTwoNames(changed))
   const positions = Math.max(before.cargo.length, after.cargo.length)
   for (let i = 0; i < positions; i++) if (before.cargo[i]?.id !== after.cargo[i]?.id) return REASON_CARGO_ORDER

@@ -5,6 +5,7 @@ import { fingerprint_matches, format_rfc3339_utc, new_id, plan_fingerprint, vali
 import { isPlainObject } from '../core/textRules'
 import { REASON_STATE_BEFORE, restored_version_reason } from './changeReasons'
 import { fail, HISTORY_CORRUPTED } from './messages'
+import { copy_plan, copy_project } from './stateCopy'
 
 export const MAX_HISTORY_ENTRIES = 20000
 
@@ -34,36 +35,48 @@ export interface HistoryState {
   plan?: Plan | undefined
 }
 
-/** The text that decides whether two states of a project differ. */
-export function history_state_key(project: Project, plan?: Plan): string {
-  // The fingerprint holds every cargo row, notes included: megabytes for a long job. It is computed once and
-  // joined to the rest as it stands; the JSON before it is a closed array, so the joined text is unambiguous.
+// The key of a state in two pieces: the fingerprint holds every cargo row, notes included (megabytes for a
+// long job), and is the very same text for the same rows, so two keys compare piece by piece at once.
+interface StateKey {
+  head: string
+  fingerprint: string
+}
+
+function stateKey(project: Project, plan?: Plan): StateKey {
   const fingerprint = plan_fingerprint(project)
   const key: unknown[] = [project.name, project.reference, project.origin, project.destination]
   if (project.securing !== undefined) key.push({ securing: JSON.stringify(project.securing) })
   if (project.unitIdentifiers !== undefined) key.push({ unitIdentifiers: JSON.stringify(project.unitIdentifiers) })
   const current = plan !== undefined && (plan.fingerprint === fingerprint || fingerprint_matches(project, plan.fingerprint))
-  const planPart = current ? { placements: plan.placements, unplaced: plan.unplaced, floorFirst: plan.floorFirst } : null
-  key.push(planPart)
-  return JSON.stringify(key) + fingerprint
+  key.push(current ? { placements: plan.placements, unplaced: plan.unplaced, floorFirst: plan.floorFirst } : null)
+  return { head: JSON.stringify(key), fingerprint }
+}
+
+const sameKey = (a: StateKey, b: StateKey) => a.head === b.head && a.fingerprint === b.fingerprint
+
+/** The text that decides whether two states of a project differ. */
+export function history_state_key(project: Project, plan?: Plan): string {
+  // The JSON before the fingerprint is a closed array, so the joined text is unambiguous.
+  const { head, fingerprint } = stateKey(project, plan)
+  return head + fingerprint
 }
 
 // Entries are never changed once made, so the key of an entry's state is worked out once per entry object;
 // the entry a commit appends gets the key its state was compared by.
-const entryKeys = new WeakMap<HistoryEntry, string>()
+const entryKeys = new WeakMap<HistoryEntry, StateKey>()
 
-function entryKey(entry: HistoryEntry): string {
+function entryKey(entry: HistoryEntry): StateKey {
   let key = entryKeys.get(entry)
   if (key === undefined) {
-    key = history_state_key(entry.project, entry.plan)
+    key = stateKey(entry.project, entry.plan)
     entryKeys.set(entry, key)
   }
   return key
 }
 
 function entryFor(state: HistoryState, number: number, reason: string, at: number, restoredFrom: string | undefined): HistoryEntry {
-  const entry: HistoryEntry = { id: new_id(), number, createdAt: format_rfc3339_utc(at), reason, project: structuredClone(state.project) }
-  if (state.plan !== undefined && verify_plan(state.project, state.plan)) entry.plan = structuredClone(state.plan)
+  const entry: HistoryEntry = { id: new_id(), number, createdAt: format_rfc3339_utc(at), reason, project: copy_project(state.project) }
+  if (state.plan !== undefined && verify_plan(state.project, state.plan)) entry.plan = copy_plan(state.plan)
   if (restoredFrom !== undefined) entry.restoredFrom = restoredFrom
   return entry
 }
@@ -90,16 +103,16 @@ export function append_history(
   const entries = history ? [...history.entries] : []
   const anchorId = history?.anchorId
   const nextNumber = () => (entries.length === 0 ? 1 : entries[entries.length - 1]!.number + 1)
-  const previousKey = history_state_key(previous.project, previous.plan)
+  const previousKey = stateKey(previous.project, previous.plan)
   const current = history ? entries.find((e) => e.id === history.currentId) : undefined
-  if (!current || entryKey(current) !== previousKey) {
+  if (!current || !sameKey(entryKey(current), previousKey)) {
     const before = entryFor(previous, nextNumber(), REASON_STATE_BEFORE, at, undefined)
     // Its plan is the previous one only when that passed the check; otherwise the key is its own.
     if (before.plan !== undefined || previous.plan === undefined) entryKeys.set(before, previousKey)
     entries.push(before)
   }
-  const nextKey = history_state_key(next.project, next.plan)
-  if (restoredFrom === undefined && previousKey === nextKey) return withEntries(entries, anchorId)
+  const nextKey = stateKey(next.project, next.plan)
+  if (restoredFrom === undefined && sameKey(previousKey, nextKey)) return withEntries(entries, anchorId)
   const added = entryFor(next, nextNumber(), reason, at, restoredFrom)
   if (added.plan !== undefined || next.plan === undefined) entryKeys.set(added, nextKey)
   entries.push(added)

@@ -179,6 +179,24 @@ describe('repeated commits of one workspace', () => {
     expect(scrub_validated_snapshot(validate_snapshot(snapshotOf({ ...workspace }))).text).toBe(text)
   })
 
+  it('writes the same text when entries share rows and plans with the project, and rows changed since', () => {
+    const one = projectWithPlan('p1')
+    const noted = { ...one.project, cargo: one.project.cargo.map((r, i) => ({ ...r, note: `note ${i} `.repeat(500) })) }
+    const plan = { ...one.plan, fingerprint: plan_fingerprint(noted) }
+    const renamed = { ...noted, name: 'Renamed' }
+    const history = append_history(undefined, { project: noted, plan }, { project: renamed, plan }, 'Изменены условия размещения')
+    expect(history.entries[1]!.project.cargo[0]).toBe(noted.cargo[0])
+    const workspace = workspaceOf([renamed], { p1: plan })
+    workspace.histories = { p1: history }
+    const first = scrub_validated_snapshot(validate_snapshot(snapshotOf(workspace)))
+    expect(first.text).toBe(compact_json(first.snapshot))
+    // A row replaced in the project, the rest kept: only the new row's text is new.
+    const edited = { ...renamed, cargo: [{ ...renamed.cargo[0]!, note: 'changed' }, ...renamed.cargo.slice(1)] }
+    const next = scrub_validated_snapshot(validate_snapshot(snapshotOf({ ...workspace, projects: [edited] })))
+    expect(next.text).toBe(compact_json(next.snapshot))
+    expect(next.bytes).toBe(new TextEncoder().encode(next.text).length)
+  })
+
   it('still refuses a new entry that breaks the rules beside entries already checked', () => {
     const one = projectWithPlan('p1')
     const history = append_history(undefined, one, { project: { ...one.project, name: 'Renamed' }, plan: one.plan }, 'Изменены условия размещения')

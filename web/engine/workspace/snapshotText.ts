@@ -109,6 +109,86 @@ class Writer {
   }
 }
 
+// One part made of several, remembered as one: the text is their texts linked (not copied), the size and
+// the redaction mark are summed from theirs.
+function joinedPart(parts: readonly Part[]): Part {
+  let text = ''
+  let bytes = 0
+  let marked = false
+  for (const part of parts) {
+    text += part.text
+    bytes += part.bytes
+    marked ||= part.marked
+  }
+  return { text, bytes, marked }
+}
+
+function rememberedOf(value: object, write: (out: Writer) => void): Part {
+  let part = remembered.get(value)
+  if (part === undefined) {
+    const inner = new Writer()
+    write(inner)
+    part = joinedPart(inner.parts)
+    remembered.set(value, part)
+    rememberedParts.add(part)
+  }
+  return part
+}
+
+// A plan's fingerprint holds every cargo row of its project: a rename's new plan copy, the history entry's
+// and the stored plan all carry the same text, which is written once. Texts are looked up by value; the
+// last few are kept.
+const fingerprintParts = new Map<string, Part>()
+function fingerprintPart(text: string): Part {
+  let part = fingerprintParts.get(text)
+  if (part === undefined) {
+    part = partOf(compact_json(text))
+    if (fingerprintParts.size >= 8) fingerprintParts.delete(fingerprintParts.keys().next().value!)
+    fingerprintParts.set(text, part)
+  }
+  return part
+}
+
+// Cargo rows (notes of up to 20,000 characters each) and stored plans are kept by the store as they are
+// until they are replaced: an edit of a project's name makes a new project record around the same rows, and
+// a history entry keeps the rows it shares with the project, so each is written once, not at every commit
+// and every check after it.
+function writePlan(out: Writer, plan: unknown): void {
+  if (!isObject(plan)) return out.value(plan)
+  out.parts.push(
+    rememberedOf(plan, (inner) =>
+      inner.object(plan, (key, value) => (key === 'fingerprint' && typeof value === 'string' ? inner.parts.push(fingerprintPart(value)) : inner.value(value))),
+    ),
+  )
+}
+
+function writeRows(out: Writer, rows: unknown[]): void {
+  out.raw('[')
+  rows.forEach((row, i) => {
+    if (i > 0) out.raw(',')
+    out.parts.push(omitted(row) ? partOf('null') : rememberedPart(row))
+  })
+  out.raw(']')
+}
+
+function writeProject(out: Writer, project: unknown): void {
+  if (!isObject(project)) return out.value(omitted(project) ? null : project)
+  out.object(project, (key, value) => (key === 'cargo' && Array.isArray(value) ? writeRows(out, value) : out.value(value)))
+}
+
+function writeEntry(out: Writer, entry: unknown): void {
+  if (!isObject(entry)) return out.value(omitted(entry) ? null : entry)
+  out.parts.push(
+    rememberedOf(entry, (inner) =>
+      inner.object(entry, (key, value) => {
+        if (key === 'project') return writeProject(inner, value)
+        if (key === 'plan') return writePlan(inner, value)
+        inner.value(value)
+      }),
+    ),
+  )
+}
+
 function writeHistory(out: Writer, history: unknown): void {
   if (!isObject(history)) return out.value(history)
   out.object(history, (key, value) => {
@@ -116,29 +196,25 @@ function writeHistory(out: Writer, history: unknown): void {
     out.raw('[')
     value.forEach((entry, i) => {
       if (i > 0) out.raw(',')
-      out.parts.push(omitted(entry) ? partOf('null') : rememberedPart(entry))
+      writeEntry(out, entry)
     })
     out.raw(']')
   })
 }
 
-// A project's cargo rows (notes of up to 20,000 characters each) and a stored plan are kept by the store as
-// they are until they are replaced: an edit of a project's name makes a new project record around the same
-// rows, so they are written once, not at every commit and every check after it.
 function writeProjects(out: Writer, projects: unknown): void {
   if (!Array.isArray(projects)) return out.value(projects)
   out.raw('[')
   projects.forEach((project, i) => {
     if (i > 0) out.raw(',')
-    if (!isObject(project)) return out.value(omitted(project) ? null : project)
-    out.object(project, (key, value) => (key === 'cargo' && Array.isArray(value) ? out.parts.push(rememberedPart(value)) : out.value(value)))
+    writeProject(out, project)
   })
   out.raw(']')
 }
 
 function writePlans(out: Writer, plans: unknown): void {
   if (!isObject(plans)) return out.value(plans)
-  out.object(plans, (_id, plan) => (isObject(plan) ? out.parts.push(rememberedPart(plan)) : out.value(plan)))
+  out.object(plans, (_id, plan) => writePlan(out, plan))
 }
 
 function writeWorkspace(out: Writer, workspace: unknown): void {

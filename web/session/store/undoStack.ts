@@ -1,5 +1,6 @@
-// The undo stack: deep copies of a project and the plan it had, at most 30 entries between past and future.
+// The undo stack: copies of a project and the plan it had, at most 30 entries between past and future.
 import type { CargoRow, Plan, Project } from '../../engine/core'
+import { copy_plan, copy_project } from '../../engine/workspace/stateCopy'
 
 export const UNDO_LIMIT = 30
 
@@ -20,8 +21,8 @@ export interface UndoStack {
 export const EMPTY_UNDO: UndoStack = Object.freeze({ past: [], future: [] }) as unknown as UndoStack
 
 export function undo_entry(project: Project, plan: Plan | undefined): UndoEntry {
-  const entry: UndoEntry = { project: structuredClone(project) }
-  if (plan !== undefined) entry.plan = structuredClone(plan)
+  const entry: UndoEntry = { project: copy_project(project) }
+  if (plan !== undefined) entry.plan = copy_plan(plan)
   return entry
 }
 
