@@ -24,6 +24,7 @@ import { Button } from '../../ui/kit/Button'
 import { UnitSystemProvider } from '../../ui/kit/measurements'
 import { IconButton } from '../../ui/kit/IconButton'
 import { usePlanner, usePlannerStore } from '../../ui/kit/usePlanner'
+import { project_display_name } from '../../ui/shell/projectCards'
 import { useProjectActions, type ProjectActions } from './projectActions'
 import { StartScreen } from './StartScreen'
 import { TabbedCard } from './TabbedCard'
@@ -46,7 +47,7 @@ export function ProjectHeading({ full, meta }: { full: boolean; meta?: React.Rea
     <div className="planner-heading__title">
       {full ? <p className="eyebrow">{t(EYEBROW)}</p> : null}
       <div className="planner-heading__name">
-        <h1>{project.name}</h1>
+        <h1>{project_display_name(project.name)}</h1>
         <IconButton label={t(PROJECT_SETTINGS)} onClick={onOpenSettings}>
           <Settings2 size={18} aria-hidden />
         </IconButton>

@@ -6,7 +6,7 @@ import { t, type LanguageCode } from '../../engine/i18n'
 import { parse_rfc3339 } from '../../engine/core/rfc3339'
 import type { Project } from '../../engine/core/model'
 import { sorted_by_update } from './navigation'
-import { duplicate_project, project_container_count, project_unit_count } from './projectCards'
+import { duplicate_project, project_container_count, project_display_name, project_unit_count } from './projectCards'
 import { Button } from '../kit/Button'
 import { IconButton } from '../kit/IconButton'
 
@@ -94,7 +94,7 @@ export function ProjectsPage(props: ProjectsPageProps) {
       <ul className="projects__grid reflow-grid">
         {sorted_by_update(props.projects).map((project) => {
           const active = project.id === props.activeId
-          const name = t(project.name)
+          const name = project_display_name(project.name)
           return (
             <li key={project.id} className={active ? 'card project-card project-card--active' : 'card project-card'}>
               <span className={active ? 'pill pill--ready' : 'pill'}>{active ? t('Открыт') : t('Проект')}</span>

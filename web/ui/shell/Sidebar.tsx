@@ -2,6 +2,7 @@
 import './shell.css'
 import { BookOpen, FolderOpen, LayoutGrid, Package, Plus, Truck, X } from 'lucide-react'
 import { t } from '../../engine/i18n'
+import { project_display_name } from './projectCards'
 import type { PageId } from './navigation'
 import { Button } from '../kit/Button'
 import { IconButton } from '../kit/IconButton'
@@ -99,7 +100,7 @@ export function Sidebar(props: SidebarProps) {
                       props.onCloseMenu?.()
                     }}
                   >
-                    {t(project.name)}
+                    {project_display_name(project.name)}
                   </button>
                 </li>
               ))}

@@ -1,4 +1,5 @@
 // The project settings draft: what the dialog edits, which fields changed, and how the change is stored.
+import { project_display_name } from './projectCards'
 import type { Clearances, Distribution, LoadingMode, Project, Strategy, UnitSystem } from '../../engine/core/model'
 
 export interface SettingsDraft {
@@ -20,7 +21,7 @@ export interface SettingsDraft {
 export function settings_draft(project: Project): SettingsDraft {
   return {
     unitSystem: project.unitSystem ?? 'metric',
-    name: project.name,
+    name: project_display_name(project.name),
     reference: project.reference,
     origin: project.origin,
     destination: project.destination,
