@@ -6,7 +6,7 @@ import { join } from 'node:path'
 import { EMAIL, openCloudPanel, PASSWORD, signIn } from '../support/cloudPanel.mjs'
 import { startFakeCloud } from '../support/fakeCloud.mjs'
 import { check, makeHome, withProgram } from '../harness.mjs'
-import { click, fill, pageShows, PROJECT_HEADING } from '../page.mjs'
+import { click, fill, pageShows, PROJECT_HEADING, until } from '../page.mjs'
 
 async function openPlanner(p) {
   await click(p, 'Start a new project')
@@ -172,6 +172,8 @@ export const tests = [
             await pageShows(p, 'Scan the QR code with your authenticator app')
             const qr = await p.execute(`return document.querySelector('dialog[open] img')?.getAttribute('src') ?? ''`)
             check(qr.startsWith('data:image/png;base64,'), 'the QR code is drawn')
+            // The QR code may show a moment before the enrolment's request has ended and the code field takes input.
+            await until(p, `return [...document.querySelectorAll('dialog[open] input[autocomplete="one-time-code"]')].some((i) => !i.disabled)`, [], 'the code field never took input')
             await fill(p, 'Code from the authenticator app', '12ab34')
             check(!(await p.execute(ENABLED_BUTTON, ['Verify code'])), 'four digits do not enable Verify code')
             await fill(p, 'Code from the authenticator app', '123456')

@@ -3,7 +3,8 @@
 // a save answered without a saved version is a failure, a save refused because another device saved first
 // shows the conflict and keeps saving blocked without touching the local work until the cloud copy is
 // loaded with one question, and a plan link is created, extended and revoked.
-import { rmSync } from 'node:fs'
+import { rmSync, writeFileSync } from 'node:fs'
+import { join } from 'node:path'
 import { EMAIL, openCloudPanel, PASSWORD, signIn } from '../support/cloudPanel.mjs'
 import { startFakeCloud } from '../support/fakeCloud.mjs'
 import { check, makeHome, sleep, storedOnDisk, withProgram } from '../harness.mjs'
@@ -123,7 +124,7 @@ export const tests = [
     },
   },
   {
-    name: 'a save refused because another device saved first shows the conflict, keeps saving blocked and leaves the local work',
+    name: 'a save refused because another device saved first shows the conflict, keeps saving blocked and leaves the local work until the cloud copy is loaded',
     timeoutMs: 240_000,
     run: async (binary) => {
       const cloud = await startFakeCloud()
@@ -172,6 +173,7 @@ export const tests = [
             await click(p, 'Load cloud copy')
             await click(p, 'Replace local workspace')
             await pageShows(p, 'Cloud copy opened. Your personal key stayed on this device. Automatic sync is off: switch it on to keep the cloud copy up to date.', 30_000)
+            writeFileSync(join(process.env.STOWRA_E2E_SHOTS ?? '/tmp', 'cloud-copy-opened.png'), Buffer.from(await p.screenshot(), 'base64'))
             check(!(await p.execute(`return document.body.innerText`)).includes('Open another file?'), 'no second question was asked')
             check((await p.execute(`return document.querySelectorAll('dialog[open]').length`)) === 0, 'the opened workspace shows the planner')
             check((await p.execute(PROJECT_HEADING)) === 'Saved to the cloud once', 'the cloud copy replaced the local workspace')
