@@ -236,16 +236,13 @@ int run(platform::ShellBuilder& shell, std::vector<std::string> arguments, const
   shell.add_url_opener();
   // Managed states, in this order.
   register_launch_states(*states, dialogs);
-  // Setup, the window-event callback, the page-restart callback and the dispatcher.
+  // Setup, the window-event callback and the dispatcher.
   shell.set_setup([arguments, states](platform::Shell& s) { return setup_app(s, *states, arguments); });
   shell.set_window_event_callback([states](platform::Shell& s, std::string_view label) {
     return on_window_close_requested(*states, s, label);
   });
-  // A reloaded or crashed page can no longer answer a close request.
-  shell.set_page_restart_callback([states](platform::Shell&, std::string_view label) {
-    if (label != platform::kMainWindow) return;
-    if (auto* gate = states->find<host::CloseGate>()) gate->mark_page_detached();
-  });
+  // A reloaded or crashed page leaves the close gate attached: the page that loads in its place
+  // attaches again, and a request still pending is sent to it with the same id on the next close.
   shell.set_command_sink(std::make_shared<Dispatcher>(CommandServices{*states, shell.events()}, kTable));
   // The generated context, on its own thread.
   context::ApplicationContext ctx = build_context_on_configuration_thread(build_context);

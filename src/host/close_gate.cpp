@@ -42,12 +42,6 @@ std::string new_request_id() {
   return hex_lower(std::span<const std::uint8_t>(bytes));
 }
 
-void CloseGate::mark_page_detached() {
-  std::lock_guard guard(lock_);
-  frontend_ready_.store(false, std::memory_order_release);
-  pending_.reset();
-}
-
 CloseVerdict CloseGate::request_close(CloseReason reason) {
   std::lock_guard guard(lock_);
   if (update_approved_) return {CloseVerdict::Kind::hold, std::nullopt};

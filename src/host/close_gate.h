@@ -75,10 +75,6 @@ class CloseGate {
   // store publishes every write the attaching call made before it.
   void mark_page_attached() { frontend_ready_.store(true, std::memory_order_release); }
   bool page_attached() const { return frontend_ready_.load(std::memory_order_acquire); }
-  // The page's document went away (a reload or a crashed web process): no one
-  // is left to answer, so a pending request is dropped and closes pass again
-  // until the next page attaches. An approved update close stays held.
-  void mark_page_detached();
 
   CloseVerdict request_close(CloseReason reason);
   CloseAnswer respond(const CloseResponse& response);

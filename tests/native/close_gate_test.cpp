@@ -25,7 +25,7 @@ CloseGate::IdSource counting_ids() {
 TEST(CloseGate, StateTable) {
   struct Step {
     const char* what;
-    enum { request, respond, attach, detach, release } op;
+    enum { request, respond, attach, release } op;
     CloseReason reason = CloseReason::window;
     std::string id = {};
     CloseDecision decision = CloseDecision::cancel;
@@ -65,15 +65,14 @@ TEST(CloseGate, StateTable) {
           {"asks again", Step::request, window, {}, D::cancel, Kind::ask, "id-2", window},
       },
       {
-          // A page that reloads or crashes cannot answer: the request is
-          // dropped and the close goes ahead as before attaching.
+          // A page that reloads attaches again; the gate stays attached and
+          // the pending request is sent to the new page with its own id.
           {"attach", Step::attach},
           {"close asks", Step::request, window, {}, D::cancel, Kind::ask, "id-1", window},
-          {"the page goes away", Step::detach},
-          {"close passes", Step::request, window, {}, D::cancel, Kind::proceed},
-          {"old id is gone", Step::respond, window, "id-1", D::save, {}, {}, window, ErrorCode::invalid_request},
-          {"a new page attaches", Step::attach},
-          {"asks with a new id", Step::request, quit, {}, D::cancel, Kind::ask, "id-2", quit},
+          {"the reloaded page attaches", Step::attach},
+          {"still asks, with the same id", Step::request, quit, {}, D::cancel, Kind::ask, "id-1", window},
+          {"the new page answers it", Step::respond, window, "id-1", D::discard},
+          {"approved: closes pass", Step::request, window, {}, D::cancel, Kind::proceed},
       },
   };
   for (const auto& script : scripts) {
@@ -82,7 +81,6 @@ TEST(CloseGate, StateTable) {
       SCOPED_TRACE(step.what);
       switch (step.op) {
         case Step::attach: gate.mark_page_attached(); break;
-        case Step::detach: gate.mark_page_detached(); break;
         case Step::release: gate.release_update(); break;
         case Step::request: {
           auto verdict = gate.request_close(step.reason);

@@ -64,7 +64,7 @@ describe('listenForCloseRequests', () => {
     expect(sent).toEqual([{ requestId: id(1), decision: 'discard' }])
   })
 
-  it('answers an id once, but answers again when the answer could not be delivered', async () => {
+  it('answers an id once, also when its answer call failed', async () => {
     let fail = true
     const { bridge, sent, fire } = fakeBridge(async () => {
       if (fail) throw new Error('host gone')
@@ -78,6 +78,9 @@ describe('listenForCloseRequests', () => {
     fire({ requestId: id(1), reason: 'window' })
     await settle()
     fire({ requestId: id(1), reason: 'window' })
+    await settle()
+    expect(sent).toHaveLength(1)
+    fire({ requestId: id(2), reason: 'window' })
     await settle()
     expect(sent).toHaveLength(2)
   })

@@ -40,9 +40,9 @@ async function decide(request: CloseRequest, handlers: CloseRequestHandlers): Pr
 }
 
 /**
- * Answers each close request once. An id whose answer could not be delivered stays
- * unanswered, so the host's next send of it (the next close or quit) is decided again
- * instead of being ignored while the window can no longer be closed.
+ * Answers each close request once. An id counts as answered even when its answer call
+ * failed: the host may have taken the answer, so a later send of the same id is ignored
+ * rather than decided a second time.
  */
 export function listenForCloseRequests(bridge: DesktopBridge, handlers: CloseRequestHandlers): Unsubscribe {
   const inFlight = new Set<string>()
@@ -52,7 +52,6 @@ export function listenForCloseRequests(bridge: DesktopBridge, handlers: CloseReq
 
   const handle = async (request: CloseRequest) => {
     let decision: CloseDecision = 'cancel'
-    let delivered = false
     try {
       try {
         decision = await decide(request, handlers)
@@ -61,17 +60,14 @@ export function listenForCloseRequests(bridge: DesktopBridge, handlers: CloseReq
       }
       try {
         const reply = await bridge.invoke('host_respond_close', { requestId: request.requestId, decision })
-        delivered = true
         if (!reply.ok && 'error' in reply && reply.error.code === 'invalid_request') handlers.onHostCloseFailed?.(request)
       } catch {
-        // Not delivered: the host still holds the request and sends it again.
+        // A failed answer call is left as it is.
       }
     } finally {
       inFlight.delete(request.requestId)
-      if (delivered) {
-        answered.add(request.requestId)
-        if (answered.size > MAX_ANSWERED) answered.delete(answered.values().next().value as string)
-      }
+      answered.add(request.requestId)
+      if (answered.size > MAX_ANSWERED) answered.delete(answered.values().next().value as string)
     }
   }
 

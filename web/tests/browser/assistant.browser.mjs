@@ -1,6 +1,7 @@
 // The personal AI assistant on the real page against a scripted AI service: a message sent from the
 // toolbar's "Personal AI" comes back as a proposal, the real proposal worker prepares the candidate, and
-// applying it gives one history entry and one undo step; a worker that never answers is ended at 45 s.
+// applying it gives one history entry and one undo step; a worker that never answers is ended at 45 s; a
+// restart for an update is refused while a reply is awaited, even with the dialog closed.
 import assert from 'node:assert/strict'
 import { credentialStatus, healthyHost } from './host_tables.js'
 
@@ -67,6 +68,25 @@ const assistantHost = () =>
     ai_models: { reply: { ok: true, value: { status: 200, body: MODELS, cost: null } } },
     ai_chat: chatReply(PROPOSAL, 0.0021),
   })
+
+async function closeAnswers(page, host, count) {
+  for (let tries = 0; tries < 100; tries += 1) {
+    const answers = (await host.calls('host_respond_close')).map((c) => c.args.input.decision)
+    if (answers.length >= count) return answers
+    await page.waitForTimeout(100)
+  }
+  assert.fail(`the page answered fewer than ${count} close requests`)
+}
+
+// Waits until the automatic copy has caught up: no copy written for longer than its pause after a change.
+async function copySettled(page, host) {
+  for (let count = await host.callCount('recovery_commit'); ; ) {
+    await page.waitForTimeout(1_000)
+    const now = await host.callCount('recovery_commit')
+    if (now === count) return
+    count = now
+  }
+}
 
 async function openAssistant(page, host) {
   await page.getByRole('button', { name: /Load demo data/ }).click()
@@ -169,6 +189,43 @@ export default [
       assert.equal(await dialog.getByRole('button', { name: 'Send' }).count(), 1)
       assert.equal((await page.evaluate(PLAN_TABS)).length, 1)
       await menuUndo(page, host, false)
+    },
+  },
+  {
+    name: 'an update restart is refused while a reply is awaited, and asked about once the request is stopped',
+    host: healthyHost({
+      credential_status: { reply: { ...credentialStatus, configured: true, storage: 'session', label: 'sk-or-v1-…abcd' } },
+      recovery_commit: commits,
+      host_respond_close: { reply: { ok: true, value: null } },
+      ai_models: { reply: { ok: true, value: { status: 200, body: MODELS, cost: null } } },
+      ai_chat: { hang: true },
+      ai_abort: { reply: { ok: true, value: null } },
+    }),
+    query: '?lang=en',
+    timeout: 90_000,
+    run: async ({ page, host }) => {
+      const dialog = await openAssistant(page, host)
+      await dialog.getByRole('textbox', { name: 'Message to the AI' }).fill('Add a second van')
+      await dialog.getByRole('button', { name: 'Send' }).click()
+      await dialog.getByRole('button', { name: 'Stop' }).waitFor()
+      // The request outlives its dialog: closing it leaves the reply awaited.
+      await page.keyboard.press('Escape')
+      await dialog.waitFor({ state: 'detached' })
+      // Nothing is being written when the host asks: only the awaited reply holds the restart back.
+      await copySettled(page, host)
+      await host.emit('desktop:close-requested', { requestId: 'c'.repeat(32), reason: 'update' })
+      assert.deepEqual(await closeAnswers(page, host, 1), ['cancel'])
+      assert.equal(await page.getByRole('button', { name: 'Do not save and restart' }).count(), 0, 'the restart was asked about')
+
+      await page.getByRole('button', { name: 'Personal AI' }).click()
+      await dialog.getByRole('button', { name: 'Stop' }).click()
+      await dialog.getByText('The request was cancelled or timed out.', { exact: false }).waitFor()
+      await page.keyboard.press('Escape')
+      await dialog.waitFor({ state: 'detached' })
+      await copySettled(page, host)
+      await host.emit('desktop:close-requested', { requestId: 'd'.repeat(32), reason: 'update' })
+      await page.getByRole('button', { name: 'Do not save and restart' }).click()
+      assert.deepEqual(await closeAnswers(page, host, 2), ['cancel', 'discard'])
     },
   },
 ]
