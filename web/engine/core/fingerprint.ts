@@ -73,15 +73,23 @@ interface CargoText {
   text: string
   fingerprints: Map<string, string>
 }
+// Kept per cargo array, and per first row for another array of the same rows (a history entry's copy).
 const cargoTexts = new WeakMap<object, CargoText>()
 
 function cargoText(cargo: unknown[]): CargoText {
   const texts = cargo.map(rowText)
-  const known = cargoTexts.get(cargo)
-  if (known !== undefined && known.rows.length === cargo.length && cargo.every((row, i) => row === known.rows[i] && texts[i] === known.texts[i])) return known
+  const first = cargo[0]
+  const byFirst = typeof first === 'object' && first !== null ? first : undefined
+  for (const known of [cargoTexts.get(cargo), byFirst && cargoTexts.get(byFirst)]) {
+    if (known !== undefined && known.rows.length === cargo.length && cargo.every((row, i) => row === known.rows[i] && texts[i] === known.texts[i])) {
+      cargoTexts.set(cargo, known)
+      return known
+    }
+  }
   // join writes one flat text; a chain of concatenations would be compared piece by piece.
   const made: CargoText = { rows: [...cargo], texts, text: `[${texts.map((t) => t ?? 'null').join(',')}]`, fingerprints: new Map() }
   cargoTexts.set(cargo, made)
+  if (byFirst) cargoTexts.set(byFirst, made)
   return made
 }
 

@@ -8,7 +8,7 @@ import { append_history, type LayoutHistory } from './history'
 import { FILE_DAMAGED, VERSION_UNSUPPORTED } from './messages'
 import { compact_json } from './compactJson'
 import { build_snapshot, scrub_snapshot_secrets, scrub_validated_snapshot, validate_snapshot, type WorkspaceSnapshot } from './snapshot'
-import { snapshot_json } from './snapshotText'
+import { snapshot_json, snapshot_text } from './snapshotText'
 
 const KEY = 'sk-or-v1-' + 'Q'.repeat(40)
 
@@ -195,6 +195,23 @@ describe('repeated commits of one workspace', () => {
     const next = scrub_validated_snapshot(validate_snapshot(snapshotOf({ ...workspace, projects: [edited] })))
     expect(next.text).toBe(compact_json(next.snapshot))
     expect(next.bytes).toBe(new TextEncoder().encode(next.text).length)
+  })
+
+  it.each([
+    { name: 'pairs cut at an even place', lead: '' },
+    { name: 'pairs cut at an odd place', lead: 'x' },
+  ])('hands out the UTF-8 of an entry of megabytes in pieces that join to its text: $name', ({ lead }) => {
+    const entry = { id: 'e1', note: lead + '🚚'.repeat(150_000) }
+    const value = { workspace: { histories: { p1: { entries: [entry], currentId: 'e1' } } } } as unknown as Parameters<typeof snapshot_text>[0]
+    const written = snapshot_text(value)
+    for (let round = 0; round < 2; round++) {
+      const chunks = [...written.utf8Chunks()]
+      if (round === 0) expect(chunks.length).toBeGreaterThan(2)
+      const joined = new Uint8Array(chunks.reduce((n, c) => n + c.length, 0))
+      chunks.reduce((at, c) => (joined.set(c, at), at + c.length), 0)
+      const expected = new TextEncoder().encode(compact_json(value))
+      expect(joined.length === expected.length && joined.every((byte, i) => byte === expected[i])).toBe(true)
+    }
   })
 
   it('still refuses a new entry that breaks the rules beside entries already checked', () => {

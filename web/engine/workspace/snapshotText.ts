@@ -50,11 +50,41 @@ function partsUtf8(parts: Part[], bytes: number, out = new Uint8Array(bytes), fr
   return out
 }
 
+// A part longer than this is encoded a piece at a time, so that a sliced writer or hasher can give the
+// thread back between the pieces of one history entry of megabytes.
+const PIECE = 256 * 1024
+
+function* pieces(text: string): Generator<Uint8Array> {
+  for (let at = 0; at < text.length; ) {
+    let end = Math.min(text.length, at + PIECE)
+    // A surrogate pair stays in one piece: encoded apart, each half would become U+FFFD.
+    if (end < text.length && (text.charCodeAt(end - 1) & 0xfc00) === 0xd800) end -= 1
+    yield encoder.encode(text.slice(at, end))
+    at = end
+  }
+}
+
 function* partsChunks(parts: Part[]): Generator<Uint8Array> {
   for (const part of parts) {
-    const encoded = part.encoded ?? encoder.encode(part.text)
-    if (part.encoded === undefined && isRemembered(part)) part.encoded = encoded
-    yield encoded
+    if (part.encoded !== undefined) {
+      yield part.encoded
+      continue
+    }
+    if (part.text.length <= PIECE) {
+      const encoded = encoder.encode(part.text)
+      if (isRemembered(part)) part.encoded = encoded
+      yield encoded
+      continue
+    }
+    // Its UTF-8 is kept whole once written, as a short part's is.
+    const written = isRemembered(part) ? new Uint8Array(part.bytes) : null
+    let at = 0
+    for (const piece of pieces(part.text)) {
+      written?.set(piece, at)
+      at += piece.length
+      yield piece
+    }
+    if (written !== null && at === part.bytes) part.encoded = written
   }
 }
 
