@@ -48,20 +48,20 @@ describe('check_cloud_account', () => {
     ['a malformed session', { 'GET /config': [reply(200, { enabled: true })], 'GET /session': [reply(200, { user: { id: 1 }, organizations: [] })] }, { status: 'offline', error: 'invalid_cloud_session' }],
   ])('%s', async (_name, answers, expected) => {
     serve(answers)
-    await account.check()
+    await account.check_cloud_account()
     expect(getCloudAccount()).toMatchObject(expected)
   })
 
   it('keeps the status and shows only the code for a refusal after a successful check', async () => {
     serve({ 'GET /config': [reply(200, { enabled: true }), reply(200, { enabled: true })], 'GET /session': [reply(200, signedIn()), reply(400, { code: 'bad_request' })] })
-    await account.check()
-    await account.check()
+    await account.check_cloud_account()
+    await account.check_cloud_account()
     expect(getCloudAccount()).toMatchObject({ status: 'signedIn', user: USER, error: 'bad_request' })
   })
 
   it('shares a check in flight', async () => {
     const calls = serve({ 'GET /config': [reply(200, { enabled: true })], 'GET /session': [reply(200, signedIn())] })
-    await Promise.all([account.check(), account.check()])
+    await Promise.all([account.check_cloud_account(), account.check_cloud_account()])
     expect(calls).toEqual(['GET /config', 'GET /session'])
   })
 })
@@ -69,26 +69,26 @@ describe('check_cloud_account', () => {
 describe('the account through sign-in and sign-out', () => {
   it('follows an accepted sign-in, then a sign-out, and goes offline when a sign-out fails for want of a network', async () => {
     const seen: string[] = []
-    account.setAutoCheck(false)
-    const stop = account.subscribe((state) => seen.push(state.status))
+    account.set_account_auto_check({ auto: false })
+    const stop = account.subscribe_cloud_account((state) => seen.push(state.status))
     expect(getCloudAccount().status).toBe('signedOut')
-    account.accept(signedIn())
+    account.accept_cloud_session(signedIn())
     expect(getCloudAccount()).toMatchObject({ status: 'signedIn', user: USER })
     serve({ 'DELETE /session': [reply(200, { ok: true }), new CloudError(0, 'network')] })
-    await account.signOut()
+    await account.sign_out_cloud()
     expect(getCloudAccount()).toMatchObject({ status: 'signedOut', user: null })
-    account.accept(signedIn())
-    await expect(account.signOut()).rejects.toMatchObject({ code: 'network' })
+    account.accept_cloud_session(signedIn())
+    await expect(account.sign_out_cloud()).rejects.toMatchObject({ code: 'network' })
     expect(getCloudAccount()).toMatchObject({ status: 'offline', user: USER, error: 'network' })
-    expect(() => account.accept({ user: 'x', organizations: [] })).toThrow(CloudError)
+    expect(() => account.accept_cloud_session({ user: 'x', organizations: [] })).toThrow(CloudError)
     expect(seen).toEqual(['signedIn', 'checking', 'signedOut', 'signedIn', 'checking', 'offline'])
     stop()
   })
 
   it('re-checks after a change from another page once a check has run', async () => {
     serve({ 'GET /config': [reply(200, { enabled: true }), reply(200, { enabled: true })], 'GET /session': [reply(200, signedIn()), reply(200, { user: null, organizations: [] })] })
-    account.setAutoCheck(false)
-    await account.check()
+    account.set_account_auto_check({ auto: false })
+    await account.check_cloud_account()
     cloudSessionCoordinator.invalidateRemote(false)
     expect(getCloudAccount().status).toBe('checking')
     await vi.waitFor(() => expect(getCloudAccount().status).toBe('signedOut'))

@@ -27,14 +27,14 @@ export interface CloudAccountState {
 export interface CloudAccount {
   state(): CloudAccountState
   /** Adds a listener; the first one starts the focus watch and, with the automatic check on, a check. */
-  subscribe(listener: (state: CloudAccountState) => void): () => void
+  subscribe_cloud_account(listener: (state: CloudAccountState) => void): () => void
   /** Reads the service's configuration and the session; a check of this generation in flight is shared. */
-  check(): Promise<void>
+  check_cloud_account(): Promise<void>
   /** A session value a sign-in returned; a value of the wrong shape throws. */
-  accept(value: unknown): void
+  accept_cloud_session(value: unknown): void
   /** Ends the sign-in on the server. */
-  signOut(): Promise<unknown>
-  setAutoCheck(auto: boolean): void
+  sign_out_cloud(): Promise<unknown>
+  set_account_auto_check(options: { auto: boolean }): void
   dispose(): void
 }
 
@@ -104,7 +104,7 @@ export function createCloudAccount(deps: CloudAccountDeps): CloudAccount {
       case 'invalidate':
         if (event.remote) set({ status: event.signedOut ? 'signedOut' : 'checking', user: null, session: null })
         else set({ status: 'checking' })
-        if (autoCheck || checked) void check()
+        if (autoCheck || checked) void check_cloud_account()
         else if (event.remote && !event.signedOut) set({ status: 'signedOut' })
     }
   }
@@ -123,7 +123,7 @@ export function createCloudAccount(deps: CloudAccountDeps): CloudAccount {
     }
   }
 
-  function check(): Promise<void> {
+  function check_cloud_account(): Promise<void> {
     watchCoordinator()
     checked = true
     const generation = coordinator.currentGeneration
@@ -144,7 +144,7 @@ export function createCloudAccount(deps: CloudAccountDeps): CloudAccount {
     }
     const promise = run().finally(() => {
       if (inFlight?.promise === promise) inFlight = null
-      if (!current(generation) && state.config === null && subscribers.size > 0) void check()
+      if (!current(generation) && state.config === null && subscribers.size > 0) void check_cloud_account()
     })
     inFlight = { generation, promise }
     return promise
@@ -153,25 +153,25 @@ export function createCloudAccount(deps: CloudAccountDeps): CloudAccount {
   function onWake(): void {
     if (!(autoCheck || checked) || subscribers.size === 0) return
     if (deps.page?.hidden() || now() - lastCheckAt < FOCUS_CHECK_GAP_MS) return
-    void check()
+    void check_cloud_account()
   }
 
   watchCoordinator()
   return {
     state: () => state,
-    subscribe(listener) {
+    subscribe_cloud_account(listener) {
       subscribers.add(listener)
       focusWatch ??= deps.page?.onWake(onWake) ?? null
-      if (!checked && autoCheck) void check()
+      if (!checked && autoCheck) void check_cloud_account()
       return () => void subscribers.delete(listener)
     },
-    check,
-    accept(value) {
+    check_cloud_account,
+    accept_cloud_session(value) {
       if (!is_cloud_session(value)) throw new CloudError(502, 'invalid_cloud_session')
       coordinator.accept(value)
     },
-    signOut: () => deps.client.request('DELETE /session', {}),
-    setAutoCheck(auto) {
+    sign_out_cloud: () => deps.client.request('DELETE /session', {}),
+    set_account_auto_check({ auto }) {
       autoCheck = auto
       if (!auto && state.status === 'checking' && !checked) set({ status: 'signedOut' })
     },

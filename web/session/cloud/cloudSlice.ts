@@ -101,12 +101,12 @@ export function createCloudSlice(core: StoreCore, deps: CloudDeps | null, openDi
     chosenOrganization = null
     setCloud({ secondFactor: { demanded: true, stepUp } })
     openDialog({ kind: 'cloud' })
-    void account?.check()
+    void account?.check_cloud_account()
   }
 
   const stops: (() => void)[] = []
   function attach(): void {
-    if (account) stops.push(account.subscribe((next) => setCloud({ account: next })))
+    if (account) stops.push(account.subscribe_cloud_account((next) => setCloud({ account: next })))
     if (port) stops.push(port.subscribe((record) => setCloud({ host: record })))
     stops.push(sync.subscribe(() => setCloud({ sync: sync.view() })))
     if (deps?.page)
@@ -145,7 +145,7 @@ export function createCloudSlice(core: StoreCore, deps: CloudDeps | null, openDi
       port?.start()
     },
     available: port !== null,
-    check: () => account?.check() ?? Promise.resolve(),
+    check_cloud_account: () => account?.check_cloud_account() ?? Promise.resolve(),
     async signIn(mode: 'signin' | 'signup', email: string, password: string): Promise<SignInReply> {
       return client.request(mode === 'signup' ? 'POST /register' : 'POST /session', { body: { email, password } })
     },
@@ -153,12 +153,12 @@ export function createCloudSlice(core: StoreCore, deps: CloudDeps | null, openDi
     resendConfirmation: (email: string) => client.request('POST /email/resend', { body: { email } }),
     sessionStatus: () => client.request('GET /session', {}),
     /** A session value a sign-in or a status check returned. */
-    accept(value: unknown): void {
-      account?.accept(value)
+    accept_cloud_session(value: unknown): void {
+      account?.accept_cloud_session(value)
     },
-    async signOut(): Promise<void> {
+    async sign_out_cloud(): Promise<void> {
       if (!account) return
-      await account.signOut()
+      await account.sign_out_cloud()
       chosenOrganization = null
     },
     async forgetDevice(): Promise<void> {

@@ -38,12 +38,12 @@ export async function install_desktop_cloud(bridge: DesktopBridge, options: Inst
     binding = null
   }
   // A host record already signed in, remembered and matching the binding lets sync resume at once.
-  if (should_resume_sync(initial, binding)) void account.check()
+  if (should_resume_sync(initial, binding)) void account.check_cloud_account()
   return {
     ...cloud.controller,
     account,
     client,
-    start: () => void account.check(),
+    start: () => void account.check_cloud_account(),
     dispose() {
       void unlisten().catch(() => {})
       set_cloud_performer(null)

@@ -56,7 +56,7 @@ export function CloudPanel({ enabled, vault, reason, secondFactorDemanded = fals
 
   // Opening the panel checks the account again.
   useEffect(() => {
-    if (available) void cloud.check()
+    if (available) void cloud.check_cloud_account()
   }, [available, cloud])
 
   const notice = cloudNotice(
@@ -101,7 +101,7 @@ export function CloudPanel({ enabled, vault, reason, secondFactorDemanded = fals
       ) : !available || account.status === 'unconfigured' ? null : account.user && account.status !== 'signedOut' ? (
         <section className="cloud-panel__account" data-testid="cloud-account">
           <p>{t(msg('Вы вошли как {p0}'), { p0: account.user.email })}</p>
-          <Button disabled={busy} onClick={() => (cloud.available ? setSigningOut(true) : void cloud.signOut().catch(() => {}))}>
+          <Button disabled={busy} onClick={() => (cloud.available ? setSigningOut(true) : void cloud.sign_out_cloud().catch(() => {}))}>
             {t(cloudActionLabels.signOut)}
           </Button>
           {account.session ? <SecondFactor session={account.session} stepUp={secondFactorDemanded} onChallenged={() => onSecondFactorDone?.()} onBusy={setBusy} /> : null}

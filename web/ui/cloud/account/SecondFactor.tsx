@@ -88,7 +88,7 @@ export function SecondFactor({ session, stepUp, onChallenged, onBusy }: { sessio
       await cloud.mfa.verify(chosen || verifiedTotp[0]?.id || '', code, signal())
       setCodeText('')
       onChallenged()
-      await cloud.check()
+      await cloud.check_cloud_account()
     }, true)
 
   const connect = () =>
@@ -110,7 +110,7 @@ export function SecondFactor({ session, stepUp, onChallenged, onBusy }: { sessio
       setCodeText('')
       setEnrolment(null)
       setMessage(msg('Двухфакторная защита включена.'))
-      await cloud.check()
+      await cloud.check_cloud_account()
     }, true)
 
   const cancelEnrolment = () =>
@@ -119,7 +119,7 @@ export function SecondFactor({ session, stepUp, onChallenged, onBusy }: { sessio
       await cloud.mfa.unenroll(enrolment.id, signal())
       setEnrolment(null)
       setCodeText('')
-      await cloud.check()
+      await cloud.check_cloud_account()
     }, false)
 
   const remove = (factor: Factor) =>
@@ -130,7 +130,7 @@ export function SecondFactor({ session, stepUp, onChallenged, onBusy }: { sessio
       setCodeText('')
       setConfirmLast(false)
       if (reply.reauthenticationRequired) setMessage(msg('Удаление подтверждено. Войдите в облако снова.'))
-      await cloud.check()
+      await cloud.check_cloud_account()
     }, factor.status === 'verified')
 
   const codeField = (

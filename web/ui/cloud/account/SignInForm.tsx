@@ -112,7 +112,7 @@ export function SignInForm({ cloudEnabled, remember, openWebsite, busy, onBusy }
           return
         }
         setPassword('')
-        cloud.accept(reply)
+        cloud.accept_cloud_session(reply)
       } catch (e) {
         if (e instanceof CloudError && e.code === 'auth_session_pending' && e.expectedUserId) {
           setPendingId(e.expectedUserId)
@@ -154,7 +154,7 @@ export function SignInForm({ cloudEnabled, remember, openWebsite, busy, onBusy }
           return
         }
         setPendingId(null)
-        cloud.accept(session)
+        cloud.accept_cloud_session(session)
       } catch (e) {
         if (isAbortError(e)) return
         lockAfter(e)

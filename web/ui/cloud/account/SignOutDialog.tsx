@@ -37,7 +37,7 @@ export function SignOutDialog({ forgetDevice, onDone, onCancel }: { forgetDevice
         <p>{t(msg('Удаляет сохранённый вход из этого приложения. Сервер об этом не узнаёт, поэтому вход на сервере действует, пока не истечёт. Сеть не нужна.'))}</p>
       </div>
       <div className="cloud-signout__choice">
-        <Button variant="danger" disabled={busy} onClick={() => void act(store.cloud.signOut, SIGN_OUT_FAILED)}>
+        <Button variant="danger" disabled={busy} onClick={() => void act(store.cloud.sign_out_cloud, SIGN_OUT_FAILED)}>
           {t(msg('Выйти на сервере'))}
         </Button>
         <p>{t(msg('Завершает вход на сервере. По правилам сервиса это может завершить и другие ваши входы, включая браузер и другие компьютеры. Нужна сеть.'))}</p>
