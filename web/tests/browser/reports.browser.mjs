@@ -18,9 +18,9 @@ async function exports(host) {
 
 export default [
   {
-    name: 'the simple mode and the export menu save the instructions and the loading plan as PDF',
-    // Two reports are drawn and encoded in the page; a loaded machine needs more than the runner's 20 s.
-    timeout: 60_000,
+    name: 'the simple mode and the export menu save the instructions and the loading plan as PDF; a character no report font has is named with the success',
+    // Three reports are drawn and encoded in the page; a loaded machine needs more than the runner's 20 s.
+    timeout: 120_000,
     host: healthyHost({ recovery_commit: commits, file_export: saved('Stowra-loading-instructions.pdf') }),
     query: '?lang=en',
     run: async ({ page, host }) => {
@@ -35,6 +35,19 @@ export default [
         { name: 'Stowra-loading-instructions.pdf', type: 'application/pdf', pdf: '%PDF-' },
         { name: 'Stowra-loading-plan.pdf', type: 'application/pdf', pdf: '%PDF-' },
       ])
+
+      // A name with a character no report font has: the plan is still saved, and the notice says which.
+      await page.getByRole('button', { name: 'Edit Box' }).first().click()
+      const details = page.getByRole('dialog')
+      await details.getByRole('textbox', { name: 'Name' }).fill('Box 😀')
+      await details.getByRole('button', { name: 'Save' }).click()
+      await details.waitFor({ state: 'detached' })
+      await page.getByRole('button', { name: 'Calculate loading' }).first().click()
+      await page.getByText('All 30 places placed').waitFor({ timeout: 30_000 })
+      await page.getByRole('button', { name: 'Export' }).click()
+      await page.getByRole('button', { name: 'Loading Plan · PDF' }).click()
+      await page.getByText('PDF saved. Some characters cannot be shown with the report fonts and are marked “□”: 😀').waitFor({ timeout: 30_000 })
+      await page.screenshot({ path: '/tmp/stowra-report-notice.png' })
     },
   },
   {
