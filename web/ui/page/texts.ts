@@ -66,7 +66,6 @@ export const EXPORT_ITEMS = Object.freeze({
   palletLabelsHint: msg('Схемы, содержимое и назначенное место в транспорте'),
   company: msg('Логотип и реквизиты в PDF'),
   share: msg('Поделиться ссылкой'),
-  shareNeedsCloud: msg('Войдите в Облако, чтобы поделиться планом.'),
   projectJson: msg('Проект · JSON'),
   projectJsonHint: msg('Резервная копия для переноса'),
   cargoCsv: msg('Список груза · CSV'),
