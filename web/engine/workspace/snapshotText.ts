@@ -32,17 +32,16 @@ interface Part {
   key?: string
   hasKey?: boolean
   encoded?: Uint8Array
+  /** The parts this one was joined from, in order. */
+  children?: readonly Part[]
 }
 
 const encoder = new TextEncoder()
 
-function partsUtf8(parts: Part[], bytes: number, out = new Uint8Array(bytes), from = 0): Uint8Array<ArrayBuffer> {
+function partsUtf8(parts: readonly Part[], bytes: number, out = new Uint8Array(bytes), from = 0): Uint8Array<ArrayBuffer> {
   if (from + bytes > out.length) throw new Error('The snapshot text does not fit where it is to be written.')
   let at = from
-  for (const part of parts) {
-    const encoded = part.encoded ?? encoder.encode(part.text)
-    // Only remembered parts keep their UTF-8; the others are written once.
-    if (part.encoded === undefined && isRemembered(part)) part.encoded = encoded
+  for (const encoded of partsChunks(parts)) {
     out.set(encoded, at)
     at += encoded.length
   }
@@ -64,14 +63,20 @@ function* pieces(text: string): Generator<Uint8Array> {
   }
 }
 
-function* partsChunks(parts: Part[]): Generator<Uint8Array> {
+function* partsChunks(parts: readonly Part[]): Generator<Uint8Array> {
   for (const part of parts) {
+    // A part made of others hands out theirs: the rows an entry shares with its project are encoded once.
+    if (part.children !== undefined) {
+      yield* partsChunks(part.children)
+      continue
+    }
     if (part.encoded !== undefined) {
       yield part.encoded
       continue
     }
     if (part.text.length <= PIECE) {
       const encoded = encoder.encode(part.text)
+      // Only remembered parts keep their UTF-8; the others are written once.
       if (isRemembered(part)) part.encoded = encoded
       yield encoded
       continue
@@ -140,7 +145,7 @@ class Writer {
 }
 
 // One part made of several, remembered as one: the text is their texts linked (not copied), the size and
-// the redaction mark are summed from theirs.
+// the redaction mark are summed from theirs, and its UTF-8 is theirs.
 function joinedPart(parts: readonly Part[]): Part {
   let text = ''
   let bytes = 0
@@ -150,7 +155,7 @@ function joinedPart(parts: readonly Part[]): Part {
     bytes += part.bytes
     marked ||= part.marked
   }
-  return { text, bytes, marked }
+  return { text, bytes, marked, children: parts }
 }
 
 function rememberedOf(value: object, write: (out: Writer) => void): Part {
@@ -158,6 +163,8 @@ function rememberedOf(value: object, write: (out: Writer) => void): Part {
   if (part === undefined) {
     const inner = new Writer()
     write(inner)
+    // Every piece keeps its UTF-8 once written, as the whole would.
+    for (const piece of inner.parts) rememberedParts.add(piece)
     part = joinedPart(inner.parts)
     remembered.set(value, part)
     rememberedParts.add(part)
