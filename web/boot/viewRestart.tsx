@@ -4,6 +4,9 @@
 import { useState } from 'react'
 import { VIEW_RESTARTED_QUERY } from '../generated/identity'
 import { t } from '../engine/i18n'
+import { msg } from '../engine/i18n/messages'
+import { Button } from '../ui/kit/Button'
+import { Notice } from '../ui/kit/Notice'
 
 export function takeViewRestartMark(
   location: Pick<Location, 'search' | 'pathname' | 'hash'>,
@@ -14,37 +17,18 @@ export function takeViewRestartMark(
   return true
 }
 
-const bannerStyle = {
-  display: 'flex',
-  alignItems: 'center',
-  gap: '12px',
-  padding: '8px 12px',
-  font: '13px/1.4 system-ui, sans-serif',
-  background: '#fff7e0',
-  borderBottom: '1px solid #e8d9a8',
-  color: '#3d3416',
-} as const
-
-const dismissStyle = {
-  marginLeft: 'auto',
-  font: 'inherit',
-  padding: '2px 10px',
-  border: '1px solid #c9b87e',
-  borderRadius: '4px',
-  background: '#fffdf5',
-  color: 'inherit',
-  cursor: 'pointer',
-} as const
+const VIEW_RESTARTED = msg('Окно планировщика было перезапущено после сбоя.')
+const UNDERSTOOD = msg('Понятно')
 
 export function ViewRestartNotice() {
   const [shown, setShown] = useState(true)
   if (!shown) return null
   return (
-    <div role="status" data-testid="view-restarted-notice" style={bannerStyle}>
-      <span>{t('Окно планировщика было перезапущено после сбоя.')}</span>
-      <button type="button" style={dismissStyle} onClick={() => setShown(false)}>
-        {t('Понятно')}
-      </button>
-    </div>
+    <Notice tone="warning" role="status" data-testid="view-restarted-notice">
+      <span>{t(VIEW_RESTARTED)}</span>{' '}
+      <Button size="sm" onClick={() => setShown(false)}>
+        {t(UNDERSTOOD)}
+      </Button>
+    </Notice>
   )
 }

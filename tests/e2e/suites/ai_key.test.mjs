@@ -2,7 +2,7 @@
 // remembered across a restart, carried by a protected workspace file back into the keyring after it was
 // deleted, and refused with the locked message while the keyring is locked.
 import { execFileSync } from 'node:child_process'
-import { mkdirSync, readFileSync, rmSync } from 'node:fs'
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { answerChooser, run } from '../chooser.mjs'
 import { check, makeHome, withProgram } from '../harness.mjs'
@@ -74,6 +74,25 @@ async function saveWithKey(p, path) {
   check(!readFileSync(path, 'utf8').includes(KEY), 'the key is not readable in the file')
 }
 
+// Page side: where the key question's choices stand against its frame, and which one has the focus.
+const KEY_QUESTION_LAYOUT = `
+  const dialog = document.querySelector('${IMPORTED_DIALOG}')
+  const frame = dialog.getBoundingClientRect()
+  const buttons = [...dialog.querySelectorAll('.dialog__footer button')]
+  return {
+    outside: buttons.filter((b) => { const r = b.getBoundingClientRect(); return r.left < frame.left || r.right > frame.right }).map((b) => b.textContent.trim()),
+    first: buttons[0]?.textContent.trim() ?? null,
+    focused: document.activeElement?.textContent.trim() ?? null,
+  }`
+
+/** At the window's size every choice of the key question lies inside its frame, the first one focused. */
+async function checkKeyQuestionLayout(p) {
+  const layout = await p.execute(KEY_QUESTION_LAYOUT)
+  check(layout.outside.length === 0, `choices past the dialog's edges: ${layout.outside.join(', ')}`)
+  check(layout.first === 'Use only in this session' && layout.focused === layout.first, `the dialog opened on ${layout.focused}, its first choice is ${layout.first}`)
+  writeFileSync(join(process.env.STOWRA_E2E_SHOTS ?? '/tmp', 'stowra-key-question.png'), Buffer.from(await p.screenshot(), 'base64'))
+}
+
 /** Opens the protected file and answers the key question with the button `choice`. */
 async function openAndChoose(p, path, choice) {
   await p.execute(SHORTCUT, ['o', false])
@@ -81,6 +100,7 @@ async function openAndChoose(p, path, choice) {
   await fill(p, 'Workspace password', PASSWORD)
   await click(p, 'Open')
   await pageShows(p, 'The file contains an OpenRouter key')
+  await checkKeyQuestionLayout(p)
   await click(p, choice, { within: IMPORTED_DIALOG })
 }
 

@@ -30,8 +30,13 @@ export default [
     query: '?lang=en',
     timeout: 60_000,
     run: async ({ page, host }) => {
+      await page.setViewportSize({ width: 1280, height: 820 })
       const dialog = await openKeySettings(page)
       const field = dialog.getByLabel('Paste the key')
+      // Without a key the dialog opens where the key goes, and its limits are named.
+      await page.waitForFunction(() => document.activeElement?.getAttribute('name') === 'openrouter-key')
+      await dialog.getByRole('group', { name: 'Reply length, tokens' }).getByRole('button', { name: '2048', pressed: true }).waitFor()
+      await page.screenshot({ path: '/tmp/stowra-assistant-key-settings.png' })
       assert.equal(await dialog.getByRole('button', { name: 'Save key' }).isDisabled(), true)
       for (const wrong of ['sk-or-v1-short', `  ${KEY}${'x'.repeat(501 - KEY.length - 2)}`]) {
         await field.fill(wrong)

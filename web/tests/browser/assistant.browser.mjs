@@ -115,6 +115,8 @@ export default [
       await page.setViewportSize({ width: 1280, height: 820 })
       const dialog = await openAssistant(page, host)
       await dialog.getByText('Models and prices loaded 0 min ago').waitFor()
+      // With a key in place the dialog opens at the message.
+      assert.equal(await dialog.getByRole('textbox', { name: 'Message to the AI' }).evaluate((field) => field === document.activeElement), true)
       await dialog.getByRole('textbox', { name: 'Message to the AI' }).fill('Add a second van, key sk-or-v1-secretsecret')
       await dialog.getByRole('button', { name: 'Send' }).click()
 
@@ -136,7 +138,7 @@ export default [
       await candidate.getByRole('button', { name: 'Apply' }).click()
       await page.getByText('Personal AI changes saved in history.').waitFor({ timeout: 30_000 })
       await candidate.waitFor({ state: 'detached' })
-      await dialog.getByText('Applied', { exact: false }).waitFor()
+      await dialog.getByText('Applied, saved as a version in history').waitFor()
       await menuUndo(page, host, true)
       await page.keyboard.press('Escape')
       await dialog.waitFor({ state: 'detached' })

@@ -7,7 +7,7 @@ import { Dialog } from '../kit/Dialog'
 import { Notice } from '../kit/Notice'
 import type { KeyChoice } from '../../session/aiKey/aiKeySession'
 import { KEY_FORM_TEXTS } from './DesktopKeyForm'
-
+import './aikey.css'
 
 export const IMPORTED_KEY_TEXTS = {
   title: msg('Файл содержит ключ OpenRouter'),
@@ -35,6 +35,7 @@ export function ImportedKeyDialog({ vault, onChoose }: ImportedKeyDialogProps) {
   return (
     <Dialog
       alert
+      className="aikey-imported"
       title={t(IMPORTED_KEY_TEXTS.title)}
       onClose={() => onChoose(null)}
       footer={
@@ -53,7 +54,7 @@ export function ImportedKeyDialog({ vault, onChoose }: ImportedKeyDialogProps) {
       }
     >
       <p>{t(IMPORTED_KEY_TEXTS.text)}</p>
-      <Notice tone="warning">
+      <Notice tone="warning" className="aikey-imported__warning">
         <p>{t(IMPORTED_KEY_TEXTS.warning)}</p>
         <ul>
           {IMPORTED_KEY_TEXTS.points.map((point) => (

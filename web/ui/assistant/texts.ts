@@ -23,7 +23,8 @@ export const TEXTS = {
   pending: msg('Ожидание ответа…'),
   cost: msg('Стоимость: {p0} $'),
   costUnknown: msg('Стоимость неизвестна'),
-  applied: msg('Применено'),
+  // The version stays in history after an undo, so the mark stays true then too.
+  applied: msg('Применено, версия сохранена в истории'),
   discarded: msg('Отклонено'),
   message: msg('Сообщение для AI'),
   send: msg('Отправить'),
