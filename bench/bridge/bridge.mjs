@@ -24,25 +24,33 @@ const frameScript = `
   new DataView(frame.buffer).setUint32(0, header.length, true)
   frame.set(header, 4)`
 
-// Page side: one round trip of that frame through the echo command; checks
-// the reply byte for byte at its ends.
+// Page side: one round trip of that frame through the echo command (or, for
+// the floor, through the scheme handler's bare echo, which no command is
+// behind); checks the reply byte for byte at its ends. One call per round
+// trip: on a loaded machine six 75 MiB round trips outlast one WebDriver call.
 const roundTripScript = `
-  const [size, runs] = args
+  const [size, command] = args
   const host = window.__STOWRA_HOST__ ?? window.__STOWRA_INTERNALS__
   ${frameScript}
   for (let i = 4 + header.length; i < frame.length; i += 4099) frame[i] = i & 0xff
   frame[frame.length - 1] = 0x5a
+  const t0 = performance.now()
+  const reply = new Uint8Array(await host.invoke(command, frame))
+  const t1 = performance.now()
+  if (reply.length !== frame.length || reply[reply.length - 1] !== 0x5a || reply[4] !== frame[4])
+    throw new Error('echo differs: ' + reply.length)
+  return t1 - t0
+`
+
+// Round trips of `size` bytes through `command`: one warm-up, then RUNS timed.
+async function roundTrips(program, size, command) {
   const times = []
-  for (let r = 0; r <= runs; r++) {
-    const t0 = performance.now()
-    const reply = new Uint8Array(await host.invoke('bench_echo', frame))
-    const t1 = performance.now()
-    if (reply.length !== frame.length || reply[reply.length - 1] !== 0x5a || reply[4] !== frame[4])
-      throw new Error('echo differs: ' + reply.length)
-    if (r > 0) times.push(t1 - t0)
+  for (let r = 0; r <= RUNS; r++) {
+    const time = await program.executeAsync(roundTripScript, [size, command])
+    if (r > 0) times.push(time)
   }
   return times
-`
+}
 
 // Page side: bridge_version latencies while `blocking` calls hold the blocking pool.
 const versionScript = `
@@ -91,11 +99,18 @@ try {
   const baseline = await program.executeAsync(`return await (window.__STOWRA_HOST__ ?? window.__STOWRA_INTERNALS__).invoke('bench_stats', {})`)
   console.error(`peak memory before any frame: ${baseline.peakRssBytes}`)
   for (const [key, size] of SIZES) {
-    const times = await program.executeAsync(roundTripScript, [size, RUNS])
+    const times = await roundTrips(program, size, 'bench_echo')
     result[key] = round(median(times))
     console.error(`${key}: ${times.map(round).join(', ')}`)
   }
-  const split = await program.executeAsync(splitScript, [75 * 1024 * 1024, 3])
+  // The floor in the same run: the same frame through the page's bridge and WebKit's transport, answered
+  // by the scheme handler itself. What the echo command takes beyond it is what the program's side adds.
+  const bare = await roundTrips(program, 75 * 1024 * 1024, 'bench_bare_echo')
+  result.bareScheme75MiBMs = round(median(bare))
+  result.roundTrip75MiBToBareRatio = round(result.roundTrip75MiBMs / result.bareScheme75MiBMs)
+  console.error(`bareScheme75MiBMs: ${bare.map(round).join(', ')}`)
+  const split = []
+  for (let i = 0; i < 3; i++) split.push(...(await program.executeAsync(splitScript, [75 * 1024 * 1024, 1])))
   console.error(`75 MiB until reply headers: ${split.map((x) => round(x[0])).join(', ')}; reply body: ${split.map((x) => round(x[1])).join(', ')}`)
   const times = (await program.executeAsync(versionScript, [BLOCKING_CALLS, VERSION_CALLS])).sort((a, b) => a - b)
   const pct = (p) => times[Math.min(times.length - 1, Math.ceil((p / 100) * times.length) - 1)]

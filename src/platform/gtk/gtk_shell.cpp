@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 
 #include "platform/asset_server.h"
 #include "platform/bridge_transport.h"
@@ -308,6 +309,16 @@ class GtkShell final : public ShellBuilder, public Shell {
     auto* self = static_cast<GtkShell*>(self_ptr);
     WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
     std::string label = (view != nullptr && view == self->web_view_) ? kMainWindow : "";
+#ifdef STOWRA_BENCH_COMMANDS
+    // The transport's floor for bench/bridge: the body read as every call's is and handed straight back
+    // through the same responder, with no permission check, dispatcher, thread or command in between.
+    if (std::string_view(webkit_uri_scheme_request_get_path(request)) == "/bench_bare_echo") {
+      IpcRequest bare = read_ipc_request(request, std::move(label));
+      const int status = bare.method == "POST" ? 200 : 204;
+      make_responder(request, self->config_.page_origin)->respond({status, "application/octet-stream", std::move(bare.body)});
+      return;
+    }
+#endif
     self->transport_->handle(read_ipc_request(request, std::move(label)),
                              make_responder(request, self->config_.page_origin));
   }
