@@ -2,10 +2,10 @@
 import type { ReactNode } from 'react'
 import { WorkspaceFiles } from '../ui/files/WorkspaceFiles'
 import type { DesktopShell } from '../host/services/desktopShell'
-import { useCredentialStatus } from '../ui/aikey/useCredentialStatus'
+import { useKeyConfigured } from '../ui/aikey/useKeyConfigured'
 
 export function WorkspaceFilesMount({ shell, children }: { shell: DesktopShell; children: ReactNode }) {
-  const configured = useCredentialStatus(shell.ai).configured
+  const configured = useKeyConfigured()
   return (
     <WorkspaceFiles hostClose={shell.capabilities.hostClose} platform={shell.runtime.platform} keyConfigured={configured} codecCarriesKey={shell.codec.carriesKey === true}>
       {children}

@@ -7,6 +7,7 @@ import { get_conversation } from '../../session/assistant/conversationStore'
 import { Dialog } from '../kit/Dialog'
 import { Notice } from '../kit/Notice'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
+import { useKeyConfigured } from '../aikey/useKeyConfigured'
 import { AssistantSettings } from './AssistantSettings'
 import { CandidateCard } from './CandidateCard'
 import { Composer } from './Composer'
@@ -18,7 +19,7 @@ export function AssistantDialog({ onClose }: { onClose(): void }) {
   const store = usePlannerStore()
   const session = store.assistant
   const state = usePlanner((s) => s.assistant)
-  const configured = usePlanner((s) => s.aiKey.status?.configured === true)
+  const configured = useKeyConfigured()
   const projectId = usePlanner((s) => s.workspace.projects.find((p) => p.id === s.workspace.activeId)?.id ?? s.workspace.projects[0]!.id)
   const conversation = usePlanner(() => get_conversation(store, projectId))
   const hasPlan = usePlanner((s) => s.workspace.plans[projectId] !== undefined)

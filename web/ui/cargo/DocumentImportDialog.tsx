@@ -13,6 +13,7 @@ import { Field } from '../kit/Field'
 import { UnitSystemProvider } from '../kit/measurements'
 import { useActiveProject, useCanEdit } from '../kit/selectors'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
+import { useKeyConfigured } from '../aikey/useKeyConfigured'
 import { DOC_TEXTS } from './documentImportTexts'
 import { ImportReviewTable } from './ImportReviewTable'
 
@@ -29,7 +30,7 @@ export function DocumentImportDialog() {
   const catalog = usePlanner((s) => s.workspace.catalog)
   const settings = usePlanner((s) => s.ai.settings)
   const language = usePlanner((s) => s.preferences.language) as LanguageCode
-  const keyAvailable = usePlanner((s) => s.aiKey.status?.configured === true)
+  const keyAvailable = useKeyConfigured()
   const inputRef = useRef<HTMLInputElement>(null)
   const onClose = store.close_dialog
   const error = failure ? shown(failure) : null
