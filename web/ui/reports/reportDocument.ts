@@ -46,17 +46,25 @@ export async function create_report_document(project: Project, language: Languag
   }
   doc.setFont(FAMILY, 'normal')
   // The report's own texts are all in the report fonts; the project's and the company's may not be.
-  const fallback = lacks_glyphs(doc, `${JSON.stringify(project)}${extraText}`)
-  if (fallback) {
-    const [plain, strong] = await Promise.all([load_report_font(FALLBACK_FONT, loader), load_report_font(FALLBACK_BOLD_FONT, loader)])
-    doc.addFileToVFS('ReportFallback.ttf', plain)
-    doc.addFont('ReportFallback.ttf', FALLBACK_FAMILY, 'normal', undefined, 'Identity-H')
-    doc.addFileToVFS('ReportFallback-Bold.ttf', strong)
-    doc.addFont('ReportFallback-Bold.ttf', FALLBACK_FAMILY, 'bold', undefined, 'Identity-H')
-    doc.setFont(FAMILY, 'normal')
-  }
+  const fallback = lacks_glyphs(doc, `${JSON.stringify(project)}${extraText}`) && (await add_fallback_face(doc, loader))
   guard_text(doc, FAMILY, fallback ? FALLBACK_FAMILY : undefined)
   return doc
+}
+
+/** Adds the fallback face; without it the report is still made, its missing characters marked and named. */
+async function add_fallback_face(doc: Doc, loader: FontLoader | undefined): Promise<boolean> {
+  let faces: string[]
+  try {
+    faces = await Promise.all([load_report_font(FALLBACK_FONT, loader), load_report_font(FALLBACK_BOLD_FONT, loader)])
+  } catch {
+    return false
+  }
+  doc.addFileToVFS('ReportFallback.ttf', faces[0]!)
+  doc.addFont('ReportFallback.ttf', FALLBACK_FAMILY, 'normal', undefined, 'Identity-H')
+  doc.addFileToVFS('ReportFallback-Bold.ttf', faces[1]!)
+  doc.addFont('ReportFallback-Bold.ttf', FALLBACK_FAMILY, 'bold', undefined, 'Identity-H')
+  doc.setFont(FAMILY, 'normal')
+  return true
 }
 
 /** Whether the report font lacks a character of the text that another face might have. */

@@ -12,6 +12,7 @@ import { solve_plan } from '../../engine/solvers/solvePlan'
 import { body, project, row } from '../../tests/planner/fixtures'
 import { nodeDiagram, nodeFontLoader, pdfPages } from '../../tests/support/nodeReports'
 import type { Doc } from './reportDocument'
+import type { FontLoader } from './reportFonts'
 import { undrawn_characters } from './guardText'
 import { build_loading_instructions } from './loadingInstructions'
 import { build_loading_plan } from './loadingPlan'
@@ -75,6 +76,14 @@ describe('texts pasted into a report', () => {
     for (const name of ['Tab name', 'Ctrlxy', 'bidi abc end', 'emoji □ box', '□□□□□□']) expect(steps.filter((line) => line.trim().endsWith(`— ${name}`))).toHaveLength(2)
     expect(text.match(/X \d+ \/ Y \d+ \/ Z \d+ cm · 100 × 50 × 40 cm · 12 kg/g)).toHaveLength(12)
     expect(undrawn_characters(doc)).toContain('😀')
+  })
+
+  it('without the fallback face are still drawn whole, the letters it would draw marked and named', async () => {
+    const { project: p, plan } = planned(project([row('a', { name: 'صندوق', quantity: 2, weight: 12 })]))
+    const refusing: FontLoader = (path) => (path.includes('Fallback') ? Promise.reject(new Error('gone')) : nodeFontLoader(path))
+    const doc = await build_loading_plan(p, plan, 'en', { ...drawing, fontLoader: refusing })
+    expect(pdfPages(doc)[0]).toContain('Item 1 · □□□□□ — 2 pcs · 100 × 50 × 40 cm · 12 kg/piece')
+    expect(undrawn_characters(doc)).toEqual(['ص', 'ن', 'د', 'و', 'ق'])
   })
 
   it('embed the fallback face only for a project that needs it', async () => {
