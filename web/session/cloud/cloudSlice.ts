@@ -9,7 +9,8 @@ import type { CloudSessionState } from '../../host/contract/hostTypes'
 import type { CloudReplyOf } from '../../host/contract/cloudApi'
 import { createCloudSyncService, type CloudSyncService, type CloudSyncView } from '../cloudSync/cloudSyncService'
 import type { BindingStorage } from '../cloudSync/syncBinding'
-import { createCloudCopies, type CloudCopies } from '../cloudCopies/cloudCopies'
+import { createCloudCopies } from '../cloudCopies/cloudCopies'
+import { createCopiesPanel, HIDDEN_COPIES, type CopiesPanelState } from '../cloudCopies/copiesPanel'
 import { aiRequestPending } from '../cloudCopies/copiesModel'
 import { createPlanLinks, type PlanLinks } from '../cloudShare/planLinks'
 import type { StoreCore } from '../store/storeCore'
@@ -29,6 +30,8 @@ export interface CloudState {
   sync: CloudSyncView
   /** A call asked for a fresh second-factor code; `stepUp` forces one even when none is required. */
   secondFactor: { demanded: boolean; stepUp: boolean }
+  /** The cloud copies panel while it is shown. */
+  copies: CopiesPanelState
 }
 
 export const INITIAL_CLOUD_STATE: CloudState = {
@@ -36,6 +39,7 @@ export const INITIAL_CLOUD_STATE: CloudState = {
   host: null,
   sync: { enabled: false, status: 'off', binding: null, preferenceError: false },
   secondFactor: { demanded: false, stepUp: false },
+  copies: HIDDEN_COPIES,
 }
 
 export interface CloudDeps {
@@ -80,7 +84,7 @@ export function createCloudSlice(core: StoreCore, deps: CloudDeps | null, openDi
     now: () => core.deps.now(),
     client,
   })
-  const copies: CloudCopies = createCloudCopies({
+  const operations = createCloudCopies({
     client,
     sync,
     workspace: {
@@ -89,6 +93,17 @@ export function createCloudSlice(core: StoreCore, deps: CloudDeps | null, openDi
       restore: (snapshot) => core.controller.restoreSnapshot(snapshot),
       canEdit: () => core.can_edit(),
       conversations: () => core.state().ai.conversations,
+    },
+  })
+  const copies = createCopiesPanel({
+    copies: operations,
+    sync,
+    state: () => cloudState().copies,
+    set: (patch) => setCloud({ copies: { ...cloudState().copies, ...patch } }),
+    notify: (text) => core.notify(text),
+    chosenOrganization: () => chosenOrganization,
+    rememberOrganization: (organization) => {
+      chosenOrganization = organization
     },
   })
   const links: PlanLinks = createPlanLinks(client)
@@ -182,10 +197,6 @@ export function createCloudSlice(core: StoreCore, deps: CloudDeps | null, openDi
     sync,
     copies,
     links,
-    chosenOrganization: () => chosenOrganization,
-    chooseOrganization(organization: string): void {
-      chosenOrganization = organization
-    },
     shareOrganization,
     /** The export menu's share action: the links dialog for a role that may publish, else the cloud panel to sign in. */
     share_plan(): void {

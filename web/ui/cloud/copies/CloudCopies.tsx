@@ -1,12 +1,12 @@
 // The cloud copies of the workspace: the space to keep them in (the personal space or an organization),
-// the cloud copy's version, saving, opening and downloading it, its history, and automatic sync. Every
-// failure leaves the local workspace as it was; a reply is applied only in the context it was asked in.
+// the cloud copy's version, saving, opening and downloading it, its history, and automatic sync. What the
+// panel shows is the store's copies state; every button calls one of its intents.
 import './cloudCopies.css'
-import { useCallback, useEffect, useId, useRef, useState } from 'react'
+import { useEffect, useId } from 'react'
 import { t } from '../../../engine/i18n'
 import type { TranslationParams } from '../../../engine/i18n'
-import { CloudError, SessionSupersededError } from '../../../session/cloud/cloudErrors'
-import type { CloudSyncService } from '../../../session/cloudSync/cloudSyncService'
+import type { CopiesLine } from '../../../session/cloudCopies/copiesPanel'
+import type { CloudOrganization } from '../../../session/cloudCopies/copiesModel'
 import { SharedLimits } from '../../../engine/limits/sharedLimits'
 import { Button } from '../../kit/Button'
 import { Field } from '../../kit/Field'
@@ -15,173 +15,47 @@ import { Table } from '../../kit/Table'
 import { usePlanner, usePlannerStore } from '../../kit/usePlanner'
 import { useWorkspaceFileActions } from '../../files/WorkspaceFiles'
 import { COPIES, copiesFailureMessage, syncStatusLine } from './copiesTexts'
-import { chooseOrganization, jsonFile, type CloudOrganization } from '../../../session/cloudCopies/copiesModel'
 
 export interface CloudCopiesProps {
   userId: string
   organizations: readonly CloudOrganization[]
-  sync: CloudSyncService
   /** The cloud's GET /config reply, for its workspace size limit. */
   maxWorkspaceBytes?: number
-  /** A 401 outside sign-in: the session is gone. */
-  onSignedOut(): void
 }
 
-type Operation = 'organization' | 'save' | 'load' | 'export' | null
-type Line = { text: string; values?: TranslationParams; tone: 'info' | 'success' | 'error' } | null
-interface CopyInfo {
-  version: number
+function lineOf(line: CopiesLine): { text: string; values?: TranslationParams; tone: 'success' | 'error' } {
+  if (line.kind === 'saved') return { text: COPIES.saved, values: { p0: line.version }, tone: 'success' }
+  if (line.kind === 'opened') return { text: line.text, tone: 'success' }
+  return { text: copiesFailureMessage(line.error), tone: 'error' }
 }
 
 export function CloudCopies(props: CloudCopiesProps) {
-  const { userId, organizations, sync, onSignedOut } = props
+  const { userId, organizations } = props
   const store = usePlannerStore()
-  const copies = store.cloud.copies
+  const panel = store.cloud.copies
   const files = useWorkspaceFileActions()
   const syncView = usePlanner((s) => s.cloud.sync)
-  const [personal, setPersonal] = useState<{ status: 'loading' | 'ready' | 'error'; organization: string | null }>({ status: 'loading', organization: null })
-  const [organization, setOrganization] = useState<string | null>(null)
-  const [info, setInfo] = useState<CopyInfo | null>(null)
-  const [reading, setReading] = useState(false)
-  const [busy, setBusy] = useState<Operation>(null)
-  const [conflict, setConflict] = useState(false)
-  const [confirmLoad, setConfirmLoad] = useState(false)
-  const [confirmVersion, setConfirmVersion] = useState<number | null>(null)
-  const [history, setHistory] = useState<{ version: number; createdAt: string }[] | null>(null)
-  const [line, setLine] = useState<Line>(null)
-  const operation = useRef(0)
+  const { personal, organization, info, reading, busy, conflict, confirming, history, line: shown } = usePlanner((s) => s.cloud.copies)
   const ids = useId()
   const maxBytes = Math.min(props.maxWorkspaceBytes ?? SharedLimits.cloudCopyBytes, SharedLimits.cloudCopyBytes)
 
-  const role = organization === personal.organization ? 'owner' : organizations.find((o) => o.id === organization)?.role
+  useEffect(() => panel.show(userId, organizations), [panel, userId, organizations])
+  useEffect(() => () => panel.hide(), [panel])
+
+  const role = panel.role()
   const canWrite = role === 'owner' || role === 'editor'
   const blocked = conflict || syncView.status === 'conflict'
-
-  useEffect(() => {
-    let live = true
-    // A sign-in just accepted may overtake the first read: that read is asked again, once.
-    const read = () => copies.personalSpace().catch((error: unknown) => (error instanceof SessionSupersededError ? copies.personalSpace() : Promise.reject(error)))
-    read()
-      .then((organization) => live && setPersonal({ status: 'ready', organization }))
-      .catch((error: unknown) => {
-        if (!live) return
-        setPersonal({ status: 'error', organization: null })
-        setLine({ text: copiesFailureMessage(error instanceof CloudError ? new CloudError(error.status, 'personal_space_unavailable') : error), tone: 'error' })
-      })
-    return () => {
-      live = false
-    }
-  }, [userId, copies])
-
-  useEffect(() => {
-    if (personal.status === 'loading') return
-    setOrganization(chooseOrganization({ chosenBefore: store.cloud.chosenOrganization(), personal: personal.organization, organizations, binding: sync.view().binding }))
-  }, [personal, organizations, sync, store])
-
-  // A new context: what the panel showed belongs to the old one.
-  useEffect(() => {
-    operation.current += 1
-    setInfo(null)
-    setHistory(null)
-    setConflict(false)
-    if (organization === null) return
-    setLine(null)
-    store.cloud.chooseOrganization(organization)
-    sync.setContext({ userId, organization })
-    if (role === 'loader') return
-    const started = operation.current
-    setReading(true)
-    copies
-      .version(organization)
-      .then((version) => started === operation.current && setInfo({ version }))
-      .catch((error: unknown) => started === operation.current && setLine({ text: copiesFailureMessage(error), tone: 'error' }))
-      .finally(() => started === operation.current && setReading(false))
-  }, [organization, userId, role, sync, copies, store])
-
-  const run = useCallback(
-    async (kind: Exclude<Operation, null>, body: (inContext: () => boolean) => Promise<void>) => {
-      const started = ++operation.current
-      const at = organization
-      const inContext = () => started === operation.current && at === organization
-      setBusy(kind)
-      setLine(null)
-      try {
-        await body(inContext)
-      } catch (error) {
-        if (!inContext()) return
-        if (error instanceof CloudError && error.status === 409 && error.code === 'conflict') setConflict(true)
-        if (error instanceof CloudError && error.status === 401) onSignedOut()
-        setLine({ text: copiesFailureMessage(error), tone: 'error' })
-      } finally {
-        if (started === operation.current) setBusy(null)
-      }
-    },
-    [organization, onSignedOut],
-  )
-
-  const connectPersonal = () =>
-    run('organization', async () => {
-      const space = await copies.connectPersonal(userId)
-      setPersonal({ status: 'ready', organization: space })
-      setOrganization(space)
-    })
-
-  const save = () =>
-    run('save', async (inContext) => {
-      if (!info || organization === null) return
-      const version = await copies.save(organization, info.version, maxBytes, inContext)
-      if (version === null || !inContext()) return
-      setInfo({ version })
-      setLine({ text: COPIES.saved, values: { p0: version }, tone: 'success' })
-    })
-
-  const load = () =>
-    run('load', async (inContext) => {
-      setConfirmLoad(false)
-      if (organization === null) return
-      // "Replace local workspace" was the question: the panel's notice already tells what is replaced.
-      const opened = await copies.open(organization, null, inContext)
-      if (!opened) return
-      // Opening a copy by hand does not switch sync on: say so when it is off. The planner closes its
-      // dialogs when a workspace is opened, so the notice says it below the planner too.
-      const said = store.getState().cloud.sync.enabled ? COPIES.opened : COPIES.openedSyncOff
-      store.notify(said)
-      if (!inContext()) return
-      if (opened.version !== null) setInfo({ version: opened.version })
-      setConflict(false)
-      setLine({ text: said, tone: 'success' })
-    })
-
-  const exportCloud = () =>
-    run('export', async () => {
-      if (organization === null) return
-      await files.exportFile(jsonFile('Stowra-cloud-export.json', await copies.exportCloud(organization)))
-    })
-
-  const showHistory = () =>
-    run('load', async (inContext) => {
-      if (organization === null) return
-      const list = await copies.history(organization)
-      if (inContext()) setHistory(list)
-    })
-
-  const downloadVersion = (version: number) =>
-    run('export', async () => {
-      if (organization === null) return
-      await files.exportFile(jsonFile(`Stowra-cloud-v${version}.json`, await copies.versionDocument(organization, version)))
-    })
-
-  const openVersion = (version: number) =>
-    run('load', async (inContext) => {
-      setConfirmVersion(null)
-      if (organization === null) return
-      const opened = await copies.open(organization, version, inContext)
-      if (!opened) return
-      store.notify(COPIES.openedSyncOff)
-      if (!inContext()) return
-      setConflict(false)
-      setLine({ text: COPIES.openedSyncOff, tone: 'success' })
-    })
+  const line = shown ? lineOf(shown) : null
+  const confirmLoad = confirming?.kind === 'load'
+  const confirmVersion = confirming?.kind === 'version' ? confirming.version : null
+  const exportFile = files.exportFile
+  const connectPersonal = panel.connectPersonal
+  const save = () => panel.save(maxBytes)
+  const load = panel.load
+  const exportCloud = () => panel.exportCloud(exportFile)
+  const showHistory = panel.showHistory
+  const downloadVersion = (version: number) => panel.downloadVersion(version, exportFile)
+  const openVersion = panel.openVersion
 
   const choices = [...(personal.organization ? [{ id: personal.organization, name: t(COPIES.personalSpace) }] : []), ...organizations.filter((o) => o.id !== personal.organization)]
   const disabled = busy !== null
@@ -192,7 +66,7 @@ export function CloudCopies(props: CloudCopiesProps) {
         <div className="cloud-copies__space">
           {choices.length > 0 ? (
             <Field label={t(COPIES.organization)} htmlFor={`${ids}-space`}>
-              <select id={`${ids}-space`} className="select cloud-copies__select" value={organization ?? ''} disabled={disabled} onChange={(event) => setOrganization(event.target.value)}>
+              <select id={`${ids}-space`} className="select cloud-copies__select" value={organization ?? ''} disabled={disabled} onChange={(event) => panel.chooseOrganization(event.target.value)}>
                 {choices.map((choice) => (
                   <option key={choice.id} value={choice.id}>
                     {choice.name}
@@ -218,7 +92,7 @@ export function CloudCopies(props: CloudCopiesProps) {
             <Button variant="primary" disabled={disabled || !canWrite || !info || blocked} onClick={() => void save()}>
               {t(COPIES.save)}
             </Button>
-            <Button disabled={disabled || !info} onClick={() => setConfirmLoad(true)}>
+            <Button disabled={disabled || !info} onClick={() => panel.ask({ kind: 'load' })}>
               {t(COPIES.load)}
             </Button>
             <Button disabled={disabled || organization === null} onClick={() => void exportCloud()}>
@@ -237,7 +111,7 @@ export function CloudCopies(props: CloudCopiesProps) {
             <Button variant="danger" size="sm" disabled={disabled} onClick={() => void load()}>
               {t(COPIES.replace)}
             </Button>
-            <Button size="sm" variant="ghost" onClick={() => setConfirmLoad(false)}>
+            <Button size="sm" variant="ghost" onClick={() => panel.ask(null)}>
               {t(COPIES.cancel)}
             </Button>
           </div>
@@ -250,7 +124,7 @@ export function CloudCopies(props: CloudCopiesProps) {
             aria-describedby={`${ids}-sync`}
             checked={syncView.enabled}
             disabled={disabled || syncView.binding === null}
-            onChange={(event) => (event.target.checked ? sync.enable() : sync.disable())}
+            onChange={(event) => panel.setSync(event.target.checked)}
           />
           <span className="field__label">{t(COPIES.syncSwitch)}</span>
         </label>
@@ -280,7 +154,7 @@ export function CloudCopies(props: CloudCopiesProps) {
                         <Button size="sm" disabled={disabled} onClick={() => void downloadVersion(entry.version)}>
                           {t(COPIES.downloadJson)}
                         </Button>
-                        <Button size="sm" disabled={disabled} onClick={() => setConfirmVersion(entry.version)}>
+                        <Button size="sm" disabled={disabled} onClick={() => panel.ask({ kind: 'version', version: entry.version })}>
                           {t(COPIES.openLocally)}
                         </Button>
                       </div>
@@ -297,7 +171,7 @@ export function CloudCopies(props: CloudCopiesProps) {
                 <Button variant="danger" size="sm" disabled={disabled} onClick={() => void openVersion(confirmVersion)}>
                   {t(COPIES.openVersion, { p0: confirmVersion })}
                 </Button>
-                <Button size="sm" variant="ghost" onClick={() => setConfirmVersion(null)}>
+                <Button size="sm" variant="ghost" onClick={() => panel.ask(null)}>
                   {t(COPIES.cancel)}
                 </Button>
               </div>

@@ -2,6 +2,7 @@
 import { msg } from '../../../engine/i18n/messages'
 import type { CloudSyncStatus } from '../../../session/cloudSync/cloudSync'
 import { cloudFailureMessage } from '../cloudMessages'
+import { COPY_OPENED, COPY_OPENED_SYNC_OFF } from '../../../session/cloudCopies/copiesPanel'
 
 export const COPIES = {
   connectPersonal: msg('Подключить личное облако'),
@@ -17,8 +18,8 @@ export const COPIES = {
   loadNotice: msg(
     'Загрузка заменит текущее локальное рабочее пространство. Если есть несохранённые изменения, сначала скачайте резервную копию JSON. Ваш личный ключ останется на этом устройстве.',
   ),
-  opened: msg('Облачная копия открыта. Ваш личный ключ остался на этом устройстве.'),
-  openedSyncOff: msg('Облачная копия открыта. Ваш личный ключ остался на этом устройстве. Автоматическая синхронизация выключена: включите её, чтобы облачная копия обновлялась сама.'),
+  opened: COPY_OPENED,
+  openedSyncOff: COPY_OPENED_SYNC_OFF,
   exportJson: msg('Скачать облачный JSON'),
   history: msg('История облачных версий'),
   version: msg('Версия {p0}'),
