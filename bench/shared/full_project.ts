@@ -6,12 +6,11 @@ const ROWS = 500
 const PER_ROW = 5
 const EDGE = 20
 
-/** 2,500 cubes of 20 cm in layers of 12 × 68 on the floor of one long body, every unit supported from below. */
-export function fullProject(): { project: Project; plan: Plan } {
-  const cargo: CargoRow[] = Array.from({ length: ROWS }, (_, i) => row(`row-${String(i).padStart(3, '0')}`, { name: `Carton ${i}`, length: EDGE, width: EDGE, height: EDGE, quantity: PER_ROW, weight: 2 }))
-  const project: Project = {
-    id: 'bench',
-    name: 'Benchmark load',
+/** A project of the benchmarks: the given rows in one long body of 13.6 m. */
+export function benchProject(id: string, name: string, cargo: CargoRow[]): Project {
+  return {
+    id,
+    name,
     reference: '',
     origin: '',
     destination: '',
@@ -20,6 +19,12 @@ export function fullProject(): { project: Project; plan: Plan } {
     equipment: body({ length: 1360, width: 245, height: 270, doorWidth: 245, doorHeight: 270, payload: 30000 }),
     strategy: 'compact',
   }
+}
+
+/** 2,500 cubes of 20 cm in layers of 12 × 68 on the floor of one long body, every unit supported from below. */
+export function fullProject(): { project: Project; plan: Plan } {
+  const cargo: CargoRow[] = Array.from({ length: ROWS }, (_, i) => row(`row-${String(i).padStart(3, '0')}`, { name: `Carton ${i}`, length: EDGE, width: EDGE, height: EDGE, quantity: PER_ROW, weight: 2 }))
+  const project = benchProject('bench', 'Benchmark load', cargo)
   const placements: Placement[] = []
   const perLayer = 12 * 68
   for (let n = 0; n < ROWS * PER_ROW; n++) {

@@ -1,7 +1,8 @@
-// The project of the long-notes autosave case: 400 rows, each with a note near the 20,000-character limit
-// of a text, about 7.7 MB of workspace file with the history, planned (every unit placed) so that a rename keeps its plan.
-import { body, row } from '../../web/tests/planner/fixtures'
+// The project of the long-notes autosave case: 400 rows, each with a note of 9,500 characters, which make a
+// workspace file of about 7.7 MB; planned (every unit placed), so that a rename keeps its plan.
+import { row } from '../../web/tests/planner/fixtures'
 import { plan_fingerprint, verify_plan, type CargoRow, type Placement, type Plan, type Project } from '../../web/engine/core'
+import { benchProject } from './full_project'
 
 const ROWS = 400
 const NOTE_CHARS = 9_500
@@ -20,17 +21,7 @@ export function longNotesProject(): { project: Project; plan: Plan } {
   const cargo: CargoRow[] = Array.from({ length: ROWS }, (_, i) =>
     row(`row-${String(i).padStart(3, '0')}`, { name: `Carton ${i}`, length: EDGE, width: EDGE, height: EDGE, quantity: 1, weight: 2, note: note(i) }),
   )
-  const project: Project = {
-    id: 'notes',
-    name: 'Long notes load',
-    reference: '',
-    origin: '',
-    destination: '',
-    updatedAt: '2026-03-01T10:00:00.000Z',
-    cargo,
-    equipment: body({ length: 1360, width: 245, height: 270, doorWidth: 245, doorHeight: 270, payload: 30000 }),
-    strategy: 'compact',
-  }
+  const project = benchProject('notes', 'Long notes load', cargo)
   const placements: Placement[] = cargo.map((r, n) => ({
     unitId: `${r.id}:1`, cargoId: r.id, instance: 1, container: 0, x: Math.floor(n / 12) * EDGE, y: (n % 12) * EDGE, z: 0, length: EDGE, width: EDGE, height: EDGE, step: n + 1,
   }))

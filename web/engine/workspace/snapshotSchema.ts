@@ -127,17 +127,21 @@ export const HistoryEntrySchema = z.strictObject({
 // histories would otherwise be re-read in full at every commit. An entry that does not match reports the
 // entry schema's own issues at their own paths, so the version-or-damaged decision is unchanged. The value
 // passes through as it is: the schemas have no defaults or transforms, so the parsed copy would be equal.
+function remembered(schema: z.ZodType, matched: WeakSet<object>) {
+  return z.unknown().check((ctx) => {
+    const value = ctx.value
+    if (value !== null && typeof value === 'object' && matched.has(value)) return
+    const parsed = schema.safeParse(value)
+    if (!parsed.success) {
+      for (const issue of parsed.error.issues) ctx.issues.push({ ...issue, input: undefined } as (typeof ctx.issues)[number])
+      return
+    }
+    matched.add(value as object)
+  })
+}
+
 const matchedEntries = new WeakSet<object>()
-const RememberedHistoryEntry = z.unknown().check((ctx) => {
-  const value = ctx.value
-  if (value !== null && typeof value === 'object' && matchedEntries.has(value)) return
-  const parsed = HistoryEntrySchema.safeParse(value)
-  if (!parsed.success) {
-    for (const issue of parsed.error.issues) ctx.issues.push({ ...issue, input: undefined } as (typeof ctx.issues)[number])
-    return
-  }
-  matchedEntries.add(value as object)
-})
+const RememberedHistoryEntry = remembered(HistoryEntrySchema, matchedEntries)
 
 /**
  * Notes that `loaded`, the loaded form of an entry that matched the schema (the same entry with its plan's
@@ -150,33 +154,11 @@ export function note_loaded_entry(loaded: object, matched: unknown): void {
 
 // The same for a project's cargo rows in a snapshot: an edit of anything else in the project (its name, say)
 // makes a new project record around the same rows, whose notes may run to megabytes. Rows matched once pass
-// through as the same array, so the snapshot's text writes them once too (snapshotText.ts).
-const matchedCargo = new WeakSet<object>()
-const CargoRowsSchema = z.array(CargoRowSchema).max(PLANNING_LIMITS.maxCargoRows)
-const RememberedCargoRows = z.unknown().check((ctx) => {
-  const value = ctx.value
-  if (value !== null && typeof value === 'object' && matchedCargo.has(value)) return
-  const parsed = CargoRowsSchema.safeParse(value)
-  if (!parsed.success) {
-    for (const issue of parsed.error.issues) ctx.issues.push({ ...issue, input: undefined } as (typeof ctx.issues)[number])
-    return
-  }
-  matchedCargo.add(value as object)
-})
+// through as the same array, so the snapshot's text writes them once too (snapshotText.ts). And a stored
+// plan, whose fingerprint text holds every cargo row too, is kept as it is until it is replaced.
+const RememberedCargoRows = remembered(z.array(CargoRowSchema).max(PLANNING_LIMITS.maxCargoRows), new WeakSet())
 const SnapshotProjectSchema = ProjectSchema.extend({ cargo: RememberedCargoRows })
-
-// And a stored plan, whose fingerprint text holds every cargo row too: kept as it is until it is replaced.
-const matchedPlans = new WeakSet<object>()
-const RememberedPlan = z.unknown().check((ctx) => {
-  const value = ctx.value
-  if (value !== null && typeof value === 'object' && matchedPlans.has(value)) return
-  const parsed = PlanSchema.safeParse(value)
-  if (!parsed.success) {
-    for (const issue of parsed.error.issues) ctx.issues.push({ ...issue, input: undefined } as (typeof ctx.issues)[number])
-    return
-  }
-  matchedPlans.add(value as object)
-})
+const RememberedPlan = remembered(PlanSchema, new WeakSet())
 
 export const LayoutHistorySchema = z.strictObject({
   entries: z.array(RememberedHistoryEntry).min(1).max(MAX_HISTORY_ENTRIES),

@@ -199,18 +199,22 @@ function writePlan(out: Writer, plan: unknown): void {
   )
 }
 
-function writeRows(out: Writer, rows: unknown[]): void {
+/** An array with each item written by `item`; anything else as it is. */
+function writeArray(out: Writer, values: unknown, item: (out: Writer, value: unknown) => void): void {
+  if (!Array.isArray(values)) return out.value(values)
   out.raw('[')
-  rows.forEach((row, i) => {
+  values.forEach((value, i) => {
     if (i > 0) out.raw(',')
-    out.parts.push(omitted(row) ? partOf('null') : rememberedPart(row))
+    item(out, value)
   })
   out.raw(']')
 }
 
+const writeRow = (out: Writer, row: unknown) => out.parts.push(omitted(row) ? partOf('null') : rememberedPart(row))
+
 function writeProject(out: Writer, project: unknown): void {
   if (!isObject(project)) return out.value(omitted(project) ? null : project)
-  out.object(project, (key, value) => (key === 'cargo' && Array.isArray(value) ? writeRows(out, value) : out.value(value)))
+  out.object(project, (key, value) => (key === 'cargo' ? writeArray(out, value, writeRow) : out.value(value)))
 }
 
 function writeEntry(out: Writer, entry: unknown): void {
@@ -228,25 +232,7 @@ function writeEntry(out: Writer, entry: unknown): void {
 
 function writeHistory(out: Writer, history: unknown): void {
   if (!isObject(history)) return out.value(history)
-  out.object(history, (key, value) => {
-    if (key !== 'entries' || !Array.isArray(value)) return out.value(value)
-    out.raw('[')
-    value.forEach((entry, i) => {
-      if (i > 0) out.raw(',')
-      writeEntry(out, entry)
-    })
-    out.raw(']')
-  })
-}
-
-function writeProjects(out: Writer, projects: unknown): void {
-  if (!Array.isArray(projects)) return out.value(projects)
-  out.raw('[')
-  projects.forEach((project, i) => {
-    if (i > 0) out.raw(',')
-    writeProject(out, project)
-  })
-  out.raw(']')
+  out.object(history, (key, value) => (key === 'entries' ? writeArray(out, value, writeEntry) : out.value(value)))
 }
 
 function writePlans(out: Writer, plans: unknown): void {
@@ -258,7 +244,7 @@ function writeWorkspace(out: Writer, workspace: unknown): void {
   if (!isObject(workspace)) return out.value(workspace)
   out.object(workspace, (key, value) => {
     if (key === 'histories' && isObject(value)) return out.object(value, (_id, history) => writeHistory(out, history))
-    if (key === 'projects') return writeProjects(out, value)
+    if (key === 'projects') return writeArray(out, value, writeProject)
     if (key === 'plans') return writePlans(out, value)
     out.value(value)
   })
