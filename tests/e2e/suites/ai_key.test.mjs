@@ -5,7 +5,7 @@ import { execFileSync } from 'node:child_process'
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { answerChooser, run } from '../chooser.mjs'
-import { check, makeHome, withProgram } from '../harness.mjs'
+import { check, makeHome, sleep, withProgram } from '../harness.mjs'
 import { click, fill, pageShows, until } from '../page.mjs'
 
 const KEY = 'sk-or-v1-e2eKeyFromTheTest_0123456789'
@@ -90,6 +90,7 @@ async function checkKeyQuestionLayout(p) {
   const layout = await p.execute(KEY_QUESTION_LAYOUT)
   check(layout.outside.length === 0, `choices past the dialog's edges: ${layout.outside.join(', ')}`)
   check(layout.first === 'Use only in this session' && layout.focused === layout.first, `the dialog opened on ${layout.focused}, its first choice is ${layout.first}`)
+  await sleep(1_000)
   writeFileSync(join(process.env.STOWRA_E2E_SHOTS ?? '/tmp', 'stowra-key-question.png'), Buffer.from(await p.screenshot(), 'base64'))
 }
 
