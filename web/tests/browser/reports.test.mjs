@@ -223,7 +223,8 @@ describe('pasted texts in Chromium', { skip: process.argv.includes('--analysis-o
   it('a tab, Arabic letters and an emoji keep every composition row; the fallback face comes from the page; the emoji is named', async () => {
     const doc = await report('pasted', 'loadingPlan')
     assert.equal(doc.error, undefined)
-    const rows = doc.pages[0].filter((item) => / — 2 pcs · 100 × 50 × 40 cm · 12 kg\/piece$/.test(item.text))
+    // The Arabic name is a run of its own face, so its row reaches pdf.js as several items.
+    const rows = doc.pages[0].filter((item) => /100 × 50 × 40 cm · 12 kg\/piece$/.test(item.text))
     assert.equal(rows.length, 3)
     assert.ok(doc.pages[0].some((item) => item.text === 'Item 1 · Tab name — 2 pcs · 100 × 50 × 40 cm · 12 kg/piece'))
     assert.ok(doc.pages[0].some((item) => item.text === 'Item 3 · emoji □ box — 2 pcs · 100 × 50 × 40 cm · 12 kg/piece'))

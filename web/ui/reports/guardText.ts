@@ -1,11 +1,11 @@
 // Puts every text a report draws or measures through the one cleaning of drawableText.ts, on the
 // document itself: the library's own text, line splitting and width calls are wrapped, so no drawing
-// code can pass a text around it. A text the report font cannot draw but the fallback face can is set
-// whole in the fallback face, so the library's right-to-left ordering and Arabic letter forms work on
-// the whole line; lines split in one face are drawn in that face, so they keep the width they were
-// measured at. What no face can draw becomes the placeholder and is remembered for the user.
+// code can pass a text around it. Each character is set in the report face when it has it, else in the
+// fallback face; a line that needs both is drawn, measured and wrapped run by run, each run in its face,
+// so the library's right-to-left ordering and Arabic letter forms work within the run. What no face can
+// draw becomes the placeholder and is remembered for the user.
 import type { jsPDF } from 'jspdf'
-import { drawable_text, keep_left_to_right, lacking, LRM, type GlyphTest } from './drawableText'
+import { drawable_text, keep_left_to_right, LRM, type GlyphTest } from './drawableText'
 
 interface FontEntry {
   fontName: string
@@ -20,6 +20,7 @@ const PLAIN = /^[\u0020-\u007E]*$/
 const ARABIC_LETTER = /[\u0600-\u06FF\u0750-\u077F\u08A0-\u08FF]/
 // A letter that joins on both sides: an Arabic letter is tested in every form it may take next to it.
 const JOINER = '\u0628'
+const LETTER = /\p{L}/u
 
 /** The characters no face of the document could draw, each once, in the order met. */
 export function undrawn_characters(doc: jsPDF): string[] {
@@ -59,45 +60,96 @@ export function guard_text(doc: jsPDF, family: string, fallback?: string): void 
     }
     return test
   }
-  // Lines that a split set in the fallback face, so that drawing them keeps that face.
-  const fallbackLines = new Set<string>()
-  const faceFor = (text: string, style: string): string => {
-    if (!fallback || PLAIN.test(text)) return family
-    if (fallbackLines.has(text)) return fallback
-    const main = lacking(text, testOf(family, style))
-    return main > 0 && lacking(text, testOf(fallback, style)) < main ? fallback : family
+  interface Run {
+    text: string
+    face: string
   }
-  const within = <T>(text: string, breaks: 'keep' | 'space', apply: (clean: string, face: string) => T): T => {
-    const current = doc.getFont() as FontEntry
-    const style = current.fontStyle
-    const face = faceFor(text, style)
-    if (PLAIN.test(text)) return apply(text, family)
-    const has = testOf(face, style)
-    const clean = drawable_text(text, has, breaks)
+  /** The cleaned text in runs of one face: the report face where it has the character, else the fallback. */
+  const runsOf = (text: string, breaks: 'keep' | 'space', style: string): Run[] => {
+    if (PLAIN.test(text)) return [{ text, face: family }]
+    const main = testOf(family, style)
+    const other = fallback ? testOf(fallback, style) : undefined
+    const clean = drawable_text(text, (code) => main(code) || (other?.(code) ?? false), breaks)
     for (const char of clean.missing) if (!missing.includes(char)) missing.push(char)
-    const ordered = has(LRM.charCodeAt(0)) ? keep_left_to_right(clean.text) : clean.text
-    if (face === current.fontName) return apply(ordered, face)
-    doc.setFont(face, style)
+    const runs: Run[] = []
+    for (const char of keep_left_to_right(clean.text)) {
+      const code = char.charCodeAt(0)
+      const previous = runs.at(-1)
+      // Spaces, figures and marks both faces have stay with the run before them.
+      const shared = !LETTER.test(char) && (other === undefined || (main(code) && other(code)))
+      const face = other && !main(code) ? fallback! : previous && shared ? previous.face : family
+      if (char === LRM && !(face === family ? main : other!)(code)) continue
+      if (previous && previous.face === face) previous.text += char
+      else runs.push({ text: char, face })
+    }
+    return runs.length > 0 ? runs : [{ text: '', face: family }]
+  }
+  /** Calls the library in a face, the document's face given back afterwards. */
+  const inFace = <T>(face: string, call: () => T): T => {
+    const current = doc.getFont() as FontEntry
+    if (face === current.fontName) return call()
+    doc.setFont(face, current.fontStyle)
     try {
-      return apply(ordered, face)
+      return call()
     } finally {
-      doc.setFont(current.fontName, style)
+      doc.setFont(current.fontName, current.fontStyle)
     }
   }
+  const styleNow = () => (doc.getFont() as FontEntry).fontStyle
 
-  const text = doc.text.bind(doc)
+  const text = doc.text.bind(doc) as (...args: unknown[]) => jsPDF
   const split = doc.splitTextToSize.bind(doc)
   const width = doc.getTextWidth.bind(doc)
-  const draw = text as (...args: unknown[]) => jsPDF
-  doc.text = ((value: string | string[], ...rest: unknown[]) =>
-    Array.isArray(value)
-      ? within(value.join('\n'), 'keep', (clean) => draw(clean.split('\n'), ...rest))
-      : within(value, 'space', (clean) => draw(clean, ...rest))) as typeof doc.text
-  doc.splitTextToSize = ((value: string, size: number, options?: unknown) =>
-    within(value, 'keep', (clean, face) => {
-      const lines = split(clean, size, options) as string[]
-      if (face === fallback) for (const line of lines) fallbackLines.add(line)
+  const widthOf = (runs: readonly Run[]) => runs.reduce((sum, run) => sum + inFace(run.face, () => width(run.text)), 0)
+  const measure = (value: string) => widthOf(runsOf(value, 'space', styleNow()))
+
+  const drawLine = (value: string, rest: unknown[]): jsPDF => {
+    const runs = runsOf(value, 'space', styleNow())
+    if (runs.length === 1) return inFace(runs[0]!.face, () => text(runs[0]!.text, ...rest))
+    const [x, y, options] = rest as [number, number, { align?: string } | undefined]
+    const total = widthOf(runs)
+    let at = options?.align === 'right' ? x - total : options?.align === 'center' ? x - total / 2 : x
+    const { align: _align, ...others } = options ?? {}
+    for (const run of runs) {
+      inFace(run.face, () => text(run.text, at, y, others))
+      at += inFace(run.face, () => width(run.text))
+    }
+    return doc
+  }
+  /** Greedy wrapping by words for a text of two faces, which the library's splitting would measure in one. */
+  const wrapMixed = (value: string, size: number): string[] =>
+    value.split('\n').flatMap((part) => {
+      const lines: string[] = []
+      let line = ''
+      for (const word of part.split(/(?<= )/)) {
+        if (line !== '' && measure(`${line}${word}`.trimEnd()) > size) {
+          lines.push(line.trimEnd())
+          line = ''
+        }
+        line += word
+        // A word longer than the line is cut where it must be.
+        while (measure(line.trimEnd()) > size && [...line].length > 1) {
+          let cut = [...line]
+          while (cut.length > 1 && measure(cut.join('')) > size) cut = cut.slice(0, -1)
+          lines.push(cut.join(''))
+          line = [...line].slice(cut.length).join('')
+        }
+      }
+      lines.push(line.trimEnd())
       return lines
-    })) as typeof doc.splitTextToSize
-  doc.getTextWidth = ((value: string) => within(value, 'space', (clean) => width(clean))) as typeof doc.getTextWidth
+    })
+
+  doc.text = ((value: string | string[], ...rest: unknown[]) => {
+    if (!Array.isArray(value)) return drawLine(value, rest)
+    const [x, y] = rest as [number, number]
+    const step = doc.getLineHeight() / doc.internal.scaleFactor
+    value.forEach((line, i) => drawLine(line, [x, y + i * step, ...rest.slice(2)]))
+    return doc
+  }) as typeof doc.text
+  doc.splitTextToSize = ((value: string, size: number, options?: unknown) => {
+    const runs = runsOf(value, 'keep', styleNow())
+    if (runs.length === 1) return inFace(runs[0]!.face, () => split(runs[0]!.text, size, options))
+    return wrapMixed(runs.map((run) => run.text).join(''), size)
+  }) as typeof doc.splitTextToSize
+  doc.getTextWidth = ((value: string) => measure(value)) as typeof doc.getTextWidth
 }

@@ -109,13 +109,16 @@ describe('instruction pages', () => {
 })
 
 describe('a Chinese report', () => {
-  it('writes one unit word per quantity, the Chinese one, in both reports', async () => {
-    const { project: p, plan } = planned(project([row('a', { name: '纸箱', quantity: 4, weight: 12, maxTopLoad: 50 })], { documentLanguage: 'zh-CN' }))
+  it('writes one unit word per quantity, the Chinese one, in both reports; a line of Chinese and Arabic draws both', async () => {
+    const { project: p, plan } = planned(project([row('a', { name: '纸箱', quantity: 4, weight: 12, maxTopLoad: 50 })], { documentLanguage: 'zh-CN', origin: '上海', destination: 'دبي' }))
     for (const build of [build_loading_plan, build_loading_instructions]) {
-      const text = pdfPages(await build(p, plan, 'zh-CN', drawing)).join('\n')
+      const doc = await build(p, plan, 'zh-CN', drawing)
+      const text = pdfPages(doc).join('\n')
       expect(text).toContain('千克')
       expect(text).toContain('厘米')
       expect(text).not.toMatch(/(?<![A-Za-z])(kg|cm|m³)(?![A-Za-z])/)
+      expect(text).toMatch(/上海 → \S/)
+      expect(undrawn_characters(doc)).toEqual([])
     }
   })
 })
