@@ -94,7 +94,7 @@ export function createAssistantSession(deps: AssistantDeps) {
   const moved = (since: number) => conversation_epoch(store) !== since
 
   // A workspace opened, restored or replaced ends what runs for the old one.
-  const unsubscribe = deps.subscribe(() => {
+  deps.subscribe(() => {
     const now = conversation_epoch(store)
     if (now === epoch) return
     epoch = now
@@ -264,12 +264,6 @@ export function createAssistantSession(deps: AssistantDeps) {
     stop,
     apply,
     discard,
-    clearError: () => set({ error: null }),
-    dispose(): void {
-      unsubscribe()
-      modelsAbort?.abort()
-      requestAbort?.abort()
-    },
   }
 }
 
