@@ -76,14 +76,19 @@ export default tseslint.config(
       'react-hooks/exhaustive-deps': 'error',
     },
   },
-  // The panels and the frame reach the cloud only through the store's cloud slice and its intents.
+  // The panels and the frame reach the cloud and the host only through the store's slices and their intents.
   {
     files: ['ui/**/*.ts', 'ui/**/*.tsx', 'frame/**/*.ts', 'frame/**/*.tsx'],
     ignores: ['**/*.test.ts', '**/*.test.tsx'],
     rules: {
       'no-restricted-imports': [
         'error',
-        { patterns: [{ group: ['**/host/services/cloud/*'], message: 'Panels reach the cloud through the store (session/cloud), not the cloud services.' }] },
+        {
+          patterns: [
+            { group: ['**/host/services/cloud/*'], message: 'Panels reach the cloud through the store (session/cloud), not the cloud services.' },
+            { group: ['**/host/bridge/*', '**/host/bridge'], message: 'Panels and the frame reach the host through the store (session/), not the bridge.' },
+          ],
+        },
       ],
     },
   },

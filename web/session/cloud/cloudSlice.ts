@@ -12,7 +12,8 @@ import type { BindingStorage } from '../cloudSync/syncBinding'
 import { createCloudCopies } from '../cloudCopies/cloudCopies'
 import { createCopiesPanel, HIDDEN_COPIES, type CopiesPanelState } from '../cloudCopies/copiesPanel'
 import { aiRequestPending } from '../cloudCopies/copiesModel'
-import { createPlanLinks, type PlanLinks } from '../cloudShare/planLinks'
+import { createPlanLinks } from '../cloudShare/planLinks'
+import { CLOSED_PLAN_LINKS, createPlanLinksDialog, type PlanLinksState } from '../cloudShare/planLinksDialog'
 import type { StoreCore } from '../store/storeCore'
 import type { PlannerDialog } from '../store/view'
 import { INITIAL_CLOUD_ACCOUNT, type CloudAccount, type CloudAccountState } from './cloudAccount'
@@ -32,6 +33,8 @@ export interface CloudState {
   secondFactor: { demanded: boolean; stepUp: boolean }
   /** The cloud copies panel while it is shown. */
   copies: CopiesPanelState
+  /** The plan links dialog while it is open. */
+  links: PlanLinksState
 }
 
 export const INITIAL_CLOUD_STATE: CloudState = {
@@ -40,6 +43,7 @@ export const INITIAL_CLOUD_STATE: CloudState = {
   sync: { enabled: false, status: 'off', binding: null, preferenceError: false },
   secondFactor: { demanded: false, stepUp: false },
   copies: HIDDEN_COPIES,
+  links: CLOSED_PLAN_LINKS,
 }
 
 export interface CloudDeps {
@@ -106,7 +110,13 @@ export function createCloudSlice(core: StoreCore, deps: CloudDeps | null, openDi
       chosenOrganization = organization
     },
   })
-  const links: PlanLinks = createPlanLinks(client)
+  const links = createPlanLinksDialog({
+    links: createPlanLinks(client),
+    state: () => cloudState().links,
+    set: (patch) => setCloud({ links: { ...cloudState().links, ...patch } }),
+    randomUUID: () => core.deps.randomUUID(),
+    now: () => core.deps.now(),
+  })
 
   const expectedUserId = () => cloudState().account.user?.id ?? ''
 

@@ -2,23 +2,20 @@
 // this device) as a view link (optionally protected by a password that never leaves this page), and list,
 // extend and revoke the links already made.
 import './sharePlan.css'
-import { useCallback, useEffect, useRef, useState } from 'react'
+import { useEffect, useRef, useState } from 'react'
 import { t, type TranslationParams } from '../../../engine/i18n'
 import type { Plan, Project } from '../../../engine/core'
 import type { CompanyProfile } from '../../../engine/workspace'
 import { pageWorkspaceCodec, type WorkspaceCodec } from '../../../engine/workspace/codec'
 import { base64url } from '../../../engine/workspace/base64'
 import { PRODUCT_WEB_ORIGIN } from '../../../generated/identity'
-import type { LinkPublication } from '../../../session/cloudShare/linkPublication'
-import { read_local_plan_file } from '../../../session/cloudShare/localPlanFile'
-import { build_shared_plan } from '../../../session/cloudShare/sharedPlan'
-import { check_share_password, share_password_proof } from '../../../session/cloudShare/sharePasswordProof'
+import type { PlanLinksLine } from '../../../session/cloudShare/planLinksDialog'
+import { linkState } from '../../../session/cloudShare/shareLinks'
 import { shareFailureMessage } from '../../../session/cloudShare/shareTexts'
 import { Button } from '../../kit/Button'
 import { Dialog } from '../../kit/Dialog'
 import { Notice } from '../../kit/Notice'
-import { usePlannerStore } from '../../kit/usePlanner'
-import { linkPageOf, linkState, mergeLinks, type ShareLink } from './shareLinks'
+import { usePlanner, usePlannerStore } from '../../kit/usePlanner'
 import { SHARE } from './shareDialogTexts'
 
 export interface SharePlanDialogProps {
@@ -37,138 +34,77 @@ export interface SharePlanDialogProps {
   onClose(): void
 }
 
-type Line = { text: string; values?: TranslationParams; tone: 'success' | 'error' } | null
+type Line = { text: string; values?: TranslationParams; tone: 'success' | 'error' }
+
+const SAID: Record<Exclude<PlanLinksLine['kind'], 'failed'>, Line> = {
+  created: { text: SHARE.created, tone: 'success' },
+  noAddress: { text: SHARE.noAddress, tone: 'error' },
+  extended: { text: SHARE.extended, tone: 'success' },
+  revoked: { text: SHARE.revoked, tone: 'success' },
+}
+
+function lineOf(line: PlanLinksLine): Line {
+  if (line.kind !== 'failed') return SAID[line.kind]
+  const message = shareFailureMessage(line.error)
+  return { text: message.text, ...(message.values ? { values: message.values } : {}), tone: 'error' }
+}
 
 export function SharePlanDialog(props: SharePlanDialogProps) {
   const { project, plan, organization, actorId, canCreate } = props
   const origin = props.origin ?? PRODUCT_WEB_ORIGIN
-  const planLinks = usePlannerStore().cloud.links
-  const [links, setLinks] = useState<ShareLink[]>([])
-  const [nextBefore, setNextBefore] = useState<{ createdAt: string; id: string } | null>(null)
-  const [loaded, setLoaded] = useState(false)
-  const [busy, setBusy] = useState(false)
-  const [line, setLine] = useState<Line>(null)
+  const store = usePlannerStore()
+  const dialog = store.cloud.links
+  const { links, nextBefore, loaded, busy, line, created, pending, fromFile, locked } = usePlanner((s) => s.cloud.links)
   const [includeNotes, setIncludeNotes] = useState(false)
   const [includeBranding, setIncludeBranding] = useState(false)
   const [protect, setProtect] = useState(false)
   const [password, setPassword] = useState('')
   const [days, setDays] = useState('30')
-  const [created, setCreated] = useState<{ url: string | null; password: string | null } | null>(null)
   const [revoking, setRevoking] = useState<string | null>(null)
   const [closing, setClosing] = useState(false)
   const [source, setSource] = useState<'current' | 'file'>('current')
-  const [fromFile, setFromFile] = useState<{ project: Project; plan: Plan } | null>(null)
-  // A protected workspace file waits here for its password, which is used only to open it on this device.
-  const [locked, setLocked] = useState<File | null>(null)
   const [filePassword, setFilePassword] = useState('')
   const fileInput = useRef<HTMLInputElement>(null)
-  const publication = useRef<LinkPublication | null>(null)
-  publication.current ??= planLinks.publication(organization, origin)
 
-  const fail = (error: unknown) => {
-    const message = shareFailureMessage(error)
-    setLine({ text: message.text, ...(message.values ? { values: message.values } : {}), tone: 'error' })
-  }
-
-  const reload = useCallback(async () => {
-    const page = linkPageOf(await planLinks.list(organization))
-    setLinks(page.links)
-    setNextBefore(page.nextBefore)
-    setLoaded(true)
-  }, [organization, planLinks])
-
+  // The dialog's links and prepared request live while it is open, for the organization it is open for.
   useEffect(() => {
-    publication.current = planLinks.publication(organization, origin)
-    reload().catch(fail)
-  }, [organization, origin, reload, planLinks])
-
-  const act = async (work: () => Promise<void>) => {
-    setBusy(true)
-    setLine(null)
-    try {
-      await work()
-    } catch (error) {
-      fail(error)
-    } finally {
-      setBusy(false)
-    }
-  }
+    void dialog.open(organization, origin)
+    return () => dialog.close()
+  }, [dialog, organization, origin])
 
   const expiry = Number(days)
   const expiryValid = /^\d+$/.test(days) && expiry >= 1 && expiry <= 365
+  const codec = props.codec ?? pageWorkspaceCodec
 
-  const readFile = (file: File, given: string | undefined) =>
-    act(async () => {
-      setFromFile(null)
-      const read = await read_local_plan_file(file, given, {
-        codec: props.codec ?? pageWorkspaceCodec,
-        randomUUID: () => globalThis.crypto.randomUUID(),
-        now: () => Date.now(),
-      })
-      setLocked(read.kind === 'password' ? file : null)
-      if (read.kind === 'plan') {
-        setFilePassword('')
-        setFromFile({ project: read.project, plan: read.plan })
-      }
-    })
+  const readFile = async (file: Parameters<typeof dialog.readFile>[0], given: string | undefined) => {
+    await dialog.readFile(file, given, codec)
+    // The file's password is dropped once it opened the file; a wrong one stays to be corrected.
+    if (store.getState().cloud.links.fromFile) setFilePassword('')
+  }
 
   const chosen = source === 'file' ? fromFile : plan ? { project, plan } : null
 
-  const create = () =>
-    act(async () => {
-      if (!chosen) return
-      const { project, plan } = chosen
-      const shownPassword = protect ? password : null
-      try {
-        const result = await publication.current!.publish(async () => {
-          // Checked before anything is derived or sent.
-          if (protect) check_share_password(password)
-          const snapshot = build_shared_plan(
-            { ...project, documentLanguage: project.documentLanguage ?? (props.language as Project['documentLanguage']) },
-            plan,
-            includeBranding ? props.branding : undefined,
-            { includeNotes },
-          )
-          return {
-            expectedActorId: actorId,
-            clientKey: globalThis.crypto.randomUUID(),
-            token: base64url(globalThis.crypto.getRandomValues(new Uint8Array(32))),
-            snapshot,
-            expiryDays: expiry,
-            ...(protect ? { password: await share_password_proof(password) } : {}),
-          }
-        })
-        setCreated({ url: result.url, password: shownPassword })
-        setLine({ text: result.url === null ? SHARE.noAddress : SHARE.created, tone: result.url === null ? 'error' : 'success' })
-      } finally {
-        if (!publication.current!.pending) await reload().catch(() => {})
-      }
+  const create = () => {
+    if (!chosen) return Promise.resolve()
+    return dialog.create({
+      actorId,
+      project: chosen.project,
+      plan: chosen.plan,
+      branding: includeBranding ? props.branding : undefined,
+      includeNotes,
+      language: props.language,
+      password: protect ? password : null,
+      expiryDays: expiry,
     })
+  }
 
-  const extend = (id: string) =>
-    act(async () => {
-      await planLinks.extend(organization, id, actorId, expiry)
-      setLine({ text: SHARE.extended, tone: 'success' })
-      await reload()
-    })
+  const revoke = (id: string) => {
+    setRevoking(null)
+    return dialog.revoke(id, actorId)
+  }
+  const shown = line ? lineOf(line) : null
 
-  const revoke = (id: string) =>
-    act(async () => {
-      setRevoking(null)
-      await planLinks.revoke(organization, id, actorId)
-      setLine({ text: SHARE.revoked, tone: 'success' })
-      await reload()
-    })
-
-  const showEarlier = () =>
-    act(async () => {
-      if (!nextBefore) return
-      const page = linkPageOf(await planLinks.list(organization, nextBefore))
-      setLinks((known) => mergeLinks(known, page.links))
-      setNextBefore(page.nextBefore)
-    })
-
-  const close = () => (publication.current?.pending && !closing ? setClosing(true) : props.onClose())
+  const close = () => (pending && !closing ? setClosing(true) : props.onClose())
   const now = Date.now()
   return (
     <Dialog title={t(SHARE.title)} wide busy={busy} onClose={close} className="share-plan">
@@ -240,9 +176,9 @@ export function SharePlanDialog(props: SharePlanDialogProps) {
           {t(SHARE.create)}
         </Button>
       </div>
-      {line ? (
-        <Notice tone={line.tone} data-testid="share-message">
-          {t(line.text, line.values)}
+      {shown ? (
+        <Notice tone={shown.tone} data-testid="share-message">
+          {t(shown.text, shown.values)}
         </Notice>
       ) : null}
       {created?.url ? (
@@ -279,7 +215,7 @@ export function SharePlanDialog(props: SharePlanDialogProps) {
               {link.passwordProtected ? <span className="muted">{t(SHARE.protected)}</span> : null}
               <span className="share-plan__link-actions">
                 {state !== 'revoked' && canCreate ? (
-                  <Button size="sm" disabled={busy || !expiryValid} onClick={() => void extend(link.id)}>
+                  <Button size="sm" disabled={busy || !expiryValid} onClick={() => void dialog.extend(link.id, actorId, expiry)}>
                     {t(SHARE.extend)}
                   </Button>
                 ) : null}
@@ -302,7 +238,7 @@ export function SharePlanDialog(props: SharePlanDialogProps) {
         })}
       </ul>
       {nextBefore ? (
-        <Button disabled={busy} onClick={() => void showEarlier()}>
+        <Button disabled={busy} onClick={() => void dialog.showEarlier()}>
           {t(SHARE.earlier)}
         </Button>
       ) : null}
