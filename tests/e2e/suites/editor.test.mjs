@@ -1,9 +1,11 @@
 // The 3D editor in the real program: "Build from scratch" opens it on empty containers, three units placed
-// with "Place cargo" are stored as a plan that holds them and passes the geometric checks, the position
-// dialog moves one of them, and the shell grants the pointer lock to the first-person view of the main window.
+// with "Place cargo" and Enter are stored as a plan that holds them and passes the geometric checks, the
+// position dialog moves one of them, opening and closing the editor many times keeps the web view alive
+// and its WebGL contexts given back, and the shell grants the pointer lock to the first-person view.
+import { readdirSync, readFileSync } from 'node:fs'
 import { READ_RECOVERY_COPY } from '../frames.mjs'
 import { check, withProgram } from '../harness.mjs'
-import { click, clickUntil, fill, pageShows, until } from '../page.mjs'
+import { SAVE_WAIT, click, clickUntil, fill, pageShows, until } from '../page.mjs'
 
 const EPS = 0.001
 
@@ -60,6 +62,71 @@ const EDITOR = '[aria-label="3D editor"]'
 const EDITOR_SHOWS = `return document.querySelector(arguments[1])?.innerText.includes(arguments[0]) === true`
 const editorShows = (p, text) => until(p, EDITOR_SHOWS, [text, EDITOR], `the editor never showed "${text}"`, 90_000)
 
+// Page side: keeps a weak reference to every WebGL context the page makes, in window.__webglContexts.
+const TRACK_WEBGL_CONTEXTS = `
+  const made = (window.__webglContexts = [])
+  const getContext = HTMLCanvasElement.prototype.getContext
+  HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+    const context = getContext.call(this, kind, ...rest)
+    if (context && (kind === 'webgl2' || kind === 'webgl') && !made.some((r) => r.deref() === context)) made.push(new WeakRef(context))
+    return context
+  }`
+// Page side: the contexts not given back, and the pixels of the drawing buffers of those that were.
+const WEBGL_STATE = `
+  const contexts = window.__webglContexts.map((r) => r.deref()).filter(Boolean)
+  const lost = contexts.filter((c) => c.isContextLost())
+  return {
+    live: contexts.length - lost.length,
+    keptPixels: lost.reduce((n, c) => n + c.canvas.width * c.canvas.height, 0),
+    restarted: document.querySelector('[data-testid="view-restarted-notice"]') !== null || location.search !== '',
+  }`
+
+// The resident memory of the program's web process in MiB (Linux), or null when it cannot be read.
+function webProcessMiB(program) {
+  try {
+    const parents = new Map()
+    for (const pid of readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
+      try {
+        const stat = readFileSync(`/proc/${pid}/stat`, 'utf8')
+        parents.set(Number(pid), { ppid: Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]), name: stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')) })
+      } catch {
+        // gone meanwhile
+      }
+    }
+    const under = (pid) => {
+      for (let p = parents.get(pid)?.ppid, hops = 0; p && hops < 12; p = parents.get(p)?.ppid, hops++) if (p === program.driver.pid) return true
+      return false
+    }
+    const [pid] = [...parents].find(([p, v]) => v.name.startsWith('WebKitWebProces') && under(p)) ?? []
+    if (!pid) return null
+    return Math.round(Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))?.[1]) / 1024)
+  } catch {
+    return null
+  }
+}
+
+// Types into the field `label` and presses Enter there (as fill does), which applies it, until the page
+// script `done` returns true; an Enter the page refused while it saved (its notice says so; the editor's
+// own status line says so during every commit) is pressed again, as clickUntil does.
+async function fillUntil(p, label, value, done, args, what) {
+  for (let attempt = 1; attempt <= 3; attempt += 1) {
+    await fill(p, label, value)
+    const outcome = await p.waitFor(
+      () =>
+        p.execute(
+          `return (() => { ${done} })() === true ? 'done' : document.querySelector('[data-testid="notice"]')?.innerText.includes(arguments[arguments.length - 1]) ? 'refused' : null`,
+          [...args, SAVE_WAIT],
+        ),
+      (state) => state !== null,
+      60_000,
+      what,
+    )
+    if (outcome === 'done') return
+    await until(p, `return !document.querySelector('[data-testid="notice"]')?.innerText.includes(arguments[0])`, [SAVE_WAIT], 'the saving notice never went')
+  }
+  throw new Error(`${what}: refused three times while the page saved`)
+}
+
 async function buildFromScratch(p) {
   await pageShows(p, 'Where shall we start loading?', 30_000)
   await click(p, 'Load demo data', { prefix: true, within: 'body' })
@@ -71,21 +138,24 @@ async function buildFromScratch(p) {
 
 export const tests = [
   {
-    name: 'Build from scratch opens the 3D editor; Place cargo three times stores 3 placed units that pass the checks; the position dialog moves one',
+    name: 'Build from scratch opens the 3D editor; Place cargo, then typed X and Enter, store 3 placed units that pass the checks; Enter in the position dialog moves one',
     timeoutMs: 180_000,
     run: (binary) =>
       withProgram(binary, async (p) => {
         await buildFromScratch(p)
         await pageShows(p, 'Manual loading')
+        // The first draft stands in the closed-end corner; each next one starts at a free spot (beside the
+        // units already placed), where typing X and pressing Enter places it.
+        const VALID = 'No collisions. Supports and constraints are satisfied.'
+        await editorShows(p, VALID)
+        await click(p, 'Place cargo', { within: EDITOR })
+        await editorShows(p, 'Placed 1 of 30')
         for (const [n, x] of [
-          [1, 0],
           [2, 70],
           [3, 140],
         ]) {
-          await fill(p, 'X', String(x))
-          await until(p, `return document.querySelector(arguments[0])?.innerText.includes('No collisions. Supports and constraints are satisfied.') === true`, [EDITOR], `the draft at x ${x} was never valid`)
-          await click(p, 'Place cargo', { within: EDITOR })
-          await editorShows(p, `Placed ${n} of 30`)
+          await editorShows(p, VALID)
+          await fillUntil(p, 'X', String(x), EDITOR_SHOWS, [`Placed ${n} of 30`, EDITOR], `X ${x} and Enter never placed unit ${n}`)
         }
         const built = await storedPlan(p, (c) => c.plan.placements.length === 3, 'the stored plan never held 3 placed units')
         const body = built.project.equipment
@@ -93,21 +163,70 @@ export const tests = [
         const faults = geometryFaults(built.plan, body)
         check(faults.length === 0, `the stored plan fails its checks: ${faults.join(', ')}`)
         check(
-          JSON.stringify(built.plan.placements.map((q) => [q.x, q.step]).sort((a, b) => a[0] - b[0])) === JSON.stringify([[0, 1], [70, 2], [140, 3]]),
-          `the stored placements are ${JSON.stringify(built.plan.placements.map((q) => [q.x, q.step]))}`,
+          JSON.stringify(built.plan.placements.map((q) => [q.x, q.y, q.step]).sort((a, b) => a[0] - b[0])) === JSON.stringify([[0, 0, 1], [70, 40, 2], [140, 40, 3]]),
+          `the stored placements are ${JSON.stringify(built.plan.placements.map((q) => [q.x, q.y, q.step]))}`,
         )
 
-        // The last unit placed stays selected; with the editor closed, its "Position" opens the dialog.
+        // The last unit placed stays selected; with the editor closed, its "Position" opens the dialog,
+        // where Enter in a coordinate checks and applies it.
         await click(p, 'Close 3D editor', { within: EDITOR })
-        await pageShows(p, 'Space 3 · step 3 · X 140 / Y 0 / Z 0 cm')
+        await pageShows(p, 'Space 3 · step 3 · X 140 / Y 40 / Z 0 cm')
         await click(p, 'Position', { within: '.selection-bar' })
         await pageShows(p, 'Cargo location')
-        await fill(p, 'Y', '100')
-        await until(p, `return [...document.querySelectorAll('label')].find((l) => l.textContent.trim() === 'Y')?.control?.value === '100'`, [], 'the dialog never held Y 100')
-        await click(p, 'Check and apply')
-        await pageShows(p, 'Space 3 · step 3 · X 140 / Y 100 / Z 0 cm', 60_000)
+        await fillUntil(p, 'Y', '100', `return document.body.innerText.includes(arguments[0])`, ['Space 3 · step 3 · X 140 / Y 100 / Z 0 cm'], 'Y 100 and Enter never moved the unit')
         const moved = await storedPlan(p, (c) => c.plan.placements.some((q) => q.x === 140 && q.y === 100), 'the moved unit was never stored')
         check(geometryFaults(moved.plan, body).length === 0, 'the moved plan fails its checks')
+      }),
+  },
+  {
+    name: 'opening and closing the expanded editor and switching tabs many times keeps the view alive and its WebGL contexts few',
+    timeoutMs: 300_000,
+    run: (binary) =>
+      withProgram(binary, async (p) => {
+        // Every WebGL context the page makes is followed: a closed view must give its context back (lost)
+        // and keep no drawing buffer worth the name while it waits to be collected.
+        await p.execute(TRACK_WEBGL_CONTEXTS)
+        await buildFromScratch(p)
+        await click(p, 'Expand editor', { within: EDITOR })
+        for (let n = 1; n <= 11; n++) {
+          await editorShows(p, 'No collisions. Supports and constraints are satisfied.')
+          await click(p, 'Place cargo', { within: EDITOR })
+          await editorShows(p, `Placed ${n} of 30`)
+        }
+        // Some units moved by hand, as a user does after placing them.
+        await click(p, 'Move', { within: EDITOR })
+        for (const unit of ['Box · #2', 'Box · #5']) {
+          await p.execute(`const s = [...document.querySelectorAll(arguments[0] + ' select')].find((x) => [...x.options].some((o) => o.text === arguments[1])); s.value = [...s.options].find((o) => o.text === arguments[1]).value; s.dispatchEvent(new Event('change', { bubbles: true }))`, [EDITOR, unit])
+          // Enter in the field applies the typed position at once.
+          await fillUntil(
+            p,
+            'X',
+            '300',
+            `return [...document.querySelectorAll('label')].find((l) => l.textContent.trim() === 'X')?.control?.value === '300' && document.querySelector(arguments[0]).innerText.includes('Choose a new position in the scene or enter coordinates.')`,
+            [EDITOR],
+            `${unit} was never moved to x 300`,
+          )
+        }
+        const rounds = []
+        for (let round = 1; round <= 12; round++) {
+          if (round > 1) await click(p, 'Expand editor', { within: EDITOR })
+          await click(p, 'Close 3D editor', { within: EDITOR })
+          await until(p, `return document.querySelector(arguments[0]) === null`, [EDITOR], 'the editor never closed')
+          await click(p, 'Verification', { within: '.tabbed-card__tabs' })
+          await until(p, `return document.querySelector('#planner-panel-checks') !== null`, [], 'the checks tab never showed')
+          await click(p, 'Cargo', { within: '.tabbed-card__tabs' })
+          await clickUntil(p, '3D editor', { within: '.plan-card__header-actions' }, `return document.querySelector(arguments[0] + ' canvas') !== null`, [EDITOR], 'the editor never opened again', 60_000)
+          const state = await p.execute(WEBGL_STATE)
+          check(!state.restarted, `the view was restarted in round ${round}`)
+          // The editor's view and at most the plan card's, whose teardown may still be running.
+          check(state.live <= 2, `${state.live} WebGL contexts alive in round ${round}`)
+          check(state.keptPixels <= 64, `closed views keep drawing buffers of ${state.keptPixels} pixels in round ${round}`)
+          rounds.push({ live: state.live, mib: webProcessMiB(p) })
+        }
+        console.log(`      per round (live contexts, web process MiB): ${rounds.map((r) => `${r.live}/${r.mib}`).join(' ')}`)
+        check(!p.log().includes("the web view's process ended"), 'the web view process ended')
+        // The work is intact: the editor still lists the 11 units.
+        await until(p, `return [...document.querySelectorAll(arguments[0] + ' option')].some((o) => o.text === 'Box · #11')`, [EDITOR], 'the editor no longer lists the 11 units')
       }),
   },
   {

@@ -9,6 +9,7 @@ import {
   PAYLOAD_EXCEEDED,
   PLAN_OUT_OF_DATE,
   REMOVAL_LEAVES_UNSUPPORTED,
+  free_manual_position,
   manual_add_unit,
   manual_plan_error,
   manual_remove_unit,
@@ -191,6 +192,32 @@ describe('manual_add_unit', () => {
     expect(preview.valid).toBe(true)
     const steps = Object.fromEntries(preview.result!.placements.map((q) => [q.unitId, q.step]))
     expect(steps['a:4']).toBeGreaterThan(steps['a:3']!)
+  })
+})
+
+describe('free_manual_position', () => {
+  // Boxes of 100 × 50 × 40 in a 600 × 240 × 240 body unless a case says otherwise.
+  const a = row('a', { quantity: 8 })
+  const waiting = (n: number) => Array.from({ length: n }, (_, i) => ({ cargoId: 'a', instance: 9 - n + i, reason: NOT_PLACED_MANUALLY }))
+  it.each([
+    { name: 'an empty body starts at the wall clearance', p: project([a], { clearances: { wall: 2, ceiling: 0, door: 0 } }), units: [], want: { x: 2, y: 2, z: 0 } },
+    { name: 'beside the unit just placed, across the closed end first', p: project([a]), units: [at(a, 1, 0, 0, 0, 1)], want: { x: 0, y: 50, z: 0 } },
+    { name: 'toward the door once the closed end is filled across', p: project([a]), units: [0, 50, 100, 150].map((y, i) => at(a, i + 1, 0, y, 0, i + 1)), want: { x: 100, y: 0, z: 0 } },
+    { name: 'one body gap away from its neighbour', p: project([a], { equipment: body({ gap: 2 }) }), units: [at(a, 1, 0, 0, 0, 1)], want: { x: 0, y: 52, z: 0 } },
+    { name: 'on top of the cargo once the floor is full', p: project([a], { equipment: body({ length: 100, width: 50 }) }), units: [at(a, 1, 0, 0, 0, 1)], want: { x: 0, y: 0, z: 40 } },
+  ])('$name', ({ p, units, want }) => {
+    const plan = planOf(p, units, waiting(8 - units.length))
+    const spot = free_manual_position(p, plan, 'a', 0)
+    expect(spot).toEqual(want)
+    expect(manual_add_unit(p, plan, 'a', 0, spot!).valid).toBe(true)
+  })
+
+  it.each([
+    { name: 'a full body', p: project([a], { equipment: body({ length: 100, width: 50, height: 40 }) }), units: [at(a, 1, 0, 0, 0, 1)] },
+    { name: 'a row that may not be stacked in a full floor', p: project([row('a', { quantity: 8, stackable: false })], { equipment: body({ length: 100, width: 50 }) }), units: [at(a, 1, 0, 0, 0, 1)] },
+    { name: 'a payload the unit would exceed', p: project([row('a', { quantity: 8, weight: 600 })], { equipment: body({ payload: 1000 }) }), units: [at(a, 1, 0, 0, 0, 1)] },
+  ])('finds none in $name', ({ p, units }) => {
+    expect(free_manual_position(p, planOf(p, units, waiting(8 - units.length)), 'a', 0)).toBeNull()
   })
 })
 

@@ -4,7 +4,7 @@
 
 import { msg } from '../i18n/messages'
 import { plan_fingerprint } from './fingerprint'
-import { is_supported, orientations_of, rowsById } from './geometry'
+import { collides, is_supported, orientations_of, rowsById } from './geometry'
 import { PLANNING_LIMITS } from './limits'
 import { NOT_PLACED_MANUALLY } from './manualBuild'
 import { fill, PlannerError, SPACE_NOT_FOUND, REMOVE_PIN_FIRST } from './messages'
@@ -14,7 +14,7 @@ import { clearancesOf, cylinderAxisOf, DEFAULT_ORIENTATION_CODE } from './readin
 import { container_body, unit_mass } from './records'
 import { build_loading_sequence } from './sequence'
 import { validate_project } from './validate'
-import { verify_plan } from './verify'
+import { verify_plan, within_bounds } from './verify'
 
 export const ARRANGEMENT_FAILED = msg('Расстановка не прошла проверку. Пересчитайте план загрузки.')
 export const PLAN_OUT_OF_DATE = msg('План устарел. Пересчитайте его или начните новую ручную загрузку.')
@@ -105,6 +105,57 @@ export function next_manual_placement(project: Project, plan: Plan, rowId: strin
   return { ...placement, ...patch }
 }
 
+/** Previews checked in full at most, once the cheap tests let a spot through; each one verifies the whole plan. */
+const FREE_SPOT_CHECKS = 24
+
+/**
+ * The first spot where the row's next unit can stand in the container, in its first orientation: on the
+ * floor before on top of other cargo, nearest the closed end, then nearest the side wall, as a loader fills a
+ * body. Spots touch the walls or the units already placed; each passes the bounds, overlap and support tests
+ * before the editor's own preview confirms it. Null when no spot passes.
+ */
+export function free_manual_position(project: Project, plan: Plan, rowId: string, container: number): Pick<Placement, 'x' | 'y' | 'z'> | null {
+  const draft = next_manual_placement(project, plan, rowId, container)
+  if (!draft || addRefusal(project, plan, rowId, container, draft) !== null) return null
+  const rows = rowsById(project.cargo)
+  const row = rows.get(rowId)!
+  const body = container_body(project, container)
+  const wall = clearancesOf(project).wall
+  const gap = Number.isFinite(body.gap) ? Math.max(0, body.gap) : 0
+  const others = plan.placements.filter((p) => p.container === container)
+
+  const seen = new Set<string>()
+  const spots: Pick<Placement, 'x' | 'y' | 'z'>[] = []
+  const add = (x: number, y: number, z: number) => {
+    const key = `${x}:${y}:${z}`
+    if (seen.has(key)) return
+    seen.add(key)
+    spots.push({ x, y, z })
+  }
+  add(wall, wall, 0)
+  for (const p of others) {
+    const beyond = p.x + p.length + gap
+    const beside = p.y + p.width + gap
+    add(beyond, p.y, p.z)
+    add(p.x, beside, p.z)
+    add(beyond, wall, p.z)
+    add(wall, beside, p.z)
+    add(p.x, p.y, p.z + p.height)
+  }
+  spots.sort((a, b) => a.z - b.z || a.x - b.x || a.y - b.y)
+
+  let checks = 0
+  for (const spot of spots) {
+    const candidate: Placement = { ...draft, ...spot }
+    if (!within_bounds(candidate, body, project)) continue
+    if (others.some((p) => collides(candidate, row, p, rows.get(p.cargoId) ?? row, 0))) continue
+    if (!is_supported(candidate, row, others, rows)) continue
+    if (placeDraft(project, plan, candidate).valid) return spot
+    if (++checks >= FREE_SPOT_CHECKS) return null
+  }
+  return null
+}
+
 function moveValues(draft: Placement) {
   const values: Parameters<typeof move_placement>[3] = {
     x: draft.x,
@@ -143,20 +194,28 @@ export function preview_move(project: Project, plan: Plan, unitId: string, patch
 export function manual_add_unit(project: Project, plan: Plan, rowId: string, container: number, patch: DraftPatch = {}): EditPreview {
   const draft = next_manual_placement(project, plan, rowId, container, patch)
   const changed = draft !== null
-  const planError = manual_plan_error(project, plan)
-  if (planError !== null) return refused(planError, draft, changed)
-  if (!draft) return refused(project.cargo.some((r) => r.id === rowId) ? ALL_UNITS_PLACED : CARGO_NOT_FOUND, null, false)
-  if (!Number.isInteger(container) || container < 0 || container >= project.equipment.count) return refused(CONTAINER_NOT_FOUND, draft, changed)
+  const refusal = addRefusal(project, plan, rowId, container, draft)
+  if (refusal !== null) return refused(refusal, draft, changed)
+  return placeDraft(project, plan, draft!)
+}
 
+/** Why no position at all takes the draft: the plan, the row, the container or the payload; null when one may. */
+function addRefusal(project: Project, plan: Plan, rowId: string, container: number, draft: Placement | null): string | null {
+  const planError = manual_plan_error(project, plan)
+  if (planError !== null) return planError
+  if (!draft) return project.cargo.some((r) => r.id === rowId) ? ALL_UNITS_PLACED : CARGO_NOT_FOUND
+  if (!Number.isInteger(container) || container < 0 || container >= project.equipment.count) return CONTAINER_NOT_FOUND
   const rows = rowsById(project.cargo)
-  const row = rows.get(rowId)!
-  let load = unit_mass(row)
+  let load = unit_mass(rows.get(rowId)!)
   for (const p of plan.placements) {
     const r = p.container === container ? rows.get(p.cargoId) : undefined
     if (r) load += unit_mass(r)
   }
-  if (load > container_body(project, container).payload + TOLERANCE) return refused(PAYLOAD_EXCEEDED, draft, changed)
+  return load > container_body(project, container).payload + TOLERANCE ? PAYLOAD_EXCEEDED : null
+}
 
+/** The draft appended to the plan and moved to its own position, which checks its whole container. */
+function placeDraft(project: Project, plan: Plan, draft: Placement): EditPreview {
   const withDraft: Plan = {
     ...plan,
     placements: [...plan.placements, draft],
@@ -166,9 +225,9 @@ export function manual_add_unit(project: Project, plan: Plan, rowId: string, con
   try {
     result = move_placement(project, withDraft, draft.unitId, moveValues(draft))
   } catch (error) {
-    return refused(messageOf(error, INVALID_POSITION), draft, changed)
+    return refused(messageOf(error, INVALID_POSITION), draft, true)
   }
-  if (!verify_plan(project, result)) return refused(ARRANGEMENT_FAILED, draft, changed)
+  if (!verify_plan(project, result)) return refused(ARRANGEMENT_FAILED, draft, true)
   const placed = result.placements.find((p) => p.unitId === draft.unitId) ?? draft
   return { placement: placed, result, error: null, valid: true, changed: true }
 }

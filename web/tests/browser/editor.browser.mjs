@@ -76,32 +76,37 @@ export default [
 
       await editor.getByRole('button', { name: 'Place cargo' }).click()
       await editor.getByText('Placed 1 of 30').waitFor()
-      // The next draft stands on the first box until its X is typed; R in the field is the field's.
-      await editor.getByText('In this position there is an overlap, out-of-bounds, or no full support.').waitFor()
+      // The next draft starts at a free spot, beside the first box across the closed end, ready to place.
+      await editor.getByText(VALID).waitFor()
+      assert.deepEqual([await field(editor, 'X').inputValue(), await field(editor, 'Y').inputValue(), await field(editor, 'Z').inputValue()], ['0', '40', '0'])
+      assert.equal(await editor.getByRole('button', { name: 'Place cargo' }).isDisabled(), false)
+      // R in a field is the field's; Enter there places the unit where it was typed.
       await field(editor, 'X').fill('100')
       await field(editor, 'X').press('r')
       await editor.getByText('60 × 40 × 40 cm').first().waitFor()
+      await field(editor, 'X').press('Enter')
+      await editor.getByText('Placed 2 of 30').waitFor()
       // Outside fields R rotates and Enter places.
       await blur(page)
       await page.keyboard.press('r')
       await editor.getByText('Length × width × height 40 × 60 × 40 cm').waitFor()
       await editor.getByText(VALID).waitFor()
       await page.keyboard.press('Enter')
-      await editor.getByText('Placed 2 of 30').waitFor()
+      await editor.getByText('Placed 3 of 30').waitFor()
       await page.screenshot({ path: '/tmp/stowra-editor-build.png' })
 
       // Move: the down arrow moves one grid step toward larger y; Ctrl+ArrowDown is not the editor's.
       await editor.getByRole('button', { name: 'Move', exact: true }).click()
-      await editor.getByLabel('Cargo unit').selectOption({ label: 'Box · #1' })
+      await editor.getByLabel('Cargo unit').selectOption({ label: 'Box · #2' })
       await blur(page)
       await page.keyboard.press('Control+ArrowDown')
-      assert.equal(await field(editor, 'Y').inputValue(), '0')
+      assert.equal(await field(editor, 'Y').inputValue(), '40')
       await page.keyboard.press('ArrowDown')
       await editor.getByText(VALID).waitFor()
-      assert.equal(await field(editor, 'Y').inputValue(), '10')
+      assert.equal(await field(editor, 'Y').inputValue(), '50')
       await page.keyboard.press('Enter')
       await page.getByText('Position saved. Loading sequence updated.').waitFor()
-      assert.equal(await field(editor, 'Y').inputValue(), '10')
+      assert.equal(await field(editor, 'Y').inputValue(), '50')
       await page.screenshot({ path: '/tmp/stowra-editor-move.png' })
 
       // Delete returns the selected unit to the list; the editor's undo brings it back.
@@ -109,21 +114,24 @@ export default [
       await page.keyboard.press('Delete')
       await editor.getByText('Select cargo in the scene').waitFor()
       await editor.getByRole('button', { name: 'Add cargo', exact: true }).click()
-      await editor.getByText('Placed 1 of 30').waitFor()
-      await editor.getByRole('button', { name: 'Undo change' }).click()
       await editor.getByText('Placed 2 of 30').waitFor()
+      await editor.getByRole('button', { name: 'Undo change' }).click()
+      await editor.getByText('Placed 3 of 30').waitFor()
 
-      // Escape first cancels the draft, then closes the editor.
+      // Escape first cancels the draft (and its button goes), then closes the editor.
       await blur(page)
+      const startX = Number(await field(editor, 'X').inputValue())
       await page.keyboard.press('ArrowRight')
       await page.keyboard.press('ArrowRight')
-      assert.equal(await field(editor, 'X').inputValue(), '20')
+      assert.equal(Number(await field(editor, 'X').inputValue()), startX + 20)
+      await editor.getByRole('button', { name: 'Cancel move' }).waitFor()
       await page.keyboard.press('Escape')
-      assert.equal(await field(editor, 'X').inputValue(), '0')
+      assert.equal(Number(await field(editor, 'X').inputValue()), startX)
+      assert.equal(await editor.getByRole('button', { name: 'Cancel move' }).count(), 0)
       await page.keyboard.press('Escape')
       await page.getByRole('region', { name: '3D editor' }).waitFor({ state: 'detached' })
       assert.equal(await page.getByRole('button', { name: '3D editor', exact: true }).getAttribute('aria-pressed'), 'false')
-      await page.getByText('2 places', { exact: true }).waitFor()
+      await page.getByText('3 places', { exact: true }).waitFor()
     },
   },
   {

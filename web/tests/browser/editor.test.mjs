@@ -54,13 +54,18 @@ describe('3D editor in Chromium', () => {
       await page.waitForFunction(() => window.__plan.placements.length === 1)
       assert.deepEqual(await placements(page), [{ unitId: 'crate:1', x: 0, y: 0, z: 0, length: 120, step: 1 }])
 
-      // The next crate's draft overlaps the first one until its X is typed.
-      await editor.getByText('In this position there is an overlap, out-of-bounds, or no full support.').waitFor()
-      assert.equal(await editor.getByRole('button', { name: 'Place cargo' }).isDisabled(), true)
-      await editor.getByRole('spinbutton', { name: 'X', exact: true }).fill('130')
+      // The next crate's draft starts at the first free spot, beside the first one across the closed end,
+      // ready to place; Enter in a coordinate field places it where it was typed.
       await editor.getByText('No collisions. Supports and constraints are satisfied.').waitFor()
-      await editor.getByRole('button', { name: 'Place cargo' }).click()
+      assert.equal(await editor.getByRole('button', { name: 'Place cargo' }).isDisabled(), false)
+      assert.deepEqual(
+        [await editor.getByRole('spinbutton', { name: 'X', exact: true }).inputValue(), await editor.getByRole('spinbutton', { name: 'Y', exact: true }).inputValue()],
+        ['0', '80'],
+      )
+      await editor.getByRole('spinbutton', { name: 'X', exact: true }).fill('130')
+      await editor.getByRole('spinbutton', { name: 'X', exact: true }).press('Enter')
       await page.waitForFunction(() => window.__plan.placements.length === 2)
+      assert.deepEqual((await placements(page))[1], { unitId: 'crate:2', x: 130, y: 80, z: 0, length: 120, step: 2 })
 
       // Keys in a field are the field's: R typed there does not rotate.
       await editor.getByRole('spinbutton', { name: 'X', exact: true }).fill('300')
@@ -72,7 +77,7 @@ describe('3D editor in Chromium', () => {
       await editor.getByText('80 × 120 × 100 cm').first().waitFor()
       await page.keyboard.press('Enter')
       await page.waitForFunction(() => window.__plan.placements.length === 3)
-      assert.deepEqual((await placements(page))[2], { unitId: 'crate:3', x: 300, y: 0, z: 0, length: 80, step: 3 })
+      assert.deepEqual((await placements(page))[2], { unitId: 'crate:3', x: 300, y: 80, z: 0, length: 80, step: 3 })
       await page.screenshot({ path: join(shots, '1-three-placed.png') })
 
       // Move: the arrow down moves one grid step toward larger y; Enter applies.
@@ -105,7 +110,15 @@ describe('3D editor in Chromium', () => {
       await editor.getByText('No collisions. Supports and constraints are satisfied.').waitFor()
       await page.keyboard.press('Escape')
       await editor.getByText('Choose a new position in the scene or enter coordinates.').waitFor()
+      assert.equal(await editor.getByRole('button', { name: 'Cancel move' }).count(), 0)
+      // Escape in a coordinate field cancels what was typed there too.
+      await editor.getByRole('spinbutton', { name: 'X', exact: true }).fill('150')
+      await editor.getByRole('button', { name: 'Cancel move' }).waitFor()
+      await editor.getByRole('spinbutton', { name: 'X', exact: true }).press('Escape')
+      await editor.getByRole('button', { name: 'Cancel move' }).waitFor({ state: 'detached' })
+      assert.equal(await editor.getByRole('spinbutton', { name: 'X', exact: true }).inputValue(), '130')
       await page.screenshot({ path: join(shots, '3-after-cancel.png') })
+      await blur(page)
       await page.keyboard.press('Escape')
       await page.getByText('editor closed').waitFor()
       assert.match(await counts(page), /placed 3 · waiting 1 · valid true/)
@@ -128,8 +141,9 @@ describe('3D editor in Chromium', () => {
       await dialog.getByRole('alert').waitFor()
       assert.equal(await dialog.getByRole('alert').textContent(), 'In this position there is an overlap, out-of-bounds, or no full support.')
       await page.screenshot({ path: join(shots, '4-position-refused.png') })
+      // Enter in a coordinate checks and applies, as the button does.
       await dialog.getByRole('spinbutton', { name: 'X', exact: true }).fill('250')
-      await dialog.getByRole('button', { name: 'Check and apply' }).click()
+      await dialog.getByRole('spinbutton', { name: 'X', exact: true }).press('Enter')
       await page.waitForFunction(() => window.__plan.placements[0]?.x === 250)
       assert.equal(await page.getByRole('dialog', { name: 'Cargo location' }).count(), 0)
       assert.deepEqual(errors, [])

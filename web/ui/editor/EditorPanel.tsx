@@ -3,9 +3,10 @@
 // a valid result to the shell, which commits it as one undoable change.
 
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react'
-import { manual_add_unit, manual_remove_unit, preview_move, type DraftPatch, type EditPreview } from '../../engine/core/editor'
+import { free_manual_position, manual_add_unit, manual_remove_unit, preview_move, type DraftPatch, type EditPreview } from '../../engine/core/editor'
 import { orientations_of } from '../../engine/core/geometry'
 import type { EditorPreferences, Placement, Plan, Project, ViewKind } from '../../engine/core/model'
+import { clearancesOf } from '../../engine/core/readings'
 import { container_body } from '../../engine/core/records'
 import type { UnitSystem } from '../../engine/core/units'
 import { t } from '../../engine/i18n'
@@ -20,12 +21,14 @@ import {
   chosen_row,
   editor_inventory,
   editor_key_action,
+  grid_step_cm,
   key_target,
   nudge_patch,
   orientation_index,
   orientation_patch,
   rotate_patch,
   step_zoom,
+  submits_field,
   wall_distances,
   type Axis,
   type EditorMode,
@@ -104,7 +107,8 @@ export function EditorPanel(props: EditorPanelProps) {
   const areaRef = useRef<HTMLDivElement>(null)
   const panelRef = useRef<HTMLElement>(null)
   const view = preferences.view
-  const step = preferences.step
+  // The preference counts in the user's length unit; the draft and the scene work in centimetres.
+  const step = grid_step_cm(preferences.step, m.system)
   const firstPerson = view === 'firstPerson'
   const body = container_body(project, container)
 
@@ -139,8 +143,14 @@ export function EditorPanel(props: EditorPanelProps) {
   const selectedUnit = shown.find((p) => p.unitId === selected) ?? null
   const locked = mode === 'move' && selectedUnit !== null && (project.fixedPlacements ?? []).some((p) => p.unitId === selectedUnit.unitId)
 
+  // A new unit starts where it can stand: the first free spot of the container, so that the unit just
+  // placed never holds the next one's draft. Without a free spot it starts at the wall clearance.
+  const freeSpot = useMemo(() => (mode === 'add' && rowId !== null ? free_manual_position(project, plan, rowId, container) : null), [mode, project, plan, rowId, container])
   // A draft made for another row, container, plan or unit is ignored.
-  const addPatch = useMemo(() => (addDraft && addDraft.rowId === rowId && addDraft.container === container ? addDraft.patch : NO_PATCH), [addDraft, rowId, container])
+  const addPatch = useMemo(() => {
+    const own = addDraft && addDraft.rowId === rowId && addDraft.container === container ? addDraft.patch : NO_PATCH
+    return freeSpot ? { ...freeSpot, ...own } : own
+  }, [addDraft, rowId, container, freeSpot])
   const movePatch = useMemo(
     () => (moveDraft && moveDraft.plan === plan && moveDraft.unitId === selectedUnit?.unitId ? moveDraft.patch : NO_PATCH),
     [moveDraft, plan, selectedUnit],
@@ -154,7 +164,8 @@ export function EditorPanel(props: EditorPanelProps) {
   const draftRow = draft ? rows.get(draft.cargoId) : undefined
   const orientations = useMemo(() => (draftRow ? orientations_of(draftRow) : []), [draftRow])
   const orientationIndex = draft && draftRow ? orientation_index(draftRow, draft) : -1
-  const hasDraft = (mode === 'add' && addDraft !== null) || (mode === 'move' && moveDraft !== null)
+  // A move draft that puts the unit back where it stands (a drag ended where it began) is none to cancel.
+  const hasDraft = (mode === 'add' && addDraft !== null) || (mode === 'move' && movePatch !== NO_PATCH && preview?.changed === true)
 
   const patchDraft = useCallback(
     (patch: DraftPatch) => {
@@ -301,7 +312,7 @@ export function EditorPanel(props: EditorPanelProps) {
       </header>
 
       <div className="editor-panel__toolbar">
-        <span className="editor-panel__badge">{m.text('Сетка {p0} см', { p0: m.n(step, 'length', 2) })}</span>
+        <span className="editor-panel__badge">{m.system === 'imperial' ? t('Сетка {p0} дюйм', { p0: m.n(step, 'length', 2) }) : t('Сетка {p0} см', { p0: m.n(step, 'length', 2) })}</span>
         <div role="group" aria-label={t('Вид камеры')} className="editor-panel__views">
           {VIEWS.map((v) => (
             <button key={v.view} type="button" className="button button--small" aria-pressed={view === v.view} onClick={() => setPreferences({ view: v.view })}>
@@ -397,9 +408,9 @@ export function EditorPanel(props: EditorPanelProps) {
               </p>
               <label>
                 <span>{t('Шаг сетки')}</span>
-                <select className="select" value={step} onChange={(e) => setPreferences({ step: Number(e.target.value) as EditorPreferences['step'] })}>
+                <select className="select" value={preferences.step} onChange={(e) => setPreferences({ step: Number(e.target.value) as EditorPreferences['step'] })}>
                   {GRID_STEPS.map((s) => (
-                    <option key={s} value={s}>{`${m.n(s, 'length', 2)} ${m.u('length')}`}</option>
+                    <option key={s} value={s}>{`${m.n(grid_step_cm(s, m.system), 'length', 2)} ${m.u('length')}`}</option>
                   ))}
                 </select>
               </label>
@@ -411,7 +422,25 @@ export function EditorPanel(props: EditorPanelProps) {
                 {(['x', 'y', 'z'] as const).map((axis) => (
                   <label key={axis}>
                     <span>{axis.toUpperCase()}</span>
-                    <MetricInput className="input" value={draft[axis]} quantity="length" step={0.1} unitSystem={props.unitSystem} onChange={(v) => patchDraft({ [axis]: v ?? 0 })} />
+                    <MetricInput
+                      className="input"
+                      value={draft[axis]}
+                      quantity="length"
+                      step={0.1}
+                      unitSystem={props.unitSystem}
+                      onChange={(v) => patchDraft({ [axis]: v ?? 0 })}
+                      onKeyDown={(e) => {
+                        // Enter in a coordinate applies what was typed, as a form field submits; Escape there
+                        // cancels the draft as it does elsewhere in the editor.
+                        if (e.key === 'Escape' && hasDraft) {
+                          e.preventDefault()
+                          return cancel()
+                        }
+                        if (!submits_field(e)) return
+                        e.preventDefault()
+                        void (mode === 'add' ? place() : applyMove())
+                      }}
+                    />
                   </label>
                 ))}
               </fieldset>
@@ -524,6 +553,7 @@ export function EditorPanel(props: EditorPanelProps) {
               enabled: editorEnabled,
               ghostUnitId: draft && (mode === 'add' || draft.unitId === selected) ? draft.unitId : null,
               step,
+              wall: clearancesOf(project).wall,
               draft,
               valid: preview?.valid ?? false,
               placing: mode === 'add',

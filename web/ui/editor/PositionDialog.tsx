@@ -12,7 +12,7 @@ import { Dialog } from '../kit/Dialog'
 import { MetricInput } from '../kit/MetricInput'
 import { useMeasurements } from '../kit/measurements'
 import { INVALID_POSITION } from '../../engine/core/editor'
-import { orientation_index, orientation_patch } from './editorRules'
+import { orientation_index, orientation_patch, submits_field } from './editorRules'
 
 /** The shell's answer: saved, or the message to show (null when the shell told the user itself). */
 export type PositionSaveOutcome = { ok: true } | { ok: false; error: string | null }
@@ -83,7 +83,21 @@ export function PositionDialog({ project, placement, onCancel, onSave, unitSyste
         ).map(([name, value, set]) => (
           <label key={name}>
             <span>{name}</span>
-            <MetricInput className="input" value={value} quantity="length" min={0} step={0.1} unitSystem={unitSystem} onChange={(v) => set(v ?? 0)} />
+            <MetricInput
+              className="input"
+              value={value}
+              quantity="length"
+              min={0}
+              step={0.1}
+              unitSystem={unitSystem}
+              onChange={(v) => set(v ?? 0)}
+              onKeyDown={(e) => {
+                // Enter in a coordinate checks and applies, as the dialog's main button does.
+                if (!submits_field(e) || busy) return
+                e.preventDefault()
+                void save()
+              }}
+            />
           </label>
         ))}
       </div>

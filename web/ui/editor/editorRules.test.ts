@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { at, body, planOf, project, row } from '../../tests/planner/fixtures'
-import { chosen_row, editor_inventory, editor_key_action, nudge_patch, rotate_patch, step_zoom, wall_distances, type KeyContext, type KeyPress } from './editorRules'
+import { chosen_row, editor_inventory, editor_key_action, grid_step_cm, nudge_patch, rotate_patch, step_zoom, submits_field, wall_distances, type KeyContext, type KeyPress } from './editorRules'
 
 const press = (key: string, more: Partial<KeyPress> = {}): KeyPress => ({ key, code: '', ctrlKey: false, metaKey: false, altKey: false, target: 'other', ...more })
 const orbitMove: KeyContext = { mode: 'move', firstPerson: false, hasDraft: true, pointerLocked: false, aimed: false }
@@ -66,4 +66,21 @@ describe('editor panel rules', () => {
     { zoom: 0.6, direction: -1 as const, want: 0.5 },
     { zoom: 0.5, direction: -1 as const, want: 0.5 },
   ])('zoom $zoom by $direction gives $want', ({ zoom, direction, want }) => expect(step_zoom(zoom, direction)).toBe(want))
+})
+
+describe('grid steps and typed coordinates', () => {
+  it.each([
+    { step: 10, system: 'metric' as const, want: 10 },
+    { step: 1, system: 'imperial' as const, want: 2.54 },
+    { step: 10, system: 'imperial' as const, want: 25.4 },
+    { step: 50, system: 'imperial' as const, want: 127 },
+  ])('a step of $step in the $system system is $want cm', ({ step, system, want }) => expect(grid_step_cm(step, system)).toBeCloseTo(want, 12))
+
+  it.each([
+    { name: 'Enter applies', press: { key: 'Enter' }, want: true },
+    { name: 'Shift+Enter does not', press: { key: 'Enter', shiftKey: true }, want: false },
+    { name: 'Ctrl+Enter does not', press: { key: 'Enter', ctrlKey: true }, want: false },
+    { name: 'Enter that ends an input method composition does not', press: { key: 'Enter', nativeEvent: { isComposing: true } }, want: false },
+    { name: 'another key does not', press: { key: 'Tab' }, want: false },
+  ])('$name', ({ press, want }) => expect(submits_field({ ctrlKey: false, metaKey: false, altKey: false, ...press })).toBe(want))
 })

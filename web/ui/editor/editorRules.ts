@@ -6,10 +6,12 @@ import { orientations_of, type Orientation } from '../../engine/core/geometry'
 import type { CargoRow, Equipment, Placement, Plan, Project } from '../../engine/core/model'
 import { cylinderAxisOf, DEFAULT_ORIENTATION_CODE } from '../../engine/core/readings'
 import type { DraftPatch } from '../../engine/core/editor'
+import { from_display, type UnitSystem } from '../../engine/core/units'
 
 export type EditorMode = 'add' | 'move'
 export type EditorTool = 'move' | 'surface'
 
+/** Grid steps in the user's length unit: centimetres, or inches in the imperial system. */
 export const GRID_STEPS = [1, 5, 10, 25, 50] as const
 export const MIN_ZOOM = 0.5
 export const MAX_ZOOM = 3
@@ -92,6 +94,11 @@ export function nudge_patch(draft: Pick<Placement, Axis>, axis: Axis, sign: 1 | 
   return { [axis]: Math.round((draft[axis] + sign * step) * 1000) / 1000 }
 }
 
+/** A grid step of the preference in centimetres: the step counts in the system's length unit. */
+export function grid_step_cm(step: number, system: UnitSystem): number {
+  return from_display(step, 'length', system)
+}
+
 /** The zoom one press further in or out, within 0.5 to 3. */
 export function step_zoom(zoom: number, direction: 1 | -1): number {
   const next = Math.round((zoom + direction * ZOOM_STEP) * 10) / 10
@@ -158,6 +165,11 @@ export function editor_key_action(press: KeyPress, ctx: KeyContext): EditorKeyAc
   }
   if (press.key === 'Delete') return ctx.mode === 'move' ? { kind: 'remove' } : null
   return null
+}
+
+/** Enter without a modifier in a field: what was typed is applied. Not while an input method composes a text. */
+export function submits_field(press: Pick<KeyPress, 'key' | 'ctrlKey' | 'metaKey' | 'altKey'> & { shiftKey?: boolean; nativeEvent?: { isComposing?: boolean } }): boolean {
+  return press.key === 'Enter' && !press.ctrlKey && !press.metaKey && !press.altKey && press.shiftKey !== true && press.nativeEvent?.isComposing !== true
 }
 
 /** Where an element stands for the key rules: fields, lists, text areas, editable content and dialogs count as fields. */

@@ -30,11 +30,23 @@ export function CameraRig({ view, reset, zoom, body, editing, enabled = true }: 
   useEffect(() => {
     const changed = () => invalidate()
     controls.addEventListener('change', changed)
+    // The controls listen for Ctrl on the canvas's root node, the document, and look that node up again
+    // when disposed; by then the view has left the page and its root is the canvas itself, so the
+    // document would keep both listeners, and with them the controls, the canvas and its WebGL context,
+    // for every view ever closed. They are taken off the node they were put on.
+    const root = domElement.getRootNode()
+    const keys = controls as unknown as { _interceptControlDown?: EventListener; _interceptControlUp?: EventListener }
     return () => {
       controls.removeEventListener('change', changed)
       controls.dispose()
+      for (const [type, listener] of [
+        ['keydown', keys._interceptControlDown],
+        ['keyup', keys._interceptControlUp],
+      ] as const) {
+        if (listener) root.removeEventListener(type, listener, { capture: true })
+      }
     }
-  }, [controls, invalidate])
+  }, [controls, domElement, invalidate])
 
   useEffect(() => {
     controls.enableDamping = true

@@ -5,6 +5,7 @@
 import { useEffect, useLayoutEffect, useRef, type KeyboardEvent as ReactKeyboardEvent, type PointerEvent as ReactPointerEvent } from 'react'
 import { t } from '../../engine/i18n'
 import { msg } from '../../engine/i18n/messages'
+import { Notice } from '../kit/Notice'
 import type { MoveAction } from './firstPerson'
 import { FIRST_PERSON_EVENT, FIRST_PERSON_PLACE_EVENT, type FirstPersonCommand } from './FirstPersonRig'
 
@@ -12,10 +13,16 @@ interface Props {
   adding: boolean
   canPlace: boolean
   aimed: boolean
+  /** The system refused to lock the pointer to the view. */
+  lockRefused?: boolean
   onPlace?: () => void
   /** The canvas the events go to. */
   canvas: () => HTMLCanvasElement | null
 }
+
+// A refused lock is the system's choice (a setting, a policy, a window without focus): the view says so
+// and how to look around without it, instead of a "Look around" that seems to do nothing.
+const LOCK_REFUSED = msg('Система не разрешила захватить указатель мыши. Осматривайтесь, перетаскивая правой кнопкой мыши.')
 
 const HOLD_BUTTONS: { action: MoveAction; label: string }[] = [
   { action: 'forward', label: msg('Вперёд') },
@@ -26,7 +33,7 @@ const HOLD_BUTTONS: { action: MoveAction; label: string }[] = [
   { action: 'down', label: msg('Переместить вниз') },
 ]
 
-export function FirstPersonOverlay({ adding, canPlace, aimed, onPlace, canvas }: Props) {
+export function FirstPersonOverlay({ adding, canPlace, aimed, lockRefused = false, onPlace, canvas }: Props) {
   const send = (detail: FirstPersonCommand) => canvas()?.dispatchEvent(new CustomEvent(FIRST_PERSON_EVENT, { detail }))
   const locked = typeof document !== 'undefined' && document.pointerLockElement !== null && document.pointerLockElement === canvas()
 
@@ -91,6 +98,11 @@ export function FirstPersonOverlay({ adding, canPlace, aimed, onPlace, canvas }:
         )}
         {adding && !aimed && <p className="first-person__hint">{t('Наведите на пол или груз')}</p>}
       </div>
+      {lockRefused && (
+        <Notice tone="warning" as="p" role="status" className="first-person__notice">
+          {t(LOCK_REFUSED)}
+        </Notice>
+      )}
       <div className="first-person__moves" role="group" aria-label={t('Перемещение камеры')}>
         {HOLD_BUTTONS.map((b) => (
           <button key={b.action} type="button" className="button" {...hold(b.action)}>

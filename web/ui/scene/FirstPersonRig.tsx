@@ -63,6 +63,8 @@ interface Props {
   editor: SceneEditor | undefined
   onSelect: (placement: Placement | null) => void
   onAimChange?: ((aimed: boolean) => void) | undefined
+  /** Told when the system refuses the pointer lock, and when a later lock is granted or the view is left. */
+  onLockRefused?: ((refused: boolean) => void) | undefined
 }
 
 function tagOf(hit: Intersection<Object3D>): { floor: boolean; unit: Placement | null } | null {
@@ -86,7 +88,7 @@ function focusOwnsKeys(): boolean {
   return tag === 'INPUT' || tag === 'SELECT' || tag === 'TEXTAREA' || tag === 'BUTTON' || (el as HTMLElement).isContentEditable || el.closest('dialog, [role="dialog"]') !== null
 }
 
-export function FirstPersonRig({ body, placements, zoom, reset, editor, onSelect, onAimChange }: Props) {
+export function FirstPersonRig({ body, placements, zoom, reset, editor, onSelect, onAimChange, onLockRefused }: Props) {
   const set = useThree((s) => s.set)
   const scene = useThree((s) => s.scene)
   const canvas = useThree((s) => s.gl.domElement)
@@ -103,8 +105,8 @@ export function FirstPersonRig({ body, placements, zoom, reset, editor, onSelect
   const aimDirty = useRef(true)
   const lockError = useRef(false)
   const lastDataset = useRef(0)
-  const latest = useRef({ placements, editor, onSelect, onAimChange, body })
-  latest.current = { placements, editor, onSelect, onAimChange, body }
+  const latest = useRef({ placements, editor, onSelect, onAimChange, onLockRefused, body })
+  latest.current = { placements, editor, onSelect, onAimChange, onLockRefused, body }
 
   const locked = () => document.pointerLockElement === canvas
 
@@ -203,6 +205,7 @@ export function FirstPersonRig({ body, placements, zoom, reset, editor, onSelect
     const lockRefused = () => {
       lockError.current = true
       publish(true)
+      latest.current.onLockRefused?.(true)
     }
     const placeAtCrosshair = () => {
       const { editor: e, onSelect: select } = latest.current
@@ -314,6 +317,7 @@ export function FirstPersonRig({ body, placements, zoom, reset, editor, onSelect
       else {
         lockError.current = false
         publish(true)
+        latest.current.onLockRefused?.(false)
       }
     }
     const onCommand = (e: Event) => {
@@ -375,6 +379,7 @@ export function FirstPersonRig({ body, placements, zoom, reset, editor, onSelect
       else canvas.setAttribute('tabindex', previousTabIndex)
       for (const key of DATASET_KEYS) delete canvas.dataset[key]
       latest.current.onAimChange?.(false)
+      latest.current.onLockRefused?.(false)
     }
     // eslint-disable-next-line react-hooks/exhaustive-deps -- the handlers read the latest props through refs
   }, [canvas, invalidate])
@@ -436,6 +441,7 @@ export function FirstPersonRig({ body, placements, zoom, reset, editor, onSelect
           step: e.step ?? 10,
           support: tag.unit,
           placing: e.placing === true,
+          wall: e.wall ?? 0,
         })
       }
       return { kind: tag.floor ? 'floor' : 'cargo', unit: tag.unit, position }

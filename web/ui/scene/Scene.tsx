@@ -16,7 +16,7 @@ import { SceneLabels, type LabelSpec } from './SceneLabels'
 import { ShaderWarmup } from './ShaderWarmup'
 import { Stage } from './Stage'
 import { GhostMeasures } from './GhostMeasures'
-import { Cursor, Ghost, InstancedUnits, SingleUnit, type PickHandlers } from './units'
+import { Cursor, Ghost, InstancedUnits, ReleaseCanvasResources, SingleUnit, type PickHandlers } from './units'
 import { FirstPersonRig } from './FirstPersonRig'
 import { EditorDrag, type DragStart } from './EditorDrag'
 import { DragFrames } from './DragFrames'
@@ -45,6 +45,8 @@ export interface SceneEditor {
   ghostUnitId?: string | null
   /** Grid step, cm. */
   step?: number
+  /** The project's wall clearance, cm: pointing keeps the draft inside it. */
+  wall?: number
   draft?: Placement | null
   /** Whether the editor accepted the draft. */
   valid?: boolean
@@ -140,7 +142,8 @@ function SceneCanvas(props: SceneProps) {
   const labelSpecs = useMemo<LabelSpec[]>(() => {
     const spec = (p: Placement, chosen: boolean, shorten: boolean): LabelSpec | null => {
       const row = rows.get(p.cargoId)
-      return row ? { key: p.unitId, text: unit_label_text(row, p, shorten), chosen, placement: p } : null
+      // In the editor a unit is named as its unit list names it, by its own number: steps are renumbered as units move.
+      return row ? { key: p.unitId, text: unit_label_text(row, p, shorten, editing ? 'instance' : 'step'), chosen, placement: p } : null
     }
     if (instanced) {
       return pick_label_units(placements, solo, { labels, editor: editing })
@@ -165,6 +168,7 @@ function SceneCanvas(props: SceneProps) {
 
   const firstPerson = props.view === 'firstPerson'
   const [aimed, setAimed] = useState(false)
+  const [lockRefused, setLockRefused] = useState(false)
   const dragStart = useRef<DragStart | null>(null)
   const [dragging, setDragging] = useState(false)
   const moving = useRef<Group>(null)
@@ -183,7 +187,7 @@ function SceneCanvas(props: SceneProps) {
     (e: ThreeEvent<MouseEvent | PointerEvent>, support: Placement | null): ScenePlaceRequest | null => {
       if (!editor || !draft) return null
       const normal = e.face ? e.face.normal.clone().transformDirection(e.object.matrixWorld) : null
-      return placement_from_hit({ body, draft, point: e.point, normal, step: editor.step ?? 10, support, placing: editor.placing === true })
+      return placement_from_hit({ body, draft, point: e.point, normal, step: editor.step ?? 10, support, placing: editor.placing === true, wall: editor.wall ?? 0 })
     },
     [editor, draft, body],
   )
@@ -257,7 +261,10 @@ function SceneCanvas(props: SceneProps) {
       }}
     >
       {firstPerson && (
-        <FirstPersonOverlay adding={editor?.placing === true} canPlace={editor?.onPlace !== undefined && editor.enabled} aimed={aimed} canvas={() => stage.current?.querySelector('canvas') ?? null} />
+        <FirstPersonOverlay adding={editor?.placing === true} canPlace={editor?.onPlace !== undefined && editor.enabled && editor.valid === true} aimed={aimed}
+          lockRefused={lockRefused}
+          canvas={() => stage.current?.querySelector('canvas') ?? null}
+        />
       )}
       <Canvas
         frameloop="demand"
@@ -282,7 +289,7 @@ function SceneCanvas(props: SceneProps) {
         <ShaderWarmup />
         <ShadowRefresh deps={[placements, plan, selected, selectedCargo]} />
         {firstPerson ? (
-          <FirstPersonRig body={body} placements={placements} zoom={props.zoom} reset={props.reset} editor={editor} onSelect={onSelect} onAimChange={reportAim} />
+          <FirstPersonRig body={body} placements={placements} zoom={props.zoom} reset={props.reset} editor={editor} onSelect={onSelect} onAimChange={reportAim} onLockRefused={setLockRefused} />
         ) : (
           <CameraRig view={props.view} reset={props.reset} zoom={props.zoom} body={body} editing={editing} enabled={!dragging} />
         )}
@@ -336,6 +343,7 @@ function SceneCanvas(props: SceneProps) {
           <SceneLabels labels={labelSpecs} rows={rows} />
         </group>
         <Cursor />
+        <ReleaseCanvasResources />
       </Canvas>
     </div>
   )

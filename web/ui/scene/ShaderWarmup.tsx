@@ -48,6 +48,9 @@ export function ShaderWarmup() {
         if (o instanceof InstancedMesh) {
           o.dispose()
           ;(o.material as { dispose(): void }).dispose()
+        } else if (o instanceof LineSegments) {
+          o.geometry.dispose()
+          ;(o.material as { dispose(): void }).dispose()
         }
       })
     }

@@ -30,10 +30,10 @@ interface Props {
   gridStep?: number | undefined
 }
 
-/** The editor grid, 1.2 cm above the floor top: one line set for whole metres and one for the rest. */
-function EditorGrid({ length, width, step }: { length: number; width: number; step: number }) {
+/** The editor grid, 1.2 cm above the floor top: one line set for the major lines and one for the rest. */
+function EditorGrid({ length, width, step, system }: { length: number; width: number; step: number; system: UnitSystem }) {
   const lines = useMemo(() => {
-    const grid = editor_grid({ length, width }, step)
+    const grid = editor_grid({ length, width }, step, system)
     const sets = { major: [] as number[], minor: [] as number[] }
     const y = 0.012
     const l = length / 100
@@ -48,7 +48,7 @@ function EditorGrid({ length, width, step }: { length: number; width: number; st
       return segments
     }
     return [build(sets.major, SCENE_COLOURS.editorGridMajor, 0.8), build(sets.minor, SCENE_COLOURS.editorGridMinor, 0.45)]
-  }, [length, width, step])
+  }, [length, width, step, system])
   useEffect(
     () => () => {
       for (const line of lines) {
@@ -75,6 +75,14 @@ function Outline({ size, position, colour, width }: { size: [number, number, num
     return new LineSegments2(geometry, new LineMaterial({ color: colour, linewidth: width }))
   // eslint-disable-next-line react-hooks/exhaustive-deps -- a new array of the same size must not rebuild the outline
   }, [size[0], size[1], size[2], colour, width])
+  // A primitive is not disposed for us.
+  useEffect(
+    () => () => {
+      line.geometry.dispose()
+      line.material.dispose()
+    },
+    [line],
+  )
   return <primitive object={line} position={position} raycast={() => null} />
 }
 
@@ -126,7 +134,7 @@ export function Stage({ body, measure, editing, firstPerson, unitSystem, onFloor
         <meshStandardMaterial color={editing ? SCENE_COLOURS.floorEditor : SCENE_COLOURS.floor} roughness={0.85} />
       </mesh>
       <Outline size={[l + 0.07, 0.05, w + 0.07]} position={[0, -0.025, 0]} colour={SCENE_COLOURS.floorOutline} width={1} />
-      {editing && <EditorGrid length={body.length} width={body.width} step={gridStep ?? 10} />}
+      {editing && <EditorGrid length={body.length} width={body.width} step={gridStep ?? 10} system={m.system} />}
       {!editing &&
         strips.map((x) => (
           <mesh key={x} position={[x, 0.004, 0]} receiveShadow raycast={() => null}>

@@ -88,6 +88,20 @@ describe('placement_from_hit', () => {
   ])('$name', ({ support: s, normal, placing, want }) => {
     expect(placement_from_hit({ body: gapped, draft, point, normal, step: 10, support: s, placing })).toEqual(want)
   })
+
+  // A 100 × 50 unit against the side wall (y 0 to 50) and the closed end; the pointer 10 cm from the wall,
+  // where a draft centred under it would hang 15 cm over the wall.
+  const walled = { x: 0, y: 0, z: 0, length: 100, width: 50, height: 40 }
+  const nearWall = { x: -2.5, y: 0.4, z: -1.1 }
+  it.each([
+    { name: 'the top face keeps the draft on the unit below', support: walled, normal: { x: 0, y: 1, z: 0 }, placing: true, wall: 0, want: { x: 0, y: 0, z: 40 } },
+    { name: 'the surface tool keeps it on the unit below too', support: walled, normal: { x: 0, y: 1, z: 0 }, placing: false, wall: 0, want: { x: 0, y: 0, z: 40 } },
+    { name: 'a draft longer than the unit below stays inside the walls', support: { ...walled, length: 60 }, normal: { x: 0, y: 1, z: 0 }, placing: true, wall: 0, want: { x: 0, y: 0, z: 40 } },
+    { name: 'the floor by the wall keeps the draft inside the wall clearance', support: null, normal: null, placing: true, wall: 2, want: { x: 2, y: 2, z: 0 } },
+    { name: 'a side face keeps the other axis inside the walls', support: walled, normal: { x: 0, y: 0, z: 1 }, placing: true, wall: 0, want: { x: 0, y: 52, z: 0 } },
+  ])('$name', ({ support: s, normal, placing, wall, want }) => {
+    expect(placement_from_hit({ body: gapped, draft, point: nearWall, normal, step: 10, support: s, placing, wall })).toEqual(want)
+  })
 })
 
 describe('drag_position', () => {

@@ -146,13 +146,26 @@ export interface HitRequest {
   support: Box | null
   /** Placing a new unit (else moving one with the surface tool). */
   placing: boolean
+  /** The project's wall clearance, cm (0 without one). */
+  wall?: number
 }
 
-/** Where a draft lands for a hit on the floor or a unit, in centimetres; null when that face takes none. */
-export function placement_from_hit({ body, draft, point, normal, step, support, placing }: HitRequest): { x: number; y: number; z: number } | null {
+/** The value held within lo..hi; left alone when the range is empty (the unit is wider than the room it has). */
+function within(value: number, lo: number, hi: number): number {
+  return hi < lo ? value : Math.min(hi, Math.max(lo, value))
+}
+
+/**
+ * Where a draft lands for a hit on the floor or a unit, in centimetres; null when that face takes none.
+ * The draft is centred under the pointer on the grid, but held inside the walls, and on a top face on the
+ * unit below where it fits there: pointing near a wall or an edge never proposes a unit that hangs over it.
+ */
+export function placement_from_hit({ body, draft, point, normal, step, support, placing, wall = 0 }: HitRequest): { x: number; y: number; z: number } | null {
+  const inX = (x: number) => within(x, wall, body.length - wall - draft.length)
+  const inY = (y: number) => within(y, wall, body.width - wall - draft.width)
   const base = {
-    x: snap_to_grid((point.x + body.length / 200) * 100 - draft.length / 2, step),
-    y: snap_to_grid((point.z + body.width / 200) * 100 - draft.width / 2, step),
+    x: inX(snap_to_grid((point.x + body.length / 200) * 100 - draft.length / 2, step)),
+    y: inY(snap_to_grid((point.z + body.width / 200) * 100 - draft.width / 2, step)),
     z: support ? support.z + support.height : 0,
   }
   if (!support) return base
@@ -160,7 +173,8 @@ export function placement_from_hit({ body, draft, point, normal, step, support, 
   const ax = Math.abs(normal.x)
   const ay = Math.abs(normal.y)
   const az = Math.abs(normal.z)
-  if (!placing) return normal.y > 0.98 ? base : null
+  const onTop = { ...base, x: inX(within(base.x, support.x, support.x + support.length - draft.length)), y: inY(within(base.y, support.y, support.y + support.width - draft.width)) }
+  if (!placing) return normal.y > 0.98 ? onTop : null
   const gap = body.gap
   if (ax > ay && ax >= az) {
     return { ...base, x: normal.x > 0 ? support.x + support.length + gap : support.x - draft.length - gap, z: support.z }
@@ -169,7 +183,7 @@ export function placement_from_hit({ body, draft, point, normal, step, support, 
     return { ...base, y: normal.z > 0 ? support.y + support.width + gap : support.y - draft.width - gap, z: support.z }
   }
   if (normal.y < 0) return { ...base, z: support.z - draft.height }
-  return base
+  return onTop
 }
 
 /** The orbit views a unit can be dragged in. */

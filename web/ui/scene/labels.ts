@@ -30,9 +30,12 @@ export function shorten_label_name(name: string): string {
   return out
 }
 
-/** "name · #step"; a plain label drawn one by one uses the short name. */
-export function unit_label_text(row: Pick<CargoRow, 'name'>, placement: Pick<Placement, 'step'>, shorten: boolean): string {
-  return `${shorten ? shorten_label_name(row.name) : row.name} · #${placement.step}`
+/** Which number a label carries: the loading step, or the unit's own number (the editor's unit list calls it so). */
+export type LabelNumber = 'step' | 'instance'
+
+/** "name · #n"; a plain label drawn one by one uses the short name. */
+export function unit_label_text(row: Pick<CargoRow, 'name'>, placement: Pick<Placement, 'step' | 'instance'>, shorten: boolean, number: LabelNumber = 'step'): string {
+  return `${shorten ? shorten_label_name(row.name) : row.name} · #${number === 'instance' ? placement.instance : placement.step}`
 }
 
 /** Characters that need the CJK face; such labels are drawn again once it has loaded. */

@@ -147,8 +147,11 @@ describe('fit_zoom', () => {
 
 describe('labels', () => {
   it('shortens long names only when asked', () => {
-    expect(unit_label_text({ name: 'Storage systems A' }, { step: 7 }, true)).toBe('Storage A · #7')
-    expect(unit_label_text({ name: 'Storage systems A' }, { step: 7 }, false)).toBe('Storage systems A · #7')
+    expect(unit_label_text({ name: 'Storage systems A' }, { step: 7, instance: 2 }, true)).toBe('Storage A · #7')
+    expect(unit_label_text({ name: 'Storage systems A' }, { step: 7, instance: 2 }, false)).toBe('Storage systems A · #7')
+  })
+  it('carries the unit number instead of the step when asked, as the editor names units', () => {
+    expect(unit_label_text({ name: 'Box' }, { step: 7, instance: 2 }, false, 'instance')).toBe('Box · #2')
   })
   it('finds CJK text', () => {
     expect(needs_cjk_font('箱子 · #1')).toBe(true)

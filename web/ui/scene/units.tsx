@@ -17,6 +17,7 @@ import {
   Matrix4,
   MeshStandardMaterial,
   Quaternion,
+  Sprite,
   Vector3,
   type BufferGeometry as Geometry,
 } from 'three'
@@ -67,6 +68,33 @@ function compose(t: UnitTransform): Matrix4 {
 }
 
 export const BATCH_GEOMETRY = GEOMETRY
+
+// The one quad three.js gives every sprite (the labels).
+const SPRITE_GEOMETRY = new Sprite().geometry
+
+/**
+ * Gives back, when a canvas goes, what its context holds beyond what the renderer's own teardown frees.
+ * The page-wide geometries (ours and the labels' quad): a renderer that drew one listens on it until the
+ * geometry is disposed, so every closed view would stay reachable from these module-level objects with
+ * its whole renderer and its context; a renderer that still draws them uploads them again on its next frame. And the drawing
+ * buffer: a lost context may keep its buffers (a window-sized picture, kept for reading back, with its
+ * multisampled copy) until the context is collected, which can be long after the view closed; shrunk to
+ * one pixel first, it keeps nearly nothing. Opening and closing the editor again and again otherwise
+ * filled the web view's memory.
+ */
+export function ReleaseCanvasResources() {
+  const gl = useThree((s) => s.gl)
+  useEffect(
+    () => () => {
+      for (const set of [GEOMETRY, EDGES, LINE_EDGES]) for (const geometry of Object.values(set)) geometry.dispose()
+      SPRITE_GEOMETRY.dispose()
+      gl.setPixelRatio(1)
+      gl.setSize(1, 1, false)
+    },
+    [gl],
+  )
+  return null
+}
 
 export function batchMaterial(opacity: number, shell: boolean, roughness: number): MeshStandardMaterial {
   return new MeshStandardMaterial({
