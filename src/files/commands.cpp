@@ -178,6 +178,7 @@ Reply read_failure(CommandError error) { return read_frame_reply(CommandOutcome:
 
 Reply read_file(FileService& service, const ReadFileRequest& request) {
   auto entry = service.registry().resolve_handle(request.ref, HandleClass::workspace);
+  const bool workspace = entry.has_value();
   if (!entry) entry = service.registry().resolve_handle(request.ref, HandleClass::read_only);
   if (!entry) return read_failure({ErrorCode::invalid_request});
   if (request.max_bytes == 0) return read_failure({ErrorCode::invalid_request, "maxBytes must be positive"});
@@ -198,6 +199,9 @@ Reply read_file(FileService& service, const ReadFileRequest& request) {
   const bool text = descriptor.kind == FileKind::stowra || descriptor.kind == FileKind::json;
   if (text && !is_valid_utf8(content->bytes))
     return read_failure({ErrorCode::invalid_request, "file is not UTF-8 text"});
+  // The page opens what it reads of a workspace file (from the open dialog, the
+  // command line or the file manager): a later save proposes that file.
+  if (workspace && descriptor.kind == FileKind::stowra) service.last_folder().remember_file(entry->path, descriptor.digest);
   Json value = Json::object();
   value["descriptor"] = descriptor_json(descriptor);
   value["encoding"] = text ? "utf-8" : "bytes";
@@ -244,23 +248,32 @@ Reply overwrite_handle_file(FileService& service, const ExistingTarget& target, 
   auto written = write_durably(entry->path, bytes, entry->stamp);
   if (!written) return Reply::error(file_error_code(written.error()));
   written_stamp = *written;
-  service.last_folder().remember(entry->path);
-  return Reply::ok(saved_value(describe_file(target.ref, entry->path, *written), true));
+  FileDescriptor descriptor = describe_file(target.ref, entry->path, *written);
+  service.last_folder().remember_file(entry->path, descriptor.digest);
+  return Reply::ok(saved_value(descriptor, true));
 }
 
 Reply save_to_new_file(FileService& service, const NewTarget& target, std::string_view bytes) {
   const std::string_view allowed[] = {kWorkspaceExtension};
   auto extensions = check_accept_extensions({target.accept}, allowed);
   if (!extensions) return Reply::error(extensions.error());
+  std::string suggested = sanitize_file_name(target.suggested_name, kWorkspaceExtension, "workspace");
+  auto folder = service.last_folder().folder();
+  // After a restart the page has no handle of its file, only its name: proposed
+  // in its own folder, it is written back there without asking to replace it,
+  // as long as no other program changed it meanwhile.
+  std::optional<std::filesystem::path> own;
+  if (auto file = service.last_folder().file_of_earlier_run();
+      file && folder && file->parent_path() == *folder && file->filename() == suggested)
+    own = std::move(file);
   platform::SaveRequest dialog{{dialog_filter_label(target.accept.description, "Stowra workspace"),
                                 {std::string(kWorkspaceExtension)}},
-                               sanitize_file_name(target.suggested_name, kWorkspaceExtension, "workspace"),
-                               service.last_folder().folder()};
+                               std::move(suggested), std::move(folder), std::move(own)};
   auto written = write_through_save_dialog(service, dialog, kWorkspaceExtension, bytes, kWorkspaceFileLimit,
                                            HandleClass::workspace);
   if (!written) return Reply::error(written.error());
   if (!*written) return Reply::cancelled();
-  service.last_folder().remember((*written)->path);
+  service.last_folder().remember_file((*written)->path, (*written)->descriptor.digest);
   Json value = saved_value((*written)->descriptor, (*written)->replaced);
   add_handle_error(value, **written);
   return Reply::ok(std::move(value));

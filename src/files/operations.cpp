@@ -108,7 +108,7 @@ Result<std::optional<DialogWrite>, CommandError> save_through_dialog(FileService
                                                                         std::string_view bytes) {
   if (bytes.size() > kExportLimit) return fail(too_large_error(kExportLimit));
   platform::SaveRequest request{{std::string(filter_label), {std::string(extension)}},
-                                sanitize_file_name(suggested_name, extension, "Stowra"), std::nullopt};
+                                sanitize_file_name(suggested_name, extension, "Stowra"), std::nullopt, std::nullopt};
   return write_through_save_dialog(service, request, extension, bytes, 0, HandleClass::exported);
 }
 

@@ -25,6 +25,10 @@ struct SaveRequest {
   std::string suggested_name;
   // The folder the dialog starts in; none: the dialog's own default.
   std::optional<std::filesystem::path> folder;
+  // A file that may be written over without the overwrite question: the
+  // workspace's own file, unchanged since it was last read or written. Every
+  // other existing file still asks.
+  std::optional<std::filesystem::path> replace_without_asking;
 };
 
 // Dialogs are modal to the window "main" when it exists. Both calls come from

@@ -526,7 +526,7 @@ TEST_F(FileCommands, ARememberedFolderThatIsGoneOrAForeignRecordFallsBackToTheDi
     ASSERT_TRUE(first.call_json("file_open", open_body("cargo-table", R"([{"description":"","extensions":["csv"]}])"))
                     .json["ok"].get<bool>());
   }
-  EXPECT_EQ(read_file(record), (dir / "ports").native());
+  EXPECT_EQ(read_file(record).substr(0, read_file(record).find('\n')), (dir / "ports").native());
   std::filesystem::remove_all(dir / "ports");
   {
     CommandHarness restarted;
@@ -540,6 +540,50 @@ TEST_F(FileCommands, ARememberedFolderThatIsGoneOrAForeignRecordFallsBackToTheDi
     restarted.service().last_folder().attach(record);
     EXPECT_EQ(save_dialog_folder(restarted), std::nullopt);
   }
+}
+
+// The file a "Save As" dialog of this harness may write over without asking, after a restart.
+std::optional<std::filesystem::path> replaced_without_asking(const std::filesystem::path& record, const char* name) {
+  CommandHarness restarted;
+  restarted.service().last_folder().attach(record);
+  restarted.dialogs.answer_save(std::nullopt);
+  restarted.call_frame("file_save", new_head(name, kWorkspaceFilter), kEnvelope);
+  auto asked = restarted.dialogs.save_asked();
+  return asked.empty() ? std::nullopt : asked.back().replace_without_asking;
+}
+
+TEST_F(FileCommands, AfterARestartTheWorkspaceIsWrittenBackToItsOwnUnchangedFileWithoutTheReplaceQuestion) {
+  const std::filesystem::path record = dir / "workspace-folder";
+  std::filesystem::create_directories(dir / "ports");
+  const std::filesystem::path file = dir / "ports" / "hamburg-4711.stowra";
+  {
+    CommandHarness first;
+    first.service().last_folder().attach(record);
+    first.dialogs.answer_save(file);
+    ASSERT_TRUE(first.call_frame("file_save", new_head("hamburg-4711", kWorkspaceFilter), kEnvelope).json["ok"].get<bool>());
+    // In the same run the page holds the file's handle: a dialog save is a "save as", and asks.
+    first.dialogs.answer_save(std::nullopt);
+    first.call_frame("file_save", new_head("hamburg-4711", kWorkspaceFilter), kEnvelope);
+    EXPECT_EQ(first.dialogs.save_asked().back().replace_without_asking, std::nullopt);
+  }
+  EXPECT_EQ(replaced_without_asking(record, "hamburg-4711"), file);
+  // Another name in that folder is asked about as always.
+  EXPECT_EQ(replaced_without_asking(record, "bremen"), std::nullopt);
+  // So is the file once another program changed it.
+  write_file(file, kOtherEnvelope);
+  EXPECT_EQ(replaced_without_asking(record, "hamburg-4711"), std::nullopt);
+
+  // A file handed over from outside is read by the page: that file is proposed next.
+  const std::filesystem::path handed = dir / "ports" / "kiel.stowra";
+  write_file(handed, kEnvelope);
+  {
+    CommandHarness first;
+    first.service().last_folder().attach(record);
+    first.dialogs.answer_open(handed);
+    std::string ref = first.call_json("file_open", open_body("workspace", kWorkspaceAccept)).json["value"]["ref"];
+    ASSERT_TRUE(first.call_json("file_read", read_body(ref)).text.size() > 0);
+  }
+  EXPECT_EQ(replaced_without_asking(record, "kiel"), handed);
 }
 
 TEST_F(FileCommands, SaveAsRefusals) {

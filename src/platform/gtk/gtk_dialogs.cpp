@@ -39,7 +39,21 @@ std::string case_insensitive_pattern(const std::string& extension) {
 struct PendingAnswer {
   std::promise<Answer> promise;
   GtkFileChooserNative* dialog = nullptr;
+  std::optional<std::filesystem::path> replace_without_asking;
+  // GTK's own chooser inside the native one, and the overwrite handler on it.
+  GObject* inner = nullptr;
+  gulong confirm_handler = 0;
 };
+
+// The overwrite question, except for the one file the request may replace as it is.
+GtkFileChooserConfirmation on_confirm_overwrite(GtkFileChooser* chooser, gpointer data) {
+  const auto* pending = static_cast<const PendingAnswer*>(data);
+  if (!pending->replace_without_asking) return GTK_FILE_CHOOSER_CONFIRMATION_CONFIRM;
+  gchar* name = gtk_file_chooser_get_filename(chooser);
+  const bool own = name != nullptr && std::filesystem::path(name) == *pending->replace_without_asking;
+  g_free(name);
+  return own ? GTK_FILE_CHOOSER_CONFIRMATION_ACCEPT_FILENAME : GTK_FILE_CHOOSER_CONFIRMATION_CONFIRM;
+}
 
 void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   auto* pending = static_cast<PendingAnswer*>(data);
@@ -51,6 +65,8 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
       g_free(name);
     }
   }
+  if (pending->inner != nullptr && pending->confirm_handler != 0)
+    g_signal_handler_disconnect(pending->inner, pending->confirm_handler);
   pending->promise.set_value(std::move(answer));
   g_object_unref(pending->dialog);
   delete pending;
@@ -61,6 +77,7 @@ struct DialogSpec {
   FileFilter filter;
   std::string suggested_name;
   std::optional<std::filesystem::path> folder;
+  std::optional<std::filesystem::path> replace_without_asking;
 };
 
 // A native chooser: the desktop portal's dialog where one runs, GTK's own
@@ -84,6 +101,15 @@ void show_dialog(const DialogSpec& spec, GtkWindow* parent, PendingAnswer* pendi
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     if (spec.folder) gtk_file_chooser_set_current_folder(chooser, spec.folder->c_str());
     gtk_file_chooser_set_current_name(chooser, spec.suggested_name.c_str());
+    pending->replace_without_asking = spec.replace_without_asking;
+    // The native chooser passes none of its chooser's signals on; where no portal runs it shows GTK's own
+    // chooser, kept as its delegate, which asks the overwrite question and emits the signal itself. Under a
+    // portal the portal asks, and the question is simply asked.
+    gpointer inner = g_object_get_qdata(G_OBJECT(dialog), g_quark_from_static_string("gtk-file-chooser-delegate"));
+    if (spec.replace_without_asking && inner != nullptr && GTK_IS_FILE_CHOOSER(inner)) {
+      pending->inner = G_OBJECT(inner);
+      pending->confirm_handler = g_signal_connect(inner, "confirm-overwrite", G_CALLBACK(on_confirm_overwrite), pending);
+    }
   }
 
   g_signal_connect(dialog, "response", G_CALLBACK(on_response), pending);
@@ -94,9 +120,11 @@ class GtkDialogs final : public Dialogs {
  public:
   explicit GtkDialogs(DialogParent parent) : parent_(std::move(parent)) {}
 
-  Answer ask_open_path(const OpenRequest& request) override { return ask({false, request.filter, "", std::nullopt}); }
+  Answer ask_open_path(const OpenRequest& request) override {
+    return ask({false, request.filter, "", std::nullopt, std::nullopt});
+  }
   Answer ask_save_path(const SaveRequest& request) override {
-    return ask({true, request.filter, request.suggested_name, request.folder});
+    return ask({true, request.filter, request.suggested_name, request.folder, request.replace_without_asking});
   }
 
  private:

@@ -358,7 +358,7 @@ function closeMainWindow(window) {
 }
 
 tests.push({
-  name: 'after a restart, Save in the close question asks once, in the folder of the saved file, with its name',
+  name: 'after a restart, Save in the close question asks once, in the folder of the saved file, with its name, and replaces it without asking again',
   timeoutMs: 240_000,
   run: async (binary) => {
     const home = makeHome()
@@ -392,14 +392,14 @@ tests.push({
           const titles = await p.execute(`return [...document.querySelectorAll('dialog[open]')].map((d) => d.querySelector('h2')?.textContent ?? '')`)
           check(!titles.includes('Save workspace'), `the page asked for a name too: ${titles}`)
           const before = await visibleWindows()
-          // Nothing typed: the chooser's own folder and name are taken as they are.
+          // Nothing typed: the chooser's own folder and name are taken as they are, and the workspace's own
+          // unchanged file is written back without a question to replace it.
           await keys(chooser, 'key', 'Return')
-          // The only further question is the chooser's own one, to replace the file that is there.
-          const replace = await p.waitFor(async () => (await visibleWindows()).filter((id) => !before.includes(id)), (ids) => ids.length > 0, 10_000, 'the chooser did not ask to replace the file')
-          await keys(String(replace[replace.length - 1]), 'key', 'alt+r')
           await p.waitFor(() => readFileSync(file, 'utf8').includes('Edited after the restart'), (v) => v, 20_000, 'the saved file was not written over').catch((error) => {
-            throw new Error(`${error.message}; the chooser answered elsewhere`)
+            throw new Error(`${error.message}; the chooser answered elsewhere or asked to replace the file`)
           })
+          const asked = (await visibleWindows()).filter((id) => !before.includes(id))
+          check(asked.length === 0, `a further question was shown: ${asked}`)
           check((await findWindow('Save', 2_000).catch(() => null)) === null, 'a second chooser opened')
         },
         { home, keepHome: true },

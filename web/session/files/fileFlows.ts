@@ -23,6 +23,9 @@ export const SAVE_WAIT = msg('Дождитесь окончания сохран
 
 export { WORKSPACE_TOO_LARGE }
 
+/** The name of a workspace file of this program; an older ".json" workspace is always saved as a new file. */
+const WORKSPACE_FILE = /\.stowra$/i
+
 /** A file the host read or wrote, with the digest of its bytes; what a plain "Save" overwrites. */
 export interface FileBinding {
   kind: 'desktop'
@@ -95,6 +98,8 @@ export interface FlowCore {
   /** Takes on what a written file is: binding, protection, password, digest and name. */
   adoptSaved(saved: { binding: FileBinding; password: string | null; encrypted: boolean; includeSecrets: boolean; savedDigest: string; snapshot: WorkspaceSnapshot; committed: boolean }): void
   binding(): FileBinding | null
+  /** The workspace was saved to a file or opened from one, also in an earlier run whose handle is gone. */
+  hasFile(): boolean
   password(): string | null
   guard(): boolean
   notice(text: string): void
@@ -249,6 +254,13 @@ export function createFileFlows(core: FlowCore, port: () => WorkspaceFilePort | 
     if (!asNew && canSaveAtOnce()) {
       core.set({ saveAs: false })
       void plainSave()
+      return
+    }
+    // A workspace that has its file, but no handle of it since the program started again, is saved
+    // under that file's name through the host's dialog alone: the panel would only ask the name first.
+    if (!asNew && core.hasFile() && WORKSPACE_FILE.test(core.state().fileName) && canAskDialogAtOnce()) {
+      core.set({ saveAs: false })
+      void plainSave(proposedName())
       return
     }
     core.set({ dialog: 'save', saveAs: asNew, error: null, fileName: proposedName() })

@@ -119,6 +119,7 @@ export function createWorkspaceFileFlows({ cell, chain, deps, unlockRecovery, gu
       })
     },
     binding: () => memory.fileBinding,
+    hasFile: () => memory.savedDigest !== null,
     password: () => memory.password,
     guard,
     notice: (text) => app.onNotice(text),

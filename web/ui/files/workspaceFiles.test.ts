@@ -221,6 +221,17 @@ describe('workspace open and save flows', () => {
     expect(await restarted.controller.saveForLeave()).toEqual({ status: 'saved' })
     expect(disk.suggested).toEqual(['hamburg-4711.stowra'])
     expect(restarted.getState().recovery).toMatchObject({ dialog: null, dirty: false, fileName: 'hamburg-4711.stowra' })
+
+    // After the next restart a plain Save asks the same single question, not the panel first.
+    const again = makeStore(recovery, disk)
+    await again.start()
+    await rename(again, 'Edited again')
+    disk.suggested.length = 0
+    disk.saveNames.push('hamburg-4711.stowra')
+    again.controller.requestSave(false)
+    expect(again.getState().recovery.dialog).toBeNull()
+    await vi.waitFor(() => expect(again.getState().recovery).toMatchObject({ dirty: false, busy: false }))
+    expect(disk.suggested).toEqual(['hamburg-4711.stowra'])
   })
 })
 
