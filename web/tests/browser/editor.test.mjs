@@ -17,8 +17,8 @@ before(async () => {
 
 after(async () => fixture?.stop())
 
-async function open({ refusePointerLock = false } = {}) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 900 } })
+async function open({ refusePointerLock = false, query = '', viewport = { width: 1280, height: 900 } } = {}) {
+  const context = await browser.newContext({ viewport })
   if (refusePointerLock) {
     // The way a browser refuses: no lock, and a pointerlockerror on the document.
     await context.addInitScript(() => {
@@ -31,7 +31,7 @@ async function open({ refusePointerLock = false } = {}) {
   const page = await context.newPage()
   const errors = []
   page.on('pageerror', (e) => errors.push(e.message))
-  await page.goto(`${fixture.origin}/index.html`)
+  await page.goto(`${fixture.origin}/index.html${query}`)
   await page.waitForFunction(() => window.__ready === true)
   await page.getByRole('img', { name: '3D loading plan' }).waitFor()
   return { page, errors, close: () => context.close() }
@@ -277,6 +277,38 @@ describe('first-person pointer lock', () => {
       // The whole 100 px turn counts (0.25 rad from the door's π/2): the crosshair's draft follows the view and
       // re-renders the scene on the way, which must not end the look after its first step.
       await page.waitForFunction(() => Math.abs(Number(document.querySelector('canvas')?.dataset.cameraYaw) - (Math.PI / 2 - 0.25)) < 0.005)
+      assert.deepEqual(errors, [])
+    } finally {
+      await close()
+    }
+  })
+})
+
+describe('the expanded editor', () => {
+  it('fits a 13.6 m trailer in a 1280 × 820 window with its controls reachable, in inches with inch grid steps', async () => {
+    const { page, errors, close } = await open({ query: '?body=trailer&system=imperial', viewport: { width: 1280, height: 820 } })
+    try {
+      const editor = page.getByRole('region', { name: '3D editor' })
+      await editor.getByRole('button', { name: 'Expand editor' }).click()
+      // The grid steps count in whole inches, not centimetres converted.
+      await editor.getByText('Grid 10 in').waitFor()
+      assert.deepEqual(await editor.getByLabel('Grid step').locator('option').allTextContents(), ['1 in', '5 in', '10 in', '25 in', '50 in'])
+      const panel = await editor.boundingBox()
+      assert.ok(panel.y >= 0 && panel.y + panel.height <= 820, JSON.stringify(panel))
+      const scene = await editor.getByRole('img', { name: '3D loading plan' }).boundingBox()
+      assert.ok(scene.height >= 400, `the scene is ${scene.height} px high`)
+      await page.screenshot({ path: join(shots, '9-expanded-trailer-imperial.png') })
+      // The last control of the column is reached by scrolling the column, not the window.
+      const place = editor.getByRole('button', { name: 'Place cargo' })
+      await place.scrollIntoViewIfNeeded()
+      const button = await place.boundingBox()
+      assert.ok(button.y >= 0 && button.y + button.height <= 820, JSON.stringify(button))
+      assert.equal(await page.evaluate(() => window.scrollY), 0)
+      // A nudge moves the draft by one inch step: 10 in from 0.
+      await blur(page)
+      await page.keyboard.press('ArrowRight')
+      assert.equal(await editor.getByRole('spinbutton', { name: 'X', exact: true }).inputValue(), '10')
+      await page.screenshot({ path: join(shots, '10-expanded-trailer-scrolled.png') })
       assert.deepEqual(errors, [])
     } finally {
       await close()
