@@ -37,6 +37,19 @@ export const tests = [
         writeFileSync(join(tmpdir(), 'stowra-e2e-plan-card.png'), shot)
         const variance = greyVariance(decodePng(shot))
         check(variance > 50, `the plan card looks blank (grey variance ${variance.toFixed(1)})`)
+
+        // In the full mode the window at its default size shows the loaded plan beside the cargo.
+        await click(p, 'Full mode', { within: 'body' })
+        await pageShows(p, 'EVERY CENTIMETER COUNTS', 10_000)
+        // The plan card's screenshot above scrolled the page; a user switching the mode sees it from the top.
+        await p.execute(`document.querySelector('[data-testid="app-root"]').scrollTop = 0; return true`)
+        await sleep(1_000)
+        writeFileSync(join(tmpdir(), 'stowra-e2e-full-mode.png'), Buffer.from(await p.screenshot(), 'base64'))
+        const place = await p.execute(`
+          const card = document.querySelector('.plan-card').getBoundingClientRect()
+          return { top: card.top, height: window.innerHeight }
+        `)
+        check(place.top >= 0 && place.top < place.height / 2, `the plan card starts at ${place.top} of ${place.height}`)
       }),
   },
   {
