@@ -1,7 +1,7 @@
 // The 3D editor on the real page, in the Chromium that draws WebGL in software: the toolbar's "Build from
 // scratch" opens it in build mode with the status saying so, its keys place, rotate, nudge, apply, remove and
 // cancel, a drag in the top view moves the selected unit in x and y only and Escape puts it back, and a
-// refused pointer lock is marked on the canvas.
+// refused pointer lock is marked on the canvas and said in the view.
 import assert from 'node:assert/strict'
 import { healthyHost } from './host_tables.js'
 
@@ -221,6 +221,8 @@ export default [
       await page.waitForFunction(() => document.querySelector('.editor-panel canvas')?.dataset.cameraMode === 'first-person')
       await page.getByRole('group', { name: 'First-person controls' }).getByRole('button', { name: 'Look around' }).click()
       await page.waitForFunction(() => document.querySelector('.editor-panel canvas')?.dataset.cameraLockError === 'true')
+      // The view says so, and how to look around without the lock.
+      await editor.getByRole('status').filter({ hasText: 'The system did not allow the view to capture the mouse pointer.' }).waitFor()
       const canvas = editor.getByRole('img', { name: '3D loading plan' })
       await canvas.evaluate((c) => c.scrollIntoView({ block: 'center' }))
       assert.equal(await canvas.evaluate((c) => c.dataset.cameraLocked), 'false')

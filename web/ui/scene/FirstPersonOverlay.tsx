@@ -97,12 +97,12 @@ export function FirstPersonOverlay({ adding, canPlace, aimed, lockRefused = fals
           </button>
         )}
         {adding && !aimed && <p className="first-person__hint">{t('Наведите на пол или груз')}</p>}
+        {lockRefused && (
+          <Notice tone="warning" as="p" role="status" className="first-person__notice">
+            {t(LOCK_REFUSED)}
+          </Notice>
+        )}
       </div>
-      {lockRefused && (
-        <Notice tone="warning" as="p" role="status" className="first-person__notice">
-          {t(LOCK_REFUSED)}
-        </Notice>
-      )}
       <div className="first-person__moves" role="group" aria-label={t('Перемещение камеры')}>
         {HOLD_BUTTONS.map((b) => (
           <button key={b.action} type="button" className="button" {...hold(b.action)}>
