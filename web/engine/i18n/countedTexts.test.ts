@@ -57,6 +57,10 @@ describe('counted texts', () => {
   })
 
   it('counts by another parameter or without showing the count', () => {
+    expect(translate('en', '{p0} из {p1} позиций', { p0: 1, p1: 1 })).toBe('1 from 1 position')
+    expect(translate('en', '{p0} из {p1} позиций', { p0: 1, p1: 2 })).toBe('1 from 2 positions')
+    expect(translate('ru', '{p0} из {p1} позиций', { p0: 3, p1: 21 })).toBe('3 из 21 позиции')
+    expect(translate('ru', '{p0} из {p1} позиций', { p0: 3, p1: 22 })).toBe('3 из 22 позиций')
     expect(translate('en', 'мест', { p0: 1 })).toBe('place')
     expect(translate('en', 'мест', { p0: 5 })).toBe('places')
     expect(translate('en', 'мест')).toBe('places')

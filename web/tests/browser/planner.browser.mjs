@@ -162,7 +162,7 @@ tests.push({
     await search.fill('box')
     await cylinders.click()
     assert.equal(await cylinders.getAttribute('aria-pressed'), 'true')
-    await clickUntil(page, recent.getByRole('button', { name: /Training example/ }), page.getByText('1 from 1 positions'))
+    await clickUntil(page, recent.getByRole('button', { name: /Training example/ }), page.getByText('1 from 1 position', { exact: true }))
     assert.equal(await search.inputValue(), '')
     assert.equal(await cylinders.getAttribute('aria-pressed'), 'false')
     assert.equal(await page.getByRole('button', { name: 'All cargo' }).getAttribute('aria-pressed'), 'true')
