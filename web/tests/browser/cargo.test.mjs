@@ -174,7 +174,7 @@ describe('import dialog', () => {
     const dialog = page.getByRole('dialog', { name: 'Import cargo' })
     const lines = Array.from({ length: 300 }, (_, i) => `Crate ${i + 1};60;40;40;1`)
     await dialog.getByTestId('cargo-import-file').setInputFiles({ name: 'cargo.csv', mimeType: 'text/csv', buffer: Buffer.from(csv(lines)) })
-    await dialog.getByText('More 294 positions').waitFor()
+    await dialog.getByText('294 more positions').waitFor()
     await page.screenshot({ path: join(shots, 'import-dialog.png') })
     await dialog.getByRole('button', { name: 'Import 300 items' }).click()
     await dialog.getByRole('alert').getByText('A project can contain up to 500 cargo items.').waitFor()

@@ -84,7 +84,7 @@ describe('transport tab in Chromium', () => {
   it('an imperial project shows inches and stores 480 in as 1,219.2 cm', async () => {
     const { page, context } = await openTab('?units=imperial')
     const length = field(page, 'Length')
-    assert.equal(await length.inputValue(), String(Number((1203 / 2.54).toFixed(6))))
+    assert.equal(await length.inputValue(), '473.62', 'the field reads with the figures\' two decimals')
     await length.fill('480')
     await page.getByRole('button', { name: 'Apply parameters' }).click()
     const [save] = await saves(page)
