@@ -17,6 +17,7 @@ import type { NativePorts } from '../host/bridge/desktopBridge'
 import { install_desktop_cloud, type DesktopCloudPort } from '../session/cloud/installDesktopCloud'
 import { read_sync_binding } from '../session/cloudSync/syncBinding'
 import { attach_cloud_page, type CloudPage } from '../host/services/cloud/cloudPage'
+import { windowSyncSignals } from './syncSignals'
 import { windowCloudPage } from './cloudPage'
 import { installAiCredentialPort } from '../host/services/aiCredentialPort'
 import { createDesktopWorkspaceCodec, type KeyChoice } from '../host/services/desktopCodec'
@@ -65,7 +66,7 @@ function plannerStore(ports: NativePorts, codec: WorkspaceCodec, cloud: { port: 
     reload,
     calculations: (host) => create_calculation(host),
     usageEvent: (name) => void emit_usage_event(window as MeasurementHost, name),
-    cloud: { port: cloud.port, page: cloud.page, storage: localStorageOrNull(), online: () => navigator.onLine },
+    cloud: { port: cloud.port, page: cloud.page, storage: localStorageOrNull(), online: () => navigator.onLine, signals: windowSyncSignals(window) },
     ai,
   })
 }

@@ -19,6 +19,7 @@ import type { PlannerDialog } from '../store/view'
 import { INITIAL_CLOUD_ACCOUNT, type CloudAccount, type CloudAccountState } from './cloudAccount'
 import { CLOUD_PAGE_EVENTS, hearCloudPageEvents } from './cloudPageEvents'
 import type { DesktopCloudPort } from './installDesktopCloud'
+import { startSyncRhythm, type SyncSignals } from './syncRhythm'
 
 export const SESSION_REFRESHED = msg('Сеанс обновлён. Повторите действие: ничего не сохранено и ничего не списано.')
 export const ACCOUNT_DELETED = msg('Облачный аккаунт удалён. Локальные данные остаются на этом устройстве.')
@@ -52,6 +53,8 @@ export interface CloudDeps {
   page: CloudPage | null
   storage: BindingStorage | null
   online(): boolean
+  /** The window's online and visibility signals that pace automatic sync; without them sync ticks only when asked. */
+  signals?: SyncSignals
 }
 
 type SignInReply = CloudReplyOf<'POST /session'>
@@ -60,7 +63,7 @@ export type CloudSlice = ReturnType<typeof createCloudSlice>
 
 const WRITERS = ['owner', 'editor']
 
-export function createCloudSlice(core: StoreCore, deps: CloudDeps | null, openDialog: (dialog: PlannerDialog) => void) {
+export function createCloudSlice(core: StoreCore, deps: CloudDeps | null, openDialog: (dialog: PlannerDialog) => void, subscribe: (listener: () => void) => () => void) {
   const port = deps?.port ?? null
   const account: CloudAccount | null = port?.account ?? null
   const client: CloudClient = port?.client ?? createCloudClient()
@@ -134,6 +137,17 @@ export function createCloudSlice(core: StoreCore, deps: CloudDeps | null, openDi
     if (account) stops.push(account.subscribe_cloud_account((next) => setCloud({ account: next })))
     if (port) stops.push(port.subscribe((record) => setCloud({ host: record })))
     stops.push(sync.subscribe(() => setCloud({ sync: sync.view() })))
+    if (deps?.signals)
+      stops.push(
+        startSyncRhythm({
+          sync,
+          signals: deps.signals,
+          online: () => deps.online(),
+          timers: core.deps.timers,
+          workspace: () => ({ ready: core.state().recovery.loaded && !core.state().recovery.busy, revision: core.state().recovery.generation }),
+          subscribe,
+        }),
+      )
     if (deps?.page)
       stops.push(
         hearCloudPageEvents(deps.page.events, {

@@ -150,7 +150,7 @@ export function createPlannerStore(deps: PlannerDeps) {
     },
   })
 
-  const cloud = createCloudSlice(core, deps.cloud ?? null, view.open_dialog)
+  const cloud = createCloudSlice(core, deps.cloud ?? null, view.open_dialog, cell.subscribe)
   update({ cloud: cloud.initial() })
   cloud.attach()
 

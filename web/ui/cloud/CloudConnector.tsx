@@ -12,12 +12,11 @@ import { useCloudSync } from './useCloudSync'
 export function CloudSyncLine() {
   const store = usePlannerStore()
   const account = useCloudAccount()
-  const revision = usePlanner((s) => s.recovery.generation)
   const ready = usePlanner((s) => s.recovery.loaded && !s.recovery.busy)
   const service = store.cloud.sync
   const userId = account.status === 'signedIn' && account.user ? account.user.id : ''
   const organization = userId === '' ? '' : service.context().organization || service.view().binding?.organization || service.startupOrganization() || ''
-  const view = useCloudSync(service, { userId, organization, ready, revision })
+  const view = useCloudSync(service, { userId, organization, ready })
   return <CloudSyncIndicator view={view} />
 }
 
