@@ -46,11 +46,12 @@ export default [
       ]
       assert.deepEqual((await commands(host)).slice(0, handshake.length), handshake)
       // Once rendered, the page listens for close requests and menu commands, labels the menu and says
-      // which of its items are enabled.
-      const settled = (list) => list.includes('host_menu_labels') && list.includes('host_menu_state')
+      // which of its items are enabled; the account check asks the cloud once, since only a request
+      // brings a sign-in remembered on this computer back.
+      const settled = (list) => ['host_menu_labels', 'host_menu_state', 'cloud_request'].every((name) => list.includes(name))
       for (let i = 0; i < 50 && !settled(await commands(host)); i++) await page.waitForTimeout(100)
       const after = (await commands(host)).slice(handshake.length).filter((name) => name !== 'recovery_commit')
-      assert.deepEqual([...new Set(after)].sort(), ['host_menu_labels', 'host_menu_state', 'plugin:event|listen'])
+      assert.deepEqual([...new Set(after)].sort(), ['cloud_request', 'host_menu_labels', 'host_menu_state', 'plugin:event|listen'])
       assert.equal(after.filter((name) => name === 'plugin:event|listen').length, 2)
       assert.equal(await page.locator('.fatal').count(), 0)
     },
