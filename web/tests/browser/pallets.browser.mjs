@@ -36,9 +36,8 @@ export default [
       assert.equal(await planner.getByRole('checkbox', { name: /Box/ }).isChecked(), true)
       // Every figure the dialog shows or edits is in inches and pounds: the rows, the fields, the EPAL note.
       await planner.getByRole('checkbox', { name: /^Box · 30 places · 23\.62 × 15\.75 × 15\.75 in$/ }).waitFor()
-      const field = async (name) => Number(await planner.getByRole('spinbutton', { name }).inputValue())
-      assert.ok(Math.abs((await field('Pallet length, in')) - 47.244) < 0.01)
-      assert.ok(Math.abs((await field('Empty pallet mass, lb')) - 55.116) < 0.01)
+      assert.equal(await planner.getByRole('spinbutton', { name: 'Pallet length, in' }).inputValue(), '47.24')
+      assert.equal(await planner.getByRole('spinbutton', { name: 'Empty pallet mass, lb' }).inputValue(), '55.12')
       await planner.getByText('EUR dimensions of 47.24 × 31.5 in and mass of about 55.12 lb are an EPAL 1 reference.', { exact: false }).waitFor()
       assert.doesNotMatch(await planner.innerText(), METRIC_FIGURE)
       await page.screenshot({ path: '/tmp/stowra-pallet-planner.png' })

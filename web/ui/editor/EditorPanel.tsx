@@ -8,7 +8,7 @@ import { orientations_of } from '../../engine/core/geometry'
 import type { EditorPreferences, Placement, Plan, Project, ViewKind } from '../../engine/core/model'
 import { clearancesOf } from '../../engine/core/readings'
 import { container_body } from '../../engine/core/records'
-import type { UnitSystem } from '../../engine/core/units'
+import { field_precision, type UnitSystem } from '../../engine/core/units'
 import { t } from '../../engine/i18n'
 import { msg } from '../../engine/i18n/messages'
 import { REASON_EDITOR_ADD, REASON_EDITOR_MOVE, REASON_EDITOR_REMOVE } from '../../engine/workspace/changeReasons'
@@ -426,6 +426,7 @@ export function EditorPanel(props: EditorPanelProps) {
                       className="input"
                       value={draft[axis]}
                       quantity="length"
+                      precision={field_precision('length')}
                       step={0.1}
                       unitSystem={props.unitSystem}
                       onChange={(v) => patchDraft({ [axis]: v ?? 0 })}

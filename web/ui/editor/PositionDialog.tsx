@@ -6,7 +6,7 @@ import { useState } from 'react'
 import { oriented_mass_center, orientations_of } from '../../engine/core/geometry'
 import type { PlacementValues } from '../../engine/core/move'
 import type { Placement, Project } from '../../engine/core/model'
-import type { UnitSystem } from '../../engine/core/units'
+import { field_precision, type UnitSystem } from '../../engine/core/units'
 import { t } from '../../engine/i18n'
 import { Dialog } from '../kit/Dialog'
 import { MetricInput } from '../kit/MetricInput'
@@ -87,6 +87,7 @@ export function PositionDialog({ project, placement, onCancel, onSave, unitSyste
               className="input"
               value={value}
               quantity="length"
+              precision={field_precision('length')}
               min={0}
               step={0.1}
               unitSystem={unitSystem}

@@ -7,6 +7,7 @@ import { Button } from '../kit/Button'
 import { Dialog } from '../kit/Dialog'
 import { Field } from '../kit/Field'
 import { MetricInput } from '../kit/MetricInput'
+import { field_precision } from '../../engine/core/units'
 import { useMeasurements } from '../kit/measurements'
 import { Notice } from '../kit/Notice'
 import { can_save_details, details_draft, edited_pallet_row, MAX_PALLET_NAME, MAX_PALLET_NOTE, type DetailsDraft } from './palletDetailsModel'
@@ -76,6 +77,7 @@ export function PalletDetails({ cargo, disabled, onSave, onClose }: PalletDetail
               id={`${id}-area`}
               className="input"
               quantity="area"
+              precision={field_precision('area')}
               min={0}
               step={0.01}
               value={draft.bearingArea}

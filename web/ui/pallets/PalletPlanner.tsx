@@ -10,6 +10,7 @@ import { Button } from '../kit/Button'
 import { Dialog } from '../kit/Dialog'
 import { Field } from '../kit/Field'
 import { MetricInput } from '../kit/MetricInput'
+import { field_precision } from '../../engine/core/units'
 import { UnitSystemProvider, useMeasurements } from '../kit/measurements'
 import { Notice } from '../kit/Notice'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
@@ -189,6 +190,7 @@ function PalletPlannerContent({ project, disabled, onApply, onClose }: PalletPla
                 <MetricInput
                   className="input"
                   quantity={quantity}
+                  precision={field_precision(quantity)}
                   min={min}
                   step={0.01}
                   value={spec[field]}

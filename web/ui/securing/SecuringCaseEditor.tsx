@@ -11,6 +11,7 @@ import type { PanelCapture } from '../../session/calculation'
 import { Button } from '../kit/Button'
 import { Dialog } from '../kit/Dialog'
 import { MetricInput } from '../kit/MetricInput'
+import { field_precision } from '../../engine/core/units'
 import { useMeasurements } from '../kit/measurements'
 import { NumberField } from './NumberField'
 import { is_stale, placed_units, with_case } from './panelModel'
@@ -79,6 +80,7 @@ export function SecuringCaseEditor(props: SecuringCaseEditorProps) {
       <MetricInput
         className="input"
         quantity="force"
+        precision={field_precision('force')}
         min={0}
         max={SECURING_LIMITS.maxForceDaN}
         value={value}
