@@ -43,6 +43,17 @@ describe('counted texts', () => {
   })
 
   it.each([
+    { language: 'en', p0: '48', p1: 1, want: 'Supported by step 48' },
+    { language: 'en', p0: '12–14', p1: 3, want: 'Supported by steps 12–14' },
+    { language: 'de', p0: '7', p1: 1, want: 'Steht auf Schritt 7' },
+    { language: 'ru', p0: '7', p1: 1, want: 'Опирается на шаг 7' },
+    { language: 'ru', p0: '7, 8', p1: 2, want: 'Опирается на шаги 7, 8' },
+    { language: 'pl', p0: '7, 8', p1: 2, want: 'Opiera się na krokach 7, 8' },
+  ] as const)('the supporting steps are counted apart from the list they show: $want', ({ language, p0, p1, want }) => {
+    expect(translate(language as LanguageCode, 'Опирается на шаги {p0}', { p0, p1 })).toBe(want)
+  })
+
+  it.each([
     { name: 'a number', p0: 1, want: '1 item in the list' },
     { name: 'a number written as text', p0: '1', want: '1 item in the list' },
     { name: 'a count with two digits', p0: '01', want: '01 item in the list' },

@@ -29,6 +29,8 @@ export const COUNTED_TEXTS: readonly CountedText[] = [
   { one: msg('Вес не указан: {p0} место'), few: msg('Вес не указан: {p0} места'), many: msg('Вес не указан: {p0} мест') },
   // "1 из 21 позиции", "1 из 25 позиций": after "из" the forms for 2–4 and for 5 are the same.
   { one: msg('{p0} из {p1} позиции'), many: msg('{p0} из {p1} позиций'), count: 'p1' },
+  // The list of supporting steps in p0; p1 counts them.
+  { one: msg('Опирается на шаг {p0}'), many: msg('Опирается на шаги {p0}'), count: 'p1' },
   { one: msg('Импортировать {p0} позицию'), few: msg('Импортировать {p0} позиции'), many: msg('Импортировать {p0} позиций') },
   {
     one: msg('{p0} место без веса. Заполнение по объёму доступно; общий вес и центр тяжести пока неизвестны.'),

@@ -99,7 +99,7 @@ function handling(c: Context, row: InstructionRow, compact: boolean): string {
   const { row: cargo, placement } = unit
   const parts: string[] = []
   const steps = [...new Set(row.units.flatMap((x) => x.supportSteps))].sort((a, b) => a - b)
-  if (steps.length > 0) parts.push(c.bi(T.supportedBy, { p0: compact ? step_ranges(steps) : steps.join(', ') }))
+  if (steps.length > 0) parts.push(c.bi(T.supportedBy, { p0: compact ? step_ranges(steps) : steps.join(', '), p1: steps.length }))
   else parts.push(c.bi(T.onFloor))
   if (cargo.shape === 'cylinder') parts.push(c.u.text(T.cylinderAxis, { p0: cylinderAxisOf(placement).toUpperCase() }))
   if (cargo.floorOnly) parts.push(c.bi(T.floorOnly))
