@@ -45,6 +45,13 @@ declare global {
   var performance: { now(): number }
   // Long work gives the thread back between slices; the callback runs in a later task.
   function setTimeout(callback: () => void, ms?: number): unknown
+  // The same, as a message to a fresh channel where the runtime has one: no clamp on nested yields.
+  var MessageChannel: (new () => { readonly port1: CorePort; readonly port2: CorePort }) | undefined
+  interface CorePort {
+    onmessage: (() => void) | null
+    postMessage(message: null): void
+    close(): void
+  }
 
   interface Blob {
     readonly size: number

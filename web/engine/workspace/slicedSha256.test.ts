@@ -1,5 +1,5 @@
 import { createHash } from 'node:crypto'
-import { describe, expect, it } from 'vitest'
+import { describe, expect, it, vi } from 'vitest'
 import { sha256_sliced } from './slicedSha256'
 
 const bytes = (length: number, seed = 7) => Uint8Array.from({ length }, (_, i) => (i * 31 + seed) & 0xff)
@@ -30,5 +30,16 @@ describe('sha256_sliced', () => {
     const digest = await sha256_sliced([bytes(2_000_000)], async () => void yields++, () => (clock += 5))
     expect(digest).toBe(reference([bytes(2_000_000)]))
     expect(yields).toBeGreaterThan(1)
+  })
+
+  it('gives the thread back on its own where timers are faked, as the store tests fake them', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date'] })
+    try {
+      let clock = 0
+      const digest = await sha256_sliced([bytes(1_000_000)], undefined, () => (clock += 20))
+      expect(digest).toBe(reference([bytes(1_000_000)]))
+    } finally {
+      vi.useRealTimers()
+    }
   })
 })

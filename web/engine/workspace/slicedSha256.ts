@@ -88,7 +88,21 @@ class Sha256 {
 /** Gives the main thread back until the next task. */
 export type Yield = () => Promise<void>
 
-const nextTask: Yield = () => new Promise((resolve) => setTimeout(resolve, 0))
+// A message to a fresh channel is the next task without the 4 ms clamp that nested zero timeouts get, and
+// it is not held back where timers are slowed or faked.
+const Channel = typeof MessageChannel === 'function' ? MessageChannel : undefined
+const nextTask: Yield =
+  Channel !== undefined
+    ? () =>
+        new Promise((resolve) => {
+          const channel = new Channel()
+          channel.port1.onmessage = () => {
+            channel.port1.close()
+            resolve()
+          }
+          channel.port2.postMessage(null)
+        })
+    : () => new Promise((resolve) => setTimeout(resolve, 0))
 
 // Bytes hashed between two looks at the clock, and how long one slice may hold the thread.
 const STEP = 256 * 1024

@@ -20,6 +20,7 @@ import { AI_CHANGES_SAVED, AI_PLAN_CHANGED } from '../calculation/aiProposal'
 import type { AiKeyPort } from '../aiKey/aiPorts'
 import type { PlannerStore } from '../store/store'
 import { get_conversation } from './conversationStore'
+import { WORKSPACE_CHANGED } from '../recovery/recoveryChain'
 
 const realImmediate = globalThis.setImmediate
 async function settle(rounds = 30): Promise<void> {
@@ -163,6 +164,21 @@ describe('apply', () => {
 })
 
 describe('a request that is still running', () => {
+  it('keeps a snapshot from being restored over it, as loading a cloud copy would', async () => {
+    const { store, ai, fake } = await assistantWith(['wait'])
+    await ai.loadModels()
+    const sending = ai.send('Move the boxes to the door')
+    const name = store.getActiveProject().name
+    await expect(store.controller.restoreSnapshot(sampleSnapshot())).rejects.toThrow(WORKSPACE_CHANGED)
+    expect(store.getActiveProject().name).toBe(name)
+    ai.stop()
+    await sending
+    await settle()
+    const revision = fake.copy!.revision
+    await store.controller.restoreSnapshot(sampleSnapshot())
+    expect(fake.copy!.revision).toBeGreaterThan(revision)
+  })
+
   it('is saved as an interrupted error turn, while the panel still waits for it', async () => {
     const { store, ai, fake } = await assistantWith(['wait'])
     await ai.loadModels()

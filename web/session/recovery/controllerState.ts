@@ -65,6 +65,8 @@ export interface ControllerApp {
   getPreferences(): Preferences
   getAiSettings(): PersonalAISettings
   getConversations(): PersonalAIConversations
+  /** Whether a personal AI reply is awaited: a snapshot is not restored over the conversation it will land in. */
+  aiRequestPending?(): boolean
   /** Adopts a snapshot as the workspace; rejects when it cannot. */
   onRestore(snapshot: WorkspaceSnapshot, encrypted: boolean, source: 'recovery' | 'file'): Promise<void>
   /** Throws when the storage the workspace came from no longer agrees. */

@@ -59,8 +59,9 @@ export function createRecoveryCopy(cell: ControllerCell, chain: RecoveryChain, d
     const snapshot = validate_snapshot(given)
     const generation = state().generation
     const unchanged = () => {
-      if (state().generation !== generation) throw new Error(WORKSPACE_CHANGED)
+      if (state().generation !== generation || app.aiRequestPending?.()) throw new Error(WORKSPACE_CHANGED)
     }
+    unchanged()
     set({ busy: true })
     try {
       await chain.runCommit({ snapshot, password: memory.password, fileName: DEFAULT_FILE_NAME, savedDigest: null, lastCheck: unchanged })

@@ -88,6 +88,7 @@ export function createPlannerStore(deps: PlannerDeps) {
       getPreferences: () => state().preferences,
       getAiSettings: () => state().ai.settings,
       getConversations: () => state().ai.conversations,
+      aiRequestPending: () => assistant.reply_pending(),
       onRestore: async (snapshot, encrypted, source) => {
         await switches.restore_workspace(snapshot, encrypted, source)
         shared.forget_shared_links()
