@@ -1,5 +1,6 @@
 // The cloud modules' view of this window (see host/services/cloud/cloudPage).
 import type { CloudPage } from '../host/services/cloud/cloudPage'
+import { onWindowWake } from './windowWake'
 
 export function windowCloudPage(win: Window): CloudPage {
   let storage: Storage | null
@@ -12,14 +13,7 @@ export function windowCloudPage(win: Window): CloudPage {
     events: win,
     storage,
     hidden: () => win.document.visibilityState === 'hidden',
-    onWake(listener) {
-      win.addEventListener('focus', listener)
-      win.document.addEventListener('visibilitychange', listener)
-      return () => {
-        win.removeEventListener('focus', listener)
-        win.document.removeEventListener('visibilitychange', listener)
-      }
-    },
+    onWake: (listener) => onWindowWake(win, 'focus', listener),
     onStorage(listener) {
       const onStorage = (event: StorageEvent) => listener(event.key, event.newValue)
       win.addEventListener('storage', onStorage)
