@@ -1,6 +1,6 @@
 // Texts of the application frame.
 import { msg } from '../engine/i18n/messages'
-import type { PageId } from '../ui/shell/navigation'
+import type { PageId } from '../ui/navigation/navigation'
 
 export const CLOSE_NOTIFICATION = msg('Закрыть уведомление')
 export { NOT_AVAILABLE_YET } from '../ui/kit/texts'

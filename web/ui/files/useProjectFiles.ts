@@ -3,7 +3,7 @@ import { useMemo } from 'react'
 import type { ExportFile } from '../../engine/io/cargoCsv'
 import type { Project } from '../../engine/core/model'
 import type { OperationOutcome } from '../../host/services/outcomes'
-import type { ImportOutcome } from '../shell/ProjectsPage'
+import type { ImportOutcome } from '../projects/ProjectsPage'
 import { useWorkspaceFileActions } from './WorkspaceFiles'
 
 export interface ProjectFiles {

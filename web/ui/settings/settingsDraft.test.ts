@@ -1,26 +1,10 @@
-import { describe, expect, it } from 'vitest'
-import { recent_projects, save_state } from './navigation'
+import { afterEach, describe, expect, it } from 'vitest'
+import { i18n } from '../../engine/i18n'
+import { new_project, training_project } from '../../engine/core/records'
+import { project_display_name } from '../../engine/core/projectName'
 import { changed_settings, settings_draft, settings_save, weights_known } from './settingsDraft'
-import { new_project } from '../../engine/core/records'
 
-const at = (id: string, updatedAt: string) => ({ id, updatedAt })
-
-describe('recent_projects', () => {
-  it('lists at most four, newest first', () => {
-    const list = [at('a', '2026-01-01T10:00:00.000Z'), at('b', '2026-03-01T10:00:00.000Z'), at('c', '2026-02-01T10:00:00.000Z'), at('d', '2025-12-01T10:00:00.000Z'), at('e', '2026-04-01T10:00:00.000Z')]
-    expect(recent_projects(list).map((p) => p.id)).toEqual(['e', 'b', 'c', 'a'])
-  })
-})
-
-describe('save_state', () => {
-  it.each([
-    { why: 'a storage error', input: { storageError: true, recoveryStatus: 'saved' }, want: { failed: true, label: 'Не сохранено' } },
-    { why: 'the controller failed', input: { storageError: false, recoveryStatus: 'error' }, want: { failed: true, label: 'Не сохранено' } },
-    { why: 'saved', input: { storageError: false, recoveryStatus: 'saved' }, want: { failed: false, label: 'На этом устройстве' } },
-    { why: 'saved and protected', input: { storageError: false, recoveryStatus: 'saved', protectedWorkspace: true }, want: { label: 'Зашифрованная автоматическая копия' } },
-    { why: 'saving', input: { storageError: false, recoveryStatus: 'saving' }, want: { failed: false, label: 'Обновляется автоматическая копия…' } },
-  ])('$why', ({ input, want }) => expect(save_state({ protectedWorkspace: false, lastSavedTime: '', ...input })).toMatchObject(want))
-})
+afterEach(() => i18n.set_language('en', false, false))
 
 describe('settings', () => {
   const project = new_project(Date.UTC(2026, 0, 1))
@@ -55,4 +39,13 @@ describe('settings', () => {
     { why: 'all weights zero', cargo: [{ weight: 0 }], want: false },
     { why: 'all known, one above zero', cargo: [{ weight: 0 }, { weight: 5 }], want: true },
   ])('weights known: $why', ({ cargo, want }) => expect(weights_known({ cargo: cargo as never })).toBe(want))
+})
+
+describe('the settings draft', () => {
+  it('gives the settings dialog the name the heading shows', async () => {
+    const demo = training_project(Date.UTC(2026, 11, 16), (text) => i18n.translate('en', text))
+    await i18n.set_language('de', false, false)
+    expect(settings_draft(demo).name).toBe(project_display_name(demo.name))
+    expect(settings_draft(new_project(0)).name).toBe('Neue Beladung')
+  })
 })

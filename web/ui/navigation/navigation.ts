@@ -1,18 +1,7 @@
-// Pure rules of the application frame: the recent projects and the save state.
+// Pure rules of the application frame: its pages and the save state the top bar shows.
 import { msg } from '../../engine/i18n/messages'
-import type { Project } from '../../engine/core/model'
 
 export type PageId = 'planner' | 'projects' | 'catalog' | 'help'
-export const RECENT_PROJECT_COUNT = 4
-
-/** Newest `updatedAt` first (the timestamps compare as text); at most four. */
-export function recent_projects<P extends Pick<Project, 'updatedAt'>>(projects: readonly P[]): P[] {
-  return sorted_by_update(projects).slice(0, RECENT_PROJECT_COUNT)
-}
-
-export function sorted_by_update<P extends Pick<Project, 'updatedAt'>>(projects: readonly P[]): P[] {
-  return [...projects].sort((a, b) => (a.updatedAt < b.updatedAt ? 1 : a.updatedAt > b.updatedAt ? -1 : 0))
-}
 
 export interface SaveStateInput {
   storageError: boolean

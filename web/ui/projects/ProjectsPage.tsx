@@ -1,12 +1,12 @@
 // "My Projects": every project of the workspace as a card, with import, new, open, duplicate and download.
-import './shell.css'
+import './projects.css'
 import { Copy, Download, FileUp, Plus } from 'lucide-react'
 import { useRef, useState } from 'react'
 import { t, type LanguageCode } from '../../engine/i18n'
 import { parse_rfc3339 } from '../../engine/core/rfc3339'
 import type { Project } from '../../engine/core/model'
-import { sorted_by_update } from './navigation'
-import { duplicate_project, project_container_count, project_display_name, project_unit_count } from './projectCards'
+import { project_display_name } from '../../engine/core/projectName'
+import { duplicate_project, project_container_count, project_unit_count, sorted_by_update } from './projectCards'
 import { Button } from '../kit/Button'
 import { IconButton } from '../kit/IconButton'
 

@@ -1,8 +1,8 @@
 // The application frame's sidebar: product mark, main navigation, recent projects and the workspace cards.
-import './shell.css'
+import './navigation.css'
 import { BookOpen, FolderOpen, LayoutGrid, Package, Plus, Truck, X } from 'lucide-react'
 import { t } from '../../engine/i18n'
-import { project_display_name } from './projectCards'
+import { project_display_name } from '../../engine/core/projectName'
 import type { PageId } from './navigation'
 import { Button } from '../kit/Button'
 import { IconButton } from '../kit/IconButton'

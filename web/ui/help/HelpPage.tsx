@@ -1,6 +1,6 @@
 // "How to work": the built-in guides in every language (saved as PDF or opened online, one
 // action at a time), the cards about local work and the cloud, the four steps and the notes.
-import './shell.css'
+import './help.css'
 import { Download, ExternalLink } from 'lucide-react'
 import { useState } from 'react'
 import { msg, t, type Language } from '../../engine/i18n'

@@ -1,8 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest'
-import { i18n } from '../../engine/i18n'
-import { TRAINING_PROJECT_NAME, new_project, training_project } from '../../engine/core/records'
-import { project_display_name } from './projectCards'
-import { settings_draft } from './settingsDraft'
+import { i18n } from '../i18n'
+import { TRAINING_PROJECT_NAME } from './records'
+import { project_display_name } from './projectName'
 
 afterEach(() => i18n.set_language('en', false, false))
 
@@ -16,12 +15,5 @@ describe('project_display_name', () => {
   ] as const)('$name', async ({ stored, language, want }) => {
     await i18n.set_language(language, false, false)
     expect(project_display_name(stored)).toBe(want)
-  })
-
-  it('gives the settings dialog the name the heading shows', async () => {
-    const demo = training_project(Date.UTC(2026, 11, 16), (text) => i18n.translate('en', text))
-    await i18n.set_language('de', false, false)
-    expect(settings_draft(demo).name).toBe(project_display_name(demo.name))
-    expect(settings_draft(new_project(0)).name).toBe('Neue Beladung')
   })
 })

@@ -1,6 +1,6 @@
 // The top bar: the trail with the page name, and on the right the host's indicators, the
 // language switcher, the save state and help.
-import './shell.css'
+import './navigation.css'
 import { CircleHelp, Menu } from 'lucide-react'
 import type { ReactNode } from 'react'
 import { t } from '../../engine/i18n'

@@ -1,5 +1,5 @@
 // The project settings draft: what the dialog edits, which fields changed, and how the change is stored.
-import { project_display_name } from './projectCards'
+import { project_display_name } from '../../engine/core/projectName'
 import type { Clearances, Distribution, LoadingMode, Project, Strategy, UnitSystem } from '../../engine/core/model'
 
 export interface SettingsDraft {
