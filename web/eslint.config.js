@@ -76,6 +76,21 @@ export default tseslint.config(
       'react-hooks/exhaustive-deps': 'error',
     },
   },
+  // The engine is pure planner logic that also runs in workers and under Node: no React, no three.js.
+  {
+    files: ['engine/**/*.ts', 'engine/**/*.tsx'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        {
+          patterns: [
+            { group: ['react', 'react/*', 'react-dom', 'react-dom/*'], message: 'The engine renders nothing: React hooks and components live in ui/.' },
+            { group: ['three', 'three/*', '@react-three/*'], message: 'The engine computes without three.js: the scene lives in ui/.' },
+          ],
+        },
+      ],
+    },
+  },
   // The panels and the frame reach the cloud and the host only through the store's slices and their intents.
   {
     files: ['ui/**/*.ts', 'ui/**/*.tsx', 'frame/**/*.ts', 'frame/**/*.tsx'],

@@ -2,7 +2,7 @@
 // workspace files opened from outside, the native menu's commands, labels and states.
 import { useCallback, useEffect, useRef, useState } from 'react'
 import { t } from '../engine/i18n'
-import { useLanguage } from '../engine/i18n/react'
+import { useLanguage } from '../ui/kit/useLanguage'
 import type { CloseDecision, CloseRequest } from '../host/services/closeRequests'
 import type { DesktopShell } from '../host/services/desktopShell'
 import { isMenuCommand, menuCommands, translateMenuLabels, type MenuCommand, type MenuStates } from '../host/services/menuCommands'

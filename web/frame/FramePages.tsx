@@ -1,6 +1,6 @@
 // The frame's pages other than the planner: the project list, the cargo catalogue and the help page.
 import { LANGUAGES, translate_current } from '../engine/i18n'
-import { useLanguage } from '../engine/i18n/react'
+import { useLanguage } from '../ui/kit/useLanguage'
 import { sample_project } from '../engine/core/records'
 import { manualUrl } from '../host/services/externalLinks'
 import { CatalogPage, type CatalogPageProps } from '../ui/cargo/CatalogPage'

@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useState, type ReactNode } from 'react'
 import { X } from 'lucide-react'
 import { LANGUAGES, t } from '../engine/i18n'
-import { useLanguage } from '../engine/i18n/react'
+import { useLanguage } from '../ui/kit/useLanguage'
 import { RecoveryArea } from '../ui/recovery/RecoveryArea'
 import { save_state, type PageId } from '../ui/navigation/navigation'
 import { recent_projects } from '../ui/projects/projectCards'

@@ -1,7 +1,7 @@
 // The tabbed card of the planner page: cargo, transport and checks of the active project.
 import { useEffect, useRef } from 'react'
 import { t } from '../../engine/i18n'
-import { useLanguage } from '../../engine/i18n/react'
+import { useLanguage } from '../../ui/kit/useLanguage'
 import { CargoTabConnector } from '../../ui/cargo/CargoTabConnector'
 import { EquipmentTabConnector } from '../../ui/transport/EquipmentTabConnector'
 import { ChecksTabLabel } from '../../ui/checks'

@@ -3,7 +3,7 @@
 import './accountButton.css'
 import { CircleUser } from 'lucide-react'
 import { t } from '../../engine/i18n'
-import { useLanguage } from '../../engine/i18n/react'
+import { useLanguage } from '../kit/useLanguage'
 import { msg } from '../../engine/i18n/messages'
 import { Button } from '../kit/Button'
 import { useCloudAccount } from '../kit/useCloudAccount'

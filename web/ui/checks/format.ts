@@ -1,6 +1,6 @@
 // The interface language's translator and number locale, with the project's unit system, for the checks views.
 import { measurement_text, type UnitSystem } from '../../engine/core/units'
-import { useLanguage } from '../../engine/i18n/react'
+import { useLanguage } from '../kit/useLanguage'
 import { useUnitSystem } from '../kit/measurements'
 import type { Formats } from './view'
 

@@ -3,7 +3,7 @@
 // Loaded lazily with the scene it draws, so its default export is the connector itself.
 import type { Plan } from '../../engine/core/model'
 import { DEFAULT_PREFERENCES } from '../../engine/core/model'
-import { useLanguage } from '../../engine/i18n/react'
+import { useLanguage } from '../kit/useLanguage'
 import { useActiveProject, useCanEdit } from '../kit/selectors'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { EditorPanel } from './EditorPanel'

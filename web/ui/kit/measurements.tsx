@@ -2,7 +2,7 @@
 // that follow it and the current language.
 import { createContext, useContext, useMemo, type ReactNode } from 'react'
 import { type TranslationParams, translate_current } from '../../engine/i18n'
-import { useLanguage } from '../../engine/i18n/react'
+import { useLanguage } from './useLanguage'
 import { format_measure, measurement_text, number_locale, unit_label, type Quantity, type UnitSystem } from '../../engine/core/units'
 
 const UnitSystemContext = createContext<UnitSystem>('metric')

@@ -3,7 +3,7 @@
 import { useEffect, useRef } from 'react'
 import { Info } from 'lucide-react'
 import { t } from '../../engine/i18n'
-import { useLanguage } from '../../engine/i18n/react'
+import { useLanguage } from '../kit/useLanguage'
 import type { DesktopShell } from '../../host/services/desktopShell'
 import { updatePanelModel } from '../../host/services/updatePanel'
 import { useUpdates } from './useUpdates'

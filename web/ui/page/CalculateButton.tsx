@@ -1,6 +1,6 @@
 // The main calculate action; while a run holds the worker it stops that run instead.
 import { t } from '../../engine/i18n'
-import { useLanguage } from '../../engine/i18n/react'
+import { useLanguage } from '../kit/useLanguage'
 import type { CalculateButton as CalculateButtonState } from './figures'
 import './page.css'
 import { Button } from '../kit/Button'

@@ -1,7 +1,7 @@
 // How the cargo is spread over the containers, the low centre of gravity and the mass centring.
 import type { Project } from '../../engine/core/model'
 import { t } from '../../engine/i18n'
-import { useLanguage } from '../../engine/i18n/react'
+import { useLanguage } from '../kit/useLanguage'
 import { DISTRIBUTION_CHOICES, balance_hint, distribution_choice, distribution_patch, floor_first_checked, weight_choices_disabled, type DistributionChoice } from './figures'
 import { DISTRIBUTION } from './texts'
 import './page.css'

@@ -3,7 +3,7 @@
 import { useId } from 'react'
 import type { Project } from '../../engine/core/model'
 import { t, type Language } from '../../engine/i18n'
-import { useLanguage } from '../../engine/i18n/react'
+import { useLanguage } from '../kit/useLanguage'
 import type { DocumentLanguageField } from './figures'
 import { DOCUMENT } from './texts'
 import './page.css'

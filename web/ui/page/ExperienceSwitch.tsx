@@ -1,6 +1,6 @@
 // The simple / full switch; it changes only the presentation, never the project.
 import { t } from '../../engine/i18n'
-import { useLanguage } from '../../engine/i18n/react'
+import { useLanguage } from '../kit/useLanguage'
 import type { Experience } from '../../session/store/experience'
 import { EXPERIENCE } from './texts'
 import './page.css'

@@ -3,7 +3,7 @@
 import { ChevronDown } from 'lucide-react'
 import { useEffect, useId, useRef, type ReactNode } from 'react'
 import { t } from '../../engine/i18n'
-import { useLanguage } from '../../engine/i18n/react'
+import { useLanguage } from '../kit/useLanguage'
 import { export_button_label, type ExportProgress, type ReportKind } from './exports'
 import { ExportAction } from './ExportActions'
 import { EXPORT_ITEMS } from './texts'

@@ -1,7 +1,7 @@
 // The four-step guide of the simple experience, and the button that brings it back once hidden.
 import { Check } from 'lucide-react'
 import { t } from '../../engine/i18n'
-import { useLanguage } from '../../engine/i18n/react'
+import { useLanguage } from '../kit/useLanguage'
 import { guide_calculate_disabled, guide_items, type GuideStep } from './figures'
 import { GUIDE } from './texts'
 import './page.css'

@@ -1,6 +1,6 @@
 // The simple experience's result card of the active project, with its own export state.
 import { plan_is_current } from '../../engine/core/fingerprint'
-import { useLanguage } from '../../engine/i18n/react'
+import { useLanguage } from '../kit/useLanguage'
 import { plan_display_status } from '../../session/calculation'
 import type { UsageTracker } from '../../session/usageTracker'
 import { useActivePlan, useActiveProject, useCanEdit } from '../kit/selectors'

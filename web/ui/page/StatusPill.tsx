@@ -1,6 +1,6 @@
 // The plan's state beside the project name: calculating, calculated, built by hand or draft.
 import { t } from '../../engine/i18n'
-import { useLanguage } from '../../engine/i18n/react'
+import { useLanguage } from '../kit/useLanguage'
 import { status_pill } from './figures'
 import './page.css'
 

@@ -2,7 +2,7 @@
 // search, with the search's progress and stop while it runs.
 import { History, Layers, PackageSearch, Sparkles, Wand2, Wrench } from 'lucide-react'
 import { t } from '../../engine/i18n'
-import { useLanguage } from '../../engine/i18n/react'
+import { useLanguage } from '../kit/useLanguage'
 import { history_label, type ToolbarRules } from './figures'
 import { TOOLBAR } from './texts'
 import { useFormats } from './useFormats'

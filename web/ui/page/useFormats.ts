@@ -1,6 +1,6 @@
 // The page leaves' translator and number locale, following the interface language and the unit system.
 import { useMemo } from 'react'
-import { useLanguage } from '../../engine/i18n/react'
+import { useLanguage } from '../kit/useLanguage'
 import { measurement_text, number_locale, type UnitSystem } from '../../engine/core/units'
 import { useUnitSystem } from '../kit/measurements'
 import type { Formats } from './figures'

@@ -2,7 +2,7 @@
 import { useState } from 'react'
 import type { PalletRecord } from '../../engine/core/model'
 import { t } from '../../engine/i18n'
-import { useLanguage } from '../../engine/i18n/react'
+import { useLanguage } from '../kit/useLanguage'
 import { Segment, Segmented } from '../kit/Segmented'
 import { pallet_drawing, PREVIEW_COLOURS as C, type PreviewView } from './palletPreview'
 

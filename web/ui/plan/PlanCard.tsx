@@ -9,7 +9,7 @@ import type { Placement, Plan, Project, ViewKind } from '../../engine/core/model
 import { container_body, containerCount } from '../../engine/core/records'
 import { number_locale, type UnitSystem } from '../../engine/core/units'
 import { msg, t, translate_current } from '../../engine/i18n'
-import { useLanguage } from '../../engine/i18n/react'
+import { useLanguage } from '../kit/useLanguage'
 import { useMeasurements } from '../kit/measurements'
 import { PlacedUnitSelector } from '../scene/PlacedUnitSelector'
 import { PlanView } from './PlanView'

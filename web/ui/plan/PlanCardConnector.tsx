@@ -4,7 +4,7 @@
 import { lazy } from 'react'
 import { floor_rule_stale } from '../../engine/core/fingerprint'
 import { validate_project } from '../../engine/core/validate'
-import { useLanguage } from '../../engine/i18n/react'
+import { useLanguage } from '../kit/useLanguage'
 import { PlanCard, type PlanSelection, type PlanViewSettings } from './PlanCard'
 import { PlanNotes } from './PlanNotes'
 import { SelectionBar } from './SelectionBar'

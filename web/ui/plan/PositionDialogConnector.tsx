@@ -1,7 +1,7 @@
 // The position dialog of a placed unit of the current plan: saving runs the shell's checked move, which
 // commits it as one undo step; the dialog closes on success and shows the refusal otherwise.
 import type { Plan } from '../../engine/core/model'
-import { useLanguage } from '../../engine/i18n/react'
+import { useLanguage } from '../kit/useLanguage'
 import { PositionDialog } from '../editor/PositionDialog'
 import { useActiveProject } from '../kit/selectors'
 import { usePlannerStore } from '../kit/usePlanner'
