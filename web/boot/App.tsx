@@ -23,6 +23,7 @@ import { CloudAccountButton } from '../ui/account/CloudAccountButton'
 import { CloudAccountConnector } from '../ui/account/CloudAccountConnector'
 import { CloudSyncLine, SharePlanConnector } from '../ui/cloud/CloudConnector'
 import { useStaleRefresh } from '../frame/useStaleRefresh'
+import { open_dialog_of } from '../session/store/dialogs'
 
 // A file handed over from outside (a double click, a launch argument) that could not be opened.
 const FILE_NOT_OPENED = msg('Файл «{p0}» не открыт. {p1}')
@@ -73,7 +74,7 @@ function DesktopWiring({ shell, store }: { shell: DesktopShell; store: PlannerSt
 function AppPanelMount({ shell }: { shell: DesktopShell }) {
   const store = usePlannerStore()
   const applying = usePlanner((s) => s.updateApplying)
-  const open = usePlanner((s) => s.view.dialog?.kind === 'about')
+  const open = usePlanner((s) => open_dialog_of(s.view, 'about') !== null)
   return <AppPanel shell={shell} installingElsewhere={applying} open={open} onOpenChange={(next) => (next ? store.open_dialog({ kind: 'about' }) : store.close_dialog())} />
 }
 

@@ -24,6 +24,7 @@ import { CLOSE_NOTIFICATION, PAGE_NAMES } from './texts'
 import '../ui/recovery/recovery.css'
 import './root.css'
 import { IconButton } from '../ui/kit/IconButton'
+import { open_dialog_of } from '../session/store/dialogs'
 
 function NoticeBar() {
   const store = usePlannerStore()
@@ -88,7 +89,7 @@ export function PlannerRoot({ platform, reload, version, topBarStatus, topBarExt
     mark_sensitive_boot(host, window.location)
     return createUsageTracker({ host, now: () => performance.now() })
   })
-  const settingsOpen = usePlanner((s) => s.view.dialog?.kind === 'project-settings')
+  const settingsOpen = usePlanner((s) => open_dialog_of(s.view, 'project-settings') !== null)
   const top = useFrameTopBar(page)
   // The tracker follows one project while it stays active and the workspace keeps being stored.
   useEffect(() => {

@@ -8,13 +8,14 @@ import type { ProjectActions } from './projectActions'
 import { useProjectFiles } from '../../ui/files/useProjectFiles'
 import { DEMO_NOTE, LOAD_DEMO, OPEN_WORKSPACE, START_HEADING, START_NEW_PROJECT, UPLOAD_TABLE } from './compositionTexts'
 import { Button } from '../../ui/kit/Button'
+import { open_dialog_of } from '../../session/store/dialogs'
 
 export function StartScreen({ actions, onFirstCargo, onImportClosed }: { actions: ProjectActions; onFirstCargo: () => void; onImportClosed: () => void }) {
   const store = usePlannerStore()
   const project = useActiveProject()
   const canEdit = useCanEdit()
   const files = useProjectFiles()
-  const importing = usePlanner((s) => s.view.dialog?.kind === 'first-import')
+  const importing = usePlanner((s) => open_dialog_of(s.view, 'first-import') !== null)
   return (
     <section className="start-screen" aria-labelledby="start-heading" data-testid="start-screen">
       <h1 id="start-heading">{t(START_HEADING)}</h1>

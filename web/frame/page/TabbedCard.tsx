@@ -10,6 +10,7 @@ import { stored_plan_status } from '../../session/calculation'
 import { usePlanner, usePlannerStore } from '../../ui/kit/usePlanner'
 import { useActivePlan, useActiveProject } from '../../ui/kit/selectors'
 import { TAB_CARGO, TAB_TRANSPORT } from './compositionTexts'
+import { open_dialog_of } from '../../session/store/dialogs'
 
 export type PlannerTab = 'cargo' | 'equipment' | 'checks'
 
@@ -19,7 +20,7 @@ export function TabbedCard({ onFirstCargo, onDialogClose }: { onFirstCargo: () =
   const project = useActiveProject()
   const plan = useActivePlan()
   const tab = usePlanner((s) => s.preferences.tab ?? 'cargo')
-  const cargoDialog = usePlanner((s) => s.view.dialog?.kind === 'cargo-form' || s.view.dialog?.kind === 'cargo-import')
+  const cargoDialog = usePlanner((s) => open_dialog_of(s.view, 'cargo-form') !== null || open_dialog_of(s.view, 'cargo-import') !== null)
   const status = stored_plan_status(project, plan)
   const card = useRef<HTMLElement>(null)
 

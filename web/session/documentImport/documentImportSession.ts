@@ -67,6 +67,8 @@ export interface DocumentImportDeps {
   edit_project(patch: Partial<Project>, catalog?: CommitRequest['catalog']): Promise<boolean>
   keyConfigured(): boolean
   ports: AiPorts | null
+  /** Whether the import's dialog is open, and closing it once the rows are saved. */
+  dialog: { open(): boolean; close(): void }
 }
 
 function draftFailure(failure: OutsideDraftFailure): ImportMessage {
@@ -94,7 +96,7 @@ export function createDocumentImport(deps: DocumentImportDeps) {
   let operation: { id: number; controller: AbortController } | null = null
   let opened = 0
 
-  const isOpen = () => core.state().view.dialog?.kind === 'document-import'
+  const isOpen = () => deps.dialog.open()
   const context = (): ImportContext => ({
     language: core.state().preferences.language as LanguageCode,
     settings: core.state().ai.settings,
@@ -230,7 +232,7 @@ export function createDocumentImport(deps: DocumentImportDeps) {
     }
     const saved = activeOf(core.mirror())
     const present = new Set(saved.cargo.map((row) => row.id))
-    core.update({ view: { ...core.state().view, dialog: null } })
+    deps.dialog.close()
     if (saved.id === project.id && result.cargo.every((row) => present.has(row.id))) {
       // The notice first: a calculation refused at once says why in its place.
       core.notify(IMPORT_SAVED_CALCULATING)

@@ -1,6 +1,7 @@
 // The planner experience and the automatic calculation: the experience follows the controller's start-up
 // state and the preference (mirrored to local storage), and a full-mode workspace whose active project has
 // cargo and no plan is calculated once the controller is ready.
+import { open_dialog_of } from './dialogs'
 import { EXPERIENCE_STORAGE_KEY, resolve_experience } from './experience'
 import { activeOf, type PlannerDeps } from './plannerState'
 import type { StoreCore } from './storeCore'
@@ -71,7 +72,7 @@ export function createExperience(core: StoreCore) {
       const now = state()
       const current = activeOf(mirror())
       const unchanged =
-        now.workspaceEpoch === epoch && now.experience.experience === 'full' && current === project && mirror().plans[current.id] === undefined && !now.view.fleetDialogOpen
+        now.workspaceEpoch === epoch && now.experience.experience === 'full' && current === project && mirror().plans[current.id] === undefined && open_dialog_of(now.view, 'fleet') === null
       if (unchanged) void core.calculations().calculate_plan(current)
     }, AUTO_CALCULATION_DELAY_MS)
   }

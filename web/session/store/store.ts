@@ -27,6 +27,7 @@ import type { StoreCore } from './storeCore'
 import { EMPTY_UNDO, push_undo } from './undoStack'
 import { createViewIntents, INITIAL_VIEW, type ViewState } from './view'
 import { createDialogRuns, IDLE_DIALOG_RUNS } from './dialogRuns'
+import { open_dialog_of } from './dialogs'
 import { createCloudSlice, INITIAL_CLOUD_STATE } from '../cloud/cloudSlice'
 
 export { CHANGED_IN_ANOTHER_TAB, HISTORY_NOT_SAVED, LAYOUT_REJECTED, ORIGINAL_STORAGE_DAMAGED } from './pipeline'
@@ -178,8 +179,8 @@ export function createPlannerStore(deps: PlannerDeps) {
     shown_container: () => state().preferences.bin ?? 0,
     show_container: (index) => update({ preferences: { ...state().preferences, bin: index } }),
     open_editor: (build) => update({ preferences: { ...state().preferences, editorOpen: true, editorBuild: build, mode: '3d' } }),
-    open_fleet_dialog: () => setView({ fleetDialogOpen: true }),
-    close_fleet_dialog: () => setView({ fleetDialogOpen: false }),
+    open_fleet_dialog: () => view.open_dialog({ kind: 'fleet' }),
+    close_fleet_dialog: () => view.close_dialog_of('fleet'),
     usage_event: (name) => deps.usageEvent?.(name),
   }
   calculations = deps.calculations(host)
@@ -197,7 +198,14 @@ export function createPlannerStore(deps: PlannerDeps) {
     ports: aiPorts,
     accept: (candidate, baseStateKey) => calculations!.accept_ai_proposal(candidate, baseStateKey),
   })
-  const documentImport = createDocumentImport({ core, subscribe: cell.subscribe, edit_project: pipeline.edit_project, keyConfigured: aiKey.configured, ports: aiPorts })
+  const documentImport = createDocumentImport({
+    core,
+    subscribe: cell.subscribe,
+    edit_project: pipeline.edit_project,
+    keyConfigured: aiKey.configured,
+    ports: aiPorts,
+    dialog: { open: () => open_dialog_of(state().view, 'document-import') !== null, close: () => view.close_dialog_of('document-import') },
+  })
 
   /** Switches the interface language; the preference follows once the dictionary is in use. */
   async function setLanguage(language: LanguageCode): Promise<void> {

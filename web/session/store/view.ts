@@ -1,45 +1,18 @@
 // The page's view slice: what the user sees of the active project beyond the stored records (the selection,
-// the loading step and playback, the cargo search and filter, the one open dialog, the transport-opened set)
+// the loading step and playback, the cargo search and filter, the open dialogs, the transport-opened set)
 // and the intents that change it. Components read it through selectors and keep no copies of it.
-import { new_cargo_row, type CargoRow, type Preferences, type Project } from '../../engine/core'
+import type { Preferences, Project } from '../../engine/core'
+import { cargo_form_dialog, is_cargo_dialog, type CargoDialog } from '../cargo/dialogs'
+import { NO_DIALOGS, dialog_layer, open_dialogs, with_dialog, without_dialogs, type DialogKind, type OpenDialogs, type PlannerDialog } from './dialogs'
+
+export { CARGO_DIALOGS, cargo_form_dialog, type CargoDialog } from '../cargo/dialogs'
+export type { PlannerDialog } from './dialogs'
 
 /** The loading step shown: every unit, or the units up to this step. */
 export type ShownStep = number | 'all'
 export type ShapeFilter = 'all' | 'box' | 'cylinder'
 
-/** The dialogs of the cargo tab. */
-export type CargoDialog =
-  | { kind: 'cargo-form'; row: CargoRow; isNew: boolean }
-  | { kind: 'cargo-order'; startId: string | null }
-  | { kind: 'cargo-import' }
-  | { kind: 'cargo-actions'; rowId: string }
-  | { kind: 'cargo-delete'; rowId: string }
-  | { kind: 'cargo-templates' }
-
-/** At most one dialog of the page is open. */
-export type PlannerDialog =
-  | CargoDialog
-  /** The table import of the start screen, which makes the first project from the rows. */
-  | { kind: 'first-import' }
-  | { kind: 'history' }
-  | { kind: 'company-profile' }
-  | { kind: 'project-settings' }
-  | { kind: 'about' }
-  | { kind: 'cloud'; reason?: string }
-  | { kind: 'share-plan'; organization: string }
-  /** The pallet planner, and the details of one pallet row. */
-  | { kind: 'pallets' }
-  | { kind: 'pallet-details'; rowId: string }
-  /** The position dialog of one placed unit of the current plan. */
-  | { kind: 'position'; unitId: string }
-  /** The unit scanner of the plan card's selection tools. */
-  | { kind: 'scan-unit' }
-  /** The personal AI settings: the key form until the assistant's own panel holds it. */
-  | { kind: 'personal-ai' }
-  /** The AI document import, opened from the cargo import, with its review of the extracted rows. */
-  | { kind: 'document-import' }
-
-export interface ViewState {
+export interface ViewState extends OpenDialogs {
   selection: string | null
   /** The cargo row chosen in the list (with the unit selection cleared). */
   selectedRow: string | null
@@ -47,11 +20,8 @@ export interface ViewState {
   playing: boolean
   search: string
   shapeFilter: ShapeFilter
-  /** The fleet search dialog is open: the automatic calculation waits. */
-  fleetDialogOpen: boolean
   /** The user hid the guide; a new or demo project shows it again. */
   guideHidden: boolean
-  dialog: PlannerDialog | null
   /** Projects whose transport tab was opened in this session: the guide counts that step as done. */
   transportOpened: readonly string[]
 }
@@ -63,9 +33,8 @@ export const INITIAL_VIEW: ViewState = Object.freeze({
   playing: false,
   search: '',
   shapeFilter: 'all',
-  fleetDialogOpen: false,
   guideHidden: false,
-  dialog: null,
+  ...NO_DIALOGS,
   transportOpened: Object.freeze([]) as readonly string[],
 })
 
@@ -74,17 +43,9 @@ export function fresh_view(view: ViewState): ViewState {
   return { ...INITIAL_VIEW, transportOpened: view.transportOpened }
 }
 
-export const CARGO_DIALOGS: readonly CargoDialog['kind'][] = ['cargo-form', 'cargo-order', 'cargo-import', 'cargo-actions', 'cargo-delete', 'cargo-templates']
-
-export function cargo_dialog_of(dialog: PlannerDialog | null): CargoDialog | null {
-  return dialog !== null && (CARGO_DIALOGS as readonly string[]).includes(dialog.kind) ? (dialog as CargoDialog) : null
-}
-
-/** The cargo form on a stored row, or on a new row when no id is given; null for an unknown id. */
-export function cargo_form_dialog(project: Project, rowId?: string): CargoDialog | null {
-  if (rowId === undefined) return { kind: 'cargo-form', row: new_cargo_row(project.cargo.length), isNew: true }
-  const row = project.cargo.find((r) => r.id === rowId)
-  return row ? { kind: 'cargo-form', row, isNew: false } : null
+/** The open cargo dialog, in front or beneath; null when none is. */
+export function cargo_dialog_of(view: OpenDialogs): CargoDialog | null {
+  return open_dialogs(view).find((dialog): dialog is CargoDialog => dialog !== null && is_cargo_dialog(dialog)) ?? null
 }
 
 /** Where a row is shown in the plan: the container of its first placed unit, every step, playback stopped. */
@@ -106,13 +67,20 @@ export function createViewIntents(host: ViewHost) {
   const { setView } = host
 
   function open_dialog(dialog: PlannerDialog): void {
-    setView({ dialog })
+    setView(with_dialog(host.view(), dialog))
+  }
+
+  /** Closes the open dialog of a kind, wherever it stands. */
+  function close_dialog_of(kind: DialogKind): void {
+    setView(without_dialogs(host.view(), (dialog) => dialog.kind === kind))
   }
 
   return {
     setView,
     open_dialog,
-    close_dialog: () => setView({ dialog: null }),
+    /** Closes the page's dialog; a dialog of its own layer (the fleet selection) stays open. */
+    close_dialog: () => setView(without_dialogs(host.view(), (dialog) => dialog_layer(dialog.kind) === 'page')),
+    close_dialog_of,
     stop_playback: () => setView({ playing: false }),
     show_all_steps: () => setView({ step: 'all' }),
     /** The playback controls: a step, a start or a stop. */

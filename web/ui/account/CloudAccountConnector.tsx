@@ -2,6 +2,7 @@
 // "Sign out", the account button, a call that needs a second factor, and features that need a sign-in).
 import { CloudPanel, type VaultWatch } from '../cloud/CloudPanel'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
+import { open_dialog_of } from '../../session/store/dialogs'
 
 export interface CloudAccountProps {
   /** The build carries the cloud broker. */
@@ -12,9 +13,9 @@ export interface CloudAccountProps {
 
 export function CloudAccountConnector({ enabled, vault = null }: CloudAccountProps) {
   const store = usePlannerStore()
-  const dialog = usePlanner((s) => s.view.dialog)
+  const dialog = usePlanner((s) => open_dialog_of(s.view, 'cloud'))
   const secondFactor = usePlanner((s) => s.cloud.secondFactor)
-  if (dialog?.kind !== 'cloud') return null
+  if (!dialog) return null
   return (
     <CloudPanel
       enabled={enabled}

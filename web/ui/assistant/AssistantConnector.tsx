@@ -5,12 +5,13 @@ import { t } from '../../engine/i18n'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { ImportedKeyChooser } from '../aikey/ImportedKeyChooser'
 import { TEXTS } from './texts'
+import { open_dialog_of } from '../../session/store/dialogs'
 
 const AssistantDialog = lazy(() => import('./AssistantDialog').then((m) => ({ default: m.AssistantDialog })))
 
 export function AssistantConnector() {
   const store = usePlannerStore()
-  const open = usePlanner((s) => s.view.dialog?.kind === 'personal-ai')
+  const open = usePlanner((s) => open_dialog_of(s.view, 'personal-ai') !== null)
   return (
     <>
       {open ? (

@@ -24,7 +24,7 @@ export function CargoTabConnector({ onFirstCargo, onDialogClose }: CargoTabConne
   const selectedRow = usePlanner((s) => s.view.selectedRow)
   const search = usePlanner((s) => s.view.search)
   const shapeFilter = usePlanner((s) => s.view.shapeFilter)
-  const dialog = usePlanner((s) => cargo_dialog_of(s.view.dialog))
+  const dialog = usePlanner((s) => cargo_dialog_of(s.view))
   const storageError = usePlanner((s) => s.storageError?.text ?? null)
   const undoDepth = usePlanner((s) => s.undo.past.length)
   const redoDepth = usePlanner((s) => s.undo.future.length)

@@ -7,6 +7,7 @@ import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { LayoutPreview } from '../fleet/LayoutPreview'
 import { HistoryDialog } from './HistoryDialog'
 import { AxleBalanceReview, OptimisationReview } from './ReviewDialogs'
+import { open_dialog_of } from '../../session/store/dialogs'
 
 export function RunDialogs() {
   const store = usePlannerStore()
@@ -14,7 +15,7 @@ export function RunDialogs() {
   const plan = useActivePlan()
   const canEdit = useCanEdit()
   const runs = usePlanner((s) => s.runs)
-  const historyOpen = usePlanner((s) => s.view.dialog?.kind === 'history')
+  const historyOpen = usePlanner((s) => open_dialog_of(s.view, 'history') !== null)
   const history = usePlanner((s) => s.workspace.histories?.[project.id])
   const current = stored_plan_status(project, plan) === 'current' ? plan : undefined
   return (

@@ -8,6 +8,7 @@ import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { CloudSyncIndicator } from './CloudSyncIndicator'
 import { SharePlanDialog } from './share/SharePlanDialog'
 import { useCloudSync } from './useCloudSync'
+import { open_dialog_of } from '../../session/store/dialogs'
 
 export function CloudSyncLine() {
   const store = usePlannerStore()
@@ -23,10 +24,10 @@ export function CloudSyncLine() {
 /** The codec opens workspace files chosen to publish from: the desktop's keeps a file's key away from the page. */
 export function SharePlanConnector({ codec }: { codec?: Pick<WorkspaceCodec, 'decode' | 'probe'> }) {
   const store = usePlannerStore()
-  const dialog = usePlanner((s) => s.view.dialog)
+  const dialog = usePlanner((s) => open_dialog_of(s.view, 'share-plan'))
   const account = useCloudAccount()
   const language = usePlanner((s) => s.preferences.language)
-  if (dialog?.kind !== 'share-plan' || !account.user) return null
+  if (!dialog || !account.user) return null
   const project = store.getActiveProject()
   const plan = store.getWorkspace().plans[project.id]
   const role = account.session?.organizations.find((o) => o.id === dialog.organization)?.role

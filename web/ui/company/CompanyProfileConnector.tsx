@@ -2,13 +2,14 @@
 import { Suspense, lazy } from 'react'
 import { useCanEdit } from '../kit/selectors'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
+import { open_dialog_of } from '../../session/store/dialogs'
 
 const CompanyProfileDialog = lazy(() => import('./CompanyProfileDialog'))
 
 export function CompanyProfileConnector() {
   const store = usePlannerStore()
   const canEdit = useCanEdit()
-  const open = usePlanner((s) => s.view.dialog?.kind === 'company-profile')
+  const open = usePlanner((s) => open_dialog_of(s.view, 'company-profile') !== null)
   const branding = usePlanner((s) => s.workspace.branding)
   if (!open) return null
   return (

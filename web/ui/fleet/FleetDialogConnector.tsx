@@ -3,10 +3,11 @@ import { plan_is_current } from '../../engine/core/fingerprint'
 import { useActivePlan, useActiveProject, useCanEdit } from '../kit/selectors'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { FleetSelectionModal } from './FleetSelectionModal'
+import { open_dialog_of } from '../../session/store/dialogs'
 
 export function FleetDialogConnector() {
   const store = usePlannerStore()
-  const open = usePlanner((s) => s.view.fleetDialogOpen)
+  const open = usePlanner((s) => open_dialog_of(s.view, 'fleet') !== null)
   const project = useActiveProject()
   const plan = useActivePlan()
   const canEdit = useCanEdit()

@@ -6,6 +6,7 @@ import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { DistributionControls } from './DistributionControls'
 import { project_figures, toolbar_rules } from './figures'
 import { Toolbar } from './Toolbar'
+import { open_dialog_of } from '../../session/store/dialogs'
 
 export function ToolbarConnector() {
   const store = usePlannerStore()
@@ -16,7 +17,7 @@ export function ToolbarConnector() {
   const simple = usePlanner((s) => s.experience.experience !== 'full')
   const history = usePlanner((s) => s.workspace.histories?.[activeProjectOf(s).id])
   const rules = toolbar_rules({ project, figures: project_figures(project, plan), canEdit, busy: runs.busy, current: plan_is_current(project, plan), simple })
-  const personalAiOpen = usePlanner((s) => s.view.dialog?.kind === 'personal-ai')
+  const personalAiOpen = usePlanner((s) => open_dialog_of(s.view, 'personal-ai') !== null)
   return (
     <Toolbar
       rules={rules}

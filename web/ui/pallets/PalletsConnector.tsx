@@ -6,6 +6,7 @@ import { cargo_commands } from '../cargo/cargoCommands'
 import { UnitSystemProvider } from '../kit/measurements'
 import { useActiveProject, useCanEdit } from '../kit/selectors'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
+import { page_dialog } from '../../session/store/dialogs'
 
 const PalletPlanner = lazy(() => import('./PalletPlanner').then((m) => ({ default: m.PalletPlanner })))
 const PalletDetails = lazy(() => import('./PalletDetails').then((m) => ({ default: m.PalletDetails })))
@@ -15,7 +16,7 @@ export function PalletsConnector() {
   const project = useActiveProject()
   const canEdit = useCanEdit()
   const searching = usePlanner((s) => s.runs.optimising || s.runs.axleSearching)
-  const dialog = usePlanner((s) => s.view.dialog)
+  const dialog = usePlanner((s) => page_dialog(s.view))
   const catalog = usePlanner((s) => s.workspace.catalog)
   const detailsOf = dialog?.kind === 'pallet-details' ? dialog.rowId : null
   const row = detailsOf === null ? undefined : project.cargo.find((r) => r.id === detailsOf && r.pallet !== undefined)

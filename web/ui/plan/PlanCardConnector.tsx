@@ -14,6 +14,7 @@ import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { useActivePlan, useActiveProject, useCanEdit } from '../kit/selectors'
 import { PositionDialogConnector } from './PositionDialogConnector'
 import { ScanUnitConnector } from '../securing/ScanUnitConnector'
+import { open_dialog_of } from '../../session/store/dialogs'
 
 // The editor and the scene it draws load only when the editor is first opened.
 const EditorConnector = lazy(() => import('../editor/EditorConnector'))
@@ -46,7 +47,7 @@ export function PlanCardConnector({ notes, version }: { notes: boolean; version:
   const units = project.cargo.reduce((sum, row) => sum + row.quantity, 0)
   const shown = status === 'current' ? plan : undefined
   const editorOpen = prefs.editorOpen ?? false
-  const positionOf = usePlanner((s) => (s.view.dialog?.kind === 'position' ? s.view.dialog.unitId : null))
+  const positionOf = usePlanner((s) => open_dialog_of(s.view, 'position')?.unitId ?? null)
   return (
     <>
       <PlanCard

@@ -8,6 +8,7 @@ import { useActivePlan, useActiveProject } from '../kit/selectors'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { ScanUnitDialog } from './ScanUnitDialog'
 import { scan_scope } from './scanScope'
+import { open_dialog_of } from '../../session/store/dialogs'
 
 function ScanUnitDialogConnector() {
   const store = usePlannerStore()
@@ -32,6 +33,6 @@ function ScanUnitDialogConnector() {
 }
 
 export function ScanUnitConnector() {
-  const open = usePlanner((s) => s.view.dialog?.kind === 'scan-unit')
+  const open = usePlanner((s) => open_dialog_of(s.view, 'scan-unit') !== null)
   return open ? <ScanUnitDialogConnector /> : null
 }

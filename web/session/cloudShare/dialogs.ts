@@ -1,0 +1,2 @@
+// The plan links room's dialog kind: publishing a plan for one organization.
+export type SharePlanDialog = { kind: 'share-plan'; organization: string }

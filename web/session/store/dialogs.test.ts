@@ -1,0 +1,82 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { new_project } from '../../engine/core'
+import { row } from '../../tests/planner/fixtures'
+import { FakeRecoveryStore } from '../../tests/support/fakeRecoveryStore'
+import { noCalculationWorker, testStore } from '../../tests/support/testStore'
+import { NO_DIALOGS, open_dialog_of, open_dialogs, page_dialog, with_dialog, without_dialogs, type OpenDialogs, type PlannerDialog } from './dialogs'
+import { AUTO_CALCULATION_DELAY_MS, type PlannerStore } from './store'
+
+const opened = (...dialogs: PlannerDialog[]): OpenDialogs => dialogs.reduce(with_dialog, NO_DIALOGS)
+const kinds = (open: OpenDialogs) => open_dialogs(open).map((dialog) => dialog.kind)
+
+describe('the dialog register', () => {
+  it.each([
+    { name: 'a page dialog replaces the page dialog open', open: opened({ kind: 'history' }, { kind: 'about' }), want: ['about'] },
+    { name: 'a page dialog opens over the fleet selection, which stays beneath', open: opened({ kind: 'fleet' }, { kind: 'project-settings' }), want: ['fleet', 'project-settings'] },
+    { name: 'a second page dialog over the fleet selection replaces the first', open: opened({ kind: 'fleet' }, { kind: 'project-settings' }, { kind: 'cloud' }), want: ['fleet', 'cloud'] },
+    { name: 'the same kind asked again stays where it stands', open: opened({ kind: 'cloud' }, { kind: 'fleet' }, { kind: 'cloud', reason: 'share' }), want: ['cloud', 'fleet'] },
+  ])('$name', ({ open, want }) => expect(kinds(open)).toEqual(want))
+
+  it('takes the new value of a kind asked for again, and finds each kind in front or beneath', () => {
+    const open = opened({ kind: 'cloud' }, { kind: 'fleet' }, { kind: 'cloud', reason: 'share' })
+    expect(open.dialog).toEqual({ kind: 'fleet' })
+    expect(open_dialog_of(open, 'cloud')).toEqual({ kind: 'cloud', reason: 'share' })
+    expect(page_dialog(open)).toEqual({ kind: 'cloud', reason: 'share' })
+    expect(open_dialog_of(open, 'history')).toBeNull()
+  })
+
+  it.each([
+    { name: 'the page dialog closed brings the fleet selection to the front', closes: 'page', want: { dialog: { kind: 'fleet' }, dialogsBeneath: [] } },
+    { name: 'the fleet selection closed leaves the page dialog', closes: 'fleet', want: { dialog: { kind: 'personal-ai' }, dialogsBeneath: [] } },
+  ])('$name', ({ closes, want }) => {
+    const open = opened({ kind: 'fleet' }, { kind: 'personal-ai' })
+    expect(without_dialogs(open, (dialog) => (closes === 'fleet' ? dialog.kind === 'fleet' : dialog.kind !== 'fleet'))).toEqual(want)
+  })
+
+  it('closing a kind that is not open changes nothing', () => {
+    const open = opened({ kind: 'history' })
+    expect(without_dialogs(open, (dialog) => dialog.kind === 'fleet')).toBe(open)
+  })
+})
+
+describe('the automatic calculation and the fleet selection', () => {
+  beforeEach(() => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date', 'performance'] })
+    vi.setSystemTime(new Date('2026-03-01T10:00:00.000Z'))
+  })
+  afterEach(() => vi.useRealTimers())
+
+  const realImmediate = globalThis.setImmediate
+  async function settle(rounds = 30): Promise<void> {
+    for (let i = 0; i < rounds; i++) await new Promise((resolve) => realImmediate(resolve))
+  }
+
+  /** A recovery copy whose active project has cargo and no plan, written in the full experience. */
+  async function storedFullWorkspace(): Promise<FakeRecoveryStore> {
+    const fake = new FakeRecoveryStore()
+    const first = testStore(fake)
+    await first.start()
+    expect(await first.start_first_project({ ...new_project(Date.now()), cargo: [row('a', { name: 'Box', quantity: 3 })] })).toBe(true)
+    first.setPreferences({ plannerExperience: 'full' })
+    await vi.advanceTimersByTimeAsync(1_000)
+    await settle()
+    return fake
+  }
+
+  it.each([
+    { name: 'without the fleet selection the calculation starts', act: () => {}, runs: 1 },
+    { name: 'the fleet selection open holds it', act: (s: PlannerStore) => s.calculations.open_fleet_search(), runs: 0 },
+    { name: 'a page dialog over the fleet selection still holds it', act: (s: PlannerStore) => (s.calculations.open_fleet_search(), s.open_dialog({ kind: 'about' })), runs: 0 },
+    { name: 'the fleet selection closed again releases it', act: (s: PlannerStore) => (s.calculations.open_fleet_search(), s.calculations.close_fleet_search()), runs: 1 },
+  ])('$name', async ({ act, runs }) => {
+    const fake = await storedFullWorkspace()
+    const calculate = vi.fn()
+    const store = testStore(fake, { calculations: (host) => ({ ...noCalculationWorker(host), calculate_plan: calculate }) })
+    await store.start()
+    await settle()
+    expect(store.getState().experience.experience).toBe('full')
+    act(store)
+    await vi.advanceTimersByTimeAsync(AUTO_CALCULATION_DELAY_MS)
+    expect(calculate).toHaveBeenCalledTimes(runs)
+  })
+})
