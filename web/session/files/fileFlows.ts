@@ -8,6 +8,7 @@ import { content_digest } from '../../engine/workspace/contentDigest'
 import { FILE_TOO_LARGE as WORKSPACE_TOO_LARGE } from '../../engine/workspace/messages'
 import { RECOVERY_UNCONFIRMED, WorkspaceRecoveryConflict } from '../recovery/recoveryProtocol'
 import type { WorkspaceSnapshot } from '../../engine/workspace/snapshot'
+import type { WorkspaceFilePanel } from './dialogs'
 import type { ExportResult } from './fileOperations'
 
 export const OPEN_FAILED = msg('Не удалось открыть рабочее пространство.')
@@ -71,7 +72,6 @@ export interface SaveRequest {
 export interface FlowState {
   busy: boolean
   committing: boolean
-  dialog: 'manage' | 'save' | 'unlock' | null
   saveAs: boolean
   pending: { text: string; name: string; binding?: FileBinding | null; recovery: unknown } | null
   fileName: string
@@ -85,7 +85,8 @@ export interface FlowState {
 /** What the flows may read and change of the controller. */
 export interface FlowCore {
   state(): FlowState
-  set(patch: Partial<FlowState>): void
+  /** Changes the state; `panel` shows a workspace file panel, or closes it (null). */
+  set(patch: Partial<FlowState> & { panel?: WorkspaceFilePanel | null }): void
   inFlight(): number
   snapshot(): WorkspaceSnapshot
   encode(snapshot: WorkspaceSnapshot, options: { password?: string; includeSecrets?: boolean }): Promise<string>
@@ -153,20 +154,20 @@ export function createFileFlows(core: FlowCore, port: () => WorkspaceFilePort | 
 
   async function receiveFile(file: File, binding: FileBinding | null): Promise<FlowOutcome> {
     if (file.size > SharedLimits.workspaceFileBytes) {
-      core.set({ error: WORKSPACE_TOO_LARGE, dialog: 'manage' })
+      core.set({ error: WORKSPACE_TOO_LARGE, panel: 'manage' })
       return { status: 'error', code: 'file_too_large' }
     }
     core.set({ busy: true, error: null })
     try {
       const text = await file.text()
       if (core.probeEncrypted(text)) {
-        core.set({ pending: { text, name: file.name, binding, recovery: null }, dialog: 'unlock' })
+        core.set({ pending: { text, name: file.name, binding, recovery: null }, panel: 'unlock' })
         return { status: 'locked' }
       }
       await core.openText(text, null, file.name, binding)
       return { status: 'opened' }
     } catch (error) {
-      core.set({ error: messageOf(error, OPEN_FAILED), dialog: core.state().pending ? 'unlock' : 'manage' })
+      core.set({ error: messageOf(error, OPEN_FAILED), panel: core.state().pending ? 'unlock' : 'manage' })
       return { status: 'error', code: flowCode(error, 'invalid_request') }
     } finally {
       core.set({ busy: false })
@@ -182,7 +183,7 @@ export function createFileFlows(core: FlowCore, port: () => WorkspaceFilePort | 
       opened = await files.read(descriptor)
     } catch (error) {
       if (isAbort(error)) return { status: 'cancelled' }
-      core.set({ error: messageOf(error, OPEN_FAILED), dialog: 'manage' })
+      core.set({ error: messageOf(error, OPEN_FAILED), panel: 'manage' })
       return { status: 'error', code: flowCode(error, 'internal') }
     }
     return receiveFile(opened.file, opened.binding)
@@ -200,7 +201,7 @@ export function createFileFlows(core: FlowCore, port: () => WorkspaceFilePort | 
       opened = await files.pick()
     } catch (error) {
       if (isAbort(error)) return { status: 'cancelled' }
-      core.set({ error: messageOf(error, OPEN_FAILED), dialog: 'manage' })
+      core.set({ error: messageOf(error, OPEN_FAILED), panel: 'manage' })
       return { status: 'error', code: flowCode(error, 'internal') }
     }
     return receiveFile(opened.file, opened.binding)
@@ -215,7 +216,7 @@ export function createFileFlows(core: FlowCore, port: () => WorkspaceFilePort | 
       await core.openText(pending.text, password, pending.name, pending.binding ?? null)
       return true
     } catch (error) {
-      if (!isAbort(error)) core.set({ error: messageOf(error, OPEN_FAILED), dialog: 'unlock' })
+      if (!isAbort(error)) core.set({ error: messageOf(error, OPEN_FAILED), panel: 'unlock' })
       return false
     } finally {
       core.set({ busy: false })
@@ -248,7 +249,7 @@ export function createFileFlows(core: FlowCore, port: () => WorkspaceFilePort | 
       rememberedName ??= core.state().fileName
     }
     if (core.inFlight() > 0) {
-      core.set({ dialog: 'manage', error: SAVE_WAIT })
+      core.set({ panel: 'manage', error: SAVE_WAIT })
       return
     }
     if (!asNew && canSaveAtOnce()) {
@@ -263,7 +264,7 @@ export function createFileFlows(core: FlowCore, port: () => WorkspaceFilePort | 
       void plainSave(proposedName())
       return
     }
-    core.set({ dialog: 'save', saveAs: asNew, error: null, fileName: proposedName() })
+    core.set({ panel: 'save', saveAs: asNew, error: null, fileName: proposedName() })
   }
 
   function finish(outcome: FlowOutcome): FlowOutcome {
@@ -272,7 +273,7 @@ export function createFileFlows(core: FlowCore, port: () => WorkspaceFilePort | 
   }
 
   function refuse(message: string, code: string): FlowOutcome {
-    core.set({ error: message, dialog: 'save' })
+    core.set({ error: message, panel: 'save' })
     return finish({ status: 'error', code })
   }
 
@@ -312,7 +313,7 @@ export function createFileFlows(core: FlowCore, port: () => WorkspaceFilePort | 
       if (isAbort(error)) {
         if (!usable) {
           putBackName()
-          core.set({ dialog: 'manage' })
+          core.set({ panel: 'manage' })
         }
         return finish({ status: 'cancelled' })
       }
@@ -328,7 +329,7 @@ export function createFileFlows(core: FlowCore, port: () => WorkspaceFilePort | 
         core.adoptSaved({ ...saved, committed: false })
         putBackName()
         const problem = core.state().unconfirmed ? RECOVERY_UNCONFIRMED : RECOVERY_NOT_UPDATED
-        core.set({ dialog: 'manage', error: problem })
+        core.set({ panel: 'manage', error: problem })
         core.notice(`${FILE_SAVED} ${problem}`)
         return finish({ status: 'saved' })
       }
@@ -339,7 +340,7 @@ export function createFileFlows(core: FlowCore, port: () => WorkspaceFilePort | 
         committed = false
       }
       core.adoptSaved({ ...saved, committed })
-      core.set({ dialog: null, saveAs: false })
+      core.set({ panel: null, saveAs: false })
       core.notice(committed ? WORKSPACE_SAVED : `${FILE_SAVED} ${RECOVERY_NOT_UPDATED}`)
       return finish({ status: 'saved' })
     } finally {
@@ -359,14 +360,14 @@ export function createFileFlows(core: FlowCore, port: () => WorkspaceFilePort | 
       return plainSave(proposedName())
     }
     answerLeave({ status: 'cancelled' })
-    core.set({ dialog: 'save', saveAs: false, error: null, fileName: proposedName() })
+    core.set({ panel: 'save', saveAs: false, error: null, fileName: proposedName() })
     return new Promise((resolve) => {
       leaveWaiter = resolve
     })
   }
 
   function show(): void {
-    core.set({ dialog: core.state().pending ? 'unlock' : 'manage' })
+    core.set({ panel: core.state().pending ? 'unlock' : 'manage' })
   }
 
   function close(): void {
@@ -374,10 +375,10 @@ export function createFileFlows(core: FlowCore, port: () => WorkspaceFilePort | 
     if (s.busy || (s.pending !== null && s.pending.recovery !== null)) return
     if (s.recoveryBlocked) {
       putBackName()
-      core.set({ dialog: 'manage' })
+      core.set({ panel: 'manage' })
       return
     }
-    core.set({ dialog: null, pending: null, saveAs: false, error: null })
+    core.set({ panel: null, pending: null, saveAs: false, error: null })
     answerLeave({ status: 'cancelled' })
   }
 

@@ -13,7 +13,7 @@ import { credentialStatus } from '../../tests/browser/host_tables.js'
 import { english } from '../../tests/support/english'
 import { FakeRecoveryStore } from '../../tests/support/fakeRecoveryStore'
 import { KEY, keyedFile, PASSWORD, stageReply, withKey } from '../../tests/support/keyedFiles'
-import { testStore } from '../../tests/support/testStore'
+import { filePanel, testStore } from '../../tests/support/testStore'
 import { sampleSnapshot } from '../../tests/workspace/fixtures'
 import type { PlannerStore } from '../store/store'
 import type { FileBinding, WorkspaceFilePort } from './fileFlows'
@@ -109,7 +109,8 @@ describe('opening a protected file that carries the key', () => {
     // The recovery copy was written before the key was kept, and it holds no key.
     expect(recovery.commits.length).toBeGreaterThan(0)
     expect(recovery.copy?.envelope).not.toContain(KEY)
-    expect(store.getState().recovery).toMatchObject({ encrypted: true, includeSecrets: false, fileName: 'job.stowra', dialog: null })
+    expect(store.getState().recovery).toMatchObject({ encrypted: true, includeSecrets: false, fileName: 'job.stowra' })
+    expect(filePanel(store)).toBeNull()
     expect(store.getWorkspace().projects[0]!.id).toBe(snapshot.workspace.projects[0]!.id)
     expect(store.getState().notice?.text).toBe(`${OPENED} ${tail}`)
   })
@@ -126,7 +127,8 @@ describe('opening a protected file that carries the key', () => {
     expect(unlocked).toBe(false)
     expect(commands()).toEqual(['secret_stage'])
     expect(recovery.commits).toEqual([])
-    expect(store.getState().recovery).toMatchObject({ dialog: 'unlock', error: null, encrypted: false })
+    expect(store.getState().recovery).toMatchObject({ error: null, encrypted: false })
+    expect(filePanel(store)).toBe('unlock')
     expect(store.getState().notice).toBeNull()
   })
 

@@ -4,7 +4,7 @@ import { content_digest } from '../../engine/workspace/contentDigest'
 import type { WorkspaceSnapshot } from '../../engine/workspace/snapshot'
 import type { DecodedWorkspaceFile, KeySettlement, StagedKey } from '../../engine/workspace/codec'
 import { importedKeyNotice } from '../../host/services/keyNotices'
-import type { ControllerCell, ControllerDeps, ControllerState } from '../recovery/controllerState'
+import type { ControllerCell, ControllerDeps, ControllerPatch } from '../recovery/controllerState'
 import type { RecoveryChain } from '../recovery/recoveryChain'
 import { createFileFlows, WORKSPACE_OPENED, type FileBinding, type FlowCore } from './fileFlows'
 
@@ -52,7 +52,7 @@ export function createWorkspaceFileFlows({ cell, chain, deps, unlockRecovery, gu
         includeSecrets: false,
         fileName: name,
         pending: null,
-        dialog: null,
+        panel: null,
         error: null,
         recoveryBlocked: false,
         recoveryState: 'ready',
@@ -91,7 +91,7 @@ export function createWorkspaceFileFlows({ cell, chain, deps, unlockRecovery, gu
   const core: FlowCore = {
     state,
     // The flows set pending files only (no recovery record), which is a PendingCopy.
-    set: (patch) => set(patch as Partial<ControllerState>),
+    set: (patch) => set(patch as ControllerPatch),
     inFlight: () => chain.inFlight(),
     snapshot: () => cell.snapshotOf(),
     encode: (snapshot, options) => codec.encode(snapshot, options),

@@ -1,6 +1,7 @@
 // The workspace controller's state: the record the file and recovery panels read, what the controller keeps
 // beside it (identity, password, digests, the set-aside original), the readiness rules derived from both,
-// and the questions asked before the page is left.
+// and the questions asked before the page is left. Which file panel is shown lives in the page's dialog
+// register: a change of the state may name it, and the application shows it.
 import { format_rfc3339_utc, type Preferences } from '../../engine/core'
 import type { Workspace } from '../../engine/workspace/workspaceRecord'
 import { msg } from '../../engine/i18n/messages'
@@ -9,6 +10,7 @@ import type { WorkspaceCodec } from '../../engine/workspace/codec'
 import type { PersonalAIConversations } from '../../engine/workspace/personalAiConversations'
 import type { PersonalAISettings } from '../../engine/workspace/personalAiSettings'
 import { build_snapshot, type WorkspaceSnapshot } from '../../engine/workspace/snapshot'
+import type { WorkspaceFilePanel } from '../files/dialogs'
 import type { FileBinding, WorkspaceFilePort } from '../files/fileFlows'
 import type { RecoveryPort } from './recoveryPort'
 import type { HostRecoveryRecord, ReconcileTimers } from './recoveryProtocol'
@@ -33,7 +35,6 @@ export interface PendingCopy {
 export interface ControllerState {
   bootstrap: Bootstrap
   loaded: boolean
-  dialog: 'manage' | 'save' | 'unlock' | null
   /** The save panel was asked for with a new name. */
   saveAs: boolean
   pending: PendingCopy | null
@@ -77,8 +78,13 @@ export interface ControllerApp {
   translate?(text: string): string
   confirm(text: string): boolean
   reload(): void
+  /** Shows a workspace file panel in the page's dialog register, or closes it (null). */
+  showPanel(panel: WorkspaceFilePanel | null): void
   initialStorageError: string | null
 }
+
+/** A change of the controller's state, which may also show a file panel or close it (`panel` null). */
+export type ControllerPatch = Partial<ControllerState> & { panel?: WorkspaceFilePanel | null }
 
 export interface ControllerTimers extends ReconcileTimers {}
 
@@ -130,7 +136,6 @@ export function createControllerState(deps: ControllerDeps) {
   let state: ControllerState = {
     bootstrap: 'pending',
     loaded: false,
-    dialog: null,
     saveAs: false,
     pending: null,
     fileName: DEFAULT_FILE_NAME,
@@ -176,12 +181,13 @@ export function createControllerState(deps: ControllerDeps) {
     return memory.savedDigest === null || memory.currentDigest!.digest !== memory.savedDigest
   }
 
-  function set(patch: Partial<ControllerState>): void {
+  function set({ panel, ...patch }: ControllerPatch): void {
     const next = { ...state, ...patch }
     next.hasOriginal = memory.original !== null
     next.dirty = computeDirty(next)
     state = next
     for (const listener of [...listeners]) listener()
+    if (panel !== undefined) app.showPanel(panel)
   }
 
   function snapshotOf(workspace: Workspace = app.getWorkspace()): WorkspaceSnapshot {

@@ -6,7 +6,7 @@ import type { Workspace } from '../../engine/workspace/workspaceRecord'
 import { msg } from '../../engine/i18n/messages'
 import { content_of, durable_fingerprint, same_durable } from '../../engine/workspace/contentDigest'
 import { scrub_validated_snapshot, type WorkspaceSnapshot } from '../../engine/workspace/snapshot'
-import { DEFAULT_FILE_NAME, messageOf, type ControllerCell, type ControllerDeps, type ControllerState } from './controllerState'
+import { DEFAULT_FILE_NAME, messageOf, type ControllerCell, type ControllerDeps, type ControllerPatch } from './controllerState'
 import { RECOVERY_SAVE_FAILED, recovery_record_name, save_host_recovery, WorkspaceRecoveryConflict, WorkspaceRecoveryUnconfirmed } from './recoveryProtocol'
 
 export const AUTOSAVE_DELAY_MS = 450
@@ -69,10 +69,10 @@ export function createRecoveryChain(cell: ControllerCell, deps: ControllerDeps) 
         return revision
       } catch (error) {
         memory.durable = null
-        const patch: Partial<ControllerState> = { recoveryStatus: 'error', recoveryError: messageOf(error, RECOVERY_SAVE_FAILED) }
+        const patch: ControllerPatch = { recoveryStatus: 'error', recoveryError: messageOf(error, RECOVERY_SAVE_FAILED) }
         if (error instanceof WorkspaceRecoveryUnconfirmed) {
           epoch += 1
-          Object.assign(patch, { unconfirmed: true, recoveryBlocked: true, recoveryState: 'unavailable', bootstrap: 'error', dialog: 'manage' })
+          Object.assign(patch, { unconfirmed: true, recoveryBlocked: true, recoveryState: 'unavailable', bootstrap: 'error', panel: 'manage' })
         } else if (error instanceof WorkspaceRecoveryConflict) {
           patch.recoveryState = 'conflict'
         }

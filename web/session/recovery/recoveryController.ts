@@ -7,7 +7,8 @@
 import { content_text } from '../../engine/workspace/contentDigest'
 import type { ExportResult } from '../files/fileOperations'
 import { createWorkspaceFileFlows } from '../files/workspaceFileFlows'
-import { createControllerState, createLeaveGuards, type ControllerDeps, type ControllerState } from './controllerState'
+import type { WorkspaceFilePanel } from '../files/dialogs'
+import { createControllerState, createLeaveGuards, type ControllerDeps } from './controllerState'
 import { createRecoveryChain } from './recoveryChain'
 import { createRecoveryCopy } from './recoveryCopy'
 
@@ -58,7 +59,7 @@ export function createWorkspaceController(deps: ControllerDeps) {
     exportOriginalRecovery: copy.exportOriginalRecovery,
     dismissSetAside: () => set({ setAside: false }),
     /** The file panel: the one asked for, else "unlock" with a pending file and "manage" otherwise. */
-    show: (dialog?: ControllerState['dialog']) => (dialog ? set({ dialog }) : flows.show()),
+    show: (panel?: WorkspaceFilePanel) => (panel ? set({ panel }) : flows.show()),
     close: flows.close,
     requestSave: flows.requestSave,
     save: flows.save,

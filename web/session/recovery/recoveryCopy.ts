@@ -30,7 +30,7 @@ export function createRecoveryCopy(cell: ControllerCell, chain: RecoveryChain, d
         memory.original = found.setAside && found.original ? found.original : { kind: 'text', text: record.envelope }
         memory.expectedRevision = record.revision
         if (codec.probe(record.envelope).encrypted) {
-          set({ pending: { text: record.envelope, name: record.fileName, recovery: record }, dialog: 'unlock', recoveryStatus: 'saved', bootstrap: 'unlock', recoveryState: 'locked', setAside: found.setAside })
+          set({ pending: { text: record.envelope, name: record.fileName, recovery: record }, panel: 'unlock', recoveryStatus: 'saved', bootstrap: 'unlock', recoveryState: 'locked', setAside: found.setAside })
           return
         }
         const decoded = await codec.decode(record.envelope)
@@ -48,7 +48,7 @@ export function createRecoveryCopy(cell: ControllerCell, chain: RecoveryChain, d
     } catch (error) {
       if (error instanceof WorkspaceRecoveryUnreadable && error.original) memory.original = error.original
       const status = error instanceof WorkspaceRecoveryUnreadable ? error.status : memory.original ? 'corrupt' : 'unavailable'
-      set({ recoveryState: status, recoveryBlocked: true, dialog: 'manage', recoveryStatus: 'error', recoveryError: messageOf(error, RECOVERY_UNREADABLE), bootstrap: 'error' })
+      set({ recoveryState: status, recoveryBlocked: true, panel: 'manage', recoveryStatus: 'error', recoveryError: messageOf(error, RECOVERY_UNREADABLE), bootstrap: 'error' })
     } finally {
       set({ loaded: true })
     }
@@ -102,7 +102,7 @@ export function createRecoveryCopy(cell: ControllerCell, chain: RecoveryChain, d
         try {
           if (previous) await app.onRestore(previous, false, 'file')
         } catch {
-          set({ recoveryBlocked: true, recoveryState: 'unavailable', bootstrap: 'error', dialog: 'manage', recoveryError: RECOVERY_SAVE_FAILED })
+          set({ recoveryBlocked: true, recoveryState: 'unavailable', bootstrap: 'error', panel: 'manage', recoveryError: RECOVERY_SAVE_FAILED })
         }
         set({ error: messageOf(error, RECOVERY_UNREADABLE) })
         return false
@@ -111,7 +111,7 @@ export function createRecoveryCopy(cell: ControllerCell, chain: RecoveryChain, d
       memory.password = given
       memory.savedDigest = baseline
       memory.original = null
-      set({ encrypted: true, fileName: pending.name, recoveryBlocked: false, pending: null, dialog: null, bootstrap: 'existing', recoveryState: 'ready', committedGeneration: state().generation })
+      set({ encrypted: true, fileName: pending.name, recoveryBlocked: false, pending: null, panel: null, bootstrap: 'existing', recoveryState: 'ready', committedGeneration: state().generation })
       cell.noteDigest(snapshot, state().generation)
       app.onNotice(RESTORED_FROM_RECOVERY)
       return true
@@ -134,7 +134,7 @@ export function createRecoveryCopy(cell: ControllerCell, chain: RecoveryChain, d
       memory.savedDigest = null
       memory.currentDigest = null
       memory.original = null
-      set({ encrypted: false, fileName: DEFAULT_FILE_NAME, recoveryBlocked: false, pending: null, dialog: null, recoveryStatus: 'saving', bootstrap: 'existing', setAside: false, recoveryError: null })
+      set({ encrypted: false, fileName: DEFAULT_FILE_NAME, recoveryBlocked: false, pending: null, panel: null, recoveryStatus: 'saving', bootstrap: 'existing', setAside: false, recoveryError: null })
       return true
     } catch (error) {
       set({ error: messageOf(error, RECOVERY_SAVE_FAILED) })

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { new_project } from '../../engine/core'
 import { row } from '../../tests/planner/fixtures'
 import { FakeRecoveryStore } from '../../tests/support/fakeRecoveryStore'
-import { noCalculationWorker, testStore } from '../../tests/support/testStore'
+import { filePanel, noCalculationWorker, testStore } from '../../tests/support/testStore'
 import { NO_DIALOGS, open_dialog_of, open_dialogs, page_dialog, with_dialog, without_dialogs, type OpenDialogs, type PlannerDialog } from './dialogs'
 import { AUTO_CALCULATION_DELAY_MS, type PlannerStore } from './store'
 
@@ -78,5 +78,67 @@ describe('the automatic calculation and the fleet selection', () => {
     act(store)
     await vi.advanceTimersByTimeAsync(AUTO_CALCULATION_DELAY_MS)
     expect(calculate).toHaveBeenCalledTimes(runs)
+  })
+})
+
+describe('the workspace file panels in the register', () => {
+  beforeEach(() => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date', 'performance'] })
+    vi.setSystemTime(new Date('2026-03-01T10:00:00.000Z'))
+  })
+  afterEach(() => vi.useRealTimers())
+
+  async function startedStore(): Promise<PlannerStore> {
+    const store = testStore(new FakeRecoveryStore())
+    await store.start()
+    expect(await store.start_first_project({ ...new_project(Date.now()), cargo: [row('a', { name: 'Box', quantity: 3 })] })).toBe(true)
+    return store
+  }
+  const shown = (store: PlannerStore) => kinds(store.getState().view)
+
+  it('opens the panel the controller shows, and the controller closes it', async () => {
+    const store = await startedStore()
+    store.controller.show('manage')
+    expect(store.getState().view.dialog).toEqual({ kind: 'workspace-file', panel: 'manage' })
+    store.controller.show()
+    expect(filePanel(store)).toBe('manage')
+    store.controller.close()
+    expect(store.getState().view.dialog).toBeNull()
+  })
+
+  it.each([
+    {
+      name: 'a save asked for in the cargo form leaves the form open beneath the save panel',
+      act: (s: PlannerStore) => (s.open_cargo_form('a'), s.controller.requestSave(false)),
+      want: ['cargo-form', 'workspace-file'],
+      afterClose: ['cargo-form'],
+    },
+    {
+      name: 'a dialog from the menu over the save panel leaves the panel beneath',
+      act: (s: PlannerStore) => (s.controller.requestSave(false), s.open_dialog({ kind: 'project-settings' })),
+      want: ['workspace-file', 'project-settings'],
+      afterClose: ['project-settings'],
+    },
+    {
+      name: 'another project keeps the panel, which is the controller\'s to close',
+      act: async (s: PlannerStore) => (s.open_dialog({ kind: 'history' }), s.controller.requestSave(false), await s.add_project(new_project(Date.now()))),
+      want: ['workspace-file'],
+      afterClose: [],
+    },
+  ])('$name', async ({ act, want, afterClose }) => {
+    const store = await startedStore()
+    await act(store)
+    expect(shown(store)).toEqual(want)
+    expect(filePanel(store)).toBe('save')
+    store.controller.close()
+    expect(shown(store)).toEqual(afterClose)
+  })
+
+  it('closing the page dialog leaves the panel open', async () => {
+    const store = await startedStore()
+    store.open_cargo_form('a')
+    store.controller.requestSave(false)
+    store.close_dialog()
+    expect(shown(store)).toEqual(['workspace-file'])
   })
 })

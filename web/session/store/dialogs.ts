@@ -5,6 +5,7 @@ import type { CargoDialog, FirstImportDialog } from '../cargo/dialogs'
 import type { CloudDialog } from '../cloud/dialogs'
 import type { SharePlanDialog } from '../cloudShare/dialogs'
 import type { DocumentImportDialog } from '../documentImport/dialogs'
+import type { WorkspaceFileDialog } from '../files/dialogs'
 import type { FleetDialog } from '../fleet/dialogs'
 import type { PalletsDialog } from '../pallets/dialogs'
 import type { PlanDialog } from '../plan/dialogs'
@@ -24,6 +25,7 @@ export type PlannerDialog =
   | SharePlanDialog
   | AssistantDialog
   | DocumentImportDialog
+  | WorkspaceFileDialog
 
 export type DialogKind = PlannerDialog['kind']
 export type DialogOf<K extends DialogKind> = Extract<PlannerDialog, { kind: K }>
@@ -36,9 +38,13 @@ export interface OpenDialogs {
 
 export const NO_DIALOGS: OpenDialogs = Object.freeze({ dialog: null, dialogsBeneath: Object.freeze([]) as readonly PlannerDialog[] })
 
-// The fleet selection holds a search and its snapshot of the project: a dialog opened from the menu over
-// it leaves it open beneath. Every other kind is one of the page's dialogs, of which one is open at a time.
-const OWN_LAYER: readonly DialogKind[] = ['fleet']
+// Two kinds keep a layer of their own. The fleet selection holds a search and its snapshot of the project:
+// a dialog opened from the menu over it leaves it open beneath. The workspace file panels are the
+// controller's, and a save or an unlock may wait on them (the close handshake's save, an encrypted file):
+// a page dialog opened over one leaves it beneath, and a panel opened over a page dialog (Ctrl+S in the
+// cargo form) leaves that dialog open with its draft. Every other kind is one of the page's dialogs, of
+// which one is open at a time.
+const OWN_LAYER: readonly DialogKind[] = ['fleet', 'workspace-file']
 
 /** The layer a kind opens in: at most one dialog per layer is open. */
 export function dialog_layer(kind: DialogKind): string {

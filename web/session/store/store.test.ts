@@ -11,7 +11,7 @@ import { solve_plan } from '../../engine/solvers/solvePlan'
 import { new_project, type Project } from '../../engine/core'
 import type { CalculationsFactory } from './store'
 import { CHANGED_IN_ANOTHER_TAB, type PlannerStore } from './store'
-import { noCalculationWorker, testStore } from '../../tests/support/testStore'
+import { filePanel, noCalculationWorker, testStore } from '../../tests/support/testStore'
 import { create_calculation } from '../calculation'
 
 const realImmediate = globalThis.setImmediate
@@ -243,7 +243,8 @@ describe('a lost commit reply', () => {
     expect(await pending).toBe(false)
     fake.releaseReads()
     const recovery = store.getState().recovery
-    expect(recovery).toMatchObject({ unconfirmed: true, recoveryBlocked: true, recoveryState: 'unavailable', bootstrap: 'error', dialog: 'manage' })
+    expect(recovery).toMatchObject({ unconfirmed: true, recoveryBlocked: true, recoveryState: 'unavailable', bootstrap: 'error' })
+    expect(filePanel(store)).toBe('manage')
     const commits = fake.commits.length
     await store.controller.startFresh(true)
     expect(fake.commits.length).toBe(commits)
@@ -406,13 +407,14 @@ describe('the view slice', () => {
   })
 
   it.each([
-    { name: 'a project switch', act: (s: PlannerStore) => s.switch_project(s.getWorkspace().projects[0]!.id) },
-    { name: 'a project added', act: (s: PlannerStore) => s.add_project(new_project(Date.now())) },
-  ])('$name empties the search, resets the filter, stops the playback and closes the dialog', async ({ act }) => {
+    { name: 'a project switch', act: (s: PlannerStore) => s.switch_project(s.getWorkspace().projects[0]!.id), dialog: busyView.dialog },
+    { name: 'a project added', act: (s: PlannerStore) => s.add_project(new_project(Date.now())), dialog: busyView.dialog },
+    { name: 'a project switch without a dialog', act: (s: PlannerStore) => s.switch_project(s.getWorkspace().projects[0]!.id), dialog: null },
+  ])('$name empties the search, resets the filter, stops the playback and closes the dialog', async ({ act, dialog }) => {
     const store = await startedStore()
     expect(await store.add_project(new_project(Date.now()))).toBe(true)
     store.setPreferences({ tab: 'checks', bin: 1 })
-    store.setView(busyView)
+    store.setView({ ...busyView, dialog })
     await act(store)
     expect(store.getState().view).toMatchObject({ search: '', shapeFilter: 'all', step: 'all', playing: false, dialog: null, selection: null, selectedRow: null, transportOpened: ['elsewhere'] })
     expect(store.getState().preferences).toMatchObject({ page: 'planner', tab: 'cargo', bin: 0 })

@@ -100,6 +100,8 @@ export function createPlannerStore(deps: PlannerDeps) {
       translate: deps.translate,
       confirm: deps.confirm,
       reload: deps.reload,
+      // The view intents are made further down; the controller shows no panel before the page starts it.
+      showPanel: (panel) => (panel === null ? view.close_dialog_of('workspace-file') : view.open_dialog({ kind: 'workspace-file', panel })),
       get initialStorageError() {
         return state().initialStorageError
       },

@@ -38,9 +38,13 @@ export const INITIAL_VIEW: ViewState = Object.freeze({
   transportOpened: Object.freeze([]) as readonly string[],
 })
 
-/** A fresh view for another project or workspace; the transport-opened set lasts the whole session. */
+/**
+ * A fresh view for another project or workspace; the transport-opened set lasts the whole session. The
+ * workspace file panel stays: it is the controller's, which closes it itself once a file is opened.
+ */
 export function fresh_view(view: ViewState): ViewState {
-  return { ...INITIAL_VIEW, transportOpened: view.transportOpened }
+  const { dialog, dialogsBeneath } = without_dialogs(view, (open) => open.kind !== 'workspace-file')
+  return { ...INITIAL_VIEW, transportOpened: view.transportOpened, dialog, dialogsBeneath }
 }
 
 /** The open cargo dialog, in front or beneath; null when none is. */

@@ -6,6 +6,8 @@ import { create_calculation } from '../../session/calculation'
 import { createPlannerStore, type CalculationsFactory, type PlannerDeps, type PlannerStore } from '../../session/store/store'
 import type { RecoveryPort } from '../../session/recovery/recoveryPort'
 import { pageWorkspaceCodec } from '../../engine/workspace/codec'
+import type { WorkspaceFilePanel } from '../../session/files/dialogs'
+import { open_dialog_of } from '../../session/store/dialogs'
 
 /** The real runs with a worker that is never expected to start. */
 export const noCalculationWorker: CalculationsFactory = (host) =>
@@ -34,4 +36,9 @@ export function testStore(port: RecoveryPort, deps: Partial<PlannerDeps> = {}): 
     calculations: noCalculationWorker,
     ...deps,
   })
+}
+
+/** The workspace file panel the store's dialog register shows, or null. */
+export function filePanel(store: PlannerStore): WorkspaceFilePanel | null {
+  return open_dialog_of(store.getState().view, 'workspace-file')?.panel ?? null
 }

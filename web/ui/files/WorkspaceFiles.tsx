@@ -17,6 +17,7 @@ import { UnlockPanel } from './UnlockPanel'
 import { UnsavedChangesDialog } from './UnsavedChangesDialog'
 import type { LeaveReason } from '../../session/files/unsavedChanges'
 import { useUnsavedChangesGuard, type GuardAnswer } from './useUnsavedChangesGuard'
+import { open_dialog_of } from '../../session/store/dialogs'
 
 
 export interface WorkspaceFileActions {
@@ -78,6 +79,7 @@ export function WorkspaceFiles({ hostClose, platform, keyConfigured = false, cod
   const store = usePlannerStore()
   const controller = store.controller
   const recovery = usePlanner((s) => s.recovery)
+  const panel = usePlanner((s) => open_dialog_of(s.view, 'workspace-file')?.panel ?? null)
 
   // Every export, a project's or a finished table's, goes through these three: one outcome, one notice.
   const exportBlob = useCallback(
@@ -179,7 +181,7 @@ export function WorkspaceFiles({ hostClose, platform, keyConfigured = false, cod
   return (
     <Context.Provider value={actions}>
       {children}
-      {recovery.dialog === 'save' ? (
+      {panel === 'save' ? (
         <SavePanel
           key={`${recovery.fileName}-${recovery.saveAs}`}
           fileName={recovery.fileName}
@@ -193,11 +195,11 @@ export function WorkspaceFiles({ hostClose, platform, keyConfigured = false, cod
           onClose={() => controller.close()}
         />
       ) : null}
-      {recovery.dialog === 'unlock' && pendingFile ? (
+      {panel === 'unlock' && pendingFile ? (
         <UnlockPanel fileName={pendingFile.name} busy={recovery.busy} error={recovery.error} onUnlock={(password) => controller.unlock(password)} onClose={() => controller.close()} />
       ) : null}
       {/* While the recovery copy is blocked its own notice carries the choices, so no modal covers it. */}
-      {recovery.dialog === 'manage' && !recovery.recoveryBlocked ? (
+      {panel === 'manage' && !recovery.recoveryBlocked ? (
         <ManagePanel fileName={recovery.fileName} error={recovery.error ?? recovery.recoveryError} busy={recovery.busy} onOpen={() => void open()} onSave={() => controller.requestSave(false)} onSaveAs={() => controller.requestSave(true)} onClose={() => controller.close()} />
       ) : null}
       <UnsavedChangesDialog state={guardHook.state} fileName={controller.hasFile() ? recovery.fileName : null} onSave={() => void guardHook.save()} onDiscard={guardHook.discard} onCancel={guardHook.cancel} />

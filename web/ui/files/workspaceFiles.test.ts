@@ -3,7 +3,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createHash } from 'node:crypto'
 import type { PlannerStore } from '../../session/store/store'
-import { testStore } from '../../tests/support/testStore'
+import { filePanel, testStore } from '../../tests/support/testStore'
 import { FakeRecoveryStore } from '../../tests/support/fakeRecoveryStore'
 import { sampleSnapshot } from '../../tests/workspace/fixtures'
 import { pageWorkspaceCodec } from '../../engine/workspace/codec'
@@ -119,7 +119,8 @@ describe('workspace open and save flows', () => {
     expect(binding?.contentDigest).toBe(sha(disk.files.get(ref)!.text))
     const saved = await pageWorkspaceCodec.decode(disk.files.get(ref)!.text)
     expect(recovery.copy?.savedDigest).toBe(await content_digest(saved.snapshot))
-    expect(store.getState().recovery).toMatchObject({ dirty: false, dialog: null, fileName: 'job.stowra' })
+    expect(store.getState().recovery).toMatchObject({ dirty: false, fileName: 'job.stowra' })
+    expect(filePanel(store)).toBeNull()
     expect(store.getState().notice?.text).toBe(WORKSPACE_SAVED)
   })
 
@@ -131,7 +132,8 @@ describe('workspace open and save flows', () => {
     const copyBefore = recovery.copy
     const outcome = await store.controller.save({ encrypt: false, includeKey: false, password: null, confirmation: null })
     expect(outcome).toEqual({ status: 'error', code: 'file_changed' })
-    expect(store.getState().recovery).toMatchObject({ error: FILE_CHANGED, dialog: 'save', busy: false })
+    expect(store.getState().recovery).toMatchObject({ error: FILE_CHANGED, busy: false })
+    expect(filePanel(store)).toBe('save')
     expect(disk.files.get(ref)!.text).toBe(foreign)
     expect(recovery.copy).toBe(copyBefore)
   })
@@ -159,7 +161,8 @@ describe('workspace open and save flows', () => {
     disk.picks.push(disk.put('old.json', await encode_workspace_file(sampleSnapshot())))
     expect(await store.controller.open(true)).toEqual({ status: 'opened' })
     store.controller.requestSave(false)
-    expect(store.getState().recovery).toMatchObject({ dialog: 'save', fileName: 'old.stowra' })
+    expect(store.getState().recovery).toMatchObject({ fileName: 'old.stowra' })
+    expect(filePanel(store)).toBe('save')
     disk.saveNames.push('old.stowra')
     expect(await store.controller.save({ encrypt: false, includeKey: false, password: null, confirmation: null })).toEqual({ status: 'saved' })
     expect([...disk.files.values()].map((f) => f.name)).toEqual(['old.json', 'old.stowra'])
@@ -178,10 +181,11 @@ describe('workspace open and save flows', () => {
     await other.start()
     disk.picks.push([...disk.files.entries()].find(([, f]) => f.name === 'secret.stowra')![0])
     expect(await other.controller.open(true)).toEqual({ status: 'locked' })
-    expect(other.getState().recovery.dialog).toBe('unlock')
+    expect(filePanel(other)).toBe('unlock')
     expect(await other.controller.unlock('wrong password')).toBe(false)
     expect(await other.controller.unlock('correct horse')).toBe(true)
-    expect(other.getState().recovery).toMatchObject({ encrypted: true, fileName: 'secret.stowra', dialog: null, pending: null })
+    expect(other.getState().recovery).toMatchObject({ encrypted: true, fileName: 'secret.stowra', pending: null })
+    expect(filePanel(other)).toBeNull()
   })
 
   it.each([
@@ -196,10 +200,10 @@ describe('workspace open and save flows', () => {
     await store.controller.open(true)
     disk.saveNames.push(dialog)
     const leaving = store.controller.saveForLeave()
-    expect(store.getState().recovery.dialog).toBeNull()
+    expect(filePanel(store)).toBeNull()
     expect(await leaving).toEqual(outcome)
     expect(disk.suggested).toEqual(['a.stowra'])
-    expect(store.getState().recovery.dialog).toBeNull()
+    expect(filePanel(store)).toBeNull()
   })
 
   it('after a restart the saved file has no binding: leaving asks the save dialog once, with the file name', async () => {
@@ -220,7 +224,8 @@ describe('workspace open and save flows', () => {
     disk.saveNames.push('hamburg-4711.stowra')
     expect(await restarted.controller.saveForLeave()).toEqual({ status: 'saved' })
     expect(disk.suggested).toEqual(['hamburg-4711.stowra'])
-    expect(restarted.getState().recovery).toMatchObject({ dialog: null, dirty: false, fileName: 'hamburg-4711.stowra' })
+    expect(restarted.getState().recovery).toMatchObject({ dirty: false, fileName: 'hamburg-4711.stowra' })
+    expect(filePanel(restarted)).toBeNull()
 
     // After the next restart a plain Save asks the same single question, not the panel first.
     const again = makeStore(recovery, disk)
@@ -229,7 +234,7 @@ describe('workspace open and save flows', () => {
     disk.suggested.length = 0
     disk.saveNames.push('hamburg-4711.stowra')
     again.controller.requestSave(false)
-    expect(again.getState().recovery.dialog).toBeNull()
+    expect(filePanel(again)).toBeNull()
     await vi.waitFor(() => expect(again.getState().recovery).toMatchObject({ dirty: false, busy: false }))
     expect(disk.suggested).toEqual(['hamburg-4711.stowra'])
   })
