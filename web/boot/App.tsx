@@ -18,7 +18,6 @@ import { useMenuCommands } from '../frame/useMenuCommands'
 import { DESKTOP_PAGE_SHORTCUTS } from '../frame/pageShortcuts'
 import { WorkspaceFilesMount } from '../frame/WorkspaceFilesMount'
 import { AssistantConnector } from '../ui/assistant/AssistantConnector'
-import { DocumentImportConnector } from '../ui/cargo/DocumentImportConnector'
 import { CloudAccountButton } from '../ui/account/CloudAccountButton'
 import { CloudAccountConnector } from '../ui/account/CloudAccountConnector'
 import { CloudSyncLine, SharePlanConnector } from '../ui/cloud/CloudConnector'
@@ -94,7 +93,6 @@ export function App({ shell, store, reload }: { shell: DesktopShell; store: Plan
           <SharePlanConnector codec={shell.codec} />
           <DesktopWiring shell={shell} store={store} />
           <AssistantConnector />
-          <DocumentImportConnector />
           <CloudAccountConnector enabled={shell.capabilities.cloudBroker} vault={{ state: () => shell.ai.credential().vault.state, subscribe: (listener) => shell.ai.subscribe(listener) }} />
         </WorkspaceFilesMount>
       </PlannerProvider>

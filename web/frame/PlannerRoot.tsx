@@ -1,5 +1,5 @@
 // The application frame: the sidebar, the top bar, the recovery notices, the page the user chose, the
-// project settings dialog and the one transient notice at the bottom of the window.
+// dialog host and the one transient notice at the bottom of the window.
 import { useCallback, useEffect, useState, type ReactNode } from 'react'
 import { X } from 'lucide-react'
 import { LANGUAGES, t } from '../engine/i18n'
@@ -10,7 +10,6 @@ import { recent_projects } from '../ui/projects/projectCards'
 import { Sidebar } from '../ui/navigation/Sidebar'
 import { TopBar } from '../ui/navigation/TopBar'
 import { WorkspaceFileButton } from '../ui/navigation/WorkspaceFileButton'
-import { SettingsDialog } from '../ui/settings/SettingsDialog'
 import { usePlanner, usePlannerStore, useWorkspaceController } from '../ui/kit/usePlanner'
 import { PlannerPage } from './page/PlannerPage'
 import { useWorkspaceFileActions } from '../ui/files/WorkspaceFiles'
@@ -19,12 +18,12 @@ import { useProjectActions } from './page/projectActions'
 import { useUndoShortcuts } from './useUndoShortcuts'
 import { usePlannerFreeze } from './usePlannerFreeze'
 import { useActiveProject, useCanEdit } from '../ui/kit/selectors'
+import { DialogHost } from './DialogHost'
 import { FramePages } from './FramePages'
 import { CLOSE_NOTIFICATION, PAGE_NAMES } from './texts'
 import '../ui/recovery/recovery.css'
 import './root.css'
 import { IconButton } from '../ui/kit/IconButton'
-import { open_dialog_of } from '../session/store/dialogs'
 
 function NoticeBar() {
   const store = usePlannerStore()
@@ -89,7 +88,6 @@ export function PlannerRoot({ platform, reload, version, topBarStatus, topBarExt
     mark_sensitive_boot(host, window.location)
     return createUsageTracker({ host, now: () => performance.now() })
   })
-  const settingsOpen = usePlanner((s) => open_dialog_of(s.view, 'project-settings') !== null)
   const top = useFrameTopBar(page)
   // The tracker follows one project while it stays active and the workspace keeps being stored.
   useEffect(() => {
@@ -153,19 +151,7 @@ export function PlannerRoot({ platform, reload, version, topBarStatus, topBarExt
           )}
         </main>
       </div>
-      {settingsOpen ? (
-        <SettingsDialog
-          project={project}
-          canEdit={canEdit}
-          onSave={async (save) => {
-            if (save.kind === 'unitSystemOnly') return store.persist_project({ ...save.project, updatedAt: store.timestamp() })
-            const { id: _id, ...patch } = save.project
-            return save.kind === 'identity' ? store.edit_identity(patch) : store.edit_project(patch)
-          }}
-          onClose={store.close_dialog}
-          onNotice={(text) => store.notify(text)}
-        />
-      ) : null}
+      <DialogHost />
       <NoticeBar />
     </div>
   )

@@ -6,9 +6,6 @@ import { t } from '../../engine/i18n'
 import { plan_is_current } from '../../engine/core/fingerprint'
 import type { UsageTracker } from '../../session/usageTracker'
 import { RunDialogs } from '../../ui/checks/RunDialogs'
-import { CompanyProfileConnector } from '../../ui/company/CompanyProfileConnector'
-import { FleetDialogConnector } from '../../ui/fleet/FleetDialogConnector'
-import { PalletsConnector } from '../../ui/pallets/PalletsConnector'
 import { CalculateAction } from '../../ui/page/CalculateAction'
 import { ExperienceSwitch } from '../../ui/page/ExperienceSwitch'
 import { ExportMenuConnector } from '../../ui/page/ExportMenuConnector'
@@ -224,9 +221,6 @@ export function PlannerPage({ version, tracker }: PlannerPageProps) {
       <div className={full ? 'planner-page planner-page--full' : 'planner-page planner-page--simple'} data-testid="planner-page" data-experience={experience}>
         {full ? <FullLayout {...layout} /> : <SimpleLayout {...layout} />}
         <RunDialogs />
-        <FleetDialogConnector />
-        <CompanyProfileConnector />
-        <PalletsConnector />
       </div>
     </ProjectUnitSystem>
   )

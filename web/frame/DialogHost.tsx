@@ -1,0 +1,37 @@
+// The one mount of the page's dialogs: each open dialog of the register is drawn by the connector its
+// kind names in the table. Every layer keeps one place in the page, so a dialog left beneath another is
+// never moved: a dialog element moved in the page would leave the top layer it was shown in.
+import { Suspense, type ReactNode } from 'react'
+import { dialog_layer, open_dialogs, type PlannerDialog } from '../session/store/dialogs'
+import { UnitSystemProvider } from '../ui/kit/measurements'
+import { useActiveProject } from '../ui/kit/selectors'
+import { usePlanner } from '../ui/kit/usePlanner'
+import { DIALOG_TABLE } from './dialogTable'
+
+const LAYERS = ['page', 'fleet', 'workspace-file'] as const
+
+function ProjectUnits({ children }: { children: ReactNode }) {
+  const project = useActiveProject()
+  return <UnitSystemProvider system={project.unitSystem ?? 'metric'}>{children}</UnitSystemProvider>
+}
+
+function HostedDialog({ dialog }: { dialog: PlannerDialog }) {
+  const entry = DIALOG_TABLE[dialog.kind]
+  if (entry === 'inPlace') return null
+  const Connector = entry.connector
+  return <Suspense fallback={null}>{entry.projectUnits ? <ProjectUnits><Connector /></ProjectUnits> : <Connector />}</Suspense>
+}
+
+export function DialogHost() {
+  const front = usePlanner((s) => s.view.dialog)
+  const beneath = usePlanner((s) => s.view.dialogsBeneath)
+  const open = open_dialogs({ dialog: front, dialogsBeneath: beneath })
+  return (
+    <>
+      {LAYERS.map((layer) => {
+        const dialog = open.find((d) => dialog_layer(d.kind) === layer)
+        return dialog ? <HostedDialog key={layer} dialog={dialog} /> : null
+      })}
+    </>
+  )
+}
