@@ -3,8 +3,8 @@
 // cancelled part way through by the calculate button, and the main thread is never blocked by the solver.
 // Run: node --test tests/browser/calculation.test.mjs (in web/).
 import assert from 'node:assert/strict'
-import { after, before, describe, it } from 'node:test'
-import { openFixture } from './loopback.mjs'
+import { before, describe, it } from 'node:test'
+import { fixtureSuite } from './fixture_suite.mjs'
 
 const RUN_LIMIT_MS = 120_000
 // The page must never wait for the solver: a 500-unit solve on the main thread blocks it for seconds. The
@@ -16,25 +16,10 @@ const MAX_BLOCK_MS = 1000
 // could come after the second had ended.
 const CANCEL_AT = 1 / 4
 
-let fixture, context, page
-const pageErrors = []
+const fixture = fixtureSuite('calculation')
+let page
 
-before(async () => {
-  fixture = await openFixture('calculation')
-  context = await fixture.browser.newContext({ locale: 'en-US' })
-  page = await context.newPage()
-  page.on('pageerror', (error) => pageErrors.push(error.message))
-  page.on('console', (message) => {
-    if (message.type() === 'error' && !message.text().startsWith('Failed to load resource')) pageErrors.push(message.text())
-  })
-  await page.goto(`${fixture.origin}/calculation/index.html`)
-  await page.waitForFunction(() => window.__ready === true)
-})
-
-after(async () => {
-  await context?.close()
-  await fixture?.stop()
-})
+before(async () => ({ page } = await fixture.open()))
 
 const commits = () => page.evaluate(() => window.__calc.commits())
 
@@ -60,6 +45,5 @@ describe('calculation runs in Chromium', () => {
     const { longTasks, firstClick } = await page.evaluate(() => ({ longTasks: window.__calc.longTasks(), firstClick: window.__calc.firstClick() }))
     const during = longTasks.filter((t) => t.start + t.duration >= firstClick).map((t) => Math.round(t.duration))
     assert.ok(Math.max(0, ...during) <= MAX_BLOCK_MS, `main thread blocked for ${JSON.stringify(during)} ms`)
-    assert.deepEqual(pageErrors, [])
   })
 })

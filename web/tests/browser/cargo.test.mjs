@@ -5,21 +5,19 @@ import assert from 'node:assert/strict'
 import { mkdtemp, writeFile } from 'node:fs/promises'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
-import { after, before, describe, it } from 'node:test'
+import { before, describe, it } from 'node:test'
 import { deflateRawSync } from 'node:zlib'
-import { openFixture } from './loopback.mjs'
+import { fixtureSuite } from './fixture_suite.mjs'
 
-let fixture, shots
+const fixture = fixtureSuite('cargo')
+let shots
 
 before(async () => {
   shots = await mkdtemp(join(tmpdir(), 'stowra-cargo-shots-'))
   console.log(`screenshots: ${shots}`)
-  fixture = await openFixture('cargo')
 })
 
-after(async () => fixture?.stop())
-
-const open = (query = '') => fixture.open(query, { viewport: { width: 1280, height: 860 } })
+const open = (query = '') => fixture.open(query, { context: { viewport: { width: 1280, height: 860 } } })
 
 const notices = (page) => page.evaluate(() => window.__cargo.notices)
 const cargo = (page) => page.evaluate(() => window.__cargo.project().cargo)
@@ -27,7 +25,7 @@ const csv = (rows) => ['name;length_cm;width_cm;height_cm;quantity', ...rows].jo
 
 describe('cargo tab', () => {
   it('switches a box to a bucket: width follows the diameter, rotation locked', async () => {
-    const { page, context, errors } = await open('?rows=2')
+    const { page, context } = await open('?rows=2')
     await page.screenshot({ path: join(shots, 'cargo-tab.png') })
     await page.getByRole('button', { name: 'Add', exact: true }).click()
     const dialog = page.getByRole('dialog', { name: 'Add cargo' })
@@ -44,7 +42,6 @@ describe('cargo tab', () => {
       { ...rows[2], id: undefined, color: undefined, name: 'Oil drum', shape: 'cylinder', cylinderKind: 'bucket', length: 58, width: 58, rotation: 'horizontal', upright: true, weight: null },
     )
     assert.deepEqual(await notices(page), ['Груз добавлен'])
-    assert.deepEqual(errors, [])
     await context.close()
   })
 
@@ -144,7 +141,7 @@ function sheetArchive(xml) {
 
 describe('import dialog', () => {
   it('refuses a workbook of 1.9 million one-cell rows with the size text, the page answering meanwhile', async () => {
-    const { page, context, errors } = await open('?rows=2')
+    const { page, context } = await open('?rows=2')
     await page.evaluate(() => {
       window.__longestTask = 0
       new PerformanceObserver((list) => {
@@ -164,12 +161,11 @@ describe('import dialog', () => {
     // Read in the page, the workbook froze it for half a minute; read in a worker, no task comes near that.
     assert.ok((await page.evaluate(() => window.__longestTask)) < 1000)
     assert.equal((await cargo(page)).length, 2)
-    assert.deepEqual(errors, [])
     await context.close()
   })
 
   it('refuses appending 300 rows to 300 with the row limit, and replaces them', async () => {
-    const { page, context, errors } = await open('?rows=300')
+    const { page, context } = await open('?rows=300')
     await page.getByRole('button', { name: 'Import', exact: true }).click()
     const dialog = page.getByRole('dialog', { name: 'Import cargo' })
     const lines = Array.from({ length: 300 }, (_, i) => `Crate ${i + 1};60;40;40;1`)
@@ -184,7 +180,6 @@ describe('import dialog', () => {
     const rows = await cargo(page)
     assert.deepEqual([rows.length, rows[0].name], [300, 'Crate 1'])
     assert.deepEqual((await notices(page)).at(-1), 'Груз импортирован. Рассчитайте загрузку.')
-    assert.deepEqual(errors, [])
     await context.close()
   })
 

@@ -3,21 +3,15 @@
 // button off, the unplaced list, the reviews of scripted searches applied through the store, and the
 // optimiser's change reason shown in English in the history. Run: node --test tests/browser/checks.test.mjs
 import assert from 'node:assert/strict'
-import { after, before, describe, it } from 'node:test'
-import { openFixture } from './loopback.mjs'
+import { describe, it } from 'node:test'
+import { fixtureSuite } from './fixture_suite.mjs'
 
 const SHOTS = process.argv.includes('--screenshots') ? '/tmp' : undefined
 
-let fixture
-
-before(async () => {
-  fixture = await openFixture('checks')
-})
-
-after(async () => fixture?.stop())
+const fixture = fixtureSuite('checks')
 
 async function open(query = '') {
-  const opened = await fixture.open(query, { viewport: { width: 1100, height: 1400 } })
+  const opened = await fixture.open(query, { context: { viewport: { width: 1100, height: 1400 } } })
   await opened.page.getByRole('heading', { name: 'Plan check' }).waitFor()
   return opened
 }
@@ -26,7 +20,7 @@ const recorded = (page, what) => page.evaluate((name) => (typeof window.__checks
 
 describe('checks tab in Chromium', () => {
   it('marks the overloaded axle, offers balancing and lists the unplaced unit', async () => {
-    const { page, context, errors } = await open()
+    const { page, context } = await open()
     assert.equal(await page.locator('.checks-tab-label__dot').count(), 1)
     const axles = page.getByRole('region', { name: 'Axle loads' })
     const over = axles.locator('tr[data-status="over"]')
@@ -45,24 +39,22 @@ describe('checks tab in Chromium', () => {
     const dialog = await recorded(page, 'dialog')
     assert.deepEqual([dialog.kind, dialog.row.id, dialog.isNew], ['cargo-form', 'b', false])
     if (SHOTS) await page.screenshot({ path: `${SHOTS}/checks-tab.png`, fullPage: true })
-    assert.deepEqual(errors, [])
     await context.close()
   })
 
   it('keeps the balancing button off and the rows pending for a stale plan', async () => {
-    const { page, context, errors } = await open('?plan=stale')
+    const { page, context } = await open('?plan=stale')
     assert.equal(await page.getByRole('button', { name: 'Axle load balancing' }).isDisabled(), true)
     await page.getByText('Calculate current plan to verify placement.').waitFor()
     assert.equal(await page.locator('.checks-row[data-state="ok"]').count(), 0)
     // Every row has a weight and a stale plan's unplaced units do not count: no warning dot.
     assert.equal(await page.locator('.checks-tab-label__dot').count(), 0)
     assert.equal(await page.getByRole('region', { name: 'Layout quality' }).count(), 0)
-    assert.deepEqual(errors, [])
     await context.close()
   })
 
   it("shows the optimiser's reason in English, five versions first and restores an older one", async () => {
-    const { page, context, errors } = await open('?history=1')
+    const { page, context } = await open('?history=1')
     await page.getByRole('button', { name: 'Load history · v7' }).click()
     const dialog = page.getByRole('dialog', { name: "This load's history" })
     await dialog.getByText('Version 7 · Improvement accepted: Below center of gravity').waitFor()
@@ -82,12 +74,11 @@ describe('checks tab in Chromium', () => {
     assert.deepEqual((await recorded(page, 'plan')).placements, third.plan.placements)
     assert.deepEqual(await recorded(page, 'notices'), ['Версия восстановлена. Предыдущее состояние сохранено в истории.'])
     if (SHOTS) await page.screenshot({ path: `${SHOTS}/checks-history.png` })
-    assert.deepEqual(errors, [])
     await context.close()
   })
 
   it('reviews a proposal against the current layout and applies it', async () => {
-    const { page, context, errors } = await open('?review=1')
+    const { page, context } = await open('?review=1')
     await page.getByRole('button', { name: 'Improve layout' }).click()
     const dialog = page.getByRole('dialog', { name: 'Improve current layout' })
     await dialog.getByText(/Attempts checked: 42 · 1\.2s\./).waitFor()
@@ -107,7 +98,6 @@ describe('checks tab in Chromium', () => {
     assert.deepEqual((await recorded(page, 'plan')).placements, proposed)
     assert.equal((await recorded(page, 'history')).entries.at(-1).reason, 'Принято улучшение: Ниже центр тяжести')
     assert.deepEqual(await recorded(page, 'notices'), ['Улучшение принято. Предыдущая раскладка сохранена в истории.'])
-    assert.deepEqual(errors, [])
     await context.close()
   })
 
@@ -126,7 +116,7 @@ describe('checks tab in Chromium', () => {
   })
 
   it('stops a running axle search, then reviews the balancing proposal and applies it', async () => {
-    const { page, context, errors } = await open()
+    const { page, context } = await open()
     const balance = page.getByRole('region', { name: 'Axle loads' }).getByRole('button', { name: 'Axle load balancing' })
     await balance.click()
     // While it runs, the toolbar shows the search's progress and its stop.
@@ -155,19 +145,17 @@ describe('checks tab in Chromium', () => {
     assert.deepEqual((await recorded(page, 'plan')).placements, proposal)
     assert.equal((await recorded(page, 'history')).entries.at(-1).reason, 'Принята балансировка по осям')
     assert.deepEqual(await recorded(page, 'notices'), ['Поиск остановлен. Текущий план сохранён.', 'Балансировка по осям применена. Предыдущий план сохранён в истории.'])
-    assert.deepEqual(errors, [])
     await context.close()
   })
 
   it("judges the container against the user's own limits and shows their source as text", async () => {
-    const { page, context, errors } = await open('?balance=1')
+    const { page, context } = await open('?balance=1')
     const panel = page.getByRole('region', { name: 'Cargo balance in the container' })
     await panel.getByRole('heading', { name: 'Custom limits' }).waitFor()
     assert.ok((await panel.locator('tr[data-status="over"]').count()) >= 1)
     await panel.getByText('Selected reference exceeded').first().waitFor()
     await panel.getByText('https://example.invalid/operator-sheet').waitFor()
     assert.equal(await panel.getByRole('link').count(), 0)
-    assert.deepEqual(errors, [])
     await context.close()
   })
 })

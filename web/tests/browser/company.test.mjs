@@ -3,36 +3,18 @@
 // Run: node --test tests/browser/company.test.mjs (in web/); or node tests/browser/company.test.mjs --screenshots
 // to save a screenshot in /tmp.
 import assert from 'node:assert/strict'
-import { after, before, describe, it } from 'node:test'
-import { openFixture } from './loopback.mjs'
+import { describe, it } from 'node:test'
+import { fixtureSuite } from './fixture_suite.mjs'
 
 const SHOTS = process.argv.includes('--screenshots') ? '/tmp' : undefined
 
-let fixture, origin, browser
-
-before(async () => {
-  fixture = await openFixture('company')
-  origin = fixture.origin
-  browser = fixture.browser
-})
-
-after(async () => {
-  await fixture?.stop()
-})
+const fixture = fixtureSuite('company')
 
 async function open(query = '') {
-  const context = await browser.newContext({ locale: 'en-US', viewport: { width: 900, height: 900 } })
-  const page = await context.newPage()
-  const errors = []
-  page.on('pageerror', (error) => errors.push(error.message))
-  page.on('response', (response) => {
-    if (response.status() >= 400 && !response.url().endsWith('/favicon.ico')) errors.push(`${response.status()} ${response.url()}`)
-  })
-  await page.goto(`${origin}/company/index.html${query}`)
-  await page.waitForFunction(() => window.__ready === true)
-  const dialog = page.getByRole('dialog', { name: 'Company profile' })
+  const opened = await fixture.open(query, { context: { viewport: { width: 900, height: 900 } } })
+  const dialog = opened.page.getByRole('dialog', { name: 'Company profile' })
   await dialog.waitFor()
-  return { page, context, errors, dialog }
+  return { ...opened, dialog }
 }
 
 // Real image files, drawn and encoded by the browser itself.
@@ -64,7 +46,7 @@ const previewSize = (dialog) => dialog.getByRole('img', { name: 'Logo preview' }
 
 describe('company profile dialog in Chromium', () => {
   it('shows a picked PNG in the preview and refuses an SVG with its message', async () => {
-    const { page, context, errors, dialog } = await open()
+    const { page, context, dialog } = await open()
     assert.equal(await dialog.getByRole('textbox', { name: 'Company name' }).inputValue(), 'Nordlys Logistics AS')
     await dialog.getByText('The profile is saved in the workspace and used in PDF reports.').waitFor()
     await dialog.getByText('No logo selected').waitFor()
@@ -81,12 +63,11 @@ describe('company profile dialog in Chromium', () => {
     // Editing a field clears the error line.
     await dialog.getByRole('textbox', { name: 'VAT ID / tax number' }).fill('NO 999 999 999 MVA')
     assert.equal(await dialog.getByRole('alert').count(), 0)
-    assert.deepEqual(errors, [])
     await context.close()
   })
 
   it('lets only the latest pick set the logo, and removing discards a pick still running', async () => {
-    const { page, context, errors, dialog } = await open()
+    const { page, context, dialog } = await open()
     const jpeg = { name: 'photo.jpg', mimeType: 'image/jpeg', buffer: await image(page, 'image/jpeg', 400, 300) }
     const png = { name: 'mark.png', mimeType: 'image/png', buffer: await image(page, 'image/png', 60, 24) }
     const saveButton = dialog.getByRole('button', { name: /Save company profile|Processing logo…/ })
@@ -110,12 +91,11 @@ describe('company profile dialog in Chromium', () => {
     assert.equal(await dialog.getByRole('img', { name: 'Logo preview' }).count(), 0)
     await dialog.getByText('No logo selected').waitFor()
     assert.equal(await saveButton.isEnabled(), true)
-    assert.deepEqual(errors, [])
     await context.close()
   })
 
   it('saves the checked profile, shows the notice and closes', async () => {
-    const { page, context, errors, dialog } = await open()
+    const { page, context, dialog } = await open()
     await dialog.getByRole('textbox', { name: 'Company name' }).fill('Nordlys Cargo AS')
     await dialog.getByRole('textbox', { name: 'Company contact' }).fill('ops@nordlys.example\n+47 22 00 00 00')
     await dialog.getByRole('textbox', { name: 'PDF footer text' }).fill('Prepared by Nordlys Cargo')
@@ -137,12 +117,11 @@ describe('company profile dialog in Chromium', () => {
       footer: 'Prepared by Nordlys Cargo',
     })
     assert.match(logoDataUrl, /^data:image\/png;base64,/)
-    assert.deepEqual(errors, [])
     await context.close()
   })
 
   it('keeps the dialog open with the reason when the profile fails its check, the save is refused or fails', async () => {
-    const { page, context, errors, dialog } = await open()
+    const { page, context, dialog } = await open()
     const name = dialog.getByRole('textbox', { name: 'Company name' })
     const save = dialog.getByRole('button', { name: 'Save company profile' })
     await name.fill('Nordlys\u0001AS')
@@ -162,20 +141,18 @@ describe('company profile dialog in Chromium', () => {
     }
     assert.equal(await page.evaluate(() => window.__profiles.length), 2)
     assert.equal(await page.getByRole('status').innerText(), '')
-    assert.deepEqual(errors, [])
     await context.close()
   })
 
   it('starts empty from a stored profile that fails the check', async () => {
-    const { context, errors, dialog } = await open('?branding=invalid')
+    const { context, dialog } = await open('?branding=invalid')
     assert.equal(await dialog.getByRole('textbox', { name: 'Company name' }).inputValue(), '')
     assert.equal(await dialog.getByLabel('Brand color').inputValue(), '#294333')
-    assert.deepEqual(errors, [])
     await context.close()
   })
 
   it('closes on Escape, except while saving', async () => {
-    const { page, context, errors, dialog } = await open()
+    const { page, context, dialog } = await open()
     await page.evaluate(() => (window.__answer = 'hold'))
     await dialog.getByRole('button', { name: 'Save company profile' }).click()
     const saving = dialog.getByRole('button', { name: 'Saving…' })
@@ -194,7 +171,6 @@ describe('company profile dialog in Chromium', () => {
     await page.keyboard.press('Escape')
     await dialog.waitFor({ state: 'detached' })
     assert.equal(await page.evaluate(() => window.__profiles.length), 1)
-    assert.deepEqual(errors, [])
     await context.close()
   })
 })

@@ -4,37 +4,25 @@ import assert from 'node:assert/strict'
 import { mkdtempSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
-import { after, before, describe, it } from 'node:test'
-import { startEditorFixture } from './editor_fixture.mjs'
+import { describe, it } from 'node:test'
+import { fixtureSuite } from './fixture_suite.mjs'
 
-let fixture, browser
+const fixture = fixtureSuite('editor', { webgl: true })
 const shots = mkdtempSync(join(tmpdir(), 'stowra-editor-'))
 
-before(async () => {
-  fixture = await startEditorFixture()
-  ;({ browser } = fixture)
-})
-
-after(async () => fixture?.stop())
+// The way a browser refuses a pointer lock: no lock, and a pointerlockerror on the document.
+const refusingPointerLock = (context) =>
+  context.addInitScript(() => {
+    Element.prototype.requestPointerLock = function () {
+      setTimeout(() => document.dispatchEvent(new Event('pointerlockerror')))
+      return Promise.reject(new DOMException('refused', 'NotAllowedError'))
+    }
+  })
 
 async function open({ refusePointerLock = false, query = '', viewport = { width: 1280, height: 900 } } = {}) {
-  const context = await browser.newContext({ viewport })
-  if (refusePointerLock) {
-    // The way a browser refuses: no lock, and a pointerlockerror on the document.
-    await context.addInitScript(() => {
-      Element.prototype.requestPointerLock = function () {
-        setTimeout(() => document.dispatchEvent(new Event('pointerlockerror')))
-        return Promise.reject(new DOMException('refused', 'NotAllowedError'))
-      }
-    })
-  }
-  const page = await context.newPage()
-  const errors = []
-  page.on('pageerror', (e) => errors.push(e.message))
-  await page.goto(`${fixture.origin}/index.html${query}`)
-  await page.waitForFunction(() => window.__ready === true)
+  const { page, context } = await fixture.open(query, { context: { viewport }, prepare: refusePointerLock ? refusingPointerLock : undefined })
   await page.getByRole('img', { name: '3D loading plan' }).waitFor()
-  return { page, errors, close: () => context.close() }
+  return { page, close: () => context.close() }
 }
 
 const placements = (page) => page.evaluate(() => window.__plan.placements.map((p) => ({ unitId: p.unitId, x: p.x, y: p.y, z: p.z, length: p.length, step: p.step })))
@@ -43,7 +31,7 @@ const blur = (page) => page.evaluate(() => document.activeElement instanceof HTM
 
 describe('3D editor in Chromium', () => {
   it('builds a load from scratch: add, rotate, move, delete, undo, and Escape cancels then closes', async () => {
-    const { page, errors, close } = await open()
+    const { page, close } = await open()
     try {
       const editor = page.getByRole('region', { name: '3D editor' })
       await editor.getByText('BUILD YOUR LOAD').waitFor()
@@ -122,14 +110,13 @@ describe('3D editor in Chromium', () => {
       await page.keyboard.press('Escape')
       await page.getByText('editor closed').waitFor()
       assert.match(await counts(page), /placed 3 · waiting 1 · valid true/)
-      assert.deepEqual(errors, [])
     } finally {
       await close()
     }
   })
 
   it('moves a unit through the position dialog and shows a refused move there', async () => {
-    const { page, errors, close } = await open()
+    const { page, close } = await open()
     try {
       const editor = page.getByRole('region', { name: '3D editor' })
       await editor.getByRole('button', { name: 'Place cargo' }).click()
@@ -146,14 +133,13 @@ describe('3D editor in Chromium', () => {
       await dialog.getByRole('spinbutton', { name: 'X', exact: true }).press('Enter')
       await page.waitForFunction(() => window.__plan.placements[0]?.x === 250)
       assert.equal(await page.getByRole('dialog', { name: 'Cargo location' }).count(), 0)
-      assert.deepEqual(errors, [])
     } finally {
       await close()
     }
   })
 
   it('walks in the first-person view with W and selects only the unit under the crosshair', async () => {
-    const { page, errors, close } = await open()
+    const { page, close } = await open()
     try {
       const editor = page.getByRole('region', { name: '3D editor' })
       await editor.getByRole('spinbutton', { name: 'X', exact: true }).fill('240')
@@ -194,7 +180,6 @@ describe('3D editor in Chromium', () => {
       await blur(page)
       await page.keyboard.press('Escape')
       await page.waitForFunction(() => document.querySelector('canvas')?.dataset.cameraMode === undefined)
-      assert.deepEqual(errors, [])
     } finally {
       await close()
     }
@@ -205,7 +190,7 @@ process.on('exit', () => console.log(`editor screenshots: ${shots}`))
 
 describe('dragging in the 3D editor', () => {
   it('drags the selected unit in the top view along x and y only, and Escape puts it back', async () => {
-    const { page, errors, close } = await open()
+    const { page, close } = await open()
     try {
       const editor = page.getByRole('region', { name: '3D editor' })
       await editor.getByRole('spinbutton', { name: 'X', exact: true }).fill('240')
@@ -248,7 +233,6 @@ describe('dragging in the 3D editor', () => {
       await page.waitForFunction((x) => document.querySelector('input[type="number"]')?.value === String(x), moved.x)
       assert.equal(Number(await field('Y')), moved.y)
       assert.equal(await page.getByText('editor closed').count(), 0)
-      assert.deepEqual(errors, [])
     } finally {
       await close()
     }
@@ -257,7 +241,7 @@ describe('dragging in the 3D editor', () => {
 
 describe('first-person pointer lock', () => {
   it('marks a refused pointer lock and still looks with a right-button drag', async () => {
-    const { page, errors, close } = await open({ refusePointerLock: true })
+    const { page, close } = await open({ refusePointerLock: true })
     try {
       const editor = page.getByRole('region', { name: '3D editor' })
       await editor.getByRole('button', { name: 'First person' }).click()
@@ -277,7 +261,6 @@ describe('first-person pointer lock', () => {
       // The whole 100 px turn counts (0.25 rad from the door's π/2): the crosshair's draft follows the view and
       // re-renders the scene on the way, which must not end the look after its first step.
       await page.waitForFunction(() => Math.abs(Number(document.querySelector('canvas')?.dataset.cameraYaw) - (Math.PI / 2 - 0.25)) < 0.005)
-      assert.deepEqual(errors, [])
     } finally {
       await close()
     }
@@ -286,7 +269,7 @@ describe('first-person pointer lock', () => {
 
 describe('the expanded editor', () => {
   it('fits a 13.6 m trailer in a 1280 × 820 window with its controls reachable, in inches with inch grid steps', async () => {
-    const { page, errors, close } = await open({ query: '?body=trailer&system=imperial', viewport: { width: 1280, height: 820 } })
+    const { page, close } = await open({ query: '?body=trailer&system=imperial', viewport: { width: 1280, height: 820 } })
     try {
       const editor = page.getByRole('region', { name: '3D editor' })
       await editor.getByRole('button', { name: 'Expand editor' }).click()
@@ -309,7 +292,6 @@ describe('the expanded editor', () => {
       await page.keyboard.press('ArrowRight')
       assert.equal(await editor.getByRole('spinbutton', { name: 'X', exact: true }).inputValue(), '10')
       await page.screenshot({ path: join(shots, '10-expanded-trailer-scrolled.png') })
-      assert.deepEqual(errors, [])
     } finally {
       await close()
     }

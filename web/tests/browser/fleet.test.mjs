@@ -4,42 +4,26 @@
 // ignored; saved settings in an unsupported currency open with their remarks. Run: node --test
 // tests/browser/fleet.test.mjs (in web/); add --screenshots to keep pictures in /tmp.
 import assert from 'node:assert/strict'
-import { after, before, describe, it } from 'node:test'
-import { openFixture } from './loopback.mjs'
+import { describe, it } from 'node:test'
+import { fixtureSuite } from './fixture_suite.mjs'
 
 const SHOTS = process.argv.includes('--screenshots') ? '/tmp' : undefined
 
-let fixture, origin, browser
-
-before(async () => {
-  fixture = await openFixture('fleet')
-  ;({ origin, browser } = fixture)
-})
-
-after(async () => fixture?.stop())
+const fixture = fixtureSuite('fleet')
 
 async function open(query = '', { clock = false } = {}) {
-  const context = await browser.newContext({ locale: 'en-US', viewport: { width: 1200, height: 1800 } })
-  const page = await context.newPage()
-  if (clock) await page.clock.install()
-  const errors = []
-  page.on('pageerror', (error) => errors.push(error.message))
-  page.on('console', (message) => {
-    if (message.type() === 'error' && !message.text().startsWith('Failed to load resource')) errors.push(message.text())
+  const opened = await fixture.open(query, {
+    context: { viewport: { width: 1200, height: 1800 } },
+    prepare: clock ? (context) => context.clock.install() : undefined,
   })
-  page.on('response', (response) => {
-    if (response.status() >= 400 && !response.url().endsWith('/favicon.ico')) errors.push(`${response.status()} ${response.url()}`)
-  })
-  await page.goto(`${origin}/fleet/index.html${query}`)
-  await page.waitForFunction(() => window.__ready === true)
-  const dialog = page.getByRole('dialog', { name: 'Find transport' })
+  const dialog = opened.page.getByRole('dialog', { name: 'Find transport' })
   await dialog.waitFor()
-  return { page, context, errors, dialog }
+  return { ...opened, dialog }
 }
 
 describe('fleet selection in Chromium', () => {
   it('ranks fleets for the demonstration job with the real worker, previews the best and hands it over for applying', async () => {
-    const { page, context, errors, dialog } = await open()
+    const { page, context, dialog } = await open()
     // The job's own 40′ containers bring the three sea defaults.
     for (const name of [/40′ Dry Container/, /20′ Dry Container/, /40′ High Cube/]) assert.equal(await dialog.getByRole('checkbox', { name }).first().isChecked(), true)
     assert.match(await dialog.innerText(), /Choose up to 4 types\. Selected: 3\./)
@@ -67,12 +51,11 @@ describe('fleet selection in Chromium', () => {
     const applied = events.find((e) => typeof e === 'object' && e.apply)
     assert.equal(applied.accepted, true)
     assert.equal(events[0], 'search')
-    assert.deepEqual(errors, [])
     await context.close()
   })
 
   it('ends a search whose worker stays silent at the 17 s watchdog and ignores its late answer', async () => {
-    const { page, context, errors, dialog } = await open('?worker=silent', { clock: true })
+    const { page, context, dialog } = await open('?worker=silent', { clock: true })
     // From here the page's time moves only as the test says, however long the steps between take.
     await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000)
     await dialog.getByRole('button', { name: 'Compare transport' }).click()
@@ -86,12 +69,11 @@ describe('fleet selection in Chromium', () => {
     assert.equal(await dialog.getByText('Could not find transport.').count(), 0)
     await dialog.getByText('The search stopped at the time limit.', { exact: false }).waitFor()
     assert.equal(await dialog.getByRole('button', { name: 'Compare transport' }).isEnabled(), true)
-    assert.deepEqual(errors, [])
     await context.close()
   })
 
   it('opens a saved comparison in pounds by cost with its remarks, in euros by units without rates', async () => {
-    const { page, context, errors, dialog } = await open('?saved=gbp')
+    const { page, context, dialog } = await open('?saved=gbp')
     const text = await dialog.innerText()
     assert.match(text, /Saved comparison settings need review\. The project, transport and current plan are unchanged\./)
     assert.match(text, /Currency GBP is not supported by the comparison\./)
@@ -107,7 +89,6 @@ describe('fleet selection in Chromium', () => {
     assert.equal(await dialog.getByRole('spinbutton', { name: 'Rate: 40′ High Cube' }).inputValue(), '')
     assert.equal(await dialog.getByRole('radio', { name: 'Fewer transport units' }).isChecked(), true)
     if (SHOTS) await page.screenshot({ path: `${SHOTS}/fleet-review.png`, fullPage: true })
-    assert.deepEqual(errors, [])
     await context.close()
   })
 })

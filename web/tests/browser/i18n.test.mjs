@@ -2,27 +2,19 @@
 // fixture page served from loopback. Run: node --test tests/browser/i18n.test.mjs (in web/).
 import assert from 'node:assert/strict'
 import { after, before, describe, it } from 'node:test'
-import { openFixture } from './loopback.mjs'
+import { fixtureSuite } from './fixture_suite.mjs'
 
-let fixture, origin, browser
-
-before(async () => {
-  fixture = await openFixture('i18n')
-  ;({ origin, browser } = fixture)
-})
-
-after(async () => fixture?.stop())
+const fixture = fixtureSuite('i18n')
 
 async function openPage(query = '') {
-  const context = await browser.newContext({ locale: 'en-US' })
-  const page = await context.newPage()
   const scripts = []
-  page.on('request', (request) => {
-    if (request.resourceType() === 'script') scripts.push(new URL(request.url()).pathname)
+  const opened = await fixture.open(query, {
+    prepare: (context) =>
+      context.on('request', (request) => {
+        if (request.resourceType() === 'script') scripts.push(new URL(request.url()).pathname)
+      }),
   })
-  await page.goto(`${origin}/i18n/index.html${query}`)
-  await page.waitForFunction(() => window.__ready === true)
-  return { page, context, scripts }
+  return { ...opened, scripts }
 }
 
 // A dictionary's chunk is named after its language (engine/i18n/dictionaries/<code>.ts).
@@ -135,7 +127,7 @@ describe('TranslationRuntime in the page', () => {
     const loaded = scripts.slice(before)
     assert.equal(loaded.length, 1, `one chunk for German, got ${loaded.join(', ')}`)
     assert.ok(isDictionaryChunk(loaded[0]), `${loaded[0]} is the German dictionary`)
-    const chunk = await (await fetch(`${origin}${loaded[0]}`)).text()
+    const chunk = await (await fetch(`${fixture.origin}${loaded[0]}`)).text()
     assert.match(chunk, /Ladeplaner/)
     assert.doesNotMatch(chunk, /lasteplanlegger/)
 
@@ -147,7 +139,7 @@ describe('TranslationRuntime in the page', () => {
     assert.equal(await page.evaluate(() => history.length), entries)
 
     // An unsupported language in the address falls back to the stored one.
-    await page.goto(`${origin}/i18n/index.html?lang=pt`)
+    await page.goto(`${fixture.origin}/i18n/index.html?lang=pt`)
     await page.waitForFunction(() => window.__ready === true)
     await page.evaluate(() => window.__i18n.init_language())
     assert.equal(await page.evaluate(() => window.__i18n.current_language()), 'de')

@@ -11,6 +11,7 @@ import { build } from 'vite'
 import { bundledReportFonts } from '../../tooling/reportFonts.mjs'
 import { bundledFonts } from '../../tooling/fonts.mjs'
 import { writePageConstants } from '../../../context/generator/page_constants.mjs'
+import { watchFaults } from './page_faults.mjs'
 
 // Close to the application's own policy: above all, no eval (zod runs jitless).
 export const PAGE_POLICY =
@@ -228,19 +229,22 @@ export async function openFixture(name, { webgl = false } = {}) {
   return withPageOpener(await withChromium(await serveFixturePages(), { webgl, flat: !webgl }), name)
 }
 
-// `open(query, contextOptions)`: the fixture's page in a fresh context (English unless the options
-// say otherwise), once the fixture has set window.__ready; the page's uncaught errors go to `errors`.
+// `open(query, options)`: the fixture's page in a fresh context, once the fixture has set window.__ready.
+// options.context: the context's options (English unless they say otherwise); options.browser: a browser
+// of the suite's own to open it in (one started with switches of its own); options.prepare(context): what
+// the context needs before the page loads (init scripts, routes); options.allow: the faults the case
+// provokes (watchFaults). Resolves to the page, its context and the watch over its faults.
 function withPageOpener(fixture, name) {
   return {
     ...fixture,
-    async open(query = '', contextOptions = {}) {
-      const context = await fixture.browser.newContext({ locale: 'en-US', ...contextOptions })
+    async open(query = '', { context: contextOptions = {}, browser = fixture.browser, prepare, allow } = {}) {
+      const context = await browser.newContext({ locale: 'en-US', ...contextOptions })
+      if (prepare) await prepare(context)
+      const faults = watchFaults(context, { allow })
       const page = await context.newPage()
-      const errors = []
-      page.on('pageerror', (error) => errors.push(error.message))
       await page.goto(`${fixture.origin}/${name}/index.html${query}`)
       await page.waitForFunction(() => window.__ready === true)
-      return { page, context, errors }
+      return { page, context, faults }
     },
   }
 }

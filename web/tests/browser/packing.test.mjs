@@ -1,33 +1,13 @@
 // The packing worker as a real module worker in Debian's Chromium, against a Vite-built fixture page served
 // from loopback under the application's content security policy. Run: node --test tests/browser/packing.test.mjs (in web/).
 import assert from 'node:assert/strict'
-import { join } from 'node:path'
-import { after, before, describe, it } from 'node:test'
-import { openFixture } from './loopback.mjs'
+import { before, describe, it } from 'node:test'
+import { fixtureSuite } from './fixture_suite.mjs'
 
-let fixture, context, page
-const pageErrors = []
+const fixture = fixtureSuite('packing')
+let page
 
-before(async () => {
-  fixture = await openFixture('packing')
-  context = await fixture.browser.newContext({ locale: 'en-US' })
-  page = await context.newPage()
-  page.on('pageerror', (error) => pageErrors.push(error.message))
-  page.on('console', (message) => {
-    if (message.type() === 'error' && !message.text().startsWith('Failed to load resource')) pageErrors.push(message.text())
-  })
-  // The browser asks for a favicon by itself; every other missing file is a fault of the fixture.
-  page.on('response', (response) => {
-    if (response.status() >= 400 && !response.url().endsWith('/favicon.ico')) pageErrors.push(`${response.status()} ${response.url()}`)
-  })
-  await page.goto(`${fixture.origin}/packing/index.html`)
-  await page.waitForFunction(() => window.__ready === true)
-})
-
-after(async () => {
-  await context?.close()
-  await fixture?.stop()
-})
+before(async () => ({ page } = await fixture.open()))
 
 function box(id, overrides = {}) {
   return { id, name: `Box ${id}`, length: 100, width: 50, height: 40, quantity: 4, weight: 10, shape: 'box', color: '#e7a35d', upright: true, stackable: true, floorOnly: false, note: '', ...overrides }
@@ -49,7 +29,6 @@ describe('packing worker in Chromium', () => {
     assert.equal(plan.placements.length, 7)
     assert.deepEqual(plan.unplaced, [])
     assert.equal(plan.floorFirst, true)
-    assert.deepEqual(pageErrors, [])
   })
 
   it('answers an invalid project with one error of several lines', async () => {
@@ -72,6 +51,5 @@ describe('packing worker in Chromium', () => {
     assert.ok(progress.length >= 1 && progress.length <= 18, `progress ${progress}`)
     assert.deepEqual(progress, progress.map((_, i) => i + 1))
     assert.equal(final.optimization.attempts, progress.length)
-    assert.deepEqual(pageErrors, [])
   })
 })

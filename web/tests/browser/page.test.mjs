@@ -3,23 +3,15 @@
 // with the instructions progress, and the simple experience's guide, result card and document settings.
 // Run: node --test tests/browser/page.test.mjs (add --screenshots to save them in /tmp)
 import assert from 'node:assert/strict'
-import { after, before, describe, it } from 'node:test'
-import { openFixture } from './loopback.mjs'
+import { describe, it } from 'node:test'
+import { fixtureSuite } from './fixture_suite.mjs'
 
 const SHOTS = process.argv.includes('--screenshots') ? '/tmp' : undefined
 
-let fixture
-
-before(async () => {
-  fixture = await openFixture('page')
-})
-
-after(async () => {
-  await fixture?.stop()
-})
+const fixture = fixtureSuite('page')
 
 async function open(query = '') {
-  const opened = await fixture.open(query, { viewport: { width: 1200, height: 900 } })
+  const opened = await fixture.open(query, { context: { viewport: { width: 1200, height: 900 } } })
   await opened.page.getByRole('button', { name: 'Recalculate' }).or(opened.page.getByRole('button', { name: 'Calculate loading' })).first().waitFor()
   return opened
 }
@@ -28,7 +20,7 @@ const recorded = (page, what) => page.evaluate((name) => (typeof window.__page[n
 
 describe('planner page connectors in Chromium', () => {
   it('shows the full experience: figures, toolbar, distribution and the export progress', async () => {
-    const { page, context, errors } = await open()
+    const { page, context } = await open()
     await page.getByRole('status').filter({ hasText: 'Plan calculated' }).waitFor()
     const fill = page.getByRole('region', { name: 'Volume fill' })
     assert.match(await fill.innerText(), /3 of 4 places placed/)
@@ -65,12 +57,11 @@ describe('planner page connectors in Chromium', () => {
     await page.getByRole('group', { name: 'Export' }).waitFor()
     await page.getByRole('heading', { name: 'Order 17' }).click()
     await page.getByRole('group', { name: 'Export' }).waitFor({ state: 'detached' })
-    assert.deepEqual(errors, [])
     await context.close()
   })
 
   it('turns the weight choices off and explains why while a weight is unknown', async () => {
-    const { page, context, errors } = await open('?weight=unknown&plan=none')
+    const { page, context } = await open('?weight=unknown&plan=none')
     const select = page.getByRole('combobox', { name: 'Cargo distribution' })
     assert.equal(await select.locator('option[value="weight"]').isDisabled(), true)
     assert.equal(await select.locator('option[value="combined"]').isDisabled(), true)
@@ -83,12 +74,11 @@ describe('planner page connectors in Chromium', () => {
     await page.getByText('First, calculate the current plan.').first().waitFor()
     if (SHOTS) await page.screenshot({ path: `${SHOTS}/page-full-unknown.png` })
     assert.deepEqual(await recorded(page, 'reports'), [])
-    assert.deepEqual(errors, [])
     await context.close()
   })
 
   it("shows a running layout search's progress in the toolbar and stops it", async () => {
-    const { page, context, errors } = await open()
+    const { page, context } = await open()
     await page.getByRole('button', { name: 'Improve layout' }).click()
     await page.getByText('Attempts checked: 7').waitFor()
     assert.equal(await page.getByRole('button', { name: 'Improve layout' }).isDisabled(), true)
@@ -97,12 +87,11 @@ describe('planner page connectors in Chromium', () => {
     await page.getByText("Changes are saved in this load's history.", { exact: false }).waitFor()
     assert.deepEqual(await recorded(page, 'requests'), [{ operation: 'optimize', terminated: true }])
     assert.equal(await page.getByRole('button', { name: 'Improve layout' }).isEnabled(), true)
-    assert.deepEqual(errors, [])
     await context.close()
   })
 
   it('shows the simple experience: guide, result card and document settings', async () => {
-    const { page, context, errors } = await open('?report=missing')
+    const { page, context } = await open('?report=missing')
     await page.getByRole('button', { name: 'Simple mode' }).click()
     assert.equal(await page.getByRole('button', { name: 'Simple mode' }).getAttribute('aria-pressed'), 'true')
     await page.getByRole('heading', { name: 'Placed 3 of 4 cargo units in 1 transport units.' }).waitFor()
@@ -129,7 +118,6 @@ describe('planner page connectors in Chromium', () => {
     await page.getByRole('button', { name: 'Loading Plan · PDF' }).click()
     await page.getByText('Failed to create PDF').waitFor()
     assert.deepEqual(await recorded(page, 'usage'), [])
-    assert.deepEqual(errors, [])
     await context.close()
   })
 })

@@ -3,40 +3,17 @@
 // deck holds; stopping a calculation; and the details dialog's checks. Run: node --test tests/browser/pallets.test.mjs
 // (in web/); add --screenshots to keep pictures in /tmp.
 import assert from 'node:assert/strict'
-import { after, before, describe, it } from 'node:test'
-import { openFixture } from './loopback.mjs'
+import { describe, it } from 'node:test'
+import { fixtureSuite } from './fixture_suite.mjs'
 
 const SHOTS = process.argv.includes('--screenshots') ? '/tmp' : undefined
 
-let fixture, origin, browser
-
-before(async () => {
-  fixture = await openFixture('pallets')
-  ;({ origin, browser } = fixture)
-})
-
-after(async () => fixture?.stop())
-
-async function open(query = '') {
-  const context = await browser.newContext({ locale: 'en-US', viewport: { width: 1100, height: 1600 } })
-  const page = await context.newPage()
-  const errors = []
-  page.on('pageerror', (error) => errors.push(error.message))
-  page.on('console', (message) => {
-    if (message.type() === 'error' && !message.text().startsWith('Failed to load resource')) errors.push(message.text())
-  })
-  // The browser asks for a favicon by itself; every other missing file is a fault of the fixture.
-  page.on('response', (response) => {
-    if (response.status() >= 400 && !response.url().endsWith('/favicon.ico')) errors.push(`${response.status()} ${response.url()}`)
-  })
-  await page.goto(`${origin}/pallets/index.html${query}`)
-  await page.waitForFunction(() => window.__ready === true)
-  return { page, context, errors }
-}
+const fixture = fixtureSuite('pallets')
+const open = (query = '') => fixture.open(query, { context: { viewport: { width: 1100, height: 1600 } } })
 
 describe('pallet planner in Chromium', () => {
   it('builds pallets from the boxes, previews them and applies cargo that calculates into a verified plan', async () => {
-    const { page, context, errors } = await open()
+    const { page, context } = await open()
     const dialog = page.getByRole('dialog', { name: 'Cargo palletizing' })
     await dialog.waitFor()
     // The drum is no box and is not offered; both box rows start ticked.
@@ -60,40 +37,36 @@ describe('pallet planner in Chromium', () => {
     assert.deepEqual(check.messages, [])
     assert.equal(check.verified, true)
     assert.ok(check.pallets >= 1)
-    assert.deepEqual(errors, [])
     await context.close()
   })
 
   it('keeps apply off and says so when a box fits no pallet', async () => {
-    const { page, context, errors } = await open('?cargo=tall')
+    const { page, context } = await open('?cargo=tall')
     const dialog = page.getByRole('dialog', { name: 'Cargo palletizing' })
     await dialog.getByRole('button', { name: 'Calculate pallets' }).click()
     await dialog.getByText('Not all cargo fits on the pallets.', { exact: false }).waitFor()
     assert.match(await dialog.innerText(), /unplaced: 1/)
     assert.equal(await dialog.getByRole('button', { name: 'Apply pallets' }).isDisabled(), true)
-    assert.deepEqual(errors, [])
     await context.close()
   })
 
   it('says what is missing when the tare is unknown', async () => {
-    const { page, context, errors } = await open()
+    const { page, context } = await open()
     const dialog = page.getByRole('dialog', { name: 'Cargo palletizing' })
     await dialog.getByRole('combobox', { name: 'Pallet size' }).selectOption('metric120100')
     await dialog.getByRole('button', { name: 'Calculate pallets' }).click()
     assert.equal(await dialog.getByRole('alert').innerText(), 'Enter the empty pallet mass before calculating.')
-    assert.deepEqual(errors, [])
     await context.close()
   })
 
   it('stops a running calculation', async () => {
-    const { page, context, errors } = await open('?cargo=big')
+    const { page, context } = await open('?cargo=big')
     const dialog = page.getByRole('dialog', { name: 'Cargo palletizing' })
     await dialog.getByRole('button', { name: 'Calculate pallets' }).click()
     await dialog.getByRole('button', { name: 'Stop calculation' }).click()
     await dialog.getByRole('button', { name: 'Calculate pallets' }).waitFor()
     await page.waitForTimeout(3000)
     assert.equal(await dialog.getByRole('heading', { name: 'Pallet preview' }).count(), 0)
-    assert.deepEqual(errors, [])
     await context.close()
   })
 
@@ -108,7 +81,7 @@ describe('pallet planner in Chromium', () => {
 
 describe('pallet details in Chromium', () => {
   it('refuses a blank name and a support area above the deck, and saves a measured one', async () => {
-    const { page, context, errors } = await open('?details=1')
+    const { page, context } = await open('?details=1')
     const dialog = page.getByRole('dialog', { name: 'Pallet contents' })
     await dialog.getByRole('img', { name: 'Pallet contents layout' }).waitFor()
     const name = dialog.getByRole('textbox', { name: 'Name' })
@@ -126,7 +99,6 @@ describe('pallet details in Chromium', () => {
     const saved = await page.evaluate(() => window.__palletEvents.find((e) => e.save)?.save)
     assert.equal(saved.name, 'Export 1')
     assert.equal(saved.bearingArea, 4800)
-    assert.deepEqual(errors, [])
     await context.close()
   })
 })

@@ -10,7 +10,7 @@ import { tmpdir } from 'node:os'
 import { inflateSync } from 'node:zlib'
 import { join } from 'node:path'
 import { after, before, describe, it } from 'node:test'
-import { openFixture } from './loopback.mjs'
+import { fixtureSuite } from './fixture_suite.mjs'
 
 // pdf.js expects Promise.withResolvers, which Debian's Node 20 lacks.
 Promise.withResolvers ??= () => {
@@ -23,23 +23,16 @@ const { getDocument } = await import('pdfjs-dist/legacy/build/pdf.mjs')
 const KEEP = process.argv.includes('--screenshots')
 const PT_MM = 25.4 / 72
 
-let fixture, page, work
+const fixture = fixtureSuite('reports')
+let page, work
 
 before(async () => {
-  fixture = await openFixture('reports')
-  const context = await fixture.browser.newContext({ locale: 'en-US' })
-  page = await context.newPage()
-  page.on('pageerror', (error) => {
-    throw error
-  })
-  await page.goto(`${fixture.origin}/reports/index.html`)
-  await page.waitForFunction(() => window.__ready === true)
+  ;({ page } = await fixture.open())
   work = KEEP ? '/tmp/stowra-reports' : mkdtempSync(join(tmpdir(), 'stowra-reports-'))
   mkdirSync(work, { recursive: true })
 })
 
-after(async () => {
-  await fixture?.stop()
+after(() => {
   if (!KEEP && work) rmSync(work, { recursive: true, force: true })
 })
 

@@ -14,6 +14,7 @@
 //       timeout: 90_000,                     // optional: a longer limit than the runner's 60 s
 //       webgl: true,                         // optional: the Chromium that draws WebGL in software
 //       before: async ({ context }) => {},   // optional: routes, storage, before the page loads
+//       allow: [/^request failed: GET .*\/de-/], // optional: the faults the case provokes (page_faults.mjs)
 //       run: async ({ page, host }) => {
 //         await page.getByRole('heading', { name: 'Failed to open workspace' }).waitFor()
 //         assert.deepEqual((await host.calls()).map((c) => c.command).slice(0, 1), ['bridge_version'])
@@ -26,13 +27,14 @@
 // forms) has been installed from `host`. host.calls() reads every call the
 // page made (host.calls(command) those of one command; host.callCount(command)
 // and host.lastCall(command) without handing the others over), and
-// host.emit(event, payload) sends a host event. A test fails on an
-// uncaught page error (unless it sets allowPageErrors) and on any content
-// security policy violation, which is how zod's jitless mode is held to.
+// host.emit(event, payload) sends a host event. A test fails on a fault of
+// its page (an uncaught error, a console error, a failed request; page_faults.mjs)
+// that `allow` does not name, and on any content security policy violation,
+// which is how zod's jitless mode is held to.
 //
 // A suite that needs a page of its own (a fixture built from its own entry)
 // can instead be a node:test file named <topic>.test.mjs with its fixture in
-// fixtures/<topic>/ (see openFixture in loopback.mjs); the runner runs those
+// fixtures/<topic>/ (opened through fixtureSuite in fixture_suite.mjs); the runner runs those
 // with `node --test` after its own tests.
 //
 // Usage: node tests/browser/run.mjs [--page DIR] [name filter]. It builds the page (unless --page
@@ -47,6 +49,7 @@ import { join, resolve } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { chromium } from 'playwright-core'
 import { serveFolder, startSharedBrowsers, startSharedFixtures } from './loopback.mjs'
+import { watchFaults } from './page_faults.mjs'
 
 const here = fileURLToPath(new URL('.', import.meta.url))
 const webDir = resolve(here, '..', '..')
@@ -109,9 +112,8 @@ async function runOne(browser, baseUrl, test) {
       })
     })
     if (test.before) await test.before({ context })
+    const faults = watchFaults(context, { allow: test.allow })
     const page = await context.newPage()
-    const pageErrors = []
-    page.on('pageerror', (error) => pageErrors.push(error.message))
     // A recovery commit carries the whole workspace: the page hands over only the calls asked for.
     const host = {
       calls: (command) => page.evaluate((c) => window.__STOWRA_HOST__.calls.filter((call) => c === null || call.command === c), command ?? null),
@@ -123,7 +125,7 @@ async function runOne(browser, baseUrl, test) {
     await withTimeout(test.run({ page, host, context }), test.timeout ?? TEST_TIMEOUT_MS, test.name)
     const violations = await page.evaluate(() => window.__policyViolations ?? [])
     assert.deepEqual(violations, [], 'content security policy violations')
-    if (!test.allowPageErrors) assert.deepEqual(pageErrors, [], 'uncaught page errors')
+    assert.deepEqual(faults.take(), [], 'faults of the page')
   } finally {
     await context.close()
   }

@@ -1,41 +1,30 @@
 // The 3D scene in Debian's Chromium with software WebGL, against the scene fixture page (a test-only
 // page that hands the scene a plan). Run: node --test tests/browser/scene.test.mjs (in web/).
 import assert from 'node:assert/strict'
-import { after, before, describe, it } from 'node:test'
-import { startSceneFixture } from './scene_fixture.mjs'
+import { describe, it } from 'node:test'
+import { fixtureSuite } from './fixture_suite.mjs'
 
-let fixture, browser
+const fixture = fixtureSuite('scene', { webgl: true })
 
-before(async () => {
-  fixture = await startSceneFixture()
-  ;({ browser } = fixture)
-})
-
-after(async () => fixture?.stop())
+// A browser without WebGL: the canvas hands out no WebGL context.
+const withoutWebGL = (context) =>
+  context.addInitScript(() => {
+    const original = HTMLCanvasElement.prototype.getContext
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+      return kind === 'webgl2' || kind === 'webgl' ? null : original.call(this, kind, ...rest)
+    }
+  })
 
 async function open(query, { breakWebGL = false } = {}) {
-  const context = await browser.newContext({ viewport: { width: 1000, height: 700 } })
-  if (breakWebGL) {
-    await context.addInitScript(() => {
-      const original = HTMLCanvasElement.prototype.getContext
-      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
-        return kind === 'webgl2' || kind === 'webgl' ? null : original.call(this, kind, ...rest)
-      }
-    })
-  }
-  const page = await context.newPage()
-  const errors = []
-  page.on('pageerror', (e) => errors.push(e.message))
-  await page.goto(`${fixture.origin}/scene/index.html${query}`)
-  await page.waitForFunction(() => window.__ready === true)
-  return { page, errors, close: () => context.close() }
+  const { page, context } = await fixture.open(query, { context: { viewport: { width: 1000, height: 700 } }, prepare: breakWebGL ? withoutWebGL : undefined })
+  return { page, close: () => context.close() }
 }
 
 const dataset = (page) => page.getByRole('img', { name: '3D loading plan' }).evaluate((c) => ({ ...c.dataset }))
 
 describe('3D scene in Chromium', () => {
   it('publishes its render mode, unit and label counts once a plan arrives', async () => {
-    const { page, errors, close } = await open('?plan=grid&units=300&defer=1&labels=1')
+    const { page, close } = await open('?plan=grid&units=300&defer=1&labels=1')
     try {
       const canvas = page.getByRole('img', { name: '3D loading plan' })
       await canvas.waitFor()
@@ -45,7 +34,6 @@ describe('3D scene in Chromium', () => {
       const keys = await dataset(page)
       assert.equal(keys.cargoRenderMode, 'instanced')
       assert.equal(keys.cargoLabelCount, '12')
-      assert.deepEqual(errors, [])
     } finally {
       await close()
     }
@@ -66,7 +54,7 @@ describe('3D scene in Chromium', () => {
   it('selects the unit under the pointer on a click, and nothing after a drag', async () => {
     // From above, the canvas centre looks down on the floor centre (601.5, 117.5 cm of a 40′ body):
     // column 12, row 2, the top box of its stack of 20 is grid unit 1259, instance 252 of row 4.
-    const { page, errors, close } = await open('?plan=grid&units=2500&view=top')
+    const { page, close } = await open('?plan=grid&units=2500&view=top')
     try {
       const canvas = page.getByRole('img', { name: '3D loading plan' })
       await page.waitForFunction(() => document.querySelector('canvas')?.dataset.cargoVisibleUnits === '2500')
@@ -85,7 +73,6 @@ describe('3D scene in Chromium', () => {
       await page.mouse.click(cx, cy)
       await page.waitForFunction(() => window.__selected.length > 0)
       assert.deepEqual(await page.evaluate(() => window.__selected), ['grid-4:252'])
-      assert.deepEqual(errors, [])
     } finally {
       await close()
     }

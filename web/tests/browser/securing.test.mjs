@@ -7,38 +7,16 @@ import assert from 'node:assert/strict'
 import { mkdtempSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
-import { after, before, describe, it } from 'node:test'
+import { describe, it } from 'node:test'
 import { writeQrVideo } from './fakeCamera.mjs'
-import { launchChromium, openFixture } from './loopback.mjs'
+import { fixtureSuite } from './fixture_suite.mjs'
+import { launchChromium } from './loopback.mjs'
 
 const SHOTS = process.argv.includes('--screenshots') ? '/tmp' : undefined
 const SSCC = '106141411234567897'
 
-let fixture, origin, browser
-
-before(async () => {
-  fixture = await openFixture('securing')
-  origin = `${fixture.origin}/securing`
-  browser = fixture.browser
-})
-
-after(async () => fixture?.stop())
-
-async function open(on = browser) {
-  const context = await on.newContext({ locale: 'en-US', viewport: { width: 1100, height: 1400 } })
-  const page = await context.newPage()
-  const errors = []
-  page.on('pageerror', (error) => errors.push(error.message))
-  page.on('console', (message) => {
-    if (message.type() === 'error' && !message.text().startsWith('Failed to load resource')) errors.push(message.text())
-  })
-  page.on('response', (response) => {
-    if (response.status() >= 400 && !response.url().endsWith('/favicon.ico')) errors.push(`${response.status()} ${response.url()}`)
-  })
-  await page.goto(`${origin}/index.html`)
-  await page.waitForFunction(() => window.__ready === true)
-  return { page, context, errors }
-}
+const fixture = fixtureSuite('securing')
+const open = (browser) => fixture.open('', { context: { viewport: { width: 1100, height: 1400 } }, browser })
 
 const saves = (page) => page.evaluate(() => window.__saves.map((s) => ({ key: s.key, accepted: s.accepted })))
 
@@ -51,7 +29,7 @@ async function assignCode(page, code) {
 
 describe('securing case editor in Chromium', () => {
   it('turns stale when the plan is recalculated: inputs off, save refused', async () => {
-    const { page, context, errors } = await open()
+    const { page, context } = await open()
     await page.getByRole('button', { name: 'Add securing case' }).click()
     const dialog = page.getByRole('dialog', { name: 'Securing case data' })
     await dialog.getByRole('heading', { name: 'New securing case' }).waitFor()
@@ -67,12 +45,11 @@ describe('securing case editor in Chromium', () => {
     if (SHOTS) await page.screenshot({ path: `${SHOTS}/securing-stale.png`, fullPage: true })
     await dialog.getByRole('textbox', { name: 'Case name' }).press('Enter')
     assert.deepEqual(await saves(page), [])
-    assert.deepEqual(errors, [])
     await context.close()
   })
 
   it('refuses an operator minimum of 0 on save, saves a checked case and lists it', async () => {
-    const { page, context, errors } = await open()
+    const { page, context } = await open()
     await page.getByRole('button', { name: 'Add securing case' }).click()
     const dialog = page.getByRole('dialog', { name: 'Securing case data' })
     await dialog.getByRole('textbox', { name: 'Case name' }).fill('Front crate')
@@ -95,14 +72,13 @@ describe('securing case editor in Chromium', () => {
     await panel.getByText('Insufficient data to verify').waitFor()
     assert.match(await panel.innerText(), /Crate · #1 · Vehicle 1/)
     if (SHOTS) await page.screenshot({ path: `${SHOTS}/securing-panel.png`, fullPage: true })
-    assert.deepEqual(errors, [])
     await context.close()
   })
 })
 
 describe('unit codes and scanning in Chromium', () => {
   it('warns about an SSCC bound to two units, in the editor and on both bindings', async () => {
-    const { page, context, errors } = await open()
+    const { page, context } = await open()
     let dialog = await assignCode(page, `(00)${SSCC}`)
     await dialog.getByText(`To be saved: SSCC — ${SSCC}`).waitFor()
     await dialog.getByRole('textbox', { name: 'External code' }).press('Enter')
@@ -123,24 +99,22 @@ describe('unit codes and scanning in Chromium', () => {
       { key: 'unitIdentifiers', accepted: true },
     ])
     if (SHOTS) await page.screenshot({ path: `${SHOTS}/unit-codes-panel.png`, fullPage: true })
-    assert.deepEqual(errors, [])
     await context.close()
   })
 
   it('refuses a code assignment once the plan was recalculated', async () => {
-    const { page, context, errors } = await open()
+    const { page, context } = await open()
     const dialog = await assignCode(page, SSCC)
     await page.evaluate(() => window.__recalculate())
     await dialog.getByText('The plan changed. Open the code assignment again.').waitFor()
     assert.equal(await dialog.getByRole('button', { name: 'Assign code' }).isDisabled(), true)
     assert.equal(await dialog.getByRole('textbox', { name: 'External code' }).isDisabled(), true)
     assert.deepEqual(await saves(page), [])
-    assert.deepEqual(errors, [])
     await context.close()
   })
 
   it('selects the unit whose code a scanner types with Enter, and says when a code is not assigned', async () => {
-    const { page, context, errors } = await open()
+    const { page, context } = await open()
     await (await assignCode(page, SSCC)).getByRole('button', { name: 'Assign code' }).click()
     await page.getByRole('button', { name: 'Open scanner' }).click()
     const scanner = page.getByRole('dialog', { name: 'Scan a unit code' })
@@ -157,7 +131,6 @@ describe('unit codes and scanning in Chromium', () => {
     await scanner.waitFor({ state: 'detached' })
     assert.equal(await page.evaluate(() => window.__scannedUnit), 'crate:1')
     assert.match(await page.getByTestId('selected').innerText(), new RegExp(`crate:1 SSCC:\\s+${SSCC}`))
-    assert.deepEqual(errors, [])
     await context.close()
   })
 })
@@ -171,7 +144,7 @@ describe('camera scanning in Chromium', () => {
       extraArgs: ['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream', `--use-file-for-fake-video-capture=${video}`],
     })
     try {
-      const { page, context, errors } = await open(camera)
+      const { page, context } = await open(camera)
       await page.getByRole('button', { name: 'Open scanner' }).click()
       const scanner = page.getByRole('dialog', { name: 'Scan a unit code' })
       await scanner.getByRole('button', { name: 'Turn on camera' }).click()
@@ -179,7 +152,6 @@ describe('camera scanning in Chromium', () => {
       if (SHOTS) await page.screenshot({ path: `${SHOTS}/scan-camera.png`, fullPage: true })
       await scanner.waitFor({ state: 'detached', timeout: 15000 })
       assert.equal(await page.evaluate(() => window.__scannedUnit), 'crate:2')
-      assert.deepEqual(errors, [])
       await context.close()
     } finally {
       await camera.close()

@@ -3,35 +3,25 @@
 import assert from 'node:assert/strict'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
-import { after, before, describe, it } from 'node:test'
-import { openFixture } from './loopback.mjs'
+import { before, describe, it } from 'node:test'
+import { fixtureSuite } from './fixture_suite.mjs'
 
 // Where the screenshot goes for a person to look at; outside the repository.
 const SHOTS = join(tmpdir(), 'stowra-shellui-shots')
 
-let fixture, origin, browser, context, page
-const faults = []
+const fixture = fixtureSuite('shellui')
+let page
+const outside = []
 
 before(async () => {
-  fixture = await openFixture('shellui')
-  ;({ origin, browser } = fixture)
-  context = await browser.newContext({ locale: 'en-US', viewport: { width: 1280, height: 800 } })
-  page = await context.newPage()
-  page.on('pageerror', (error) => faults.push(error.message))
-  // Every request must stay on the fixture's own origin: fonts are bundled, never fetched.
-  page.on('request', (request) => {
-    if (!request.url().startsWith(origin)) faults.push(`outside request ${request.url()}`)
-  })
-  page.on('response', (response) => {
-    if (response.status() >= 400 && !response.url().endsWith('/favicon.ico')) faults.push(`${response.status()} ${response.url()}`)
-  })
-  await page.goto(`${origin}/shellui/index.html`)
-  await page.waitForFunction(() => window.__ready === true)
-})
-
-after(async () => {
-  await context?.close()
-  await fixture?.stop()
+  ;({ page } = await fixture.open('', {
+    context: { viewport: { width: 1280, height: 800 } },
+    // Every request must stay on the fixture's own origin: fonts are bundled, never fetched.
+    prepare: (context) =>
+      context.on('request', (request) => {
+        if (!request.url().startsWith(fixture.origin)) outside.push(request.url())
+      }),
+  }))
 })
 
 describe('application frame', () => {
@@ -44,7 +34,7 @@ describe('application frame', () => {
     })
     assert.equal(font, true)
     await page.screenshot({ path: join(SHOTS, 'frame-1280x800.png') })
-    assert.deepEqual(faults, [])
+    assert.deepEqual(outside, [], 'requests outside the fixture origin')
   })
 
   it('shows "Project copy created" only when the copy was added', async () => {
@@ -88,6 +78,6 @@ describe('dialog frame', () => {
     await dialog.waitFor({ state: 'detached' })
     assert.deepEqual(await page.evaluate(() => window.__saves), [])
     await page.getByTestId('notice').getByText('Project data updated').waitFor()
-    assert.deepEqual(faults, [])
+    assert.deepEqual(outside, [], 'requests outside the fixture origin')
   })
 })

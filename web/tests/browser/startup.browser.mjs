@@ -82,6 +82,7 @@ export default [
   {
     name: 'starts in English when the stored language cannot be loaded, keeping the stored choice',
     host: healthyHost(),
+    allow: [/^request failed: GET \S+\/assets\/de-[^/]*\.js /],
     before: async ({ context }) => {
       await context.addInitScript(() => localStorage.setItem('vessora.language.v1', 'de'))
       await context.route(/\/assets\/de-[^/]*\.js$/, (route) => route.abort())
@@ -115,7 +116,8 @@ export default [
   {
     name: 'replaces a planner that throws while rendering with the fatal screen and its Reload, which boots again',
     host: healthyHost(),
-    allowPageErrors: true,
+    // React reports the render error it caught, in development and production builds alike.
+    allow: [/^console error: Error: planner failed to render\n/],
     // Every host reply is checked before the planner sees it, so the failure is
     // made in the page: creating the planner root's element throws while React renders it.
     before: async ({ context }) => {

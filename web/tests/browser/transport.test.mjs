@@ -2,22 +2,16 @@
 // loopback. Run: node --test tests/browser/transport.test.mjs (in web/).
 import assert from 'node:assert/strict'
 import { join } from 'node:path'
-import { after, before, describe, it } from 'node:test'
-import { openFixture } from './loopback.mjs'
+import { describe, it } from 'node:test'
+import { fixtureSuite } from './fixture_suite.mjs'
 
 // Screenshots for a person to look at; nothing compares them.
 const SHOTS = process.argv.includes('--screenshots') ? '/tmp' : undefined
 
-let fixture
-
-before(async () => {
-  fixture = await openFixture('transport')
-})
-
-after(async () => fixture?.stop())
+const fixture = fixtureSuite('transport')
 
 async function openTab(query = '') {
-  const opened = await fixture.open(query, { viewport: { width: 1100, height: 900 } })
+  const opened = await fixture.open(query, { context: { viewport: { width: 1100, height: 900 } } })
   await opened.page.getByRole('heading', { name: 'Containers and transport' }).waitFor()
   return opened
 }
@@ -27,7 +21,7 @@ const field = (page, name) => page.getByLabel(name, { exact: true })
 
 describe('transport tab in Chromium', () => {
   it('editing the length of a 40 ft container saves it as your own transport without its axle model', async () => {
-    const { page, context, errors } = await openTab()
+    const { page, context } = await openTab()
     if (SHOTS) await page.screenshot({ path: join(SHOTS, 'transport-full.png'), fullPage: true })
     assert.equal(await page.getByRole('checkbox', { name: 'Calculate axle loads', exact: true }).isChecked(), true)
     await field(page, 'Length').fill('1250')
@@ -46,7 +40,6 @@ describe('transport tab in Chromium', () => {
     await page.getByRole('button', { name: 'Apply parameters' }).click()
     await page.waitForFunction(() => document.activeElement?.id === document.querySelector('input[data-quantity="mass"]')?.id)
     assert.equal((await saves(page)).length, 1)
-    assert.deepEqual(errors, [])
     await context.close()
   })
 
