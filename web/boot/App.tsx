@@ -17,7 +17,7 @@ import { decideHostClose, hostCloseFailed, type HostCloseDeps } from '../frame/h
 import { useMenuCommands } from '../frame/useMenuCommands'
 import { DESKTOP_PAGE_SHORTCUTS } from '../frame/pageShortcuts'
 import { WorkspaceFilesMount } from '../frame/WorkspaceFilesMount'
-import { AssistantConnector } from '../ui/assistant/AssistantConnector'
+import { AssistantConnector } from '../ui/ai/assistant/AssistantConnector'
 import { CloudAccountButton } from '../ui/account/CloudAccountButton'
 import { CloudAccountConnector } from '../ui/account/CloudAccountConnector'
 import { CloudSyncLine, SharePlanConnector } from '../ui/cloud/CloudConnector'

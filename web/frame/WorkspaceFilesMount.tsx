@@ -2,7 +2,7 @@
 import type { ReactNode } from 'react'
 import { WorkspaceFiles } from '../ui/files/WorkspaceFiles'
 import type { DesktopShell } from '../host/services/desktopShell'
-import { useKeyConfigured } from '../ui/aikey/useKeyConfigured'
+import { useKeyConfigured } from '../ui/ai/key/useKeyConfigured'
 
 export function WorkspaceFilesMount({ shell, children }: { shell: DesktopShell; children: ReactNode }) {
   const configured = useKeyConfigured()

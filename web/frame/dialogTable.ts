@@ -5,7 +5,7 @@
 import type { ComponentType } from 'react'
 import type { DialogKind } from '../session/store/dialogs'
 import { CompanyProfileConnector } from '../ui/company/CompanyProfileConnector'
-import { DocumentImportConnector } from '../ui/cargo/DocumentImportConnector'
+import { DocumentImportConnector } from '../ui/ai/documentImport/DocumentImportConnector'
 import { FleetDialogConnector } from '../ui/fleet/FleetDialogConnector'
 import { PalletsConnector } from '../ui/pallets/PalletsConnector'
 import { SettingsDialogConnector } from '../ui/settings/SettingsDialogConnector'

@@ -15,14 +15,13 @@ import { ImportDialog } from './ImportDialog'
 import { OrderDialog } from './OrderDialog'
 import { RowSymbol } from './RowSymbol'
 import './cargo.css'
-import { copy_row, listed_rows, placed_counts, row_totals, type ShapeFilter } from './cargoRules'
-import { cargo_commands } from './cargoCommands'
+import { copy_row } from '../../engine/core/catalogueRows'
+import { cargo_commands } from '../../session/cargo/cargoCommands'
+import { listed_rows, placed_counts, row_totals, type ShapeFilter } from './cargoRules'
 import type { CargoDialog } from '../../session/store/view'
 import { Button } from '../kit/Button'
 import { IconButton } from '../kit/IconButton'
 import { Table } from '../kit/Table'
-
-export { PALLET_COPY_REFUSED, PALLET_TEMPLATE_REFUSED } from './cargoCommands'
 
 export interface CargoTabProps {
   readonly project: Project

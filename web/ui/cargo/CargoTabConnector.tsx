@@ -2,23 +2,24 @@
 // open cargo dialog, the selection and the row shown in the plan.
 import { stored_plan_status } from '../../session/calculation'
 import { cargo_dialog_of } from '../../session/store/view'
-import { useProjectFiles } from '../files/useProjectFiles'
+import type { ExportFile } from '../../engine/io'
 import { useActivePlan, useActiveProject, useCanEdit } from '../kit/selectors'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { CargoTab } from './CargoTab'
 
 export interface CargoTabConnectorProps {
+  /** Saves a finished file (the import's table template) through the page's file actions. */
+  onDownload: (file: ExportFile) => void
   /** The first-run tracker: a first cargo row, and the cargo form or import closed. */
   onFirstCargo?: () => void
   onDialogClose?: () => void
 }
 
-export function CargoTabConnector({ onFirstCargo, onDialogClose }: CargoTabConnectorProps) {
+export function CargoTabConnector({ onDownload, onFirstCargo, onDialogClose }: CargoTabConnectorProps) {
   const store = usePlannerStore()
   const project = useActiveProject()
   const plan = useActivePlan()
   const canEdit = useCanEdit()
-  const files = useProjectFiles()
   const experience = usePlanner((s) => s.experience.experience)
   const catalog = usePlanner((s) => s.workspace.catalog)
   const selectedRow = usePlanner((s) => s.view.selectedRow)
@@ -49,7 +50,7 @@ export function CargoTabConnector({ onFirstCargo, onDialogClose }: CargoTabConne
       {...(onDialogClose ? { onDialogClose } : {})}
       onOpenPallet={(rowId) => store.open_dialog({ kind: 'pallet-details', rowId })}
       onOpenDocumentImport={() => store.open_dialog({ kind: 'document-import' })}
-      onDownload={files.download}
+      onDownload={onDownload}
       lastStorageError={storageError}
       search={search}
       shapeFilter={shapeFilter}

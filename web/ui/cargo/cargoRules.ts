@@ -1,17 +1,13 @@
-// The rules of the cargo screens as plain functions: listing, copying, reordering, templates
-// and the cargo form's shape switch and save check. Components call these and render.
+// The rules of the cargo screens as plain functions: listing, totals, the order dialog's move, the cargo
+// form's shape switch and save check, and the rows of a table import. Components call these and render.
 import { PLANNING_LIMITS } from '../../engine/core/limits'
 import { msg } from '../../engine/i18n/messages'
 import type { CargoRow, Plan, Project } from '../../engine/core/model'
 import { source_unit_count, unit_volume } from '../../engine/core/records'
-import { copy_row } from '../../engine/core/catalogueRows'
-
-export { add_project_rows, copy_row, template_identity, type CatalogueAddition } from '../../engine/core/catalogueRows'
 
 export type ShapeFilter = 'all' | 'box' | 'cylinder'
 export type FormKind = 'box' | 'bucket' | 'roll'
 
-export const COPY_SUFFIX = ' (копия)'
 export const MAX_ROW_NAME = 160
 export const MAX_ROW_NOTE = 1000
 export const MIN_EDGE = 0.1
@@ -22,32 +18,6 @@ export const CHECK_ROW_MESSAGE = msg('Проверьте название, ра�
 export function listed_rows(rows: readonly CargoRow[], search: string, filter: ShapeFilter): CargoRow[] {
   const needle = search.toLowerCase()
   return rows.filter((r) => (filter === 'all' || r.shape === filter) && r.name.toLowerCase().includes(needle))
-}
-
-export function copied_row(row: CargoRow): CargoRow {
-  return copy_row(row, row.name + COPY_SUFFIX)
-}
-
-/** Rows with the one at `index` swapped with its neighbour; null at either end. */
-export function swap_rows(rows: readonly CargoRow[], index: number, direction: -1 | 1): CargoRow[] | null {
-  const other = index + direction
-  if (index < 0 || index >= rows.length || other < 0 || other >= rows.length) return null
-  const next = [...rows]
-  ;[next[index], next[other]] = [next[other]!, next[index]!]
-  return next
-}
-
-/** The rows in the given id order, or null unless the ids are exactly the rows' ids. */
-export function reorder_rows(rows: readonly CargoRow[], ids: readonly string[]): CargoRow[] | null {
-  if (ids.length !== rows.length || new Set(ids).size !== ids.length) return null
-  const byId = new Map(rows.map((r) => [r.id, r]))
-  const next: CargoRow[] = []
-  for (const id of ids) {
-    const row = byId.get(id)
-    if (!row) return null
-    next.push(row)
-  }
-  return next
 }
 
 /** Moves the id at `from` to `to` (both clamped to the list). */

@@ -2,7 +2,7 @@
 // opened; applying pallets goes through the runs' apply_pallets, a saved pallet row is an ordinary cargo edit.
 import { Suspense, lazy, useEffect } from 'react'
 import type { CargoRow } from '../../engine/core/model'
-import { cargo_commands } from '../cargo/cargoCommands'
+import { cargo_commands } from '../../session/cargo/cargoCommands'
 import { UnitSystemProvider } from '../kit/measurements'
 import { useActiveProject, useCanEdit } from '../kit/selectors'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'

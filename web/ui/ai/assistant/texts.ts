@@ -1,5 +1,5 @@
 // The assistant panel's own source texts.
-import { msg } from '../../engine/i18n/messages'
+import { msg } from '../../../engine/i18n/messages'
 
 export const TEXTS = {
   title: msg('Личный AI'),

@@ -1,8 +1,8 @@
 // The message box with "Send", or "Stop" while this project's request runs. The box keeps what the user
 // typed; the stored copy has its secrets redacted.
 import { useState } from 'react'
-import { t } from '../../engine/i18n'
-import { Button } from '../kit/Button'
+import { t } from '../../../engine/i18n'
+import { Button } from '../../kit/Button'
 import { TEXTS } from './texts'
 
 interface ComposerProps {

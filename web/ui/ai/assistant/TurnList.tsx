@@ -1,8 +1,8 @@
 // The conversation's turns: the user's message, then the reply with its questions, or the failure; each
 // with its cost and, for a proposal, whether it was applied or discarded.
-import { t } from '../../engine/i18n'
-import type { Turn } from '../../engine/workspace/personalAiConversations'
-import { Notice } from '../kit/Notice'
+import { t } from '../../../engine/i18n'
+import type { Turn } from '../../../engine/workspace/personalAiConversations'
+import { Notice } from '../../kit/Notice'
 import { TEXTS } from './texts'
 
 function cost(turn: Turn): string {

@@ -2,12 +2,12 @@
 // (marked where the program could not find them in the document), the warnings, and a decision per row:
 // a catalogue package, a new row (also saved to the catalogue), or skip, with the rules the document left open.
 import { useState } from 'react'
-import type { CargoRow } from '../../engine/core/model'
-import type { ImportDraftItem } from '../../engine/io/importDraft'
-import type { ReviewChoice, ReviewDecision, ReviewRow, RuleName } from '../../engine/io/importReview'
-import { t } from '../../engine/i18n'
-import { useMeasurements } from '../kit/measurements'
-import { Table } from '../kit/Table'
+import type { CargoRow } from '../../../engine/core/model'
+import type { ImportDraftItem } from '../../../engine/io/importDraft'
+import type { ReviewChoice, ReviewDecision, ReviewRow, RuleName } from '../../../engine/io/importReview'
+import { t } from '../../../engine/i18n'
+import { useMeasurements } from '../../kit/measurements'
+import { Table } from '../../kit/Table'
 import { DOC_TEXTS } from './documentImportTexts'
 
 export interface ImportReviewTableProps {
@@ -33,7 +33,7 @@ export function ImportReviewTable({ rows, catalog, decisions, onDecide }: Import
   const figure = (value: number | null, quantity: 'length' | 'mass') => (value === null ? '?' : m.n(value, quantity, 1))
   const sizes = (item: ImportDraftItem) => [item.length, item.width, item.height].map((v) => figure(v, 'length')).join(' × ')
   return (
-    <Table className="cargo-docimport-review">
+    <Table>
       <thead>
         <tr>
           <th scope="col">{t(DOC_TEXTS.importColumn)}</th>
@@ -55,7 +55,7 @@ export function ImportReviewTable({ rows, catalog, decisions, onDecide }: Import
             <tr key={item.key} className={unverified ? 'is-unverified' : undefined}>
               <td>
                 <select
-                  className="cargo-select cargo-docimport-choice"
+                  className="docimport-choice"
                   aria-label={t(DOC_TEXTS.acceptRow, { p0: index + 1 })}
                   disabled={!complete}
                   value={valueOf(decision.choice)}
@@ -84,17 +84,17 @@ export function ImportReviewTable({ rows, catalog, decisions, onDecide }: Import
               </td>
               <td>
                 {item.name || '?'}
-                {unverified ? <span className="cargo-docimport-mark">{t(DOC_TEXTS.unverified)}</span> : null}
+                {unverified ? <span className="docimport-mark">{t(DOC_TEXTS.unverified)}</span> : null}
                 {item.warnings.map((warning, i) => (
-                  <small key={i} className="cargo-hint cargo-docimport-warning">
+                  <small key={i} className="docimport-hint docimport-warning">
                     {t(warning)}
                   </small>
                 ))}
                 {complete && makesNew && openRules.length > 0 ? (
-                  <span className="cargo-docimport-rules">
+                  <span className="docimport-rules">
                     <small>{t(DOC_TEXTS.openRules)}</small>
                     {openRules.map((rule) => (
-                      <label key={rule} className="cargo-check">
+                      <label key={rule} className="docimport-check">
                         <input
                           type="checkbox"
                           checked={decision.rules[rule]}
@@ -110,7 +110,7 @@ export function ImportReviewTable({ rows, catalog, decisions, onDecide }: Import
               <td>{item.quantity ?? '?'}</td>
               <td>{figure(item.weight, 'mass')}</td>
               <td>
-                <ul className="cargo-docimport-quotes">
+                <ul className="docimport-quotes">
                   {item.sources.map((source, i) => (
                     <li key={i} className={source.verified ? undefined : 'is-unverified'}>
                       <q>{source.quote}</q> {source.page === null ? null : <small>{t(DOC_TEXTS.page, { p0: source.page })}</small>}

@@ -1,10 +1,10 @@
 // The open proposal: its change lines, the figures before and after, and Apply / Discard.
-import { t } from '../../engine/i18n'
-import type { PlanQuality } from '../../engine/solvers/planQuality'
-import type { Draft } from '../../engine/workspace/personalAiConversations'
-import { Button } from '../kit/Button'
-import { useMeasurements, type Measurements } from '../kit/measurements'
-import { Table } from '../kit/Table'
+import { t } from '../../../engine/i18n'
+import type { PlanQuality } from '../../../engine/solvers/planQuality'
+import type { Draft } from '../../../engine/workspace/personalAiConversations'
+import { Button } from '../../kit/Button'
+import { useMeasurements, type Measurements } from '../../kit/measurements'
+import { Table } from '../../kit/Table'
 import { TEXTS } from './texts'
 
 type Row = { label: string; value(q: PlanQuality, m: Measurements): string }

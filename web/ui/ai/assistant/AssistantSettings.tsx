@@ -2,14 +2,14 @@
 // and the key form. The key actions follow the panel: a saved key closes the settings and reloads the
 // models; a removal first stops a running request.
 import { useEffect, useId, useState } from 'react'
-import { t } from '../../engine/i18n'
-import { effectiveVaultState } from '../../session/aiKey/aiKeySession'
-import { MODEL_LIST_MAX_AGE_MS } from '../../session/assistant/modelList'
-import { DesktopKeyForm } from '../aikey/DesktopKeyForm'
-import { Button } from '../kit/Button'
-import { Field } from '../kit/Field'
-import { Segment, Segmented } from '../kit/Segmented'
-import { usePlanner, usePlannerStore } from '../kit/usePlanner'
+import { t } from '../../../engine/i18n'
+import { effectiveVaultState } from '../../../session/aiKey/aiKeySession'
+import { MODEL_LIST_MAX_AGE_MS } from '../../../session/assistant/modelList'
+import { DesktopKeyForm } from '../key/DesktopKeyForm'
+import { Button } from '../../kit/Button'
+import { Field } from '../../kit/Field'
+import { Segment, Segmented } from '../../kit/Segmented'
+import { usePlanner, usePlannerStore } from '../../kit/usePlanner'
 import { TEXTS } from './texts'
 
 const TOKEN_CHOICES = [1024, 2048, 4000] as const

@@ -1,5 +1,5 @@
 // The document import dialog's own source texts.
-import { msg } from '../../engine/i18n/messages'
+import { msg } from '../../../engine/i18n/messages'
 
 export const DOC_TEXTS = {
   title: msg('Импорт документа'),

@@ -2,12 +2,12 @@
 // password field the key is pasted into, the choice to remember it, and the delete question. The field is
 // emptied after every submit, whatever the result: the page keeps no key text.
 import { useId, useRef, useState, type FormEvent } from 'react'
-import { t } from '../../engine/i18n'
-import { msg } from '../../engine/i18n/messages'
-import { AI_KEY_PREFIX } from '../../generated/identity'
-import { aiKeyNotice, isValidAiKeyForm, staleRecordNotice } from '../../session/aiKey/aiKeySession'
-import { Button } from '../kit/Button'
-import { Notice } from '../kit/Notice'
+import { t } from '../../../engine/i18n'
+import { msg } from '../../../engine/i18n/messages'
+import { AI_KEY_PREFIX } from '../../../generated/identity'
+import { aiKeyNotice, isValidAiKeyForm, staleRecordNotice } from '../../../session/aiKey/aiKeySession'
+import { Button } from '../../kit/Button'
+import { Notice } from '../../kit/Notice'
 import './aikey.css'
 
 export interface KeyFormStatus {

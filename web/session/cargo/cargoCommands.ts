@@ -5,9 +5,9 @@ import { fill } from '../../engine/core/messages'
 import { new_cargo_row } from '../../engine/core/records'
 import { validate_project } from '../../engine/core/validate'
 import { msg } from '../../engine/i18n/messages'
-import type { CargoDialog } from '../../session/store/view'
+import type { CargoDialog } from '../store/view'
 import { add_template, catalogue_full_notice } from './catalogueActions'
-import { copied_row, reorder_rows, swap_rows } from './cargoRules'
+import { copied_row, reorder_rows, swap_rows } from './rowEdits'
 
 export const PALLET_COPY_REFUSED = msg('Содержимое паллеты связано с исходными единицами. Чтобы изменить сборку, вернитесь к версии до паллетирования.')
 export const PALLET_TEMPLATE_REFUSED = msg('Паллетные сборки нельзя сохранять как шаблоны исходных коробок.')

@@ -3,19 +3,20 @@
 // their quotations before any of them reaches the project.
 import { useMemo, useRef } from 'react'
 import { FileText } from 'lucide-react'
-import type { LanguageCode } from '../../engine/core/model'
-import { t } from '../../engine/i18n'
-import { taken_rows } from '../../engine/io/importReview'
-import { import_estimate, type ImportMessage } from '../../session/documentImport/documentImportSession'
-import { Button } from '../kit/Button'
-import { Dialog } from '../kit/Dialog'
-import { Field } from '../kit/Field'
-import { UnitSystemProvider } from '../kit/measurements'
-import { useActiveProject, useCanEdit } from '../kit/selectors'
-import { usePlanner, usePlannerStore } from '../kit/usePlanner'
-import { useKeyConfigured } from '../aikey/useKeyConfigured'
+import type { LanguageCode } from '../../../engine/core/model'
+import { t } from '../../../engine/i18n'
+import { taken_rows } from '../../../engine/io/importReview'
+import { import_estimate, type ImportMessage } from '../../../session/documentImport/documentImportSession'
+import { Button } from '../../kit/Button'
+import { Dialog } from '../../kit/Dialog'
+import { Field } from '../../kit/Field'
+import { UnitSystemProvider } from '../../kit/measurements'
+import { useActiveProject, useCanEdit } from '../../kit/selectors'
+import { usePlanner, usePlannerStore } from '../../kit/usePlanner'
+import { useKeyConfigured } from '../key/useKeyConfigured'
 import { DOC_TEXTS } from './documentImportTexts'
 import { ImportReviewTable } from './ImportReviewTable'
+import './documentImport.css'
 
 const FILE_TYPES = '.pdf,.xlsx,.csv,.txt,.png,.jpg,.jpeg,.webp,.json'
 
@@ -49,7 +50,7 @@ export function DocumentImportDialog() {
         wide
         busy={busy !== null}
         onClose={onClose}
-        className="cargo-dialog cargo-docimport"
+        className="docimport"
         footer={
           <>
             <Button onClick={onClose}>{t(DOC_TEXTS.cancel)}</Button>
@@ -65,19 +66,19 @@ export function DocumentImportDialog() {
           </>
         }
       >
-        <div className="cargo-docimport-body">
+        <div className="docimport-body">
           {reviewed ? (
             <section aria-label={t(DOC_TEXTS.review)}>
-              <p className="cargo-docimport-line">
+              <p className="docimport-line">
                 <strong>{t(DOC_TEXTS.review)}</strong>
                 {reviewed.cost !== undefined ? <span>{reviewed.cost === null ? t(DOC_TEXTS.costUnknown) : t(DOC_TEXTS.cost, { p0: reviewed.cost })}</span> : null}
-                <button type="button" className="cargo-link" onClick={startOver}>
+                <button type="button" className="docimport-link" onClick={startOver}>
                   {t(DOC_TEXTS.another)}
                 </button>
               </p>
-              {reviewed.summary ? <p className="cargo-hint">{reviewed.summary}</p> : null}
+              {reviewed.summary ? <p className="docimport-hint">{reviewed.summary}</p> : null}
               {reviewed.preview.rows.length === 0 ? (
-                <p className="cargo-hint">{t(DOC_TEXTS.noRows)}</p>
+                <p className="docimport-hint">{t(DOC_TEXTS.noRows)}</p>
               ) : (
                 <ImportReviewTable
                   rows={reviewed.preview.rows}
@@ -89,7 +90,7 @@ export function DocumentImportDialog() {
             </section>
           ) : (
             <>
-              <p className="cargo-hint">{t(DOC_TEXTS.hint)}</p>
+              <p className="docimport-hint">{t(DOC_TEXTS.hint)}</p>
               <Field label={t(DOC_TEXTS.modelLabel)} htmlFor="document-import-model">
                 <select
                   id="document-import-model"
@@ -107,21 +108,21 @@ export function DocumentImportDialog() {
                 </select>
               </Field>
               {prepared ? (
-                <p className="cargo-docimport-line">
+                <p className="docimport-line">
                   <FileText size={16} aria-hidden />
                   <span>{t(DOC_TEXTS.read, { p0: prepared.document.name, p1: prepared.document.pages.length })}</span>
-                  <button type="button" className="cargo-link" disabled={busy !== null} onClick={startOver}>
+                  <button type="button" className="docimport-link" disabled={busy !== null} onClick={startOver}>
                     {t(DOC_TEXTS.another)}
                   </button>
                 </p>
               ) : (
                 <>
-                  <button type="button" className="cargo-dropzone" onClick={() => inputRef.current?.click()} disabled={busy !== null}>
+                  <button type="button" className="docimport-dropzone" onClick={() => inputRef.current?.click()} disabled={busy !== null}>
                     <FileText size={28} aria-hidden />
                     <strong>{t(DOC_TEXTS.choose)}</strong>
                     <span>{t(DOC_TEXTS.formats)}</span>
                   </button>
-                  <label className="cargo-docimport-typed">
+                  <label className="docimport-typed">
                     <span>{t(DOC_TEXTS.typed)}</span>
                     <textarea value={typed} rows={3} disabled={busy !== null} onChange={(e) => intents.set_typed(e.currentTarget.value)} />
                   </label>
@@ -130,14 +131,14 @@ export function DocumentImportDialog() {
                   </Button>
                 </>
               )}
-              {estimate && 'request' in estimate ? <p className="cargo-hint">{t(DOC_TEXTS.estimate, { p0: estimate.request.estimatedMaxUsd })}</p> : null}
+              {estimate && 'request' in estimate ? <p className="docimport-hint">{t(DOC_TEXTS.estimate, { p0: estimate.request.estimatedMaxUsd })}</p> : null}
               {estimate && 'error' in estimate && !error ? (
-                <p className="cargo-error" role="alert">
+                <p className="docimport-error" role="alert">
                   {estimate.error}
                 </p>
               ) : null}
               {busy ? (
-                <p className="cargo-docimport-line" role="status">
+                <p className="docimport-line" role="status">
                   <span>{t(busy === 'reading' ? DOC_TEXTS.reading : DOC_TEXTS.sending)}</span>
                   <Button size="sm" onClick={stop}>
                     {t(DOC_TEXTS.stop)}
@@ -159,7 +160,7 @@ export function DocumentImportDialog() {
             }}
           />
           {error ? (
-            <p className="cargo-error cargo-error--lines" role="alert">
+            <p className="docimport-error docimport-error--lines" role="alert">
               {error}
             </p>
           ) : null}

@@ -1,11 +1,11 @@
 // The question a protected file with a key asks before anything is decrypted: keep the key for this
 // session, remember it, leave it unused, or stop the open. Nothing reaches the host until it is answered.
-import { t } from '../../engine/i18n'
-import { msg } from '../../engine/i18n/messages'
-import { Button } from '../kit/Button'
-import { Dialog } from '../kit/Dialog'
-import { Notice } from '../kit/Notice'
-import type { KeyChoice } from '../../session/aiKey/aiKeySession'
+import { t } from '../../../engine/i18n'
+import { msg } from '../../../engine/i18n/messages'
+import { Button } from '../../kit/Button'
+import { Dialog } from '../../kit/Dialog'
+import { Notice } from '../../kit/Notice'
+import type { KeyChoice } from '../../../session/aiKey/aiKeySession'
 import { KEY_FORM_TEXTS } from './DesktopKeyForm'
 import './aikey.css'
 

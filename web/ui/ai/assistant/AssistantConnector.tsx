@@ -1,11 +1,11 @@
 // The toolbar's "Personal AI": the assistant dialog over the store's assistant, which outlives the dialog
 // (a request keeps running when it is closed), and the question about a key found in a file.
 import { lazy, Suspense } from 'react'
-import { t } from '../../engine/i18n'
-import { usePlanner, usePlannerStore } from '../kit/usePlanner'
-import { ImportedKeyChooser } from '../aikey/ImportedKeyChooser'
+import { t } from '../../../engine/i18n'
+import { usePlanner, usePlannerStore } from '../../kit/usePlanner'
+import { ImportedKeyChooser } from '../key/ImportedKeyChooser'
 import { TEXTS } from './texts'
-import { open_dialog_of } from '../../session/store/dialogs'
+import { open_dialog_of } from '../../../session/store/dialogs'
 
 const AssistantDialog = lazy(() => import('./AssistantDialog').then((m) => ({ default: m.AssistantDialog })))
 

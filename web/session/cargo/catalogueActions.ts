@@ -3,7 +3,7 @@ import { MAX_CATALOG_ROWS } from '../../engine/core/limits'
 import { fill } from '../../engine/core/messages'
 import type { CargoRow } from '../../engine/core/model'
 import { msg } from '../../engine/i18n/messages'
-import { copy_row } from './cargoRules'
+import { copy_row } from '../../engine/core/catalogueRows'
 
 export function catalogue_full_notice(): string {
   return fill(msg('В каталоге может быть не более {p0} грузов'), MAX_CATALOG_ROWS)
