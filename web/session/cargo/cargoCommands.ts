@@ -9,8 +9,8 @@ import type { CargoDialog } from '../store/view'
 import { add_template, catalogue_full_notice } from './catalogueActions'
 import { copied_row, reorder_rows, swap_rows } from './rowEdits'
 
-export const PALLET_COPY_REFUSED = msg('Содержимое паллеты связано с исходными единицами. Чтобы изменить сборку, вернитесь к версии до паллетирования.')
-export const PALLET_TEMPLATE_REFUSED = msg('Паллетные сборки нельзя сохранять как шаблоны исходных коробок.')
+const PALLET_COPY_REFUSED = msg('Содержимое паллеты связано с исходными единицами. Чтобы изменить сборку, вернитесь к версии до паллетирования.')
+const PALLET_TEMPLATE_REFUSED = msg('Паллетные сборки нельзя сохранять как шаблоны исходных коробок.')
 
 export interface CargoCommandDeps {
   readonly project: Project

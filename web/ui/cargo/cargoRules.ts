@@ -3,6 +3,7 @@
 import { PLANNING_LIMITS } from '../../engine/core/limits'
 import { msg } from '../../engine/i18n/messages'
 import type { CargoRow, Plan, Project } from '../../engine/core/model'
+import { effectiveRotation } from '../../engine/core/readings'
 import { source_unit_count, unit_volume } from '../../engine/core/records'
 
 export type ShapeFilter = 'all' | 'box' | 'cylinder'
@@ -58,6 +59,19 @@ export function apply_kind(row: CargoRow, kind: FormKind): CargoRow {
   }
   const cylinder: CargoRow = { ...row, shape: 'cylinder', cylinderKind: kind, width: row.length }
   return kind === 'bucket' ? { ...cylinder, rotation: 'horizontal', upright: true } : { ...cylinder, rotation: 'all', upright: false }
+}
+
+/** Whether a row carries a placement rule other than the defaults, which the simple form then points out. */
+export function has_placement_rules(row: CargoRow): boolean {
+  return (
+    row.floorOnly ||
+    !row.stackable ||
+    (row.shape === 'box' && effectiveRotation(row) === 'all') ||
+    typeof row.maxTopLoad === 'number' ||
+    (row.unloadOrder ?? 0) > 0 ||
+    row.massCenter !== undefined ||
+    row.bearingArea !== undefined
+  )
 }
 
 const edgeOk = (v: number) => Number.isFinite(v) && v > 0

@@ -14,13 +14,10 @@ import { field_precision } from '../../engine/core/units'
 import { UnitSystemProvider, useMeasurements } from '../kit/measurements'
 import { Notice } from '../kit/Notice'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
-import { PalletSummary } from './PalletSummary'
+import { PalletResult } from './PalletResult'
 import { can_apply, choose_preset, edit_spec, offered_rows, preset_spec, still_offered, type SpecField } from './palletPlannerModel'
 import { APPLY_FAILED } from './palletTexts'
 import './pallets.css'
-
-export { PalletBalanceSummary } from './PalletBalanceSummary'
-export { PalletPreview } from './PalletPreview'
 
 export interface PalletPlannerProps {
   project: Project
@@ -131,7 +128,6 @@ function PalletPlannerContent({ project, disabled, onApply, onClose }: PalletPla
   }
 
   const applyAllowed = can_apply({ result, running, applying, disabled, projectText })
-  const pallet = result?.pallets[Math.min(shown, Math.max(0, (result?.pallets.length ?? 1) - 1))]
   const reference =
     m.system === 'imperial'
       ? t(
@@ -226,36 +222,7 @@ function PalletPlannerContent({ project, disabled, onApply, onClose }: PalletPla
               {t(error)}
             </Notice>
           ) : null}
-          {result ? (
-            <section className="pallet-dialog__result" aria-label={t('Предпросмотр паллет')}>
-              <h3 className="pallet-dialog__heading">{t('Предпросмотр паллет')}</h3>
-              <p>{t('Исходных единиц: {p0}; паллет: {p1}; не размещено: {p2}', { p0: result.sourceUnits, p1: result.pallets.length, p2: result.unplaced.length })}</p>
-              {result.unplaced.length > 0 ? (
-                <Notice tone="error" as="p">
-                  {t('Не весь груз помещается на паллеты. Измените настройки; применение недоступно, исходные единицы сохранены.')}
-                </Notice>
-              ) : null}
-              {result.warnings.map((w) => (
-                <Notice key={w} tone="warning" as="p" className="pallet-dialog__warning">
-                  {t(w)}
-                </Notice>
-              ))}
-              {pallet ? (
-                <>
-                  <Field label={t('Паллета для просмотра')}>
-                    <select className="select" value={shown} onChange={(e) => setShown(Number(e.target.value))}>
-                      {result.pallets.map((p, i) => (
-                        <option key={p.id} value={i}>
-                          {p.name} · {p.pallet!.items.length} {t('мест')}
-                        </option>
-                      ))}
-                    </select>
-                  </Field>
-                  <PalletSummary row={pallet} sizes />
-                </>
-              ) : null}
-            </section>
-          ) : null}
+          {result ? <PalletResult result={result} shown={shown} onShow={setShown} /> : null}
         </div>
       </div>
     </Dialog>

@@ -7,6 +7,7 @@ import { msg } from '../../../engine/i18n/messages'
 import { AI_KEY_PREFIX } from '../../../generated/identity'
 import { aiKeyNotice, isValidAiKeyForm, staleRecordNotice } from '../../../session/aiKey/aiKeySession'
 import { Button } from '../../kit/Button'
+import { Field } from '../../kit/Field'
 import { Notice } from '../../kit/Notice'
 import './aikey.css'
 
@@ -93,10 +94,7 @@ export function DesktopKeyForm({ status, busy, error, onSave, onRemove }: Deskto
         </Notice>
       ) : null}
       <form className="aikey-form__body" onSubmit={submit} noValidate>
-        <div className="field">
-          <label className="field__label" htmlFor={`${id}-key`}>
-            {t(status.configured ? KEY_FORM_TEXTS.replace : KEY_FORM_TEXTS.paste)}
-          </label>
+        <Field htmlFor={`${id}-key`} label={t(status.configured ? KEY_FORM_TEXTS.replace : KEY_FORM_TEXTS.paste)}>
           <input
             ref={fieldRef}
             id={`${id}-key`}
@@ -116,7 +114,7 @@ export function DesktopKeyForm({ status, busy, error, onSave, onRemove }: Deskto
             {...(shownError ? { 'aria-describedby': `${id}-error` } : {})}
             onChange={(event) => setText(event.target.value)}
           />
-        </div>
+        </Field>
         <label className="checkbox">
           <input type="checkbox" checked={remember} disabled={!notice.canRemember} onChange={(event) => setRemember(event.target.checked)} />
           <span>{t(KEY_FORM_TEXTS.remember)}</span>

@@ -1,0 +1,47 @@
+import { describe, expect, it } from 'vitest'
+import type { CargoRow } from '../../engine/core/model'
+import { new_cargo_row } from '../../engine/core/records'
+import { apply_kind, finished_row, has_placement_rules, row_draft_acceptable } from './cargoRules'
+
+const row = (patch: Partial<CargoRow> = {}): CargoRow => ({ ...new_cargo_row(0), name: 'Crate', ...patch })
+
+describe('the cargo form rules', () => {
+  it.each([
+    { name: 'a plain box', patch: {}, want: true },
+    { name: 'a blank name', patch: { name: '   ' }, want: false },
+    { name: 'a zero length', patch: { length: 0 }, want: false },
+    { name: 'an emptied width', patch: { width: Number.NaN }, want: false },
+    { name: 'no units', patch: { quantity: 0 }, want: false },
+    { name: '2,500 units', patch: { quantity: 2500 }, want: true },
+    { name: '2,501 units', patch: { quantity: 2501 }, want: false },
+    { name: 'a part unit', patch: { quantity: 1.5 }, want: false },
+    { name: 'an unknown weight', patch: { weight: null }, want: true },
+    { name: 'a negative weight', patch: { weight: -1 }, want: false },
+  ])('a draft with $name may be saved: $want', ({ patch, want }) => expect(row_draft_acceptable(row(patch))).toBe(want))
+
+  it.each([
+    { name: 'the defaults', patch: {}, want: false },
+    { name: 'floor only', patch: { floorOnly: true }, want: true },
+    { name: 'nothing on top', patch: { stackable: false }, want: true },
+    { name: 'a box turning in three planes', patch: { rotation: 'all', upright: false }, want: true },
+    { name: 'a weight allowed on top', patch: { maxTopLoad: 0 }, want: true },
+    { name: 'an unloading queue', patch: { unloadOrder: 2 }, want: true },
+    { name: 'a centre of gravity', patch: { massCenter: { x: 1, y: 1, z: 1 } }, want: true },
+    { name: 'a support area', patch: { bearingArea: 100 }, want: true },
+  ] as { name: string; patch: Partial<CargoRow>; want: boolean }[])('a row with $name carries placement rules: $want', ({ patch, want }) =>
+    expect(has_placement_rules(row(patch))).toBe(want),
+  )
+
+  it('a bucket takes its diameter as width and stands upright; a roll may turn in every plane; a box drops the kind', () => {
+    const bucket = apply_kind(row({ length: 58, width: 40 }), 'bucket')
+    expect(bucket).toMatchObject({ shape: 'cylinder', cylinderKind: 'bucket', width: 58, rotation: 'horizontal', upright: true })
+    expect(apply_kind(bucket, 'roll')).toMatchObject({ shape: 'cylinder', cylinderKind: 'roll', rotation: 'all', upright: false })
+    const box = apply_kind(bucket, 'box')
+    expect(box.shape).toBe('box')
+    expect('cylinderKind' in box).toBe(false)
+  })
+
+  it('hands a row over with its name trimmed and a cylinder as wide as it is long', () => {
+    expect(finished_row(row({ name: '  Drum ', shape: 'cylinder', cylinderKind: 'roll', length: 30, width: 10 }))).toMatchObject({ name: 'Drum', width: 30 })
+  })
+})
