@@ -9,12 +9,11 @@ import { installAiCredentialPort } from '../host/services/aiCredentialPort'
 import { createUpdatesController } from '../host/services/updates'
 import type { ScriptedAnswer, ScriptedHost } from '../tests/browser/scripted_host'
 import { bridgeVersion, healthyHost, platformCapabilities } from '../tests/browser/host_tables.js'
+import { until } from '../tests/support/settle'
 
 beforeAll(async () => {
   await import('../tests/browser/scripted_host.js')
 })
-
-const settle = () => new Promise((resolve) => setTimeout(resolve, 5))
 
 function bootOn(overrides: Record<string, ScriptedAnswer> = {}, steps: Partial<BootSteps> = {}) {
   const host: ScriptedHost = createScriptedHost(healthyHost(overrides))
@@ -92,9 +91,9 @@ describe('runBoot', () => {
   it('lets the host close the window from the fatal screen once the page is attached', async () => {
     const { host, boot } = bootOn({ credential_status: { refuse: 'Internal' } })
     await boot
-    await settle()
+    await until(() => host.listenerCount('desktop:close-requested') === 1, 'the close listener')
     expect(host.emit('desktop:close-requested', { requestId: 'a'.repeat(32), reason: 'quit' })).toBe(1)
-    await settle()
+    await until(() => host.calls.at(-1)?.command === 'host_respond_close', 'the close answer')
     expect(host.calls.at(-1)).toEqual({
       command: 'host_respond_close',
       args: { input: { requestId: 'a'.repeat(32), decision: 'discard' } },

@@ -6,6 +6,7 @@ import { credentialStatus } from '../../tests/browser/host_tables.js'
 import { installAiCredentialPort, type AiCredentialPort } from './aiCredentialPort'
 import { currentAiTransport } from './aiTransport'
 import { refreshWhileStale, type StaleCloudSession } from './refreshWhileStale'
+import { settle } from '../../tests/support/settle'
 
 beforeAll(async () => {
   await import('../../tests/browser/scripted_host.js')
@@ -96,7 +97,7 @@ describe('installAiCredentialPort', () => {
   it('dispose stops listening and removes the AI transport', async () => {
     const { host, port, seen } = await portOn({})
     port.dispose()
-    await new Promise((resolve) => setTimeout(resolve, 0))
+    await settle()
     host.emit(EVENT, remembered)
     expect(seen).toEqual([])
     expect(host.listenerCount(EVENT)).toBe(0)

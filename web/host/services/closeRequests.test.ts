@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import type { DesktopBridge } from '../bridge/desktopBridge'
 import { listenForCloseRequests, type CloseDecision, type CloseRequestHandlers } from './closeRequests'
+import { settle } from '../../tests/support/settle'
 
 // A bridge whose close event the test fires and whose answers it records.
 function fakeBridge(answer: (input: unknown) => Promise<unknown> = async () => ({ ok: true, value: null })) {
@@ -21,7 +22,6 @@ function fakeBridge(answer: (input: unknown) => Promise<unknown> = async () => (
   return { bridge, sent, fire: (payload: unknown) => handler?.(payload) }
 }
 
-const settle = () => new Promise((resolve) => setTimeout(resolve, 0))
 const id = (n: number) => n.toString(16).padStart(32, '0')
 
 function handlers(over: Partial<CloseRequestHandlers> = {}): CloseRequestHandlers {

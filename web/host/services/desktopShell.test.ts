@@ -6,6 +6,7 @@ import type { CredentialStatus } from '../contract/hostTypes'
 import { createDesktopShell, releaseChannel, signingWord } from './desktopShell'
 import type { ScriptedAnswer, ScriptedHost } from '../../tests/browser/scripted_host'
 import { bridgeVersion, credentialStatus, platformCapabilities } from '../../tests/browser/host_tables.js'
+import { settle, until } from '../../tests/support/settle'
 
 beforeAll(async () => {
   await import('../../tests/browser/scripted_host.js')
@@ -22,8 +23,6 @@ const unusedCredentialPort: AiCredentialPort = {
   refresh: () => Promise.reject(new Error('unused')),
   dispose() {},
 }
-
-const settle = () => new Promise((resolve) => setTimeout(resolve, 5))
 
 function shellOn(commands: Record<string, ScriptedAnswer> = {}) {
   const host: ScriptedHost = createScriptedHost({ commands })
@@ -81,10 +80,10 @@ describe('menu', () => {
     const { host, shell } = shellOn()
     const actions: string[] = []
     const stop = shell.onMenuCommand((a) => actions.push(a))
-    await settle()
+    await until(() => host.listenerCount('desktop:menu') === 1, 'the menu subscription')
     host.emit('desktop:menu', { action: 'save' })
     stop()
-    await settle()
+    await until(() => host.listenerCount('desktop:menu') === 0, 'the end of the menu subscription')
     host.emit('desktop:menu', { action: 'open' })
     expect(actions).toEqual(['save'])
     expect(host.listenerCount('desktop:menu')).toBe(0)

@@ -15,17 +15,13 @@ import { credentialStatus } from '../../tests/browser/host_tables.js'
 import { row } from '../../tests/planner/fixtures'
 import { sampleSnapshot } from '../../tests/workspace/fixtures'
 import { FakeRecoveryStore } from '../../tests/support/fakeRecoveryStore'
-import { testStore } from '../../tests/support/testStore'
+import { startedStore, storePlan } from '../../tests/support/testStore'
 import { AI_CHANGES_SAVED, AI_PLAN_CHANGED } from '../calculation/aiProposal'
 import type { AiKeyPort } from '../aiKey/aiPorts'
 import type { PlannerStore } from '../store/store'
 import { get_conversation } from './conversationStore'
 import { WORKSPACE_CHANGED } from '../recovery/recoveryChain'
-
-const realImmediate = globalThis.setImmediate
-async function settle(rounds = 30): Promise<void> {
-  for (let i = 0; i < rounds; i++) await new Promise((resolve) => realImmediate(resolve))
-}
+import { settle } from '../../tests/support/settle'
 
 const MODELS = {
   data: [
@@ -73,8 +69,10 @@ const CONFIGURED_KEY: AiKeyPort = {
   removeCredential: async () => ({ ok: true, value: credentialStatus }),
 }
 
-async function startedStore(fake: FakeRecoveryStore, service: ScriptedService = new ScriptedService([])): Promise<PlannerStore> {
-  const store = testStore(fake, {
+async function assistantStore(fake: FakeRecoveryStore, service: ScriptedService = new ScriptedService([])): Promise<PlannerStore> {
+  const project: Project = { ...new_project(Date.now()), cargo: [row('a', { name: 'Box', quantity: 3 })] }
+  const store = await startedStore(project, {
+    port: fake,
     ai: {
       transport: () => service,
       key: CONFIGURED_KEY,
@@ -82,18 +80,14 @@ async function startedStore(fake: FakeRecoveryStore, service: ScriptedService = 
       runProposal: async (input) => ({ result: apply_proposal(structuredClone(input)) }),
     },
   })
-  await store.start()
-  const project: Project = { ...new_project(Date.now()), cargo: [row('a', { name: 'Box', quantity: 3 })] }
-  expect(await store.start_first_project(project)).toBe(true)
-  const active = store.getActiveProject()
-  expect(await store.commit_change({ project: active, plan: solve_plan(active), reason: 'Пересчитана загрузка' })).toBe(true)
+  await storePlan(store, solve_plan(store.getActiveProject()))
   return store
 }
 
 async function assistantWith(replies: (AiTransportReply | 'wait')[]) {
   const service = new ScriptedService(replies)
   const fake = new FakeRecoveryStore()
-  const store = await startedStore(fake, service)
+  const store = await assistantStore(fake, service)
   return { store, ai: store.assistant, service, fake }
 }
 

@@ -1,45 +1,22 @@
 // Applying a pallet result through the real store: one commit, one undo step, one history entry.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { new_project, type Project } from '../../engine/core'
+import { new_project } from '../../engine/core'
 import { PALLET_PRESETS } from '../../engine/core/catalogue'
 import { verify_plan } from '../../engine/core/verify'
-import { pageWorkspaceCodec } from '../../engine/workspace/codec'
 import { build_pallets } from '../../engine/solvers/palletBuild'
 import { solve_plan } from '../../engine/solvers/solvePlan'
 import { row } from '../../tests/planner/fixtures'
-import { FakeRecoveryStore } from '../../tests/support/fakeRecoveryStore'
-import { createPlannerStore, type PlannerStore } from '../store/store'
-import { create_calculation } from '.'
+import { startedStore, storePlan } from '../../tests/support/testStore'
+import type { PlannerStore } from '../store/store'
 import * as T from './texts'
+import { settle } from '../../tests/support/settle'
 
-const realImmediate = globalThis.setImmediate
-async function settle(rounds = 30): Promise<void> {
-  for (let i = 0; i < rounds; i++) await new Promise((resolve) => realImmediate(resolve))
-}
-
-async function startedStore(): Promise<PlannerStore> {
-  const store = createPlannerStore({
-    port: new FakeRecoveryStore(),
-    filePort: null,
-    codec: pageWorkspaceCodec,
-    now: () => Date.now(),
-    timers: { setTimeout: (callback, ms) => setTimeout(callback, ms), clearTimeout: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>) },
-    randomUUID: () => globalThis.crypto.randomUUID(),
-    language: { current: () => 'en', load: async () => {}, set: async () => {} },
-    translate: (text) => text,
-    storage: null,
-    confirm: () => true,
-    reload: () => {},
-    calculations: (host) => create_calculation(host, { createWorker: () => { throw new Error('no worker in this test') } }),
-  })
-  await store.start()
-  const first: Project = {
+async function palletStore(): Promise<PlannerStore> {
+  const store = await startedStore({
     ...new_project(Date.now()),
     cargo: [row('boxes', { name: 'Carton', length: 40, width: 30, height: 20, weight: 5, quantity: 30 }), row('crate', { name: 'Crate', quantity: 2 })],
-  }
-  expect(await store.start_first_project(first)).toBe(true)
-  const project = store.getActiveProject()
-  expect(await store.commit_change({ project, plan: solve_plan(project), reason: 'Пересчитана загрузка' })).toBe(true)
+  })
+  await storePlan(store, solve_plan(store.getActiveProject()))
   await settle()
   return store
 }
@@ -55,7 +32,7 @@ afterEach(() => vi.useRealTimers())
 
 describe('apply_pallets through the store', () => {
   it('replaces the boxes by pallet rows in one undo step and one history entry, drops the plan, and undo brings the boxes back', async () => {
-    const store = await startedStore()
+    const store = await palletStore()
     const before = store.getActiveProject()
     const undoSteps = store.getState().undo.past.length
     const historyLength = reasons(store).length
@@ -79,7 +56,7 @@ describe('apply_pallets through the store', () => {
   }, 120_000)
 
   it('refuses a result whose project changed since the calculation, leaving cargo and undo steps alone', async () => {
-    const store = await startedStore()
+    const store = await palletStore()
     const result = build_pallets(store.getActiveProject(), { spec: eur(), selectedCargoIds: ['boxes'], mixed: false })
     expect(await store.edit_project({ name: 'Renamed' })).toBe(true)
     await settle()

@@ -5,7 +5,8 @@ import type { Plan } from '../../engine/core/model'
 import { verify_plan } from '../../engine/core/verify'
 import { solve_plan } from '../../engine/solvers/solvePlan'
 import { translate } from '../../engine/i18n'
-import { FakeHost, settle, stackedJob } from '../../tests/support/calculationHost'
+import { FakeHost, stackedJob } from '../../tests/support/calculationHost'
+import { settle } from '../../tests/support/settle'
 import { create_calculation } from './index'
 import { calculate_button } from './planStatus'
 import * as T from './texts'
@@ -31,7 +32,7 @@ describe('calculate_plan', () => {
     host.lastWorker.reply({ result: solve_plan(job) })
     await settle()
     expect(calc.state.busy).toBe(false)
-    expect(host.lastWorker.terminated).toBe(true)
+    expect(host.lastWorker.terminated).toBe(1)
     expect(host.commits.map((c) => c.reason)).toEqual(['Пересчитана загрузка'])
     expect(host.notices).toEqual([fill(T.PLACED_ALL, 3)])
     // There was no plan before: nothing to step back to.
@@ -62,7 +63,7 @@ describe('calculate_plan', () => {
     host.epoch += 1
     worker.reply({ result: solve_plan(job) })
     await settle()
-    expect(worker.terminated).toBe(true)
+    expect(worker.terminated).toBe(1)
     expect(host.commits).toEqual([])
     expect(host.notices).toEqual([])
   })
@@ -73,7 +74,7 @@ describe('calculate_plan', () => {
     const first = host.lastWorker
     calc.calculate_plan(job)
     const second = host.lastWorker
-    expect(first.terminated).toBe(true)
+    expect(first.terminated).toBe(1)
     first.reply({ result: solve_plan(job) })
     first.fail()
     await settle()
@@ -126,7 +127,8 @@ describe('calculate_plan', () => {
     calc.cancel_run()
     worker.reply({ result: solve_plan(job) })
     await settle()
-    expect(worker.terminated).toBe(true)
+    // Ended by the cancel, and once more by the reply that came from it after.
+    expect(worker.terminated).toBeGreaterThan(0)
     expect(calc.state.busy).toBe(false)
     expect(host.commits).toEqual([])
     expect(host.notices).toEqual([])
@@ -214,7 +216,7 @@ describe.each(SEARCHES)('$name', ({ start, reply, accept, shown, reason }) => {
     const other = setup(true)
     start(other.calc)
     other.calc.stop_search()
-    expect(other.host.lastWorker.terminated).toBe(true)
+    expect(other.host.lastWorker.terminated).toBe(1)
     expect(other.calc.state.busy).toBe(false)
     expect(other.host.notices).toEqual([T.SEARCH_STOPPED])
   })

@@ -3,8 +3,12 @@ import { set_cloud_performer } from '../../host/services/cloud/cloudCall'
 import { FakeRecoveryStore } from '../../tests/support/fakeRecoveryStore'
 import { testStore } from '../../tests/support/testStore'
 import { EDIT_SETTLE_MS, SYNC_INTERVAL_MS } from './syncRhythm'
+import { settle } from '../../tests/support/settle'
 
 const ORG = '0b7c3a52-7d4e-4c1a-9f3e-2a6b8c9d0e1f'
+
+// A tick's digest is real asynchronous work, let finish on the real event loop without moving the fake clock.
+const DIGEST_TURNS = 100
 
 // The real store and sync over cloud_call; the service answers every status read with the bound version,
 // and the window's signals are plain values the case turns.
@@ -35,17 +39,13 @@ async function syncingStore() {
   sync.setContext({ userId: 'u1', organization: ORG })
   await sync.checkpoint(store.controller.snapshot(), 3)
   sync.enable()
-  await drain()
+  await settle(DIGEST_TURNS)
   await vi.advanceTimersByTimeAsync(EDIT_SETTLE_MS)
-  await drain()
+  await settle(DIGEST_TURNS)
   calls.length = 0
   return { store, calls, page }
 }
 
-// The real timer, taken before the clock is faked: a tick's digest is real asynchronous work, which is let
-// finish without moving the fake clock.
-const realSetTimeout = globalThis.setTimeout
-const drain = () => new Promise((resolve) => realSetTimeout(resolve, 100))
 
 beforeEach(() => void vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date'] }))
 afterEach(() => {
@@ -58,19 +58,19 @@ describe('the rhythm of automatic sync', () => {
     const { store, calls, page } = await syncingStore()
     // Two intervals: a tick within 15 s of the cloud's last answer asks nothing, whenever that answer came.
     await vi.advanceTimersByTimeAsync(2 * SYNC_INTERVAL_MS)
-    await drain()
+    await settle(DIGEST_TURNS)
     expect(calls.length).toBeGreaterThan(0)
     expect(new Set(calls)).toEqual(new Set(['GET /workspace/status']))
     const asked = calls.length
     page.visible = false
     await vi.advanceTimersByTimeAsync(2 * SYNC_INTERVAL_MS)
-    await drain()
+    await settle(DIGEST_TURNS)
     expect(calls).toHaveLength(asked)
     page.visible = true
     store.cloud.sync.disable()
     expect(page.wake).toBeNull()
     await vi.advanceTimersByTimeAsync(3 * SYNC_INTERVAL_MS)
-    await drain()
+    await settle(DIGEST_TURNS)
     expect(calls).toHaveLength(asked)
   })
 
@@ -78,16 +78,16 @@ describe('the rhythm of automatic sync', () => {
     const { calls, page } = await syncingStore()
     page.online = false
     await vi.advanceTimersByTimeAsync(2 * SYNC_INTERVAL_MS)
-    await drain()
+    await settle(DIGEST_TURNS)
     expect(calls).toEqual([])
     page.online = true
     page.visible = false
     page.wake?.()
-    await drain()
+    await settle(DIGEST_TURNS)
     expect(calls).toEqual([])
     page.visible = true
     page.wake?.()
-    await drain()
+    await settle(DIGEST_TURNS)
     expect(calls).toEqual(['GET /workspace/status'])
   })
 })

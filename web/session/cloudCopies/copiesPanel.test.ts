@@ -5,6 +5,7 @@ import { projectWithPlan, snapshotOf, workspaceOf } from '../../tests/workspace/
 import { createCloudSyncService } from '../cloudSync/cloudSyncService'
 import { createCloudCopies } from './cloudCopies'
 import { createCopiesPanel, HIDDEN_COPIES, type CopiesPanelState } from './copiesPanel'
+import { settle } from '../../tests/support/settle'
 
 const USER = 'u1'
 const SPACE = '0b7c3a52-7d4e-4c1a-9f3e-2a6b8c9d0e1f'
@@ -40,8 +41,6 @@ function panelWith(answers: Answers) {
   })
   return { panel, sync, notices, state: () => state }
 }
-
-const settle = () => new Promise((resolve) => setTimeout(resolve, 20))
 
 describe('the cloud copies panel', () => {
   it('connects the personal space, then reads its copy with every button free again', async () => {

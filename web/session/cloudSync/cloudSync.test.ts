@@ -7,6 +7,7 @@ import { projectWithPlan, sampleSnapshot } from '../../tests/workspace/fixtures'
 import { to_cloud_document, type CloudDocument } from './cloudDocument'
 import { CloudSync, type CloudSyncAdapter, type CloudSyncState } from './cloudSync'
 import { parse_sync_binding } from './syncBinding'
+import { settle } from '../../tests/support/settle'
 
 const ORG = 'org-1'
 const USER = 'user-1'
@@ -263,7 +264,7 @@ describe('the 45 s limit of a tick', () => {
     // The digests finish outside the timers, so each step also lets the event loop turn.
     for (let i = 0; i < 5000 && states.at(-1)?.status !== 'syncing'; i++) {
       await vi.advanceTimersByTimeAsync(1)
-      await new Promise((resolve) => setImmediate(resolve))
+      await settle(1)
     }
     expect(states.at(-1)?.status).toBe('syncing')
     await vi.advanceTimersByTimeAsync(45_000)

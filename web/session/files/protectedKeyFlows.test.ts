@@ -17,25 +17,13 @@ import { filePanel, testStore } from '../../tests/support/testStore'
 import { sampleSnapshot } from '../../tests/workspace/fixtures'
 import type { PlannerStore } from '../store/store'
 import type { FileBinding, WorkspaceFilePort } from './fileFlows'
+import { idle, until } from '../../tests/support/settle'
 
 beforeAll(async () => {
   await import('../../tests/browser/scripted_host.js')
 })
 
-const realImmediate = globalThis.setImmediate
-async function settle(rounds = 40): Promise<void> {
-  for (let i = 0; i < rounds; i++) await new Promise((resolve) => realImmediate(resolve))
-}
-async function idle(store: PlannerStore): Promise<void> {
-  for (let i = 0; i < 2000 && (store.getState().recovery.busy || store.getState().recovery.committing); i++) await settle(1)
-}
-
-// Real timers: the scripted host answers on its own timers. The autosave's pause is waited for, not timed.
-async function until(done: () => boolean): Promise<void> {
-  for (let i = 0; i < 400 && !done(); i++) await new Promise((resolve) => setTimeout(resolve, 10))
-  expect(done()).toBe(true)
-}
-
+// Real timers: the scripted host answers on its own timers. The autosave's pause is waited for (`until`), not timed.
 const none = credentialStatus as CredentialStatus
 const status = (storage: 'vault' | 'session'): CredentialStatus => ({ ...none, configured: true, storage, label: 'sk-or-v1-…mnop' })
 const committed = (storage: 'vault' | 'session') => ({ reply: { ok: true, value: { credentialImported: true, credential: status(storage) } } })

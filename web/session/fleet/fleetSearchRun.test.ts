@@ -4,7 +4,7 @@ import type { FleetOptions, Project } from '../../engine/core/model'
 import { select_fleet } from '../../engine/solvers/fleetSearch'
 import { FLEET_CHECK_PRESETS } from '../../engine/solvers/fleetTexts'
 import { project, row } from '../../tests/planner/fixtures'
-import { FakeWorker } from '../../tests/support/calculationHost'
+import { FakeWorker } from '../../tests/support/workers'
 import { create_fleet_search, FLEET_WATCHDOG_MS, IDLE_FLEET_SEARCH, type FleetSearchState } from './fleetSearchRun'
 import { FLEET_RUN } from './fleetRunTexts'
 
@@ -53,7 +53,7 @@ describe('the fleet search run', () => {
     workers[0]!.reply({ result: found })
     expect(h.state.phase).toBe('results')
     expect(h.state.chosenId).toBe('20dc-1')
-    expect([workers[0]!.terminated, timers[0]!.cleared]).toEqual([true, true])
+    expect([workers[0]!.terminated, timers[0]!.cleared]).toEqual([1, true])
     search.choose('current')
     expect(h.state.chosenId).toBe('current')
   })
@@ -73,7 +73,7 @@ describe('the fleet search run', () => {
     const { h, search, workers, timers } = harness()
     search.search(options)
     timers[0]!.callback()
-    expect([h.state.phase, h.state.message, workers[0]!.terminated]).toEqual(['idle', FLEET_RUN.timeout, true])
+    expect([h.state.phase, h.state.message, workers[0]!.terminated]).toEqual(['idle', FLEET_RUN.timeout, 1])
     workers[0]!.reply({ result: found })
     expect(h.state.result).toBeNull()
   })
@@ -97,7 +97,7 @@ describe('the fleet search run', () => {
     h.applying = applying
     h.project = { ...job, cargo: [row('a', { quantity: 5 })] }
     search.project_changed()
-    expect([h.state.message, h.state.phase, workers[0]!.terminated]).toEqual([message, phase, true])
+    expect([h.state.message, h.state.phase, workers[0]!.terminated]).toEqual([message, phase, 1])
     workers[0]!.reply({ result: found })
     expect(h.state.result).toBeNull()
   })
@@ -106,7 +106,7 @@ describe('the fleet search run', () => {
     const { h, search, workers } = harness()
     search.search(options)
     search.stop()
-    expect([h.state.phase, h.state.message, workers[0]!.terminated]).toEqual(['idle', FLEET_RUN.cancelled, true])
+    expect([h.state.phase, h.state.message, workers[0]!.terminated]).toEqual(['idle', FLEET_RUN.cancelled, 1])
     search.close()
     expect(h.state).toBe(IDLE_FLEET_SEARCH)
   })

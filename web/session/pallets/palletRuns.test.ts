@@ -5,7 +5,7 @@ import type { Project } from '../../engine/core/model'
 import { build_pallets, type PalletBuildOptions } from '../../engine/solvers/palletBuild'
 import { PALLET_VALIDATION_FAILED } from '../../engine/solvers/palletTexts'
 import { project, row } from '../../tests/planner/fixtures'
-import { FakeWorker } from '../../tests/support/calculationHost'
+import { FakeWorker } from '../../tests/support/workers'
 import { PALLETS_FAILED } from '../workers/palletsProtocol'
 import { create_pallet_runs, IDLE_PALLET_RUN, type PalletRunState } from './palletRuns'
 
@@ -42,7 +42,7 @@ describe('the pallet run', () => {
     workers[0]!.reply(answer(job))
     expect(h.state.running).toBe(false)
     expect(h.state.result?.pallets.length).toBe(1)
-    expect(workers[0]!.terminated).toBe(true)
+    expect(workers[0]!.terminated).toBe(1)
   })
 
   it.each([

@@ -10,6 +10,7 @@ import {
   WorkspaceRecoveryUnreadable,
   type ReconcileTimers,
 } from './recoveryProtocol'
+import { settle } from '../../tests/support/settle'
 
 const record = { fileName: 'w.stowra', savedDigest: null, savedAt: '2026-03-01T10:00:00.000Z', envelope: '{"a":1}' }
 
@@ -62,7 +63,7 @@ describe('save_host_recovery', () => {
     fake.loseReplyAfterApply = true
     fake.holdReads = true
     const saving = save_host_recovery(fake, record, null, timers)
-    await new Promise((resolve) => setImmediate(resolve))
+    await settle(1)
     expire()
     await expect(saving).rejects.toBeInstanceOf(WorkspaceRecoveryUnconfirmed)
     fake.releaseReads()

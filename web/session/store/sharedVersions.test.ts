@@ -1,19 +1,15 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { new_project } from '../../engine/core'
-import { FakeRecoveryStore } from '../../tests/support/fakeRecoveryStore'
 import { row } from '../../tests/planner/fixtures'
 import { projectWithPlan } from '../../tests/workspace/fixtures'
-import { testStore } from '../../tests/support/testStore'
+import { startedStore } from '../../tests/support/testStore'
 import { LAYOUT_REJECTED } from './pipeline'
 import { SHARED_LINKS_KEY } from './sharedVersions'
 
-async function startedStore(storage: Map<string, string>) {
-  const store = testStore(new FakeRecoveryStore(), {
+function storeOver(storage: Map<string, string>) {
+  return startedStore({ ...new_project(Date.now()), cargo: [row('x', { name: 'Local', quantity: 1 })] }, {
     storage: { getItem: (k) => storage.get(k) ?? null, setItem: (k, v) => void storage.set(k, v) },
   })
-  await store.start()
-  expect(await store.start_first_project({ ...new_project(Date.now()), cargo: [row('x', { name: 'Local', quantity: 1 })] })).toBe(true)
-  return store
 }
 
 beforeEach(() => {
@@ -25,7 +21,7 @@ afterEach(() => vi.useRealTimers())
 describe('opening a shared version', () => {
   it('adds the version as the active project the first time and updates that project the next time', async () => {
     const storage = new Map<string, string>()
-    const store = await startedStore(storage)
+    const store = await storeOver(storage)
     const shared = projectWithPlan('remote-id', { name: 'Shared' })
     expect(await store.open_shared_version('link-1', 3, shared)).toBe(true)
     const first = store.getActiveProject()
@@ -42,7 +38,7 @@ describe('opening a shared version', () => {
   })
 
   it('refuses a plan that does not fit its project and changes nothing', async () => {
-    const store = await startedStore(new Map())
+    const store = await storeOver(new Map())
     const { project, plan } = projectWithPlan('remote-id')
     const broken = { ...plan, placements: plan.placements.map((p) => ({ ...p, x: p.x + 100_000 })) }
     const before = store.getWorkspace()

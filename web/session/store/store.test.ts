@@ -6,19 +6,14 @@ import { WAIT_FOR_SAVING } from '../recovery/recoveryController'
 import { RECONCILE_LIMIT_MS } from '../recovery/recoveryProtocol'
 import { sampleSnapshot } from '../../tests/workspace/fixtures'
 import { row } from '../../tests/planner/fixtures'
-import { FakeWorker } from '../../tests/support/calculationHost'
+import { FakeWorker } from '../../tests/support/workers'
 import { solve_plan } from '../../engine/solvers/solvePlan'
 import { new_project, type Project } from '../../engine/core'
 import type { CalculationsFactory } from './store'
 import { CHANGED_IN_ANOTHER_TAB, type PlannerStore } from './store'
 import { filePanel, noCalculationWorker, testStore } from '../../tests/support/testStore'
 import { create_calculation } from '../calculation'
-
-const realImmediate = globalThis.setImmediate
-// Lets the promise chains and Web Crypto work that the fake clock does not drive run to their end.
-async function settle(rounds = 30): Promise<void> {
-  for (let i = 0; i < rounds; i++) await new Promise((resolve) => realImmediate(resolve))
-}
+import { settle } from '../../tests/support/settle'
 
 function makeStore(fake: FakeRecoveryStore, calculations: CalculationsFactory = noCalculationWorker): PlannerStore {
   return testStore(fake, { calculations })

@@ -2,10 +2,10 @@ import { describe, expect, it } from 'vitest'
 import { project, row } from '../../tests/planner/fixtures'
 import type { FleetOptions } from '../../engine/core/model'
 import { FLEET_CHECK_PRESETS, FLEET_NO_CARGO, FLEET_SEARCH_FAILED } from '../../engine/solvers/fleetTexts'
-import type { PackingWorker } from '../calculation/host'
 import { start_fleet_search, type FleetAnswer } from './fleetClient'
 import { parse_fleet_reply, type FleetReply } from './fleetProtocol'
 import { handle_fleet_message } from './fleetService'
+import { FakeWorker } from '../../tests/support/workers'
 
 const options: FleetOptions = { presetIds: ['40hc', '20dc'], maxVehicles: 10, objective: 'units', rates: {}, currency: 'EUR', rateDate: '2026-12-15' }
 const job = project([row('a', { quantity: 4 })])
@@ -35,24 +35,7 @@ describe('fleet worker messages', () => {
   ])('answers $name and nothing else', ({ data, want }) => expect(run(data)).toEqual([{ error: want }]))
 })
 
-/** A stand-in for the browser's Worker, which Node does not offer; it records what the client does. */
-class RecordingWorker implements PackingWorker {
-  posted: unknown[] = []
-  terminated = 0
-  onmessage: ((event: MessageEvent) => void) | null = null
-  onerror: ((event: ErrorEvent) => void) | null = null
-  postMessage(message: unknown) {
-    this.posted.push(message)
-  }
-  terminate() {
-    this.terminated++
-  }
-  answer(data: unknown) {
-    this.onmessage?.({ data } as MessageEvent)
-  }
-}
-
-function started(worker = new RecordingWorker()) {
+function started(worker = new FakeWorker()) {
   const progress: unknown[] = []
   const answers: FleetAnswer[] = []
   const search = start_fleet_search({ project: job, options }, { onProgress: (p) => progress.push(p), onAnswer: (a) => answers.push(a) }, () => worker)
@@ -63,18 +46,18 @@ describe('start_fleet_search', () => {
   it('passes progress on, takes the first answer and terminates the worker', () => {
     const { worker, progress, answers } = started()
     expect(worker.posted).toEqual([{ project: job, options }])
-    worker.answer({ progress: { attempts: 1, total: 3 } })
-    worker.answer({ error: 'x' })
-    worker.answer({ error: 'y' })
-    worker.answer({ progress: { attempts: 2, total: 3 } })
+    worker.reply({ progress: { attempts: 1, total: 3 } })
+    worker.reply({ error: 'x' })
+    worker.reply({ error: 'y' })
+    worker.reply({ progress: { attempts: 2, total: 3 } })
     expect(progress).toEqual([{ attempts: 1, total: 3 }])
     expect(answers).toEqual([{ error: 'x' }])
     expect(worker.terminated).toBe(1)
   })
 
   it.each([
-    { name: 'a reply of another shape', act: (w: RecordingWorker) => w.answer({ result: 1 }) },
-    { name: 'a worker that fails to run', act: (w: RecordingWorker) => w.onerror?.({} as ErrorEvent) },
+    { name: 'a reply of another shape', act: (w: FakeWorker) => w.reply({ result: 1 }) },
+    { name: 'a worker that fails to run', act: (w: FakeWorker) => w.fail() },
   ])('reports $name as a failure', ({ act }) => {
     const { worker, answers } = started()
     act(worker)
@@ -92,8 +75,8 @@ describe('start_fleet_search', () => {
   it('stops: the worker is terminated and its late messages are dropped', () => {
     const { worker, progress, answers, search } = started()
     search.stop()
-    worker.answer({ progress: { attempts: 1, total: 3 } })
-    worker.answer({ error: 'late' })
+    worker.reply({ progress: { attempts: 1, total: 3 } })
+    worker.reply({ error: 'late' })
     expect(worker.terminated).toBe(1)
     expect([progress, answers]).toEqual([[], []])
   })

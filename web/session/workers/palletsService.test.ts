@@ -3,10 +3,10 @@ import { project, row } from '../../tests/planner/fixtures'
 import { PALLET_PRESETS } from '../../engine/core/catalogue'
 import { i18n } from '../../engine/i18n'
 import { PALLET_TARE_REQUIRED } from '../../engine/solvers/palletTexts'
-import type { PackingWorker } from '../calculation/host'
 import { start_pallet_build } from './palletsClient'
 import { parse_pallets_reply, PALLETS_FAILED, type PalletsReply } from './palletsProtocol'
 import { handle_pallets_message } from './palletsService'
+import { FakeWorker } from '../../tests/support/workers'
 
 const spec = (id: string) => structuredClone(PALLET_PRESETS.find((p) => p.id === id)!.spec)
 const job = project([row('a', { name: 'Carton', length: 40, width: 30, height: 20, weight: 5, quantity: 6 })])
@@ -49,40 +49,23 @@ describe('pallet worker messages', () => {
   })
 })
 
-/** A stand-in for the browser's Worker, which Node does not offer; it records what the client does. */
-class RecordingWorker implements PackingWorker {
-  posted: unknown[] = []
-  terminated = 0
-  onmessage: ((event: MessageEvent) => void) | null = null
-  onerror: ((event: ErrorEvent) => void) | null = null
-  postMessage(message: unknown) {
-    this.posted.push(message)
-  }
-  terminate() {
-    this.terminated++
-  }
-  answer(data: unknown) {
-    this.onmessage?.({ data } as MessageEvent)
-  }
-}
-
 describe('start_pallet_build', () => {
   it('posts the request, takes the first answer and terminates the worker', () => {
-    const worker = new RecordingWorker()
+    const worker = new FakeWorker()
     const answers: PalletsReply[] = []
     start_pallet_build(request() as never, (r) => answers.push(r), () => worker)
     expect(worker.posted).toEqual([request()])
-    worker.answer({ error: 'x' })
-    worker.answer({ error: 'y' })
+    worker.reply({ error: 'x' })
+    worker.reply({ error: 'y' })
     expect(answers).toEqual([{ error: 'x' }])
     expect(worker.terminated).toBe(1)
   })
 
   it.each([
-    { name: 'a reply of another shape', act: (w: RecordingWorker) => w.answer({ result: 1 }) },
-    { name: 'a worker that fails to run', act: (w: RecordingWorker) => w.onerror?.({} as ErrorEvent) },
+    { name: 'a reply of another shape', act: (w: FakeWorker) => w.reply({ result: 1 }) },
+    { name: 'a worker that fails to run', act: (w: FakeWorker) => w.fail() },
   ])('answers $name with the general failure', ({ act }) => {
-    const worker = new RecordingWorker()
+    const worker = new FakeWorker()
     const answers: PalletsReply[] = []
     start_pallet_build(request() as never, (r) => answers.push(r), () => worker)
     act(worker)
@@ -98,10 +81,10 @@ describe('start_pallet_build', () => {
   })
 
   it('stops: the worker is terminated and its late answer is dropped', () => {
-    const worker = new RecordingWorker()
+    const worker = new FakeWorker()
     const answers: PalletsReply[] = []
     start_pallet_build(request() as never, (r) => answers.push(r), () => worker).stop()
-    worker.answer({ error: 'late' })
+    worker.reply({ error: 'late' })
     expect(worker.terminated).toBe(1)
     expect(answers).toEqual([])
   })

@@ -1,29 +1,11 @@
-// A small in-memory CalculationHost and a scripted Worker for the calculation tests.
+// A small in-memory CalculationHost for the calculation tests, whose workers are FakeWorkers.
 
 import { at, body, planOf, project, row } from '../planner/fixtures'
 import type { Plan, Project } from '../../engine/core/model'
 import type { Workspace } from '../../engine/workspace/workspaceRecord'
 import { verify_plan } from '../../engine/core/verify'
-import type { CalculationHost, PackingWorker, RunState, UndoEntry } from '../../session/calculation/host'
-
-export class FakeWorker implements PackingWorker {
-  posted: unknown[] = []
-  terminated = false
-  onmessage: ((event: MessageEvent) => void) | null = null
-  onerror: ((event: ErrorEvent) => void) | null = null
-  postMessage(message: unknown): void {
-    this.posted.push(structuredClone(message))
-  }
-  terminate(): void {
-    this.terminated = true
-  }
-  reply(data: unknown): void {
-    this.onmessage?.({ data } as MessageEvent)
-  }
-  fail(): void {
-    this.onerror?.({} as ErrorEvent)
-  }
-}
+import type { CalculationHost, RunState, UndoEntry } from '../../session/calculation/host'
+import { FakeWorker } from './workers'
 
 export class FakeHost implements CalculationHost {
   ws: Workspace
@@ -125,5 +107,3 @@ export function stackedJob(): { job: Project; plan: Plan } {
   return { job, plan }
 }
 
-/** Lets the promise chains started by a worker reply settle. */
-export const settle = () => new Promise((resolve) => setTimeout(resolve, 0))

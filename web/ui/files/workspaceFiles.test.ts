@@ -12,15 +12,7 @@ import { content_digest } from '../../engine/workspace/contentDigest'
 import { FILE_SAVED, PASSWORDS_RULE, RECOVERY_NOT_UPDATED, WORKSPACE_SAVED } from '../../session/files/fileFlows'
 import { FILE_CHANGED, type FileBridge } from '../../session/files/fileOperations'
 import { workspaceFilePortOf } from '../../session/files/filePort'
-
-const realImmediate = globalThis.setImmediate
-async function settle(rounds = 40): Promise<void> {
-  for (let i = 0; i < rounds; i++) await new Promise((resolve) => realImmediate(resolve))
-}
-
-async function idle(store: PlannerStore): Promise<void> {
-  for (let i = 0; i < 2000 && (store.getState().recovery.busy || store.getState().recovery.committing); i++) await settle(1)
-}
+import { idle, settle } from '../../tests/support/settle'
 
 const sha = (text: string) => createHash('sha256').update(text).digest('hex')
 

@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest'
 import { attach_cloud_page, type CloudPage } from './cloudPage'
 import { SessionSupersededError } from './cloudError'
 import { CloudSessionCoordinator, SESSION_STORAGE_KEY, type CloudSessionEvent } from './sessionCoordinator'
+import { settle } from '../../../tests/support/settle'
 
 const session = (id: string | null) => ({ user: id ? { id, email: 'a@b.example' } : null, organizations: [] })
 
@@ -41,11 +42,10 @@ describe('CloudSessionCoordinator.run', () => {
     const { coordinator, events } = watched()
     const read = deferred<unknown>()
     const order: string[] = []
-    const flush = () => new Promise((resolve) => setTimeout(resolve, 0))
     const first = coordinator.run({ path: '/session', method: 'GET' }, async () => (order.push('read'), read.promise))
-    await flush()
+    await settle()
     const signIn = coordinator.run({ path: '/session', method: 'POST' }, async () => (order.push('post'), session('u2')))
-    await flush()
+    await settle()
     expect(order).toEqual(['read'])
     read.resolve(session('u1'))
     await expect(first).rejects.toBeInstanceOf(SessionSupersededError)
