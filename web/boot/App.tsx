@@ -6,7 +6,6 @@ import { msg } from '../engine/i18n/messages'
 import { errorMessage } from '../host/services/errorMessage'
 import { PlannerRoot } from '../frame/PlannerRoot'
 import { HostActionsProvider } from '../ui/kit/hostActions'
-import { useDesktopMenu } from '../frame/desktopMenu'
 import { useWorkspaceFileActions } from '../ui/files/WorkspaceFiles'
 import { PlannerProvider, usePlanner, usePlannerStore } from '../ui/kit/usePlanner'
 import { AppPanel } from '../ui/navigation/AppPanel'
@@ -15,7 +14,6 @@ import type { DesktopShell } from '../host/services/desktopShell'
 import { DesktopIntegration } from '../frame/DesktopIntegration'
 import { decideHostClose, hostCloseFailed, type HostCloseDeps } from '../frame/hostCloseDecision'
 import { useMenuCommands } from '../frame/useMenuCommands'
-import { DESKTOP_PAGE_SHORTCUTS } from '../frame/pageShortcuts'
 import { WorkspaceFilesMount } from '../frame/WorkspaceFilesMount'
 import { AssistantConnector } from '../ui/ai/assistant/AssistantConnector'
 import { CloudAccountButton } from '../ui/account/CloudAccountButton'
@@ -30,7 +28,6 @@ const FILE_NOT_OPENED = msg('Файл «{p0}» не открыт. {p1}')
 
 function DesktopWiring({ shell, store }: { shell: DesktopShell; store: PlannerStore }) {
   const files = useWorkspaceFileActions()
-  const { context, handlers } = useDesktopMenu()
   const closeDeps: HostCloseDeps = {
     updateApplying: () => store.getState().updateApplying,
     setUpdateApplying: store.setUpdateApplying,
@@ -50,7 +47,7 @@ function DesktopWiring({ shell, store }: { shell: DesktopShell; store: PlannerSt
       if (status.state === 'error' && store.getState().updateApplying) store.setUpdateApplying(false)
     })
   }, [shell, store])
-  const menu = useMenuCommands({ platform: shell.runtime.platform, rendererShortcuts: DESKTOP_PAGE_SHORTCUTS, context, handlers })
+  const menu = useMenuCommands({ onStates: shell.publishMenuState })
   useStaleRefresh(shell)
   return (
     <DesktopIntegration
@@ -65,7 +62,6 @@ function DesktopWiring({ shell, store }: { shell: DesktopShell; store: PlannerSt
       }}
       onFileRefused={(file) => store.notify(FILE_NOT_OPENED, { p0: file.name, p1: t(errorMessage(file.code, file)) })}
       onMenuCommand={menu.dispatch}
-      menuState={menu.states}
     />
   )
 }
@@ -84,6 +80,7 @@ export function App({ shell, store, reload }: { shell: DesktopShell; store: Plan
         <WorkspaceFilesMount shell={shell}>
           <PlannerRoot
             platform={shell.runtime.platform}
+            desktop={shell.runtime.kind === 'desktop'}
             reload={reload}
             version={shell.app.version}
             topBarStatus={<CloudSyncLine />}

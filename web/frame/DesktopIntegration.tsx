@@ -1,11 +1,11 @@
 // The page's side of the desktop shell's window duties, mounted once: close requests,
-// workspace files opened from outside, the native menu's commands, labels and states.
+// workspace files opened from outside, the native menu's commands and labels.
 import { useCallback, useEffect, useRef, useState } from 'react'
 import { t } from '../engine/i18n'
 import { useLanguage } from '../ui/kit/useLanguage'
 import type { CloseDecision, CloseRequest } from '../host/services/closeRequests'
 import type { DesktopShell } from '../host/services/desktopShell'
-import { isMenuCommand, menuCommands, translateMenuLabels, type MenuCommand, type MenuStates } from '../host/services/menuCommands'
+import { translateMenuLabels } from '../session/commands/menuCommands'
 import type { RefusedFile } from '../host/services/fileOpened'
 import type { FileDescriptor } from '../host/contract/hostTypes'
 import { Dialog } from '../ui/kit/Dialog'
@@ -23,11 +23,11 @@ export interface DesktopIntegrationProps {
   openDescriptor?: (descriptor: FileDescriptor) => void
   /** A file handed over from outside that could not be opened; the user is told which and why. */
   onFileRefused?: (file: RefusedFile) => void
-  onMenuCommand?: (command: MenuCommand) => void
-  menuState?: MenuStates
+  /** A command chosen in the native menu, by its id. */
+  onMenuCommand?: (action: string) => void
 }
 
-export function DesktopIntegration({ shell, closesWithoutLoss, decideClose, onCloseFailed, openDescriptor, onFileRefused, onMenuCommand, menuState }: DesktopIntegrationProps) {
+export function DesktopIntegration({ shell, closesWithoutLoss, decideClose, onCloseFailed, openDescriptor, onFileRefused, onMenuCommand }: DesktopIntegrationProps) {
   const [question, setQuestion] = useState<((decision: CloseDecision) => void) | null>(null)
   const latest = useRef({ closesWithoutLoss, decideClose, onCloseFailed, openDescriptor, onFileRefused, onMenuCommand })
   latest.current = { closesWithoutLoss, decideClose, onCloseFailed, openDescriptor, onFileRefused, onMenuCommand }
@@ -65,24 +65,12 @@ export function DesktopIntegration({ shell, closesWithoutLoss, decideClose, onCl
     )
   }, [shell, hasOpener])
 
-  useEffect(
-    () =>
-      shell.onMenuCommand((action) => {
-        if (isMenuCommand(action)) latest.current.onMenuCommand?.(action)
-      }),
-    [shell],
-  )
+  useEffect(() => shell.onMenuCommand((action) => latest.current.onMenuCommand?.(action)), [shell])
 
   const language = useLanguage()
   useEffect(() => {
     shell.publishMenuLabels(translateMenuLabels((text) => t(text)))
   }, [shell, language])
-
-  const stateKey = menuState ? menuCommands.map((command) => (menuState[command] ? '1' : '0')).join('') : ''
-  useEffect(() => {
-    if (menuState) shell.publishMenuState(menuState)
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- the key says when the states changed
-  }, [shell, stateKey])
 
   if (!question) return null
   return (

@@ -8,7 +8,8 @@ import { HelpPage } from '../ui/help/HelpPage'
 import { ProjectsPage } from '../ui/projects/ProjectsPage'
 import type { PageId } from '../ui/navigation/navigation'
 import { usePlanner, usePlannerStore } from '../ui/kit/usePlanner'
-import { useProjectActions } from './page/projectActions'
+import { run_command } from '../session/commands/commandTable'
+import { add_new_project } from '../session/commands/newProject'
 import { useProjectFiles } from '../ui/files/useProjectFiles'
 import { activeProjectOf, useActiveProject, useCanEdit } from '../ui/kit/selectors'
 import { useHostActions } from '../ui/kit/hostActions'
@@ -19,7 +20,6 @@ function Projects() {
   const projects = usePlanner((s) => s.workspace.projects)
   const activeId = usePlanner((s) => activeProjectOf(s).id)
   const canEdit = useCanEdit()
-  const actions = useProjectActions()
   const files = useProjectFiles()
   return (
     <ProjectsPage
@@ -29,7 +29,7 @@ function Projects() {
       language={language}
       bodyName={(p) => translate_current(p.equipment.name)}
       onOpen={(id) => void store.switch_project(id)}
-      onNewProject={() => void actions.startNewProject()}
+      onNewProject={() => run_command(store, 'new')}
       onImport={files.importProject}
       onAddProject={(project) => store.add_project(project)}
       onDownload={files.downloadProject}
@@ -73,7 +73,7 @@ function Help() {
       onNotice={(text) => store.notify(text)}
       onOpenCloud={() => store.open_dialog({ kind: 'cloud' })}
       onLegacyExample={() => {
-        void store.add_project(sample_project(Date.now(), translate_current)).then((added) => {
+        void add_new_project(store, sample_project(Date.now(), translate_current)).then((added) => {
           if (added) store.calculations.calculate_plan(store.getActiveProject())
         })
       }}

@@ -10,12 +10,12 @@ import { recent_projects } from '../ui/projects/projectCards'
 import { Sidebar } from '../ui/navigation/Sidebar'
 import { TopBar } from '../ui/navigation/TopBar'
 import { WorkspaceFileButton } from '../ui/navigation/WorkspaceFileButton'
-import { usePlanner, usePlannerStore, useWorkspaceController } from '../ui/kit/usePlanner'
+import { usePlanner, usePlannerStore } from '../ui/kit/usePlanner'
 import { PlannerPage } from './page/PlannerPage'
 import { useWorkspaceFileActions } from '../ui/files/WorkspaceFiles'
 import { createUsageTracker, mark_sensitive_boot, type MeasurementHost } from '../session/usageTracker'
-import { useProjectActions } from './page/projectActions'
-import { useUndoShortcuts } from './useUndoShortcuts'
+import { run_command } from '../session/commands/commandTable'
+import { useCommandKeys } from './useCommandKeys'
 import { usePlannerFreeze } from './usePlannerFreeze'
 import { useActiveProject, useCanEdit } from '../ui/kit/selectors'
 import { DialogHost } from './DialogHost'
@@ -58,6 +58,8 @@ function useFrameTopBar(page: string) {
 
 export interface PlannerRootProps {
   platform: string
+  /** The page runs in the desktop shell: the menu's page shortcuts work. */
+  desktop: boolean
   reload: () => void
   version: string
   /** The cloud sync indicator, first on the top bar's right. */
@@ -68,10 +70,9 @@ export interface PlannerRootProps {
   topBarAccount?: ReactNode
 }
 
-export function PlannerRoot({ platform, reload, version, topBarStatus, topBarExtras, topBarAccount }: PlannerRootProps) {
+export function PlannerRoot({ platform, desktop, reload, version, topBarStatus, topBarExtras, topBarAccount }: PlannerRootProps) {
   const store = usePlannerStore()
-  useWorkspaceController(platform)
-  useUndoShortcuts()
+  useCommandKeys(platform, desktop)
   const frozen = usePlanner((s) => s.updateApplying)
   usePlannerFreeze(frozen)
   const page = usePlanner((s) => s.preferences.page ?? 'planner')
@@ -80,7 +81,6 @@ export function PlannerRoot({ platform, reload, version, topBarStatus, topBarExt
   const full = usePlanner((s) => s.experience.experience === 'full')
   const project = useActiveProject()
   const canEdit = useCanEdit()
-  const projectActions = useProjectActions()
   const files = useWorkspaceFileActions()
   const [menuOpen, setMenuOpen] = useState(false)
   const [tracker] = useState(() => {
@@ -117,7 +117,7 @@ export function PlannerRoot({ platform, reload, version, topBarStatus, topBarExt
         canEdit={canEdit}
         narrowOpen={menuOpen}
         onNavigate={navigate}
-        onNewProject={() => void projectActions.startNewProject()}
+        onNewProject={() => run_command(store, 'new')}
         onSwitchProject={(id) => {
           setMenuOpen(false)
           void store.switch_project(id)

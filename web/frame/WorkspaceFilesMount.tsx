@@ -7,7 +7,7 @@ import { useKeyConfigured } from '../ui/ai/key/useKeyConfigured'
 export function WorkspaceFilesMount({ shell, children }: { shell: DesktopShell; children: ReactNode }) {
   const configured = useKeyConfigured()
   return (
-    <WorkspaceFiles hostClose={shell.capabilities.hostClose} platform={shell.runtime.platform} keyConfigured={configured} codecCarriesKey={shell.codec.carriesKey === true}>
+    <WorkspaceFiles hostClose={shell.capabilities.hostClose} keyConfigured={configured} codecCarriesKey={shell.codec.carriesKey === true}>
       {children}
     </WorkspaceFiles>
   )

@@ -3,7 +3,6 @@ import { msg } from '../engine/i18n/messages'
 import type { PageId } from '../ui/navigation/navigation'
 
 export const CLOSE_NOTIFICATION = msg('Закрыть уведомление')
-export { NOT_AVAILABLE_YET } from '../ui/kit/texts'
 
 export const PAGE_NAMES: Record<PageId, string> = {
   planner: msg('Планировщик'),

@@ -1,6 +1,6 @@
 // The planner page: the start screen on the first run, else the active project in the simple or the full
 // layout. The layouts only place the features' connectors; every piece reads the store itself.
-import { useEffect, useMemo } from 'react'
+import { useMemo } from 'react'
 import { Settings2 } from 'lucide-react'
 import { t } from '../../engine/i18n'
 import { plan_is_current } from '../../engine/core/fingerprint'
@@ -179,14 +179,6 @@ export function PlannerPage({ version, tracker }: PlannerPageProps) {
   const full = experience === 'full'
   const trackerHooks = useMemo(() => (tracker ? { trackerStart: (id: string) => void tracker.start(id), trackerStop: () => tracker.stop() } : undefined), [tracker])
   const actions = useProjectActions(trackerHooks)
-
-  useEffect(() => {
-    const keydown = (event: KeyboardEvent) => {
-      if (event.key === 'Escape' && !store.getState().preferences.editorOpen) store.clear_selection()
-    }
-    window.addEventListener('keydown', keydown)
-    return () => window.removeEventListener('keydown', keydown)
-  }, [store])
 
   if (!ready) {
     // Waiting for the user (a password, a choice about a damaged copy) is not opening: the notice says what to do.

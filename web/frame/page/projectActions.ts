@@ -1,9 +1,10 @@
 // The start screen's and the planner heading's project actions: a new project, the demo project, the
 // table import and opening a workspace file.
 import { useMemo } from 'react'
-import { new_project, training_project } from '../../engine/core/records'
+import { training_project } from '../../engine/core/records'
 import { translate_current } from '../../engine/i18n'
 import type { PlannerStore } from '../../session/store/store'
+import { add_new_project, start_new_project } from '../../session/commands/newProject'
 import { usePlannerStore } from '../../ui/kit/usePlanner'
 import { useWorkspaceFileActions } from '../../ui/files/WorkspaceFiles'
 
@@ -18,29 +19,14 @@ export interface ProjectActionHooks {
 export function project_actions(store: PlannerStore, hooks: ProjectActionHooks = {}) {
   const firstRun = () => store.getState().experience.firstRun
 
-  async function startNewProject(): Promise<boolean> {
-    if (!store.can_edit()) return false
-    const project = new_project(Date.now(), translate_current)
-    if (firstRun()) {
-      hooks.trackerStart?.(project.id)
-      if (!(await store.start_first_project(project))) {
-        hooks.trackerStop?.()
-        return false
-      }
-      store.open_cargo_form()
-      return true
-    }
-    if (!(await store.add_project(project))) return false
-    store.set_guide_hidden(false)
-    return true
-  }
+  // The menu's "New project", with the first-run tracker following the project where this page has one.
+  const startNewProject = () => start_new_project(store, { start: hooks.trackerStart, stop: hooks.trackerStop })
 
   async function loadTrainingProject(): Promise<boolean> {
     if (!store.can_edit()) return false
     hooks.trackerStop?.()
     const project = training_project(Date.now(), translate_current)
-    const added = firstRun() ? await store.start_first_project(project) : await store.add_project(project)
-    if (!added) return false
+    if (!(await add_new_project(store, project))) return false
     store.set_guide_hidden(false)
     store.calculations.calculate_plan(store.getActiveProject())
     return true

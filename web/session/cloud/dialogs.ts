@@ -1,2 +1,3 @@
 // The cloud room's dialog kind: the account panel, with the reason a feature asked for a sign-in.
-export type CloudDialog = { kind: 'cloud'; reason?: string }
+/** The cloud panel; `signingOut` with its question how to sign out open over it. */
+export type CloudDialog = { kind: 'cloud'; reason?: string; signingOut?: boolean }

@@ -29,6 +29,7 @@ import { createViewIntents, INITIAL_VIEW, type ViewState } from './view'
 import { createDialogRuns, IDLE_DIALOG_RUNS } from './dialogRuns'
 import { open_dialog_of } from './dialogs'
 import { createCloudSlice, INITIAL_CLOUD_STATE } from '../cloud/cloudSlice'
+import { pageAction } from './pageAction'
 
 export { CHANGED_IN_ANOTHER_TAB, HISTORY_NOT_SAVED, LAYOUT_REJECTED, ORIGINAL_STORAGE_DAMAGED } from './pipeline'
 export { ANCHOR_SAVED, VERSION_RESTORED } from './historyVersions'
@@ -215,9 +216,11 @@ export function createPlannerStore(deps: PlannerDeps) {
     setPreferences({ language })
   }
 
-  // The loading instructions export belongs to the planner page, which registers it while it is shown;
-  // the native menu's "Export PDF" asks for it here.
-  let instructionsExport: (() => void) | null = null
+  // The loading instructions export belongs to the planner page and the guarded open (it asks about
+  // unsaved changes first) to the workspace files: each registers while it is shown, and the menu's
+  // "Export PDF" and "Open…" ask for them here.
+  const instructionsExport = pageAction()
+  const workspaceOpen = pageAction()
 
   controller.subscribe(experience.onControllerChange)
 
@@ -251,14 +254,13 @@ export function createPlannerStore(deps: PlannerDeps) {
     set_report_exporting: (running: boolean) => update({ reportExporting: running }),
     experience: (): Experience => state().experience.experience,
     /** Registers the planner page's instructions export; the returned function removes it. */
-    provide_instructions_export(run: () => void): () => void {
-      instructionsExport = run
-      return () => {
-        if (instructionsExport === run) instructionsExport = null
-      }
-    },
+    provide_instructions_export: instructionsExport.provide,
     /** Exports the loading instructions when the planner page is shown; elsewhere it does nothing. */
-    export_instructions: () => instructionsExport?.(),
+    export_instructions: instructionsExport.run,
+    /** Registers the workspace files' open, which asks about unsaved changes first. */
+    provide_workspace_open: workspaceOpen.provide,
+    /** Opens a workspace file through the workspace files' open. */
+    open_workspace: workspaceOpen.run,
     /** Reads the recovery copy and restores it; the page calls this once. */
     start: () => controller.bootstrap(),
   }

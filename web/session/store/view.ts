@@ -22,6 +22,8 @@ export interface ViewState extends OpenDialogs {
   shapeFilter: ShapeFilter
   /** The user hid the guide; a new or demo project shows it again. */
   guideHidden: boolean
+  /** The full layout's export menu is open. */
+  exportMenuOpen: boolean
   /** Projects whose transport tab was opened in this session: the guide counts that step as done. */
   transportOpened: readonly string[]
 }
@@ -35,6 +37,7 @@ export const INITIAL_VIEW: ViewState = Object.freeze({
   shapeFilter: 'all',
   guideHidden: false,
   ...NO_DIALOGS,
+  exportMenuOpen: false,
   transportOpened: Object.freeze([]) as readonly string[],
 })
 
@@ -124,6 +127,7 @@ export function createViewIntents(host: ViewHost) {
       if (!opened.includes(projectId)) setView({ transportOpened: [...opened, projectId] })
     },
     set_guide_hidden: (guideHidden: boolean) => setView({ guideHidden }),
+    set_export_menu_open: (exportMenuOpen: boolean) => setView({ exportMenuOpen }),
   }
 }
 

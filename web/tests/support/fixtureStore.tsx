@@ -46,7 +46,7 @@ export function FixtureRoot({ store, host = NO_HOST_ACTIONS, children }: { store
   return (
     <PlannerProvider store={store}>
       <HostActionsProvider value={host}>
-        <WorkspaceFiles hostClose platform="linux">
+        <WorkspaceFiles hostClose>
           {children}
         </WorkspaceFiles>
       </HostActionsProvider>

@@ -1,5 +1,5 @@
 // The workspace file duties of the page in one mount: the save, unlock and file panels, the
-// unsaved-changes question, Ctrl+O and Ctrl+S (Cmd on macOS), the question before unloading where the
+// unsaved-changes question, the guarded open the menu's "Open…" runs, the question before unloading where the
 // host has no close handshake, and the actions other screens call through `useWorkspaceFileActions`.
 import { createContext, useCallback, useContext, useEffect, useMemo, type ReactNode } from 'react'
 import type { Project } from '../../engine/core'
@@ -57,7 +57,6 @@ export function useWorkspaceFileActions(): WorkspaceFileActions {
 export interface WorkspaceFilesProps {
   /** The host asks the page before closing: no page-level question before unloading then. */
   hostClose: boolean
-  platform: string
   keyConfigured?: boolean
   codecCarriesKey?: boolean
   children?: ReactNode
@@ -75,7 +74,7 @@ function exportOutcome(result: ExportResult): OperationOutcome {
   return { status: 'error', code: result.error.code }
 }
 
-export function WorkspaceFiles({ hostClose, platform, keyConfigured = false, codecCarriesKey = false, children }: WorkspaceFilesProps) {
+export function WorkspaceFiles({ hostClose, keyConfigured = false, codecCarriesKey = false, children }: WorkspaceFilesProps) {
   const store = usePlannerStore()
   const controller = store.controller
   const recovery = usePlanner((s) => s.recovery)
@@ -151,20 +150,8 @@ export function WorkspaceFiles({ hostClose, platform, keyConfigured = false, cod
     [open, guard, confirm, controller, store, exportBlob, exportFile, notifyExport],
   )
 
-  useEffect(() => {
-    const keydown = (event: KeyboardEvent) => {
-      const command = platform === 'macos' ? event.metaKey : event.ctrlKey
-      if (!command || event.altKey) return
-      const key = event.key.toLowerCase()
-      if (key === 's') {
-        event.preventDefault()
-        const s = controller.getState()
-        if ((controller.ready() || s.recoveryBlocked) && !s.busy) controller.requestSave(event.shiftKey)
-      }
-    }
-    window.addEventListener('keydown', keydown)
-    return () => window.removeEventListener('keydown', keydown)
-  }, [controller, platform])
+  // The menu's "Open…" and its shortcut ask about unsaved changes through this open.
+  useEffect(() => store.provide_workspace_open(() => void open()), [store, open])
 
   useEffect(() => {
     if (hostClose) return

@@ -21,8 +21,3 @@ export function usePlanner<T>(selector: (state: PlannerState) => T): T {
   const read = () => selector(store.getState())
   return useSyncExternalStore(store.subscribe, read, read)
 }
-
-/** The workspace controller's state; its window-level duties (Ctrl+S, the question before unloading) belong to WorkspaceFiles. */
-export function useWorkspaceController(_platform: string): PlannerState['recovery'] {
-  return usePlanner((s) => s.recovery)
-}

@@ -28,15 +28,9 @@ export function AppPanel({ shell, installingElsewhere, open, onOpenChange: setOp
     const outside = (event: MouseEvent) => {
       if (!root.current?.contains(event.target as Node)) setOpen(false)
     }
-    const escape = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') setOpen(false)
-    }
+    // Escape closes it through the page's key listener.
     document.addEventListener('mousedown', outside)
-    document.addEventListener('keydown', escape)
-    return () => {
-      document.removeEventListener('mousedown', outside)
-      document.removeEventListener('keydown', escape)
-    }
+    return () => document.removeEventListener('mousedown', outside)
   }, [open, setOpen])
   const model = updates.status
     ? updatePanelModel(updates.status, { checked: updates.checked, installError: updates.installError, installing: updates.installing || installingElsewhere })

@@ -1,5 +1,4 @@
 // The full experience's export menu of the active project, with its own export state.
-import { useEffect, useState } from 'react'
 import { plan_is_current } from '../../engine/core/fingerprint'
 import type { UsageTracker } from '../../session/usageTracker'
 import { useActivePlan, useActiveProject, useCanEdit } from '../kit/selectors'
@@ -16,18 +15,12 @@ export function ExportMenuConnector({ tracker, loadReport }: { tracker: UsageTra
   const canEdit = useCanEdit()
   const exports = useExports(tracker, loadReport)
   const busy = usePlanner((s) => s.runs.busy)
-  const [open, setOpen] = useState(false)
-  useEffect(() => {
-    const keydown = (event: KeyboardEvent) => {
-      if (event.key === 'Escape' && !store.getState().preferences.editorOpen) setOpen(false)
-    }
-    window.addEventListener('keydown', keydown)
-    return () => window.removeEventListener('keydown', keydown)
-  }, [store])
+  // Open in the store's view, so that the page's Escape closes it.
+  const open = usePlanner((s) => s.view.exportMenuOpen)
   return (
     <ExportMenu
       open={open}
-      onOpenChange={setOpen}
+      onOpenChange={store.set_export_menu_open}
       hasCurrentPlan={plan_is_current(project, plan)}
       hasPalletRow={project.cargo.some((row) => row.pallet !== undefined)}
       exporting={exports.exporting}

@@ -1,20 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { matchShortcut, menuCommandStates, menuCommands, shortcutLabel, translateMenuLabels, type MenuContext } from './menuCommands'
-
-const idle: MenuContext = { ready: true, busy: false, locked: false, hasPlan: true, canUndo: true, canRedo: true, exporting: false, cloudEnabled: true, hasCloudSession: false }
-const enabled = (c: Partial<MenuContext>) => Object.entries(menuCommandStates({ ...idle, ...c })).filter(([, on]) => on).map(([id]) => id)
-
-describe('menu command states', () => {
-  it.each([
-    { why: 'an idle workspace with a plan', c: {}, want: ['new', 'open', 'save', 'saveAs', 'exportPdf', 'undo', 'redo', 'settings', 'help', 'about', 'signIn'] },
-    { why: 'busy leaves settings, help and about', c: { busy: true, hasCloudSession: true }, want: ['settings', 'help', 'about'] },
-    { why: 'locked still opens', c: { locked: true }, want: ['open', 'settings', 'help', 'about', 'signIn'] },
-    { why: 'not ready still opens', c: { ready: false, cloudEnabled: false }, want: ['open', 'settings', 'help', 'about'] },
-    { why: 'an export running', c: { exporting: true, canUndo: false, canRedo: false }, want: ['new', 'open', 'save', 'saveAs', 'settings', 'help', 'about', 'signIn'] },
-    { why: 'no current plan', c: { hasPlan: false, cloudEnabled: false }, want: ['new', 'open', 'save', 'saveAs', 'undo', 'redo', 'settings', 'help', 'about'] },
-    { why: 'signed in offers sign-out only', c: { hasCloudSession: true }, want: ['new', 'open', 'save', 'saveAs', 'exportPdf', 'undo', 'redo', 'settings', 'help', 'about', 'signOut'] },
-  ])('$why', ({ c, want }) => expect(enabled(c)).toEqual(want))
-})
+import { matchShortcut, menuCommands, shortcutLabel, translateMenuLabels } from './menuCommands'
 
 const key = (k: string, m: { ctrl?: boolean; meta?: boolean; shift?: boolean; alt?: boolean } = {}) => ({
   key: k,

@@ -1,0 +1,30 @@
+// The page's one key listener: a key press that is a command's shortcut runs that command from the
+// command table, where the table's key scope lets it; Escape closes what the table's Escape rule says.
+// The editor's and the first-person view's own keys stay with them.
+import { useEffect } from 'react'
+import { close_on_escape, keyCommand } from '../session/commands/commandKeys'
+import { dispatch_key_command } from '../session/commands/commandTable'
+import { usePlannerStore } from '../ui/kit/usePlanner'
+
+/** Text fields, selects, dialogs and editable content keep their own undo keys. */
+export function is_text_target(target: EventTarget | null): boolean {
+  if (!(target instanceof Element)) return false
+  if (target.closest('input, textarea, select, [contenteditable=""], [contenteditable="true"], [role="dialog"], dialog')) return true
+  return target instanceof HTMLElement && target.isContentEditable
+}
+
+export function useCommandKeys(platform: string, desktop: boolean): void {
+  const store = usePlannerStore()
+  useEffect(() => {
+    const keydown = (event: KeyboardEvent) => {
+      if (event.key === 'Escape') return close_on_escape(store)
+      const place = { desktop, modalOpen: document.querySelector('dialog[open]') !== null, textTarget: is_text_target(event.target) }
+      const command = keyCommand(event, platform, place)
+      if (!command) return
+      event.preventDefault()
+      dispatch_key_command(store, command)
+    }
+    window.addEventListener('keydown', keydown)
+    return () => window.removeEventListener('keydown', keydown)
+  }, [store, platform, desktop])
+}

@@ -1,0 +1,26 @@
+// What the commands' enabled states are read from, taken from the store: the controller's readiness and
+// work, an update under way, the undo stack, the plan, a report or a run under way, the cloud session.
+import { plan_is_current } from '../../engine/core/fingerprint'
+import { cloudMenuFlags } from '../cloud/cloudMenuFlags'
+import { activeOf } from '../store/plannerState'
+import type { PlannerStore } from '../store/store'
+import type { CommandState } from './commandTable'
+
+export function commandState(store: Pick<PlannerStore, 'getState' | 'controller'>): CommandState {
+  const s = store.getState()
+  const project = activeOf(s.workspace)
+  const cloud = cloudMenuFlags(s.cloud)
+  return {
+    ready: store.controller.ready(),
+    busy: s.recovery.busy || s.updateApplying,
+    locked: s.updateApplying || s.recovery.recoveryBlocked || s.recovery.pending !== null,
+    hasPlan: plan_is_current(project, s.workspace.plans[project.id]),
+    canUndo: s.undo.past.length > 0,
+    canRedo: s.undo.future.length > 0,
+    exporting: s.reportExporting,
+    plannerBusy: s.runs.busy,
+    recoveryBlocked: s.recovery.recoveryBlocked,
+    cloudEnabled: cloud.cloudEnabled,
+    hasCloudSession: cloud.hasCloudSession,
+  }
+}

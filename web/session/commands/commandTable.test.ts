@@ -1,0 +1,79 @@
+import { describe, expect, it } from 'vitest'
+import { english } from '../../tests/support/english'
+import { FakeRecoveryStore } from '../../tests/support/fakeRecoveryStore'
+import { testStore } from '../../tests/support/testStore'
+import { commandState } from './commandState'
+import { COMMAND_TABLE, dispatch_command, run_command, type CommandState } from './commandTable'
+import { menuCommandStates, shortcutLabel } from './menuCommands'
+
+describe('the command table', () => {
+  it.each([
+    { id: 'new', label: 'New project', linux: 'Ctrl+N', macos: '⌘N' },
+    { id: 'open', label: 'Open…', linux: 'Ctrl+O', macos: '⌘O' },
+    { id: 'save', label: 'Save', linux: 'Ctrl+S', macos: '⌘S' },
+    { id: 'saveAs', label: 'Save as…', linux: 'Ctrl+Shift+S', macos: '⇧⌘S' },
+    { id: 'exportPdf', label: 'Export PDF', linux: 'Ctrl+Shift+E', macos: '⇧⌘E' },
+    { id: 'undo', label: 'Undo', linux: 'Ctrl+Z', macos: '⌘Z' },
+    { id: 'redo', label: 'Redo', linux: 'Ctrl+Y', macos: '⇧⌘Z' },
+    { id: 'settings', label: 'Project Settings', linux: 'Ctrl+,', macos: '⌘,' },
+    { id: 'help', label: 'Help', linux: 'F1', macos: 'F1' },
+    { id: 'about', label: 'About', linux: '', macos: '' },
+    { id: 'signIn', label: 'Sign in', linux: '', macos: '' },
+    { id: 'signOut', label: 'Sign out…', linux: '', macos: '' },
+  ] as const)('$id is "$label", $linux on Linux and "$macos" on macOS', ({ id, label, linux, macos }) => {
+    const at = COMMAND_TABLE.findIndex((row) => row.id === id)
+    expect(english(COMMAND_TABLE[at]!.label)).toBe(label)
+    expect([shortcutLabel(id, 'linux'), shortcutLabel(id, 'macos')]).toEqual([linux, macos])
+  })
+
+  it('holds the twelve commands in the menu order', () => {
+    expect(COMMAND_TABLE.map((row) => row.id)).toEqual(['new', 'open', 'save', 'saveAs', 'exportPdf', 'undo', 'redo', 'settings', 'help', 'about', 'signIn', 'signOut'])
+  })
+})
+
+const idle: CommandState = {
+  ready: true,
+  busy: false,
+  locked: false,
+  hasPlan: true,
+  canUndo: true,
+  canRedo: true,
+  exporting: false,
+  plannerBusy: false,
+  recoveryBlocked: false,
+  cloudEnabled: true,
+  hasCloudSession: false,
+}
+const enabled = (c: Partial<CommandState>) =>
+  Object.entries(menuCommandStates({ ...idle, ...c }))
+    .filter(([, on]) => on)
+    .map(([id]) => id)
+
+describe('when the commands are enabled', () => {
+  it.each([
+    { why: 'an idle workspace with a plan', c: {}, want: ['new', 'open', 'save', 'saveAs', 'exportPdf', 'undo', 'redo', 'settings', 'help', 'about', 'signIn'] },
+    { why: 'busy leaves settings, help and about', c: { busy: true, hasCloudSession: true }, want: ['settings', 'help', 'about'] },
+    { why: 'locked still opens', c: { locked: true }, want: ['open', 'settings', 'help', 'about', 'signIn'] },
+    { why: 'not ready still opens', c: { ready: false, cloudEnabled: false }, want: ['open', 'settings', 'help', 'about'] },
+    { why: 'an export running', c: { exporting: true, canUndo: false, canRedo: false }, want: ['new', 'open', 'save', 'saveAs', 'settings', 'help', 'about', 'signIn'] },
+    { why: 'a calculation running makes no report', c: { plannerBusy: true }, want: ['new', 'open', 'save', 'saveAs', 'undo', 'redo', 'settings', 'help', 'about', 'signIn'] },
+    { why: 'no current plan', c: { hasPlan: false, cloudEnabled: false }, want: ['new', 'open', 'save', 'saveAs', 'undo', 'redo', 'settings', 'help', 'about'] },
+    { why: 'signed in offers sign-out only', c: { hasCloudSession: true }, want: ['new', 'open', 'save', 'saveAs', 'exportPdf', 'undo', 'redo', 'settings', 'help', 'about', 'signOut'] },
+  ])('$why', ({ c, want }) => expect(enabled(c)).toEqual(want))
+
+  it('leaves only settings, help and about while an update is being applied, and runs none of them then', async () => {
+    const store = testStore(new FakeRecoveryStore())
+    await store.start()
+    store.setUpdateApplying(true)
+    expect(enabled(commandState(store))).toEqual(['settings', 'help', 'about'])
+    run_command(store, 'help')
+    dispatch_command(store, 'help')
+    await Promise.resolve()
+    expect(store.getState().preferences.page ?? 'planner').toBe('planner')
+    store.setUpdateApplying(false)
+    dispatch_command(store, 'help')
+    dispatch_command(store, 'quit')
+    await Promise.resolve()
+    expect(store.getState().preferences.page).toBe('help')
+  })
+})

@@ -1,0 +1,143 @@
+// The page's command table: the twelve commands of the native menu, each with its label, its keyboard
+// shortcut on each platform, where in the page that shortcut works, when the command is enabled and what
+// it does to the store. The native menu's labels and states, the buttons of these commands and the one
+// key listener all read this table.
+import { msg } from '../../engine/i18n/messages'
+import type { PlannerStore } from '../store/store'
+import { commandState } from './commandState'
+import { start_new_project } from './newProject'
+
+export const menuCommands = ['new', 'open', 'save', 'saveAs', 'exportPdf', 'undo', 'redo', 'settings', 'help', 'about', 'signIn', 'signOut'] as const
+export type MenuCommand = (typeof menuCommands)[number]
+
+/** What the commands' enabled states are read from; built from the store by `commandState`. */
+export interface CommandState {
+  /** The workspace controller is ready. */
+  ready: boolean
+  /** The controller is busy or an update is being applied. */
+  busy: boolean
+  /** An update is being applied, the recovery copy is blocked or a locked file waits for its password. */
+  locked: boolean
+  /** The active project has a current plan. */
+  hasPlan: boolean
+  canUndo: boolean
+  canRedo: boolean
+  /** A PDF report is being made. */
+  exporting: boolean
+  /** A calculation or a search runs: no report is made from a plan about to change. */
+  plannerBusy: boolean
+  /** The recovery copy is blocked; a save by keyboard still gets the work out. */
+  recoveryBlocked: boolean
+  cloudEnabled: boolean
+  hasCloudSession: boolean
+}
+
+/** A key with Command (macOS) or Control (elsewhere), with or without Shift; a bare key has no modifier. */
+export interface Shortcut {
+  key: string
+  shift?: boolean
+  bare?: boolean
+}
+
+/**
+ * Where a command's shortcut works in the page:
+ * - "page": only in the desktop shell, in text fields too (none of these keys edits text), never while a
+ *   modal dialog is open (the page behind it is inert, and a new project or another page under the dialog
+ *   would change what the dialog was opened for);
+ * - "anywhere": in fields and dialogs too, so that a save never becomes the web view's own "save page";
+ * - "outsideText": not in text fields, selects, dialogs or editable content, where the keys edit the text.
+ */
+export type KeyScope = 'page' | 'anywhere' | 'outsideText'
+
+export interface CommandRow {
+  id: MenuCommand
+  /** The source text of the menu label. */
+  label: string
+  /** The shortcut on macOS and elsewhere; absent: none. */
+  shortcut: { macos?: Shortcut; other?: Shortcut }
+  keys: KeyScope
+  enabled(state: CommandState): boolean
+  /** When a key press runs the command, where that differs from the menu item's state. */
+  keyEnabled?(state: CommandState): boolean
+  run(store: PlannerStore): void
+}
+
+const editable = (c: CommandState) => c.ready && !c.busy && !c.locked
+const both = (shortcut: Shortcut) => ({ macos: shortcut, other: shortcut })
+// A save by keyboard goes ahead while the recovery copy is blocked: it is how the work gets out.
+const saveByKey = (c: CommandState) => (c.ready || c.recoveryBlocked) && !c.busy
+
+export const COMMAND_TABLE: readonly CommandRow[] = [
+  { id: 'new', label: msg('Новый проект'), shortcut: both({ key: 'n' }), keys: 'page', enabled: editable, run: (store) => void start_new_project(store) },
+  { id: 'open', label: msg('Открыть…'), shortcut: both({ key: 'o' }), keys: 'page', enabled: (c) => !c.busy, run: (store) => store.open_workspace() },
+  { id: 'save', label: msg('Сохранить'), shortcut: both({ key: 's' }), keys: 'anywhere', enabled: editable, keyEnabled: saveByKey, run: (store) => store.controller.requestSave(false) },
+  {
+    id: 'saveAs',
+    label: msg('Сохранить как…'),
+    shortcut: both({ key: 's', shift: true }),
+    keys: 'anywhere',
+    enabled: editable,
+    keyEnabled: saveByKey,
+    run: (store) => store.controller.requestSave(true),
+  },
+  {
+    id: 'exportPdf',
+    label: msg('Экспорт PDF'),
+    shortcut: both({ key: 'e', shift: true }),
+    keys: 'page',
+    enabled: (c) => editable(c) && c.hasPlan && !c.exporting && !c.plannerBusy,
+    run: (store) => store.export_instructions(),
+  },
+  { id: 'undo', label: msg('Отменить'), shortcut: both({ key: 'z' }), keys: 'outsideText', enabled: (c) => editable(c) && c.canUndo, run: (store) => void store.undo() },
+  {
+    id: 'redo',
+    label: msg('Повторить действие'),
+    shortcut: { macos: { key: 'z', shift: true }, other: { key: 'y' } },
+    keys: 'outsideText',
+    enabled: (c) => editable(c) && c.canRedo,
+    run: (store) => void store.redo(),
+  },
+  { id: 'settings', label: msg('Настройки проекта'), shortcut: both({ key: ',' }), keys: 'page', enabled: () => true, run: (store) => store.open_dialog({ kind: 'project-settings' }) },
+  { id: 'help', label: msg('Справка'), shortcut: both({ key: 'F1', bare: true }), keys: 'page', enabled: () => true, run: (store) => store.setPreferences({ page: 'help' }) },
+  { id: 'about', label: msg('О программе'), shortcut: {}, keys: 'page', enabled: () => true, run: (store) => store.open_dialog({ kind: 'about' }) },
+  { id: 'signIn', label: msg('Войти'), shortcut: {}, keys: 'page', enabled: (c) => c.cloudEnabled && !c.hasCloudSession && !c.busy, run: (store) => store.open_dialog({ kind: 'cloud' }) },
+  {
+    id: 'signOut',
+    label: msg('Выйти…'),
+    shortcut: {},
+    keys: 'page',
+    enabled: (c) => c.hasCloudSession && !c.busy,
+    run: (store) => store.open_dialog({ kind: 'cloud', signingOut: true }),
+  },
+]
+
+export function commandRow(id: MenuCommand): CommandRow {
+  return COMMAND_TABLE.find((row) => row.id === id)!
+}
+
+export function isMenuCommand(value: unknown): value is MenuCommand {
+  return typeof value === 'string' && (menuCommands as readonly string[]).includes(value)
+}
+
+/** Runs a command now; nothing while an update is being applied, as the program is about to restart. */
+export function run_command(store: PlannerStore, id: MenuCommand): void {
+  if (store.getState().updateApplying) return
+  commandRow(id).run(store)
+}
+
+// After the current event has finished, so that a key press or a menu click is not handled twice.
+function runSoon(store: PlannerStore, id: MenuCommand): void {
+  queueMicrotask(() => run_command(store, id))
+}
+
+/** A command chosen in the native menu: dropped unless it is one of the twelve and enabled now. */
+export function dispatch_command(store: PlannerStore, id: unknown): void {
+  if (!isMenuCommand(id) || !commandRow(id).enabled(commandState(store))) return
+  runSoon(store, id)
+}
+
+/** A command whose shortcut was pressed: run when its key rule lets it, else the key does nothing. */
+export function dispatch_key_command(store: PlannerStore, id: MenuCommand): void {
+  const row = commandRow(id)
+  if ((row.keyEnabled ?? row.enabled)(commandState(store))) runSoon(store, id)
+}
