@@ -5,7 +5,8 @@ import { t } from '../engine/i18n'
 import { msg } from '../engine/i18n/messages'
 import { errorMessage } from '../host/services/errorMessage'
 import { PlannerRoot } from '../frame/PlannerRoot'
-import { HostActionsProvider } from '../ui/kit/hostActions'
+import { DesktopUiMount } from '../frame/DesktopUiMount'
+import { useDesktopUi } from '../ui/kit/desktopUi'
 import { useWorkspaceFileActions } from '../ui/files/WorkspaceFiles'
 import { PlannerProvider, usePlanner, usePlannerStore } from '../ui/kit/usePlanner'
 import { AppPanel } from '../ui/navigation/AppPanel'
@@ -73,26 +74,23 @@ function AppPanelMount({ shell }: { shell: DesktopShell }) {
   return <AppPanel shell={shell} installingElsewhere={applying} open={open} onOpenChange={(next) => (next ? store.open_dialog({ kind: 'about' }) : store.close_dialog())} />
 }
 
+/** The account button, where the account flows run outside the page. */
+function AccountButtonMount() {
+  return useDesktopUi().capabilities.externalAccountFlows ? <CloudAccountButton /> : null
+}
+
 export function App({ shell, store, reload }: { shell: DesktopShell; store: PlannerStore; reload: () => void }) {
   return (
-    <HostActionsProvider value={shell.actions}>
-      <PlannerProvider store={store}>
-        <WorkspaceFilesMount shell={shell}>
-          <PlannerRoot
-            platform={shell.runtime.platform}
-            desktop={shell.runtime.kind === 'desktop'}
-            reload={reload}
-            version={shell.app.version}
-            topBarStatus={<CloudSyncLine />}
-            topBarExtras={<AppPanelMount shell={shell} />}
-            topBarAccount={shell.capabilities.cloudBroker ? <CloudAccountButton /> : null}
-          />
+    <PlannerProvider store={store}>
+      <WorkspaceFilesMount shell={shell}>
+        <DesktopUiMount shell={shell}>
+          <PlannerRoot reload={reload} version={shell.app.version} topBarStatus={<CloudSyncLine />} topBarExtras={<AppPanelMount shell={shell} />} topBarAccount={<AccountButtonMount />} />
           <SharePlanConnector codec={shell.codec} />
           <DesktopWiring shell={shell} store={store} />
           <AssistantConnector />
-          <CloudAccountConnector enabled={shell.capabilities.cloudBroker} vault={{ state: () => shell.ai.credential().vault.state, subscribe: (listener) => shell.ai.subscribe(listener) }} />
-        </WorkspaceFilesMount>
-      </PlannerProvider>
-    </HostActionsProvider>
+          <CloudAccountConnector vault={{ state: () => shell.ai.credential().vault.state, subscribe: (listener) => shell.ai.subscribe(listener) }} />
+        </DesktopUiMount>
+      </WorkspaceFilesMount>
+    </PlannerProvider>
   )
 }

@@ -23,6 +23,7 @@ import { installAiCredentialPort } from '../host/services/aiCredentialPort'
 import { createDesktopWorkspaceCodec, type KeyChoice } from '../host/services/desktopCodec'
 import { currentAiTransport } from '../host/services/aiTransport'
 import type { AiPorts } from '../session/aiKey/aiPorts'
+import type { ShellActions } from '../session/store/shellActions'
 import { saveManual } from '../host/services/manualDownload'
 import { createUpdatesController } from '../host/services/updates'
 import { takeViewRestartMark, ViewRestartNotice } from './viewRestart'
@@ -47,7 +48,7 @@ function localStorageOrNull(): Storage | null {
 const reload = () => window.location.reload()
 
 // The store of this page, built on the host's recovery, file, cloud and AI ports and the page's clock, timers and randomness.
-function plannerStore(ports: NativePorts, codec: WorkspaceCodec, cloud: { port: DesktopCloudPort | null; page: CloudPage }, ai: AiPorts): PlannerStore {
+function plannerStore(ports: NativePorts, codec: WorkspaceCodec, cloud: { port: DesktopCloudPort | null; page: CloudPage }, ai: AiPorts, shellActions: ShellActions): PlannerStore {
   return createPlannerStore({
     port: recoveryPortOf(ports),
     filePort: workspaceFilePortOf(ports.bridge),
@@ -68,6 +69,7 @@ function plannerStore(ports: NativePorts, codec: WorkspaceCodec, cloud: { port: 
     usageEvent: (name) => void emit_usage_event(window as MeasurementHost, name),
     cloud: { port: cloud.port, page: cloud.page, storage: localStorageOrNull(), online: () => navigator.onLine, signals: windowSyncSignals(window) },
     ai,
+    shellActions,
   })
 }
 
@@ -100,7 +102,7 @@ export function startPage(): Promise<BootResult> {
       const bridge = getDesktopBridge()
       const ports = getNativePorts()
       if (!ports) throw new Error('Desktop host ports were not installed.')
-      const store = plannerStore(ports, shell.codec, { port: cloudPort, page: cloudPage }, { transport: currentAiTransport, key: shell.ai })
+      const store = plannerStore(ports, shell.codec, { port: cloudPort, page: cloudPage }, { transport: currentAiTransport, key: shell.ai }, shell.actions)
       chooseKey = () => store.aiKey.ask_key_choice()
       void store.start()
       // The account is checked at start-up: a sign-in remembered on this computer, and the sync it holds, come back without the panel.

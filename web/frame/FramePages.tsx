@@ -12,7 +12,7 @@ import { run_command } from '../session/commands/commandTable'
 import { add_new_project } from '../session/commands/newProject'
 import { useProjectFiles } from '../ui/files/useProjectFiles'
 import { activeProjectOf, useActiveProject, useCanEdit } from '../ui/kit/selectors'
-import { useHostActions } from '../ui/kit/hostActions'
+import { useDesktopUi } from '../ui/kit/desktopUi'
 
 function Projects() {
   const store = usePlannerStore()
@@ -61,7 +61,7 @@ function Catalog() {
 function Help() {
   const store = usePlannerStore()
   const language = useLanguage()
-  const actions = useHostActions()
+  const { actions } = useDesktopUi()
   const hasRows = usePlanner((s) => activeProjectOf(s).cargo.length > 0)
   const languages = [...LANGUAGES].sort((a, b) => (a.code === language ? -1 : b.code === language ? 1 : 0))
   return (

@@ -16,6 +16,7 @@ import { useWorkspaceFileActions } from '../ui/files/WorkspaceFiles'
 import { createUsageTracker, mark_sensitive_boot, type MeasurementHost } from '../session/usageTracker'
 import { run_command } from '../session/commands/commandTable'
 import { useCommandKeys } from './useCommandKeys'
+import { useDesktopUi } from '../ui/kit/desktopUi'
 import { usePlannerFreeze } from './usePlannerFreeze'
 import { useActiveProject, useCanEdit } from '../ui/kit/selectors'
 import { DialogHost } from './DialogHost'
@@ -57,9 +58,6 @@ function useFrameTopBar(page: string) {
 }
 
 export interface PlannerRootProps {
-  platform: string
-  /** The page runs in the desktop shell: the menu's page shortcuts work. */
-  desktop: boolean
   reload: () => void
   version: string
   /** The cloud sync indicator, first on the top bar's right. */
@@ -70,9 +68,10 @@ export interface PlannerRootProps {
   topBarAccount?: ReactNode
 }
 
-export function PlannerRoot({ platform, desktop, reload, version, topBarStatus, topBarExtras, topBarAccount }: PlannerRootProps) {
+export function PlannerRoot({ reload, version, topBarStatus, topBarExtras, topBarAccount }: PlannerRootProps) {
   const store = usePlannerStore()
-  useCommandKeys(platform, desktop)
+  const { runtime } = useDesktopUi()
+  useCommandKeys(runtime.platform, runtime.kind === 'desktop')
   const frozen = usePlanner((s) => s.updateApplying)
   usePlannerFreeze(frozen)
   const page = usePlanner((s) => s.preferences.page ?? 'planner')

@@ -6,6 +6,7 @@ import { msg } from '../../engine/i18n/messages'
 import type { PlannerStore } from '../store/store'
 import { commandState } from './commandState'
 import { start_new_project } from './newProject'
+import { report_allowed } from './reportRule'
 
 export const menuCommands = ['new', 'open', 'save', 'saveAs', 'exportPdf', 'undo', 'redo', 'settings', 'help', 'about', 'signIn', 'signOut'] as const
 export type MenuCommand = (typeof menuCommands)[number]
@@ -85,7 +86,8 @@ export const COMMAND_TABLE: readonly CommandRow[] = [
     label: msg('Экспорт PDF'),
     shortcut: both({ key: 'e', shift: true }),
     keys: 'page',
-    enabled: (c) => editable(c) && c.hasPlan && !c.exporting && !c.plannerBusy,
+    // The document-language save is the export menu's own; its export refuses while one runs.
+    enabled: (c) => editable(c) && report_allowed({ needsPlan: true, hasCurrentPlan: c.hasPlan, exporting: c.exporting, languageSaving: false, plannerBusy: c.plannerBusy }),
     run: (store) => store.export_instructions(),
   },
   { id: 'undo', label: msg('Отменить'), shortcut: both({ key: 'z' }), keys: 'outsideText', enabled: (c) => editable(c) && c.canUndo, run: (store) => void store.undo() },

@@ -17,6 +17,7 @@ import type { Notice } from './notices'
 import type { UndoStack } from './undoStack'
 import type { ViewState } from './view'
 import type { CloudDeps, CloudState } from '../cloud/cloudSlice'
+import type { ShellActions } from './shellActions'
 
 /** A change of one project, and with it optionally its plan and the catalogue, for commit_change. */
 export interface CommitRequest {
@@ -101,6 +102,8 @@ export interface PlannerDeps {
   cloud?: CloudDeps
   /** The AI transport and key; without them the AI features send nothing. */
   ai?: AiPorts | null
+  /** The desktop shell's link opener and manual saver; without a shell they answer "unsupported". */
+  shellActions?: ShellActions
 }
 
 export function activeOf(workspace: Workspace): Project {

@@ -30,6 +30,7 @@ import { createDialogRuns, IDLE_DIALOG_RUNS } from './dialogRuns'
 import { open_dialog_of } from './dialogs'
 import { createCloudSlice, INITIAL_CLOUD_STATE } from '../cloud/cloudSlice'
 import { pageAction } from './pageAction'
+import { NO_SHELL_ACTIONS } from './shellActions'
 
 export { CHANGED_IN_ANOTHER_TAB, HISTORY_NOT_SAVED, LAYOUT_REJECTED, ORIGINAL_STORAGE_DAMAGED } from './pipeline'
 export { ANCHOR_SAVED, VERSION_RESTORED } from './historyVersions'
@@ -261,6 +262,8 @@ export function createPlannerStore(deps: PlannerDeps) {
     provide_workspace_open: workspaceOpen.provide,
     /** Opens a workspace file through the workspace files' open. */
     open_workspace: workspaceOpen.run,
+    /** Opens a link outside the program, saves a bundled manual. */
+    shell_actions: deps.shellActions ?? NO_SHELL_ACTIONS,
     /** Reads the recovery copy and restores it; the page calls this once. */
     start: () => controller.bootstrap(),
   }

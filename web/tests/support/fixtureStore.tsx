@@ -4,7 +4,6 @@ import type { ReactNode } from 'react'
 import { t } from '../../engine/i18n'
 import type { PlannerStore } from '../../session/store/store'
 import { WorkspaceFiles } from '../../ui/files/WorkspaceFiles'
-import { HostActionsProvider, NO_HOST_ACTIONS, type HostActions } from '../../ui/kit/hostActions'
 import { PlannerProvider, usePlanner } from '../../ui/kit/usePlanner'
 
 /** Calls `record` with each new value `select` reads from the store, the current one excluded. */
@@ -41,15 +40,11 @@ export function NoticeLine() {
   )
 }
 
-/** The store, the host actions and the workspace file actions around the connectors. */
-export function FixtureRoot({ store, host = NO_HOST_ACTIONS, children }: { store: PlannerStore; host?: HostActions; children: ReactNode }) {
+/** The store and the workspace file actions around the connectors; the shell's actions are the store's. */
+export function FixtureRoot({ store, children }: { store: PlannerStore; children: ReactNode }) {
   return (
     <PlannerProvider store={store}>
-      <HostActionsProvider value={host}>
-        <WorkspaceFiles hostClose>
-          {children}
-        </WorkspaceFiles>
-      </HostActionsProvider>
+      <WorkspaceFiles hostClose>{children}</WorkspaceFiles>
     </PlannerProvider>
   )
 }

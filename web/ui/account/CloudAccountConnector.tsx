@@ -1,18 +1,19 @@
 // The account area: the cloud panel, opened with the dialog "cloud" (the menu's "Sign in…" and
-// "Sign out", the account button, a call that needs a second factor, and features that need a sign-in).
+// "Sign out…" (with the question how to sign out open over it), the account button, a call that needs a second factor, and features that need a sign-in).
 import { CloudPanel, type VaultWatch } from '../cloud/CloudPanel'
+import { useDesktopUi } from '../kit/desktopUi'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { open_dialog_of } from '../../session/store/dialogs'
 
 export interface CloudAccountProps {
-  /** The build carries the cloud broker. */
-  enabled: boolean
   /** The vault's state word, for the remember choice. */
   vault?: VaultWatch | null
 }
 
-export function CloudAccountConnector({ enabled, vault = null }: CloudAccountProps) {
+export function CloudAccountConnector({ vault = null }: CloudAccountProps) {
   const store = usePlannerStore()
+  // The build carries the cloud broker: the account flows run outside the page.
+  const enabled = useDesktopUi().capabilities.externalAccountFlows
   const dialog = usePlanner((s) => open_dialog_of(s.view, 'cloud'))
   const secondFactor = usePlanner((s) => s.cloud.secondFactor)
   if (!dialog) return null
@@ -21,6 +22,8 @@ export function CloudAccountConnector({ enabled, vault = null }: CloudAccountPro
       enabled={enabled}
       vault={vault}
       reason={dialog.reason}
+      signingOut={dialog.signingOut === true}
+      onSigningOut={(open) => store.open_dialog({ ...dialog, signingOut: open })}
       secondFactorDemanded={secondFactor.demanded}
       onSecondFactorDone={store.cloud.secondFactorDone}
       onClose={store.close_dialog}

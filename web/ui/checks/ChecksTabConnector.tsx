@@ -1,6 +1,6 @@
 // The checks tab of the active project, wired to the store.
 import { stored_plan_status } from '../../session/calculation'
-import { useOpenExternal } from '../kit/hostActions'
+import { useOpenExternal } from '../kit/useOpenExternal'
 import { useActivePlan, useActiveProject, useCanEdit } from '../kit/selectors'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { ChecksTab } from './ChecksTab'

@@ -10,7 +10,7 @@ import { is_client_update_required, on_client_update_required } from '../../sess
 import { Button } from '../kit/Button'
 import { Dialog } from '../kit/Dialog'
 import { Notice } from '../kit/Notice'
-import { useHostActions } from '../kit/hostActions'
+import { useDesktopUi } from '../kit/desktopUi'
 import { useCloudAccount } from '../kit/useCloudAccount'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { SignInForm } from './account/SignInForm'
@@ -33,6 +33,9 @@ export interface CloudPanelProps {
   vault: VaultWatch | null
   /** Why the panel opened, e.g. a share that needs a sign-in. */
   reason?: string | undefined
+  /** The question how to sign out is open over the panel (its button, or the menu's "Sign out…"). */
+  signingOut?: boolean
+  onSigningOut?(open: boolean): void
   /** A call asked for a fresh second-factor code. */
   secondFactorDemanded?: boolean
   onSecondFactorDone?(): void
@@ -41,17 +44,20 @@ export interface CloudPanelProps {
 
 const NO_VAULT = () => () => {}
 
-export function CloudPanel({ enabled, vault, reason, secondFactorDemanded = false, onSecondFactorDone, onClose }: CloudPanelProps) {
+export function CloudPanel({ enabled, vault, reason, signingOut = false, onSigningOut, secondFactorDemanded = false, onSecondFactorDone, onClose }: CloudPanelProps) {
   const store = usePlannerStore()
   const cloud = store.cloud
   const account = useCloudAccount()
   const host = usePlanner((s) => s.cloud.host)
   const vaultState = useSyncExternalStore(vault?.subscribe ?? NO_VAULT, () => vault?.state() ?? 'unavailable')
   const updateRequired = useSyncExternalStore(on_client_update_required, is_client_update_required)
-  const actions = useHostActions()
+  const { actions } = useDesktopUi()
   const [busy, setBusy] = useState(false)
-  const [signingOut, setSigningOut] = useState(false)
   const [remember, setRememberState] = useState(() => cloud.remember())
+  // The question how to sign out stands over the panel. Asked for together with the panel (the menu's
+  // "Sign out…") it waits until the panel is shown: a modal shown first would end up under it.
+  const [panelShown, setPanelShown] = useState(false)
+  useEffect(() => setPanelShown(true), [])
   const available = enabled && cloud.available
 
   // Opening the panel checks the account again.
@@ -101,7 +107,7 @@ export function CloudPanel({ enabled, vault, reason, secondFactorDemanded = fals
       ) : !available || account.status === 'unconfigured' ? null : account.user && account.status !== 'signedOut' ? (
         <section className="cloud-panel__account" data-testid="cloud-account">
           <p>{t(msg('Вы вошли как {p0}'), { p0: account.user.email })}</p>
-          <Button disabled={busy} onClick={() => (cloud.available ? setSigningOut(true) : void cloud.sign_out_cloud().catch(() => {}))}>
+          <Button disabled={busy} onClick={() => (cloud.available ? onSigningOut?.(true) : void cloud.sign_out_cloud().catch(() => {}))}>
             {t(cloudActionLabels.signOut)}
           </Button>
           {account.session ? <SecondFactor session={account.session} stepUp={secondFactorDemanded} onChallenged={() => onSecondFactorDone?.()} onBusy={setBusy} /> : null}
@@ -127,7 +133,7 @@ export function CloudPanel({ enabled, vault, reason, secondFactorDemanded = fals
           onBusy={setBusy}
         />
       )}
-      {signingOut && cloud.available ? <SignOutDialog forgetDevice={forget} onDone={() => setSigningOut(false)} onCancel={() => setSigningOut(false)} /> : null}
+      {signingOut && panelShown && cloud.available ? <SignOutDialog forgetDevice={forget} onDone={() => onSigningOut?.(false)} onCancel={() => onSigningOut?.(false)} /> : null}
     </Dialog>
   )
 }

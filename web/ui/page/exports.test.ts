@@ -38,6 +38,7 @@ const context = (overrides: Partial<ExportContext> = {}): ExportContext => ({
   branding: { company: 'ACME' },
   exporting: false,
   languageSaving: false,
+  plannerBusy: false,
   ...overrides,
 })
 
@@ -60,6 +61,7 @@ describe('run_report_export', () => {
     { name: 'no current plan', kind: 'loadingPlan' as const, c: context({ currentPlan: undefined }) },
     { name: 'another export runs', kind: 'instructions' as const, c: context({ exporting: true }) },
     { name: 'a language save runs', kind: 'palletLabels' as const, c: context({ languageSaving: true }) },
+    { name: 'a calculation runs', kind: 'instructions' as const, c: context({ plannerBusy: true }) },
   ])('refuses: $name', async ({ kind, c }) => {
     const p = ports(async () => ({ status: 'ok', delivery: 'durable' }))
     expect(await run_report_export(kind, c, p.ports)).toBe('refused')

@@ -5,6 +5,7 @@ import type { Plan, Project } from '../../engine/core/model'
 import { document_language } from '../../engine/core/records'
 import type { LanguageCode } from '../../engine/i18n/languages'
 import { operationNotice, type OperationOutcome } from '../../host/services/outcomes'
+import { report_allowed } from '../../session/commands/reportRule'
 import { EXPORT_ITEMS, EXPORT_RESULTS } from './texts'
 
 export type ReportKind = 'loadingPlan' | 'instructions' | 'palletLabels'
@@ -46,6 +47,8 @@ export interface ExportContext {
   branding: unknown
   exporting: boolean
   languageSaving: boolean
+  /** A calculation or search runs. */
+  plannerBusy: boolean
 }
 
 interface ReportTexts {
@@ -62,9 +65,9 @@ const REPORTS: Readonly<Record<ReportKind, ReportTexts>> = {
 }
 
 /** Whether the export may start now. */
-export function export_allowed(kind: ReportKind, context: Pick<ExportContext, 'currentPlan' | 'exporting' | 'languageSaving'>): boolean {
-  if (context.exporting || context.languageSaving) return false
-  return !REPORTS[kind].needsPlan || context.currentPlan !== undefined
+export function export_allowed(kind: ReportKind, context: Pick<ExportContext, 'currentPlan' | 'exporting' | 'languageSaving' | 'plannerBusy'>): boolean {
+  const { exporting, languageSaving, plannerBusy } = context
+  return report_allowed({ needsPlan: REPORTS[kind].needsPlan, hasCurrentPlan: context.currentPlan !== undefined, exporting, languageSaving, plannerBusy })
 }
 
 function as_outcome(value: unknown): OperationOutcome | null {

@@ -47,7 +47,7 @@ export function useExports(tracker: UsageTracker | null, givenLoadReport?: Expor
       const currentPlan = plan_is_current(project, plan) ? plan : undefined
       void run_report_export(
         kind,
-        { project, currentPlan, uiLanguage: store.getState().preferences.language, branding: report_branding(store.getWorkspace().branding), exporting: store.getState().reportExporting, languageSaving },
+        { project, currentPlan, uiLanguage: store.getState().preferences.language, branding: report_branding(store.getWorkspace().branding), exporting: store.getState().reportExporting, languageSaving, plannerBusy: store.getState().runs.busy },
         {
           loadReport,
           notify: (text, params) => store.notify(text, params),

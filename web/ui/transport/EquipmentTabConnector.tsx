@@ -1,6 +1,6 @@
 // The transport tab of the active project, wired to the store; opening it counts the guide's transport step.
 import { useEffect } from 'react'
-import { useOpenExternal } from '../kit/hostActions'
+import { useOpenExternal } from '../kit/useOpenExternal'
 import { useActiveProject } from '../kit/selectors'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { EquipmentTab } from './EquipmentTab'
