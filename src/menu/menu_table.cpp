@@ -12,7 +12,8 @@ using platform::StandardMenuItem;
 MenuEntry item(std::string_view id) {
   for (const auto& command : kMenuTable)
     if (command.id == id)
-      return MenuEntry::command(std::string(command.id), std::string(command.default_label), command.enabled_at_start);
+      return MenuEntry::command(std::string(command.id), std::string(command.default_label), command.enabled_at_start,
+                                std::string(command.shortcut));
   return MenuEntry::rule();
 }
 

@@ -14,21 +14,26 @@ struct MenuCommand {
   std::string_view id;
   std::string_view default_label;
   bool enabled_at_start;
+  // The page's shortcut for the command on this platform, written as the page
+  // writes it ("Ctrl+Shift+S"), or empty. The menu only shows it: the page
+  // handles its keys itself, and a page test holds this column to the page's
+  // own command table.
+  std::string_view shortcut;
 };
 
 inline constexpr std::array<MenuCommand, 12> kMenuTable{{
-    {"new", "New", true},
-    {"open", "Open\u2026", true},
-    {"save", "Save", false},
-    {"saveAs", "Save As\u2026", false},
-    {"exportPdf", "Export PDF\u2026", false},
-    {"undo", "Undo", false},
-    {"redo", "Redo", false},
-    {"settings", "Settings\u2026", true},
-    {"help", "Help", true},
-    {"about", "About Stowra", true},
-    {"signIn", "Sign in\u2026", true},
-    {"signOut", "Sign out", false},
+    {"new", "New", true, "Ctrl+N"},
+    {"open", "Open\u2026", true, "Ctrl+O"},
+    {"save", "Save", false, "Ctrl+S"},
+    {"saveAs", "Save As\u2026", false, "Ctrl+Shift+S"},
+    {"exportPdf", "Export PDF\u2026", false, "Ctrl+Shift+E"},
+    {"undo", "Undo", false, "Ctrl+Z"},
+    {"redo", "Redo", false, "Ctrl+Y"},
+    {"settings", "Settings\u2026", true, "Ctrl+,"},
+    {"help", "Help", true, "F1"},
+    {"about", "About Stowra", true, ""},
+    {"signIn", "Sign in\u2026", true, ""},
+    {"signOut", "Sign out", false, ""},
 }};
 
 bool is_menu_command(std::string_view id);

@@ -18,11 +18,14 @@ struct MenuEntry {
   std::string label;  // command
   bool enabled = true;
   StandardMenuItem standard = StandardMenuItem::quit;
+  // command: the page's shortcut as the page writes it ("Ctrl+Shift+S", "F1"),
+  // or empty. Shown beside the item and never bound: the page gets the keys.
+  std::string shortcut;
 
-  static MenuEntry command(std::string id, std::string label, bool enabled) {
-    return {Kind::command, std::move(id), std::move(label), enabled, StandardMenuItem::quit};
+  static MenuEntry command(std::string id, std::string label, bool enabled, std::string shortcut = {}) {
+    return {Kind::command, std::move(id), std::move(label), enabled, StandardMenuItem::quit, std::move(shortcut)};
   }
-  static MenuEntry platform_item(StandardMenuItem item) { return {Kind::standard, {}, {}, true, item}; }
+  static MenuEntry platform_item(StandardMenuItem item) { return {Kind::standard, {}, {}, true, item, {}}; }
   static MenuEntry rule() { return {}; }
 };
 

@@ -182,6 +182,19 @@ TEST(MenuBar, FourMenusWithTheTwelveItemsOnce) {
   for (const auto& [id, count] : seen) EXPECT_EQ(count, 1) << id;
 }
 
+TEST(MenuBar, PageItemsShowThePageShortcutsOfThisPlatform) {
+  const std::map<std::string, std::string> expected = {
+      {"new", "Ctrl+N"}, {"open", "Ctrl+O"},   {"save", "Ctrl+S"},      {"saveAs", "Ctrl+Shift+S"},
+      {"exportPdf", "Ctrl+Shift+E"}, {"undo", "Ctrl+Z"}, {"redo", "Ctrl+Y"}, {"settings", "Ctrl+,"},
+      {"help", "F1"},   {"about", ""},       {"signIn", ""},          {"signOut", ""},
+  };
+  std::map<std::string, std::string> shown;
+  for (const auto& menu : menu_bar("Stowra"))
+    for (const auto& entry : menu.entries)
+      if (entry.kind == platform::MenuEntry::Kind::command) shown[entry.id] = entry.shortcut;
+  EXPECT_EQ(shown, expected);
+}
+
 TEST(MenuBar, AMenuThatCannotBeInstalledFailsSetup) {
   Menu m;
   m.shell.refuse_menu = "no menu bar";

@@ -104,7 +104,8 @@ std::vector<MenuSpec> small_bar() {
         MenuEntry::platform_item(StandardMenuItem::quit)}},
       {"file",
        "File",
-       {MenuEntry::command("new", "New", true), MenuEntry::rule(), MenuEntry::command("save", "Save", false)}},
+       {MenuEntry::command("new", "New", true, "Ctrl+N"), MenuEntry::rule(),
+        MenuEntry::command("save", "Save", false, "Ctrl+Shift+S")}},
       {"edit", "Edit",
        {MenuEntry::platform_item(StandardMenuItem::cut), MenuEntry::platform_item(StandardMenuItem::copy),
         MenuEntry::platform_item(StandardMenuItem::paste), MenuEntry::platform_item(StandardMenuItem::select_all)}},
@@ -132,12 +133,12 @@ struct Bar {
   void choose(const char* action) { g_action_group_activate_action(G_ACTION_GROUP(actions), action, nullptr); }
 };
 
-TEST(MenuBarModel, ListsTheMenusWithLiteralLabelsAndShowsTheClipboardShortcuts) {
+TEST(MenuBarModel, ListsTheMenusWithLiteralLabelsAndShowsTheShortcuts) {
   Bar bar;
   const std::vector<std::string> expected = {
       // An underscore in a page label is doubled: shown as written, not a mnemonic.
       "Cargo__App: About__it (app.page-about) | _Minimize (app.hide) | _Quit (app.quit)",
-      "File: New (app.page-new) | Save (app.page-save)",
+      "File: New[<Primary>n] (app.page-new) | Save[<Primary><Shift>s] (app.page-save)",
       "Edit: Cu_t[<Primary>x] (app.cut) _Copy[<Primary>c] (app.copy) _Paste[<Primary>v] (app.paste) "
       "Select _All[<Primary>a] (app.select-all)",
   };
@@ -154,7 +155,25 @@ TEST(MenuBarModel, RetitlesItemsAndNamedMenusOnly) {
   auto lines = described(bar.menu->model());
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].substr(0, lines[0].find(':')), "Cargo__App");
-  EXPECT_EQ(lines[1], "Datei: Neues Projekt (app.page-new) | Save (app.page-save)");
+  // A new label keeps the item's shortcut.
+  EXPECT_EQ(lines[1], "Datei: Neues Projekt[<Primary>n] (app.page-new) | Save[<Primary><Shift>s] (app.page-save)");
+}
+
+TEST(MenuBarModel, ShowsThePageShortcutsAsGtkAccelerators) {
+  struct Case {
+    const char* shortcut;
+    const char* accel;
+  };
+  const Case cases[] = {
+      {"Ctrl+N", "<Primary>n"},       {"Ctrl+Shift+S", "<Primary><Shift>s"},
+      {"Ctrl+,", "<Primary>comma"},   {"F1", "F1"},
+      {"", ""},                       {"Alt+F4", ""},  // a modifier the page never uses is not guessed at
+      {"Ctrl+", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shortcut);
+    EXPECT_EQ(shown_accel(c.shortcut), c.accel);
+  }
 }
 
 TEST(MenuBarModel, OnlyEnabledItemsActAndStandardItemsStayWithTheShell) {

@@ -39,10 +39,41 @@ std::string literal_label(std::string_view text) {
   return out;
 }
 
-// One item of the bar's model for `entry` (not a rule).
+}  // namespace
+
+std::string shown_accel(std::string_view shortcut) {
+  std::string accel;
+  while (true) {
+    const auto plus = shortcut.find('+');
+    if (plus == std::string_view::npos) break;
+    // A "+" with nothing after it names no key; no page shortcut has "+" as its key.
+    if (plus + 1 == shortcut.size()) return {};
+    const auto modifier = shortcut.substr(0, plus);
+    if (modifier == "Ctrl")
+      accel += "<Primary>";
+    else if (modifier == "Shift")
+      accel += "<Shift>";
+    else
+      return {};
+    shortcut.remove_prefix(plus + 1);
+  }
+  if (shortcut.empty()) return {};
+  if (shortcut == ",") return accel + "comma";
+  if (shortcut.size() == 1) return accel + static_cast<char>(g_ascii_tolower(shortcut[0]));
+  return accel + std::string(shortcut);
+}
+
+namespace {
+
+// One item of the bar's model for `entry` (not a rule). A page item's shortcut
+// is shown like the clipboard items' ones, and for the same reason not bound.
 GMenuItem* make_item(const MenuEntry& entry) {
-  if (entry.kind == MenuEntry::Kind::command)
-    return g_menu_item_new(literal_label(entry.label).c_str(), ("app." + command_action(entry.id)).c_str());
+  if (entry.kind == MenuEntry::Kind::command) {
+    GMenuItem* item = g_menu_item_new(literal_label(entry.label).c_str(), ("app." + command_action(entry.id)).c_str());
+    if (auto accel = shown_accel(entry.shortcut); !accel.empty())
+      g_menu_item_set_attribute(item, "accel", "s", accel.c_str());
+    return item;
+  }
   auto info = standard_info(entry.standard);
   GMenuItem* item = g_menu_item_new(g_dgettext("gtk30", info.title), (std::string("app.") + info.action).c_str());
   if (info.shown_accel != nullptr) g_menu_item_set_attribute(item, "accel", "s", info.shown_accel);

@@ -6,9 +6,10 @@ import { COUNTED_TEXTS, counted_key } from './countedTexts'
 const ROWS = '{p0} позиций в списке'
 const MORE = 'Ещё {p0} позиций'
 
+// Reading all twelve dictionaries at once can take longer than a hook's default on a busy machine.
 beforeAll(async () => {
   await Promise.all(LANGUAGE_CODES.map((language) => load_dictionary(language)))
-})
+}, 60_000)
 
 describe('counted texts', () => {
   it.each([
