@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest'
-import { palletRow, row } from '../../tests/planner/fixtures'
+import { at, palletRow, row } from '../../tests/planner/fixtures'
 import type { CargoRow, PalletRecord } from './model'
-import { pallet_balance, pallet_height, pallet_mass, pallet_record_valid, pallet_row_valid, pallet_rows_consistent } from './pallet'
+import { pallet_balance, pallet_height, pallet_interior_boxes, pallet_mass, pallet_record_valid, pallet_row_valid, pallet_rows_consistent } from './pallet'
 
 const record = () => structuredClone(palletRow().pallet!)
 const edit = (change: (r: PalletRecord) => void) => {
@@ -67,5 +67,26 @@ describe('pallet rows', () => {
     expect(pallet_rows_consistent([palletRow('p1', 2, 1), palletRow('p2', 2, 2)])).toBe(true)
     expect(pallet_rows_consistent([palletRow('p1', 2, 1), palletRow('p2', 2, 1)])).toBe(false)
     expect(pallet_rows_consistent([palletRow('p1', 2, 1), row('src', { quantity: 3 })])).toBe(false)
+  })
+})
+
+describe('pallet_interior_boxes', () => {
+  it('turns the deck and items with a pallet placed across', () => {
+    const p = palletRow('p', 2)
+    // Placed turned: length and width swapped, the default code for that is "yxz:-++".
+    const parts = pallet_interior_boxes(p, at(p, 1, 100, 50, 0, 1, { length: 80, width: 120 }))
+    expect(parts[0]).toEqual({ kind: 'deck', box: { x: 100, y: 50, z: 0, length: 80, width: 120, height: 14.4 } })
+    // The second carton stands at own (40, 0) with 40 × 30 × 20: own y runs along the container's x against
+    // it, own x along y.
+    expect(parts[2]).toEqual({ kind: 'item', box: { x: 100 + (80 - 0 - 30), y: 50 + 40, z: 14.4, length: 30, width: 40, height: 20 }, colour: p.pallet!.items[1]!.cargo.color })
+  })
+
+  it('keeps a pallet placed along its own length as built', () => {
+    const p = palletRow('p', 1)
+    const parts = pallet_interior_boxes(p, at(p, 1, 10, 20, 0, 1))
+    expect(parts.map((part) => part.box)).toEqual([
+      { x: 10, y: 20, z: 0, length: 120, width: 80, height: 14.4 },
+      { x: 10, y: 20, z: 14.4, length: 40, width: 30, height: 20 },
+    ])
   })
 })

@@ -1,9 +1,10 @@
-// The rules that make a built pallet row valid, and the figures derived from its record.
+// The rules that make a built pallet row valid, the figures derived from its record, and where its deck
+// and items stand once the pallet is placed.
 
 import { collides, is_supported, orientation_allowed, oriented_mass_center, supporters_of, type RowLookup } from './geometry'
 import { PALLET_TOLERANCE, PLANNING_LIMITS, TOLERANCE as T } from './limits'
-import type { CargoRow, PalletItem, PalletRecord, Vec3 } from './model'
-import { effectiveRotation, hasTopLoadLimit, palletUnloadOrder } from './readings'
+import type { CargoRow, PalletItem, PalletRecord, Placement, Vec3 } from './model'
+import { effectiveRotation, hasTopLoadLimit, palletUnloadOrder, parseOrientationCode } from './readings'
 import { PalletRecordSchema } from './recordSchemas'
 import { isIntegerIn, isPlainObject } from './textRules'
 
@@ -221,4 +222,47 @@ export function pallet_rows_consistent(rows: readonly unknown[]): boolean {
     }
   }
   return true
+}
+
+/** A box in the container frame, centimetres. */
+export type CmBox = Pick<Placement, 'x' | 'y' | 'z' | 'length' | 'width' | 'height'>
+
+/** The deck of a placed pallet, or one of its items in the item's own colour. */
+export type PalletPart = { kind: 'deck'; box: CmBox } | { kind: 'item'; box: CmBox; colour: string }
+
+/** A pallet row's deck and items in the container frame, turned with the placement. */
+export function pallet_interior_boxes(row: CargoRow, placement: Placement): PalletPart[] {
+  const pallet = row.pallet
+  if (!pallet) return []
+  const code =
+    placement.orientationCode ??
+    (Math.abs(placement.length - row.length) < 1e-9 && Math.abs(placement.width - row.width) < 1e-9 ? 'xyz:+++' : 'yxz:-++')
+  const parsed = parseOrientationCode(code) ?? parseOrientationCode('xyz:+++')!
+  const edges = [row.length, row.width, row.height]
+  const mapPoint = (own: [number, number, number]): [number, number, number] =>
+    [0, 1, 2].map((k) => {
+      const a = parsed.axes[k as 0 | 1 | 2]
+      return parsed.signs[k as 0 | 1 | 2] > 0 ? own[a]! : edges[a]! - own[a]!
+    }) as [number, number, number]
+  const turn = (b: CmBox): CmBox => {
+    const lo = [Infinity, Infinity, Infinity]
+    const hi = [-Infinity, -Infinity, -Infinity]
+    for (const cx of [b.x, b.x + b.length])
+      for (const cy of [b.y, b.y + b.width])
+        for (const cz of [b.z, b.z + b.height]) {
+          const p = mapPoint([cx, cy, cz])
+          for (let k = 0; k < 3; k++) {
+            lo[k] = Math.min(lo[k]!, p[k]!)
+            hi[k] = Math.max(hi[k]!, p[k]!)
+          }
+        }
+    return { x: placement.x + lo[0]!, y: placement.y + lo[1]!, z: placement.z + lo[2]!, length: hi[0]! - lo[0]!, width: hi[1]! - lo[1]!, height: hi[2]! - lo[2]! }
+  }
+  const deckHeight = pallet.spec.deckHeight
+  const parts: PalletPart[] = [{ kind: 'deck', box: turn({ x: 0, y: 0, z: 0, length: row.length, width: row.width, height: deckHeight }) }]
+  for (const item of pallet.items) {
+    const p = item.placement
+    parts.push({ kind: 'item', box: turn({ x: p.x, y: p.y, z: p.z + deckHeight, length: p.length, width: p.width, height: p.height }), colour: item.cargo.color })
+  }
+  return parts
 }

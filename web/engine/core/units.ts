@@ -80,6 +80,11 @@ export function number_locale(language: LanguageCode): string {
   return language
 }
 
+/** Percentages with at most one decimal. */
+export function percent_text(value: number, locale: string): string {
+  return value.toLocaleString(locale, { maximumFractionDigits: 1 })
+}
+
 export interface FormatMeasureOptions {
   readonly maximumFractionDigits?: number
   readonly minimumFractionDigits?: number

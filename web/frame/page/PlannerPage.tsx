@@ -16,6 +16,8 @@ import { ResultSummaryConnector } from '../../ui/page/ResultSummaryConnector'
 import { StatusPill } from '../../ui/page/StatusPill'
 import { DistributionConnector, ToolbarConnector } from '../../ui/page/ToolbarConnector'
 import { PlanCardConnector } from '../../ui/plan/PlanCardConnector'
+import { ScanUnitConnector } from '../../ui/securing/ScanUnitConnector'
+import { UnitIdentifierBadge } from '../../ui/securing/UnitIdentifierBadge'
 import { activeProjectOf, useActivePlan, useActiveProject, useCanEdit } from '../../ui/kit/selectors'
 import { Button } from '../../ui/kit/Button'
 import { UnitSystemProvider } from '../../ui/kit/measurements'
@@ -135,7 +137,7 @@ function FullLayout({ version, tracker, tabs, projectActions }: LayoutProps) {
       <div className="planner-workspace">
         {tabs}
         <div className="planner-plan">
-          <PlanCardConnector notes version={version} />
+          <PlanCardConnector notes version={version} scanner={<ScanUnitConnector />} unitBadge={UnitIdentifierBadge} />
         </div>
       </div>
     </>
@@ -160,7 +162,7 @@ function SimpleLayout({ version, tracker, tabs, projectActions }: LayoutProps) {
         <CalculateAction />
       </div>
       <ResultSummaryConnector tracker={tracker} />
-      {planShown ? <PlanCardConnector notes={false} version={version} /> : null}
+      {planShown ? <PlanCardConnector notes={false} version={version} scanner={<ScanUnitConnector />} /> : null}
       <details className="planner-advanced">
         <summary>{t(ADVANCED)}</summary>
         <ToolbarConnector />

@@ -8,7 +8,7 @@ import { container_body } from '../../engine/core/records'
 import { t } from '../../engine/i18n'
 import { useMeasurements } from '../kit/measurements'
 import { Segment, Segmented } from '../kit/Segmented'
-import { PlanView } from '../plan/PlanView'
+import { PlanView } from '../kit/PlanView'
 import { PREVIEW } from './fleetTexts'
 import './fleet.css'
 

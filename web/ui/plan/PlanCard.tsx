@@ -3,24 +3,24 @@
 // Everything it shows comes in through its properties, the shown step and the playback too; it keeps only
 // the passing camera state (zoom, camera reset).
 
-import { Suspense, lazy, useEffect, useMemo, useRef, useState, type ReactNode } from 'react'
+import { Suspense, useEffect, useMemo, useRef, useState, type ReactNode } from 'react'
 import { container_figures } from '../../engine/core/geometry'
 import type { Placement, Plan, Project, ViewKind } from '../../engine/core/model'
 import { container_body, containerCount } from '../../engine/core/records'
-import { number_locale, type UnitSystem } from '../../engine/core/units'
+import { number_locale, percent_text, type UnitSystem } from '../../engine/core/units'
 import { msg, t, translate_current } from '../../engine/i18n'
 import { useLanguage } from '../kit/useLanguage'
 import { useMeasurements } from '../kit/measurements'
-import { PlacedUnitSelector } from '../scene/PlacedUnitSelector'
-import { PlanView } from './PlanView'
-import { body_kind, container_placements, container_tab_suffix, percent_text, plan_overlay, stepped_zoom, type PlanStatus } from './planCardModel'
+import { LazyScene } from './scene/LazyScene'
+import { PlacedUnitSelector } from './scene/PlacedUnitSelector'
+import { PlanView } from '../kit/PlanView'
+import { body_kind, container_placements, container_tab_suffix, plan_overlay, stepped_zoom, type PlanStatus } from './planCardModel'
 import { PLAYBACK_TICK_MS, drawn_placements, playback_group_size, playback_start, playback_tick, step_by, step_number, type ShownStep } from './playback'
 import './plan.css'
 import { Button } from '../kit/Button'
 import { IconButton } from '../kit/IconButton'
 import { Segment, Segmented } from '../kit/Segmented'
 
-const Scene = lazy(() => import('../scene/Scene'))
 
 export type PlanMode = '3d' | 'plan'
 
@@ -215,8 +215,8 @@ export function PlanCard(props: PlanCardProps) {
           </div>
           <div className="plan-card__view">
             {is3d ? (
-              <Suspense fallback={<p className="plan-card__loading">{t('Загружаем 3D…')}</p>}>
-                <Scene
+                <LazyScene
+                  loading={msg('Загружаем 3D…')}
                   equipment={body}
                   cargo={project.cargo}
                   placements={drawn}
@@ -232,7 +232,6 @@ export function PlanCard(props: PlanCardProps) {
                   unitSelector={experience === 'full'}
                   fallback={planView}
                 />
-              </Suspense>
             ) : (
               planView
             )}

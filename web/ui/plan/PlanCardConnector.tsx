@@ -1,7 +1,8 @@
 // The plan card of the active project with its selection bar and notes, wired to the store: the shown
 // container, step and playback and the selection come from the view slice. The "3D editor" toggle opens
-// the editor in the card's editor slot; the selection bar's "Position" opens the position dialog.
-import { lazy } from 'react'
+// the editor in the card's editor slot; the selection bar's "Position" opens the position dialog. The unit
+// scanner and the unit's code badge belong to securing: the page hands them in.
+import { lazy, type ComponentProps, type ReactNode } from 'react'
 import { floor_rule_stale } from '../../engine/core/fingerprint'
 import { validate_project } from '../../engine/core/validate'
 import { useLanguage } from '../kit/useLanguage'
@@ -13,11 +14,10 @@ import { stored_plan_status } from '../../session/calculation'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { useActivePlan, useActiveProject, useCanEdit } from '../kit/selectors'
 import { PositionDialogConnector } from './PositionDialogConnector'
-import { ScanUnitConnector } from '../securing/ScanUnitConnector'
 import { open_dialog_of } from '../../session/store/dialogs'
 
 // The editor and the scene it draws load only when the editor is first opened.
-const EditorConnector = lazy(() => import('../editor/EditorConnector'))
+const EditorConnector = lazy(() => import('./editor/EditorConnector'))
 
 export function usePlanStatus(): PlanStatus {
   const project = useActiveProject()
@@ -26,7 +26,15 @@ export function usePlanStatus(): PlanStatus {
   return busy ? 'busy' : stored_plan_status(project, plan)
 }
 
-export function PlanCardConnector({ notes, version }: { notes: boolean; version: string }) {
+export interface PlanCardConnectorProps {
+  notes: boolean
+  version: string
+  /** The unit scanner the card's "Scan code" opens, mounted beside the card. */
+  scanner?: ReactNode
+  unitBadge?: ComponentProps<typeof SelectionBar>['unitBadge']
+}
+
+export function PlanCardConnector({ notes, version, scanner, unitBadge }: PlanCardConnectorProps) {
   useLanguage()
   const store = usePlannerStore()
   const project = useActiveProject()
@@ -78,7 +86,7 @@ export function PlanCardConnector({ notes, version }: { notes: boolean; version:
         onPlayback={store.set_playback}
         onScan={() => store.open_dialog({ kind: 'scan-unit' })}
       />
-      <ScanUnitConnector />
+      {scanner}
       {notes ? (
         <>
           <SelectionBar
@@ -91,6 +99,7 @@ export function PlanCardConnector({ notes, version }: { notes: boolean; version:
             onPosition={(placement) => store.open_dialog({ kind: 'position', unitId: placement.unitId })}
             onTogglePin={(placement) => void store.calculations.toggle_pin(placement.unitId)}
             onClear={store.clear_selection}
+            unitBadge={unitBadge}
           />
           <PlanNotes project={project} plan={plan} status={status} container={container} onViewChecks={() => store.setPreferences({ tab: 'checks' })} version={version} />
         </>

@@ -2,7 +2,7 @@
 // commits it as one undo step; the dialog closes on success and shows the refusal otherwise.
 import type { Plan } from '../../engine/core/model'
 import { useLanguage } from '../kit/useLanguage'
-import { PositionDialog } from '../editor/PositionDialog'
+import { PositionDialog } from './editor/PositionDialog'
 import { useActiveProject } from '../kit/selectors'
 import { usePlannerStore } from '../kit/usePlanner'
 

@@ -1,12 +1,12 @@
 // The bar below the planner while a cargo row or unit is selected: what is selected and what can be done with it.
 
+import type { ComponentType } from 'react'
 import type { Placement, Plan, Project } from '../../engine/core/model'
 import { t } from '../../engine/i18n'
 import { useMeasurements } from '../kit/measurements'
 import type { PlanSelection } from './PlanCard'
 import { Button } from '../kit/Button'
 import { IconButton } from '../kit/IconButton'
-import { UnitIdentifierBadge } from '../securing/UnitIdentifierBadge'
 
 export interface SelectionBarProps {
   project: Project
@@ -19,9 +19,11 @@ export interface SelectionBarProps {
   onPosition: (placement: Placement) => void
   onTogglePin: (placement: Placement) => void
   onClear: () => void
+  /** What the selected unit is known by beyond the plan (its bound code), placed beside its position. */
+  unitBadge?: ComponentType<{ project: Project; unitId: string }> | undefined
 }
 
-export function SelectionBar({ project, plan, selection, editorOpen, editsDisabled, onEditCargo, onPosition, onTogglePin, onClear }: SelectionBarProps) {
+export function SelectionBar({ project, plan, selection, editorOpen, editsDisabled, onEditCargo, onPosition, onTogglePin, onClear, unitBadge: UnitBadge }: SelectionBarProps) {
   const m = useMeasurements(project.unitSystem)
   const unit = selection.unitId !== null ? plan?.placements.find((p) => p.unitId === selection.unitId) : undefined
   const rowId = unit?.cargoId ?? selection.cargoId
@@ -40,7 +42,7 @@ export function SelectionBar({ project, plan, selection, editorOpen, editsDisabl
               p1: row.weight === null ? t('вес не задан') : m.text('{p0} кг/шт.', { p0: m.n(row.weight, 'mass', 1) }),
             })}
       </span>
-      {unit && <UnitIdentifierBadge project={project} unitId={unit.unitId} />}
+      {unit && UnitBadge && <UnitBadge project={project} unitId={unit.unitId} />}
       <div className="selection-bar__actions">
         <Button onClick={() => onEditCargo(row.id)}>
           {t('Изменить груз')}

@@ -62,8 +62,3 @@ export function container_placements(plan: Plan | undefined, current: boolean, c
   if (!plan || !current) return []
   return plan.placements.filter((p) => p.container === container)
 }
-
-/** Percentages with at most one decimal. */
-export function percent_text(value: number, locale: string): string {
-  return value.toLocaleString(locale, { maximumFractionDigits: 1 })
-}

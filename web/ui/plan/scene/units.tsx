@@ -24,8 +24,9 @@ import {
 import { LineMaterial } from 'three/examples/jsm/lines/LineMaterial.js'
 import { LineSegments2 } from 'three/examples/jsm/lines/LineSegments2.js'
 import { LineSegmentsGeometry } from 'three/examples/jsm/lines/LineSegmentsGeometry.js'
-import type { CargoRow, Placement } from '../../engine/core/model'
-import { pallet_interior_boxes, pallet_part_transform, unit_highlight, unit_transform, type HighlightContext, type InstanceBatch, type UnitTransform } from './batches'
+import type { CargoRow, Placement } from '../../../engine/core/model'
+import { pallet_interior_boxes } from '../../../engine/core/pallet'
+import { pallet_part_colour, pallet_part_transform, unit_highlight, unit_transform, type HighlightContext, type InstanceBatch, type UnitTransform } from './batches'
 import { EDGE_ANGLE_DEGREES, OPACITY, SCENE_COLOURS } from './colours'
 
 export interface PickHandlers {
@@ -270,7 +271,7 @@ export function SingleUnit({ placement, row, context, pick, withContents }: { pl
         <Part
           key={i}
           transform={pallet_part_transform(part)}
-          colour={part.colour}
+          colour={pallet_part_colour(part)}
           opacity={partOpacity}
           edge={selected ? SCENE_COLOURS.palletContentEdgeSelected : SCENE_COLOURS.palletContentEdge}
         />

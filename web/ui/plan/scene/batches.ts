@@ -2,9 +2,10 @@
 // units share an instanced batch, the contents of built pallets and which units carry a label. No
 // three.js here, so every rule is tested without a WebGL context.
 
-import { PLANNING_LIMITS } from '../../engine/core/limits'
-import type { CargoRow, Placement } from '../../engine/core/model'
-import { cylinderAxisOf, parseOrientationCode } from '../../engine/core/readings'
+import { PLANNING_LIMITS } from '../../../engine/core/limits'
+import type { CargoRow, Placement } from '../../../engine/core/model'
+import { pallet_interior_boxes, type CmBox, type PalletPart } from '../../../engine/core/pallet'
+import { cylinderAxisOf } from '../../../engine/core/readings'
 import { INSET_CM, OPACITY, SCENE_COLOURS } from './colours'
 
 export type Vec3Tuple = [number, number, number]
@@ -15,16 +16,6 @@ export const INSTANCED_THRESHOLD = 256
 export const MAX_BATCH_LABELS = 12
 /** Room for twice the project limit, so adding units never rebuilds the buffers. */
 export const MIN_BATCH_CAPACITY = 2 * PLANNING_LIMITS.maxProjectUnits
-
-/** A box in the container frame, centimetres. */
-export interface CmBox {
-  x: number
-  y: number
-  z: number
-  length: number
-  width: number
-  height: number
-}
 
 export interface UnitHighlight {
   active: boolean
@@ -94,47 +85,9 @@ export function unit_transform(placement: Placement, row: CargoRow): UnitTransfo
   }
 }
 
-export interface PalletPart {
-  kind: 'deck' | 'item'
-  box: CmBox
-  colour: string
-}
-
-/** A pallet row's deck and items in the container frame, turned with the placement. */
-export function pallet_interior_boxes(row: CargoRow, placement: Placement): PalletPart[] {
-  const pallet = row.pallet
-  if (!pallet) return []
-  const code =
-    placement.orientationCode ??
-    (Math.abs(placement.length - row.length) < 1e-9 && Math.abs(placement.width - row.width) < 1e-9 ? 'xyz:+++' : 'yxz:-++')
-  const parsed = parseOrientationCode(code) ?? parseOrientationCode('xyz:+++')!
-  const edges = [row.length, row.width, row.height]
-  const mapPoint = (own: [number, number, number]): [number, number, number] =>
-    [0, 1, 2].map((k) => {
-      const a = parsed.axes[k as 0 | 1 | 2]
-      return parsed.signs[k as 0 | 1 | 2] > 0 ? own[a]! : edges[a]! - own[a]!
-    }) as [number, number, number]
-  const turn = (b: CmBox): CmBox => {
-    const lo = [Infinity, Infinity, Infinity]
-    const hi = [-Infinity, -Infinity, -Infinity]
-    for (const cx of [b.x, b.x + b.length])
-      for (const cy of [b.y, b.y + b.width])
-        for (const cz of [b.z, b.z + b.height]) {
-          const p = mapPoint([cx, cy, cz])
-          for (let k = 0; k < 3; k++) {
-            lo[k] = Math.min(lo[k]!, p[k]!)
-            hi[k] = Math.max(hi[k]!, p[k]!)
-          }
-        }
-    return { x: placement.x + lo[0]!, y: placement.y + lo[1]!, z: placement.z + lo[2]!, length: hi[0]! - lo[0]!, width: hi[1]! - lo[1]!, height: hi[2]! - lo[2]! }
-  }
-  const deckHeight = pallet.spec.deckHeight
-  const parts: PalletPart[] = [{ kind: 'deck', box: turn({ x: 0, y: 0, z: 0, length: row.length, width: row.width, height: deckHeight }), colour: SCENE_COLOURS.palletDeck }]
-  for (const item of pallet.items) {
-    const p = item.placement
-    parts.push({ kind: 'item', box: turn({ x: p.x, y: p.y, z: p.z + deckHeight, length: p.length, width: p.width, height: p.height }), colour: item.cargo.color })
-  }
-  return parts
+/** A deck in the pallet wood's colour, an item in its own. */
+export function pallet_part_colour(part: PalletPart): string {
+  return part.kind === 'deck' ? SCENE_COLOURS.palletDeck : part.colour
 }
 
 export function pallet_part_transform(part: PalletPart): UnitTransform {
@@ -200,7 +153,7 @@ export function build_instance_batches(input: BatchInput): BatchPlan {
     const { selected, muted } = unit_highlight(placement, input)
     if (row.pallet) {
       const partOpacity = muted ? OPACITY.muted : OPACITY.palletDeckInBatch
-      for (const part of pallet_interior_boxes(row, placement)) add('box', partOpacity, false, false, { ...pallet_part_transform(part), colour: part.colour })
+      for (const part of pallet_interior_boxes(row, placement)) add('box', partOpacity, false, false, { ...pallet_part_transform(part), colour: pallet_part_colour(part) })
     }
     if (placement === solo) continue
     const opacity = row.pallet ? OPACITY.palletShell : muted ? OPACITY.muted : OPACITY.unitInBatch

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest'
-import { at, row } from '../../tests/planner/fixtures'
-import type { CargoRow, Placement } from '../../engine/core/model'
-import { build_instance_batches, pallet_interior_boxes, pick_label_units, unit_highlight, unit_transform, uses_instanced_batches } from './batches'
+import { at, row } from '../../../tests/planner/fixtures'
+import type { CargoRow, Placement } from '../../../engine/core/model'
+import { build_instance_batches, pick_label_units, unit_highlight, unit_transform, uses_instanced_batches } from './batches'
 import { label_world_size, needs_cjk_font, unit_label_text } from './labels'
 import { camera_pose, fit_zoom } from './views'
 
@@ -95,18 +95,6 @@ describe('build_instance_batches', () => {
       [1, false, false, 2],
       [0.045, true, true, 1],
     ])
-  })
-})
-
-describe('pallet_interior_boxes', () => {
-  it('turns the deck and items with a pallet placed across', () => {
-    const p = pallet('p')
-    // Placed turned: length and width swapped, the default code for that is "yxz:-++".
-    const parts = pallet_interior_boxes(p, at(p, 1, 100, 50, 0, 1, { length: 80, width: 120 }))
-    expect(parts[0]).toMatchObject({ kind: 'deck', box: { x: 100, y: 50, z: 0, length: 80, width: 120, height: 15 } })
-    // Item at own (10, 5, 15) size 40 × 30 × 20: own y runs along the container's x against it, own x along y.
-    expect(parts[1]!.box).toEqual({ x: 100 + (80 - 5 - 30), y: 50 + 10, z: 15, length: 30, width: 40, height: 20 })
-    expect(parts[1]!.colour).toBe('#123456')
   })
 })
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { body } from '../../tests/planner/fixtures'
+import { body } from '../../../tests/planner/fixtures'
 import { drag_position, first_person_look, first_person_move, first_person_start_pose, move_input, placement_from_hit, type FirstPersonPose } from './firstPerson'
 
 const van = body({ length: 600, width: 240, height: 239 })

@@ -3,15 +3,15 @@
 // comes back as the message shown here.
 
 import { useState } from 'react'
-import { oriented_mass_center, orientations_of } from '../../engine/core/geometry'
-import type { PlacementValues } from '../../engine/core/move'
-import type { Placement, Project } from '../../engine/core/model'
-import { field_precision, type UnitSystem } from '../../engine/core/units'
-import { t } from '../../engine/i18n'
-import { Dialog } from '../kit/Dialog'
-import { MetricInput } from '../kit/MetricInput'
-import { useMeasurements } from '../kit/measurements'
-import { INVALID_POSITION } from '../../engine/core/editor'
+import { oriented_mass_center, orientations_of } from '../../../engine/core/geometry'
+import type { PlacementValues } from '../../../engine/core/move'
+import type { Placement, Project } from '../../../engine/core/model'
+import { field_precision, type UnitSystem } from '../../../engine/core/units'
+import { t } from '../../../engine/i18n'
+import { Dialog } from '../../kit/Dialog'
+import { MetricInput } from '../../kit/MetricInput'
+import { useMeasurements } from '../../kit/measurements'
+import { INVALID_POSITION } from '../../../engine/core/editor'
 import { orientation_index, orientation_patch, submits_field } from './editorRules'
 
 /** The shell's answer: saved, or the message to show (null when the shell told the user itself). */

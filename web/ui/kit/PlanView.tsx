@@ -1,15 +1,16 @@
 // The 2D top view of one container: the floor with a 25 cm grid, every drawn unit from the lowest
-// up (so upper units cover lower ones), pallet contents, step labels and the centre of gravity.
+// up (so upper units cover lower ones), pallet contents, step labels and the centre of gravity. A plain
+// picture of a plan with no store behind it, shared by the plan card, the 3D fallback and the layout previews.
 
 import { useMemo, useRef } from 'react'
 import type { CargoRow, Equipment, Placement, Vec3 } from '../../engine/core/model'
+import { pallet_interior_boxes } from '../../engine/core/pallet'
 import type { UnitSystem } from '../../engine/core/units'
 import { t } from '../../engine/i18n'
-import { pallet_interior_boxes } from '../scene/batches'
-import { SCENE_COLOURS } from '../scene/colours'
-import { useMeasurements } from '../kit/measurements'
+import { useMeasurements } from './measurements'
+import './planView.css'
 
-export const PLAN_GRID_CM = 25
+const PLAN_GRID_CM = 25
 const CLICK_SLOP_PX = 3
 
 export interface PlanViewProps {
@@ -26,8 +27,8 @@ export interface PlanViewProps {
 }
 
 /** Lowest first; a stable sort keeps the stored order among units at one height. */
-export function plan_draw_order(placements: readonly Placement[]): Placement[] {
-  return [...placements].sort((a, b) => a.z - b.z)
+function plan_draw_order<T extends { z: number }>(boxes: readonly T[]): T[] {
+  return [...boxes].sort((a, b) => a.z - b.z)
 }
 
 export function PlanView({ equipment: body, cargo, placements, selected, onSelect, labels, unitSystem, center }: PlanViewProps) {
@@ -89,7 +90,7 @@ export function PlanView({ equipment: body, cargo, placements, selected, onSelec
         const isSelected = p.unitId === selected
         const dimmed = selected !== null && !isSelected
         const standing = row.shape === 'cylinder' && (p.cylinderAxis ?? 'z') === 'z'
-        const parts = row.pallet ? plan_draw_order(pallet_interior_boxes(row, p).map((part) => ({ ...part, z: part.box.z })) as never) : []
+        const parts = row.pallet ? plan_draw_order(pallet_interior_boxes(row, p).map((part) => ({ part, z: part.box.z }))) : []
         const fontSize = Math.min(15, p.length / 4)
         return (
           <g
@@ -107,15 +108,14 @@ export function PlanView({ equipment: body, cargo, placements, selected, onSelec
             ) : (
               <rect x={p.x + 0.5} y={p.y + 0.5} width={Math.max(0.1, p.length - 1)} height={Math.max(0.1, p.width - 1)} rx={2} fill={row.color} className="plan-view__shape" />
             )}
-            {(parts as unknown as { kind: string; box: { x: number; y: number; length: number; width: number }; colour: string }[]).map((part, i) => (
+            {parts.map(({ part }, i) => (
               <rect
                 key={i}
                 x={part.box.x + 0.4}
                 y={part.box.y + 0.4}
                 width={Math.max(0.1, part.box.length - 0.8)}
                 height={Math.max(0.1, part.box.width - 0.8)}
-                fill={part.kind === 'deck' ? SCENE_COLOURS.palletDeck : part.colour}
-                className="plan-view__pallet-part"
+                {...(part.kind === 'deck' ? { className: 'plan-view__pallet-part plan-view__pallet-deck' } : { className: 'plan-view__pallet-part', fill: part.colour })}
               />
             ))}
             {labels && (

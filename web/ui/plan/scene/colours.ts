@@ -1,5 +1,5 @@
-// The fixed colours, opacities and insets of the 3D scene, in one place so the batches, the
-// one-by-one meshes and the 2D plan draw the same thing.
+// The fixed colours, opacities and insets of the 3D scene, in one place so the batches and the
+// one-by-one meshes draw the same thing (the 2D plan's tokens repeat the colours it shares with them).
 
 export const SCENE_COLOURS = Object.freeze({
   background: '#f1f3ef',

@@ -2,8 +2,8 @@
 // walking with margins and per-axis collision against the cargo, the movement keys, and where a
 // unit lands when the pointer or the crosshair hits the floor or another unit. No three.js here.
 
-import { snap_to_grid } from '../../engine/core/editor'
-import type { Equipment, Placement } from '../../engine/core/model'
+import { snap_to_grid } from '../../../engine/core/editor'
+import type { Equipment, Placement } from '../../../engine/core/model'
 
 /** Scene metres (the floor centred on the origin, y up, the door end at +length / 200) and radians. */
 export interface FirstPersonPose {

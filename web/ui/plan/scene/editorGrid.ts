@@ -2,7 +2,7 @@
 // much more than 500 lines), lines on whole metres (whole feet in imperial units) drawn stronger. Plain
 // data; Stage draws it.
 
-import type { UnitSystem } from '../../engine/core/units'
+import type { UnitSystem } from '../../../engine/core/units'
 
 export interface GridLines {
   /** cm between lines. */

@@ -2,9 +2,9 @@
 // the container's frame; texts with "cm" follow the user's unit system.
 import { useEffect, useMemo } from 'react'
 import { BufferAttribute, BufferGeometry, LineBasicMaterial, LineSegments } from 'three'
-import type { Equipment, Placement } from '../../engine/core/model'
-import type { UnitSystem } from '../../engine/core/units'
-import { useMeasurements } from '../kit/measurements'
+import type { Equipment, Placement } from '../../../engine/core/model'
+import type { UnitSystem } from '../../../engine/core/units'
+import { useMeasurements } from '../../kit/measurements'
 import { OPACITY, SCENE_COLOURS } from './colours'
 import { ghost_measures, type MeasureLine, type Point } from './ghostMeasures'
 import { TextLabel } from './SceneLabels'

@@ -1,6 +1,6 @@
 // The orbit views: where the camera stands for each view and the zoom that fits the container.
 
-import type { Equipment, ViewKind } from '../../engine/core/model'
+import type { Equipment, ViewKind } from '../../../engine/core/model'
 
 export type OrbitView = Exclude<ViewKind, 'firstPerson'>
 export type Vec3Tuple = [number, number, number]

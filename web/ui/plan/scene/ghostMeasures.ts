@@ -1,8 +1,8 @@
 // What lies under and around the ghost of the edited unit, in plan centimetres of its container: the
 // footprint on the floor, its three dimension lines just off the unit, and, with measurements on, the gap
 // lines from its centre to the walls, the door, the ceiling and the floor, labelled where the gap is wide.
-import { msg } from '../../engine/i18n/messages'
-import type { Equipment, Placement } from '../../engine/core/model'
+import { msg } from '../../../engine/i18n/messages'
+import type { Equipment, Placement } from '../../../engine/core/model'
 
 /** The dimension lines stand this far off the unit (cm). */
 export const DIMENSION_OFFSET_CM = 12

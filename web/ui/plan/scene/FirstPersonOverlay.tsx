@@ -3,9 +3,9 @@
 // They only send events to the canvas; the rig moves the camera.
 
 import { useEffect, useLayoutEffect, useRef, type KeyboardEvent as ReactKeyboardEvent, type PointerEvent as ReactPointerEvent } from 'react'
-import { t } from '../../engine/i18n'
-import { msg } from '../../engine/i18n/messages'
-import { Notice } from '../kit/Notice'
+import { t } from '../../../engine/i18n'
+import { msg } from '../../../engine/i18n/messages'
+import { Notice } from '../../kit/Notice'
 import type { MoveAction } from './firstPerson'
 import { FIRST_PERSON_EVENT, FIRST_PERSON_PLACE_EVENT, type FirstPersonCommand } from './FirstPersonRig'
 

@@ -1,7 +1,7 @@
 // The unit labels: their texts, their canvas layout and their size on screen. Pure, so the rules
 // are tested without a canvas; labelTexture.ts draws what these functions lay out.
 
-import type { CargoRow, Placement } from '../../engine/core/model'
+import type { CargoRow, Placement } from '../../../engine/core/model'
 import { SCENE_COLOURS } from './colours'
 
 export const LABEL_FONT_FAMILY = 'Noto Sans SC'

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { translate } from '../../engine/i18n'
+import { translate } from '../../../engine/i18n'
 import { ghost_measures } from './ghostMeasures'
 
 // A 600 × 240 × 240 body with a 120 × 80 × 100 cm unit at (100, 5, 50): 5 cm from the left wall.

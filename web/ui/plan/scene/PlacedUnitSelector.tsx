@@ -1,8 +1,8 @@
 // The list of placed units under the view: choosing an entry selects that unit.
 
 import { useId, useMemo } from 'react'
-import type { CargoRow, Placement } from '../../engine/core/model'
-import { t } from '../../engine/i18n'
+import type { CargoRow, Placement } from '../../../engine/core/model'
+import { t } from '../../../engine/i18n'
 
 interface Props {
   cargo: readonly CargoRow[]

@@ -2,11 +2,11 @@
 // wall distances, the orientation list, nudges, zoom steps and the keyboard map. The panel renders
 // these and holds the drafts.
 
-import { orientations_of, type Orientation } from '../../engine/core/geometry'
-import type { CargoRow, Equipment, Placement, Plan, Project } from '../../engine/core/model'
-import { cylinderAxisOf, DEFAULT_ORIENTATION_CODE } from '../../engine/core/readings'
-import type { DraftPatch } from '../../engine/core/editor'
-import { from_display, type UnitSystem } from '../../engine/core/units'
+import { orientations_of, type Orientation } from '../../../engine/core/geometry'
+import type { CargoRow, Equipment, Placement, Plan, Project } from '../../../engine/core/model'
+import { cylinderAxisOf, DEFAULT_ORIENTATION_CODE } from '../../../engine/core/readings'
+import type { DraftPatch } from '../../../engine/core/editor'
+import { from_display, type UnitSystem } from '../../../engine/core/units'
 
 export type EditorMode = 'add' | 'move'
 export type EditorTool = 'move' | 'surface'

@@ -1,11 +1,11 @@
 // The 3D editor in the plan card's editor slot, wired to the store: every applied change goes through the
 // shell's editor commit (one undo step each), pins through toggle_pin, undo and redo through the store.
 // Loaded lazily with the scene it draws, so its default export is the connector itself.
-import type { Plan } from '../../engine/core/model'
-import { DEFAULT_PREFERENCES } from '../../engine/core/model'
-import { useLanguage } from '../kit/useLanguage'
-import { useActiveProject, useCanEdit } from '../kit/selectors'
-import { usePlanner, usePlannerStore } from '../kit/usePlanner'
+import type { Plan } from '../../../engine/core/model'
+import { DEFAULT_PREFERENCES } from '../../../engine/core/model'
+import { useLanguage } from '../../kit/useLanguage'
+import { useActiveProject, useCanEdit } from '../../kit/selectors'
+import { usePlanner, usePlannerStore } from '../../kit/usePlanner'
 import { EditorPanel } from './EditorPanel'
 
 export interface EditorConnectorProps {

@@ -6,7 +6,7 @@
 import { useFrame, useThree } from '@react-three/fiber'
 import { useEffect, useLayoutEffect, useRef, useState } from 'react'
 import { PerspectiveCamera, Raycaster, Vector2, Vector3, type Intersection, type Object3D } from 'three'
-import type { Equipment, Placement } from '../../engine/core/model'
+import type { Equipment, Placement } from '../../../engine/core/model'
 import {
   MOVE_KEYS,
   first_person_look,

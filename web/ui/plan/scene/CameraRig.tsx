@@ -5,7 +5,7 @@ import { useFrame, useThree } from '@react-three/fiber'
 import { useEffect, useLayoutEffect, useMemo } from 'react'
 import { MOUSE, OrthographicCamera, TOUCH } from 'three'
 import { OrbitControls } from 'three/examples/jsm/controls/OrbitControls.js'
-import type { Equipment, ViewKind } from '../../engine/core/model'
+import type { Equipment, ViewKind } from '../../../engine/core/model'
 import { MAX_CAMERA_ZOOM, MAX_POLAR_ANGLE, MIN_CAMERA_ZOOM, camera_pose, fit_zoom, orbit_view } from './views'
 
 interface Props {

@@ -5,7 +5,7 @@
 import { useThree, type ThreeEvent } from '@react-three/fiber'
 import { useEffect, useRef, type MutableRefObject } from 'react'
 import { Plane, Raycaster, Vector2, Vector3 } from 'three'
-import type { Equipment, Placement } from '../../engine/core/model'
+import type { Equipment, Placement } from '../../../engine/core/model'
 import { drag_position, type DragView } from './firstPerson'
 import type { SceneEditor } from './Scene'
 

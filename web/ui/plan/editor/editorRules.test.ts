@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { at, body, planOf, project, row } from '../../tests/planner/fixtures'
+import { at, body, planOf, project, row } from '../../../tests/planner/fixtures'
 import { chosen_row, editor_inventory, editor_key_action, grid_step_cm, nudge_patch, rotate_patch, step_zoom, submits_field, wall_distances, type KeyContext, type KeyPress } from './editorRules'
 
 const press = (key: string, more: Partial<KeyPress> = {}): KeyPress => ({ key, code: '', ctrlKey: false, metaKey: false, altKey: false, target: 'other', ...more })
