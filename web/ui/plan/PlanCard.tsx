@@ -1,7 +1,7 @@
 // The plan card: one container of the current plan in 3D or from above, its tabs and view controls,
 // the overlay while the plan is not current, the container's figures and the loading playback.
 // Everything it shows comes in through its properties, the shown step and the playback too; it keeps only
-// the passing camera state (zoom, camera reset).
+// the passing camera state (zoom, the latest request to the scene).
 
 import { Suspense, useEffect, useMemo, useRef, useState, type ReactNode } from 'react'
 import { container_figures } from '../../engine/core/geometry'
@@ -12,6 +12,7 @@ import { msg, t, translate_current } from '../../engine/i18n'
 import { useLanguage } from '../kit/useLanguage'
 import { useMeasurements } from '../kit/measurements'
 import { LazyScene } from './scene/LazyScene'
+import type { SceneCommand } from './scene/sceneCommand'
 import { PlacedUnitSelector } from './scene/PlacedUnitSelector'
 import { PlanView } from '../kit/PlanView'
 import { body_kind, container_placements, container_tab_suffix, plan_overlay, stepped_zoom, type PlanStatus } from './planCardModel'
@@ -96,7 +97,7 @@ export function PlanCard(props: PlanCardProps) {
 
   const { step, playing, onPlayback } = props
   const [zoom, setZoom] = useState(1)
-  const [reset, setReset] = useState(0)
+  const [command, setCommand] = useState<SceneCommand | null>(null)
   const stage = useRef<HTMLDivElement>(null)
 
   const drawn = useMemo(() => drawn_placements(all, step), [all, step])
@@ -226,7 +227,7 @@ export function PlanCard(props: PlanCardProps) {
                   view={settings.view}
                   labels={settings.labels}
                   measure={settings.measure}
-                  reset={reset}
+                  command={command}
                   zoom={zoom}
                   unitSystem={m.system}
                   unitSelector={experience === 'full'}
@@ -281,7 +282,7 @@ export function PlanCard(props: PlanCardProps) {
                   setZoom(1)
                   if (settings.view !== 'firstPerson') onSettingsChange({ view: 'perspective' })
                   onSelectionChange({ unitId: null, cargoId: null })
-                  setReset((r) => r + 1)
+                  setCommand({ kind: 'reset' })
                 }}
               >
                 {t('Сбросить камеру')}

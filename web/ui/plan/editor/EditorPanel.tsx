@@ -16,6 +16,7 @@ import { MetricInput } from '../../kit/MetricInput'
 import { useMeasurements } from '../../kit/measurements'
 import { LazyScene } from '../scene/LazyScene'
 import type { ScenePlaceRequest } from '../scene/Scene'
+import type { SceneCommand } from '../scene/sceneCommand'
 import {
   GRID_STEPS,
   chosen_row,
@@ -99,10 +100,9 @@ export function EditorPanel(props: EditorPanelProps) {
   const [addDraft, setAddDraft] = useState<AddDraft | null>(null)
   const [moveDraft, setMoveDraft] = useState<MoveDraft | null>(null)
   const [zoom, setZoom] = useState(1)
-  const [reset, setReset] = useState(0)
+  const [command, setCommand] = useState<SceneCommand | null>(null)
   const [expanded, setExpanded] = useState(false)
   const [dragging, setDragging] = useState(false)
-  const [cancelDrag, setCancelDrag] = useState(0)
   const [aimed, setAimed] = useState(false)
   const areaRef = useRef<HTMLDivElement>(null)
   const panelRef = useRef<HTMLElement>(null)
@@ -183,7 +183,7 @@ export function EditorPanel(props: EditorPanelProps) {
   const cancel = () => {
     setAddDraft(null)
     setMoveDraft(null)
-    setCancelDrag((n) => n + 1)
+    setCommand({ kind: 'cancelDrag' })
   }
 
   const place = async (position?: ScenePlaceRequest) => {
@@ -208,8 +208,6 @@ export function EditorPanel(props: EditorPanelProps) {
   const rotate = () => {
     if (draft && draftRow) patchDraft(rotate_patch(draftRow, draft))
   }
-
-  const sendToView = (name: string) => areaRef.current?.querySelector('canvas')?.dispatchEvent(new CustomEvent(name))
 
   // Keys reach the editor from anywhere on the page but fields, lists, dialogs and modifier chords.
   const onKey = useRef<(e: KeyboardEvent) => void>(() => {})
@@ -236,7 +234,7 @@ export function EditorPanel(props: EditorPanelProps) {
       case 'apply':
         return void (mode === 'add' ? place() : applyMove())
       case 'placeAtCrosshair':
-        return void sendToView('vessora:first-person-place')
+        return setCommand({ kind: 'placeAtCrosshair' })
       case 'remove':
         return void remove()
       case 'none':
@@ -331,7 +329,7 @@ export function EditorPanel(props: EditorPanelProps) {
           className="button button--small"
           onClick={() => {
             setZoom(1)
-            setReset((n) => n + 1)
+            setCommand({ kind: 'reset' })
             if (!firstPerson) setPreferences({ view: 'perspective' })
           }}
         >
@@ -545,7 +543,7 @@ export function EditorPanel(props: EditorPanelProps) {
             view={view}
             labels={false}
             measure
-            reset={reset}
+            command={command}
             zoom={zoom}
             unitSystem={props.unitSystem}
             unitSelector={false}
@@ -561,7 +559,6 @@ export function EditorPanel(props: EditorPanelProps) {
               surfacePlacement: mode === 'move' && preferences.tool === 'surface',
               onDraft: (position) => patchDraft(position),
               onDragChange: setDragging,
-              cancelDrag,
               ...(disabled ? {} : { onPlace: (position: ScenePlaceRequest) => void place(position) }),
             }}
           />

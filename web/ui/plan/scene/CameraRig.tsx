@@ -1,8 +1,8 @@
-// The orthographic orbit camera: put back on every change of view or reset, zoomed to fit the
+// The orthographic orbit camera: put back on every change of view and on a reset, zoomed to fit the
 // container, and moved by orbit controls that ask for a frame only while something moves.
 
 import { useFrame, useThree } from '@react-three/fiber'
-import { useEffect, useLayoutEffect, useMemo } from 'react'
+import { useCallback, useEffect, useLayoutEffect, useMemo, type MutableRefObject } from 'react'
 import { MOUSE, OrthographicCamera, TOUCH } from 'three'
 import { OrbitControls } from 'three/examples/jsm/controls/OrbitControls.js'
 import type { Equipment, ViewKind } from '../../../engine/core/model'
@@ -10,15 +10,16 @@ import { MAX_CAMERA_ZOOM, MAX_POLAR_ANGLE, MIN_CAMERA_ZOOM, camera_pose, fit_zoo
 
 interface Props {
   view: ViewKind
-  reset: number
   zoom: number
   body: Pick<Equipment, 'length' | 'width' | 'height'>
   editing: boolean
   /** Off while a unit is dragged. */
   enabled?: boolean
+  /** Where the rig puts its camera reset for the scene's commands while it lasts. */
+  resetRef: MutableRefObject<(() => void) | null>
 }
 
-export function CameraRig({ view, reset, zoom, body, editing, enabled = true }: Props) {
+export function CameraRig({ view, zoom, body, editing, enabled = true, resetRef }: Props) {
   const camera = useThree((s) => s.camera)
   const domElement = useThree((s) => s.gl.domElement)
   const invalidate = useThree((s) => s.invalidate)
@@ -26,6 +27,8 @@ export function CameraRig({ view, reset, zoom, body, editing, enabled = true }: 
   const height = useThree((s) => s.size.height)
   const controls = useMemo(() => new OrbitControls(camera, domElement), [camera, domElement])
   const orbit = orbit_view(view)
+  // The body counts by its measures, not by its identity.
+  const { length: bodyLength, width: bodyWidth, height: bodyHeight } = body
 
   useEffect(() => {
     const changed = () => invalidate()
@@ -65,24 +68,36 @@ export function CameraRig({ view, reset, zoom, body, editing, enabled = true }: 
     controls.enabled = enabled
   }, [controls, enabled])
 
-  useLayoutEffect(() => {
-    const pose = camera_pose(orbit, body)
+  const place = useCallback(() => {
+    const pose = camera_pose(orbit, { length: bodyLength, width: bodyWidth, height: bodyHeight })
     camera.position.set(...pose.position)
     camera.up.set(0, 1, 0)
     controls.target.set(...pose.target)
     camera.lookAt(controls.target)
     controls.update()
     invalidate()
-  // eslint-disable-next-line react-hooks/exhaustive-deps -- the body counts by its measures, not by its identity
-  }, [orbit, reset, body.length, body.width, body.height, camera, controls, invalidate])
+  }, [orbit, bodyLength, bodyWidth, bodyHeight, camera, controls, invalidate])
 
-  useLayoutEffect(() => {
+  const fit = useCallback(() => {
     if (!(camera instanceof OrthographicCamera) || width === 0 || height === 0) return
-    camera.zoom = Math.min(MAX_CAMERA_ZOOM, Math.max(MIN_CAMERA_ZOOM, fit_zoom(orbit, body, width, height, zoom)))
+    const fitted = fit_zoom(orbit, { length: bodyLength, width: bodyWidth, height: bodyHeight }, width, height, zoom)
+    camera.zoom = Math.min(MAX_CAMERA_ZOOM, Math.max(MIN_CAMERA_ZOOM, fitted))
     camera.updateProjectionMatrix()
     invalidate()
-  // eslint-disable-next-line react-hooks/exhaustive-deps -- the body counts by its measures, not by its identity
-  }, [orbit, reset, zoom, width, height, body.length, body.width, body.height, camera, invalidate])
+  }, [orbit, zoom, width, height, bodyLength, bodyWidth, bodyHeight, camera, invalidate])
+
+  useLayoutEffect(() => place(), [place])
+  useLayoutEffect(() => fit(), [fit])
+  useLayoutEffect(() => {
+    const reset = () => {
+      place()
+      fit()
+    }
+    resetRef.current = reset
+    return () => {
+      if (resetRef.current === reset) resetRef.current = null
+    }
+  }, [resetRef, place, fit])
 
   // Damping keeps the camera moving for a few frames after the pointer lets go; update() asks for them.
   useFrame(() => {

@@ -3,7 +3,7 @@
 // the last one, and a cancel (pointer cancel, lost capture, window blur, Escape) sends the start back.
 
 import { useThree, type ThreeEvent } from '@react-three/fiber'
-import { useEffect, useRef, type MutableRefObject } from 'react'
+import { useCallback, useEffect, useLayoutEffect, useRef, type MutableRefObject } from 'react'
 import { Plane, Raycaster, Vector2, Vector3 } from 'three'
 import type { Equipment, Placement } from '../../../engine/core/model'
 import { drag_position, type DragView } from './firstPerson'
@@ -28,30 +28,35 @@ interface Props {
   placements: readonly Placement[]
   /** The scene's press handler on units calls this; true when a drag began. */
   startRef: MutableRefObject<DragStart | null>
+  /** Where the drag puts its quiet ending for the scene's commands. */
+  cancelRef: MutableRefObject<(() => void) | null>
   onDraggingChange: (dragging: boolean) => void
 }
 
-export function EditorDrag({ view, body, editor, selected, placements, startRef, onDraggingChange }: Props) {
+export function EditorDrag({ view, body, editor, selected, placements, startRef, cancelRef, onDraggingChange }: Props) {
   const camera = useThree((s) => s.camera)
   const canvas = useThree((s) => s.gl.domElement)
   const drag = useRef<Drag | null>(null)
   const latest = useRef({ editor, onDraggingChange })
   latest.current = { editor, onDraggingChange }
 
-  const finish = (restore: boolean) => {
-    const d = drag.current
-    if (!d) return
-    drag.current = null
-    cancelAnimationFrame(d.frame)
-    if (canvas.hasPointerCapture(d.pointerId)) canvas.releasePointerCapture(d.pointerId)
-    // Released, the pointer still stands on the unit it carried; put back, the unit has left it.
-    canvas.style.cursor = restore ? '' : 'grab'
-    latest.current.editor?.onDraft?.(restore ? d.start : d.last)
-    latest.current.onDraggingChange(false)
-    latest.current.editor?.onDragChange?.(false)
-  }
+  const finish = useCallback(
+    (restore: boolean) => {
+      const d = drag.current
+      if (!d) return
+      drag.current = null
+      cancelAnimationFrame(d.frame)
+      if (canvas.hasPointerCapture(d.pointerId)) canvas.releasePointerCapture(d.pointerId)
+      // Released, the pointer still stands on the unit it carried; put back, the unit has left it.
+      canvas.style.cursor = restore ? '' : 'grab'
+      latest.current.editor?.onDraft?.(restore ? d.start : d.last)
+      latest.current.onDraggingChange(false)
+      latest.current.editor?.onDragChange?.(false)
+    },
+    [canvas],
+  )
 
-  const abandon = () => {
+  const abandon = useCallback(() => {
     const d = drag.current
     if (!d) return
     drag.current = null
@@ -60,10 +65,18 @@ export function EditorDrag({ view, body, editor, selected, placements, startRef,
     canvas.style.cursor = ''
     latest.current.onDraggingChange(false)
     latest.current.editor?.onDragChange?.(false)
-  }
+  }, [canvas])
 
-  // A change of the selection, the editor's enabling, the placements, the view or cancelDrag ends the drag quietly.
-  useEffect(() => abandon, [selected, editor?.enabled, placements, view, editor?.cancelDrag]) // eslint-disable-line react-hooks/exhaustive-deps
+  // A change of the selection, the editor's enabling, the placements or the view ends the drag quietly, and
+  // so does the scene's command.
+  const enabled = editor?.enabled
+  useEffect(() => abandon, [abandon, selected, enabled, placements, view])
+  useLayoutEffect(() => {
+    cancelRef.current = abandon
+    return () => {
+      if (cancelRef.current === abandon) cancelRef.current = null
+    }
+  }, [cancelRef, abandon])
 
   startRef.current = (placement, e) => {
     const ed = editor
@@ -138,8 +151,7 @@ export function EditorDrag({ view, body, editor, selected, placements, startRef,
       window.removeEventListener('blur', onBlur)
       window.removeEventListener('keydown', onKey, true)
     }
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- finish reads the latest props through refs
-  }, [canvas, camera, view])
+  }, [canvas, camera, view, finish])
 
   return null
 }

@@ -1,13 +1,13 @@
 // The on-screen controls of the first-person view: the crosshair, looking, returning to the door,
 // placing at the crosshair and six hold buttons for walking, for mice, touch and keyboards alike.
-// They only send events to the canvas; the rig moves the camera.
+// They only ask the rig, through the scene; the rig moves the camera.
 
 import { useEffect, useLayoutEffect, useRef, type KeyboardEvent as ReactKeyboardEvent, type PointerEvent as ReactPointerEvent } from 'react'
 import { t } from '../../../engine/i18n'
 import { msg } from '../../../engine/i18n/messages'
+import { Button } from '../../kit/Button'
 import { Notice } from '../../kit/Notice'
-import type { MoveAction } from './firstPerson'
-import { FIRST_PERSON_EVENT, FIRST_PERSON_PLACE_EVENT, type FirstPersonCommand } from './FirstPersonRig'
+import type { FirstPersonCommand, MoveAction } from './firstPerson'
 
 interface Props {
   adding: boolean
@@ -15,9 +15,9 @@ interface Props {
   aimed: boolean
   /** The system refused to lock the pointer to the view. */
   lockRefused?: boolean
-  onPlace?: () => void
-  /** The canvas the events go to. */
+  /** The view's canvas, which holds the pointer while it is locked. */
   canvas: () => HTMLCanvasElement | null
+  onCommand: (command: FirstPersonCommand) => void
 }
 
 // A refused lock is the system's choice (a setting, a policy, a window without focus): the view says so
@@ -33,18 +33,17 @@ const HOLD_BUTTONS: { action: MoveAction; label: string }[] = [
   { action: 'down', label: msg('Переместить вниз') },
 ]
 
-export function FirstPersonOverlay({ adding, canPlace, aimed, lockRefused = false, onPlace, canvas }: Props) {
-  const send = (detail: FirstPersonCommand) => canvas()?.dispatchEvent(new CustomEvent(FIRST_PERSON_EVENT, { detail }))
+export function FirstPersonOverlay({ adding, canPlace, aimed, lockRefused = false, canvas, onCommand: send }: Props) {
   const locked = typeof document !== 'undefined' && document.pointerLockElement !== null && document.pointerLockElement === canvas()
 
-  // Leaving the view stops every move and look; a new canvas getter on a re-render is no leaving (the scene
-  // re-renders while the view turns, and a stop then would end a right-button look after its first step).
-  const target = useRef(canvas)
+  // Leaving the view stops every move and look; a new command function on a re-render is no leaving (the
+  // scene re-renders while the view turns, and a stop then would end a right-button look after its first step).
+  const target = useRef(send)
   useLayoutEffect(() => {
-    target.current = canvas
+    target.current = send
   })
   useEffect(() => {
-    const stop = () => target.current()?.dispatchEvent(new CustomEvent(FIRST_PERSON_EVENT, { detail: { action: 'stop' } }))
+    const stop = () => target.current({ action: 'stop' })
     const stopOnRelease = (e: KeyboardEvent) => {
       if (e.key === ' ' || e.key === 'Enter') stop()
     }
@@ -80,21 +79,19 @@ export function FirstPersonOverlay({ adding, canPlace, aimed, lockRefused = fals
     <div className="first-person" role="group" aria-label={t('Управление видом от первого лица')}>
       <span className={['first-person__crosshair', adding && aimed ? (canPlace ? 'first-person__crosshair--valid' : 'first-person__crosshair--invalid') : ''].filter(Boolean).join(' ')} aria-hidden="true" />
       <div className="first-person__actions">
-        <button type="button" className="button" aria-pressed={locked} onClick={() => send({ action: 'look' })}>
+        <Button aria-pressed={locked} onClick={() => send({ action: 'look' })}>
           {locked ? t('Esc — освободить мышь') : t('Осмотреться')}
-        </button>
-        <button type="button" className="button" title={t('Вернуться к двери')} onClick={() => send({ action: 'reset' })}>
+        </Button>
+        <Button title={t('Вернуться к двери')} onClick={() => send({ action: 'reset' })}>
           {t('Вернуться к двери')}
-        </button>
+        </Button>
         {adding && (
-          <button
-            type="button"
-            className="button"
+          <Button
             disabled={!canPlace || !aimed}
-            onClick={() => (onPlace ? onPlace() : canvas()?.dispatchEvent(new CustomEvent(FIRST_PERSON_PLACE_EVENT)))}
+            onClick={() => send({ action: 'place' })}
           >
             {t('Поставить по прицелу')}
-          </button>
+          </Button>
         )}
         {adding && !aimed && <p className="first-person__hint">{t('Наведите на пол или груз')}</p>}
         {lockRefused && (
@@ -105,9 +102,9 @@ export function FirstPersonOverlay({ adding, canPlace, aimed, lockRefused = fals
       </div>
       <div className="first-person__moves" role="group" aria-label={t('Перемещение камеры')}>
         {HOLD_BUTTONS.map((b) => (
-          <button key={b.action} type="button" className="button" {...hold(b.action)}>
+          <Button key={b.action} {...hold(b.action)}>
             {t(b.label)}
-          </button>
+          </Button>
         ))}
       </div>
     </div>

@@ -5,17 +5,10 @@ import { useFrame } from '@react-three/fiber'
 import { useEffect, useMemo, useRef, useState } from 'react'
 import { OrthographicCamera, PerspectiveCamera, Sprite, SpriteMaterial, Vector3 } from 'three'
 import type { CargoRow, Placement } from '../../../engine/core/model'
-import { LABEL_LIFT_M, label_world_size } from './labels'
+import { LABEL_LIFT_M, label_world_size, type LabelSpec } from './labels'
 import { draw_label_texture, repaint_label, when_label_font_ready } from './labelTexture'
 
 const scratch = new Vector3()
-
-export interface LabelSpec {
-  key: string
-  text: string
-  chosen: boolean
-  placement: Placement
-}
 
 export function TextLabel({ text, chosen, position, anchor = [0.5, 0] }: { text: string; chosen: boolean; position: [number, number, number]; anchor?: [number, number] }) {
   const label = useMemo(() => draw_label_texture(text, chosen), [text, chosen])

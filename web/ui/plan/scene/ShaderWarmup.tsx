@@ -7,7 +7,8 @@ import { useFrame, useThree } from '@react-three/fiber'
 import { useLayoutEffect, useRef } from 'react'
 import { BufferGeometry, Color, Group, InstancedMesh, LineBasicMaterial, LineSegments, Matrix4 } from 'three'
 import { OPACITY } from './colours'
-import { BATCH_GEOMETRY, batchMaterial, edgeMaterial } from './units'
+import { GEOMETRY } from './geometries'
+import { batchMaterial, edgeMaterial } from './InstancedUnits'
 
 export function ShaderWarmup() {
   const scene = useThree((s) => s.scene)
@@ -25,7 +26,7 @@ export function ShaderWarmup() {
         [OPACITY.muted, false],
         [OPACITY.palletShell, true],
       ] as const) {
-        const mesh = new InstancedMesh(BATCH_GEOMETRY[shape], batchMaterial(opacity, shell, 0.7), 1)
+        const mesh = new InstancedMesh(GEOMETRY[shape], batchMaterial(opacity, shell, 0.7), 1)
         mesh.setMatrixAt(0, hidden)
         mesh.setColorAt(0, new Color('#ffffff'))
         mesh.castShadow = !shell

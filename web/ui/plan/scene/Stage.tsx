@@ -68,13 +68,14 @@ function EditorGrid({ length, width, step, system }: { length: number; width: nu
 }
 
 function Outline({ size, position, colour, width }: { size: [number, number, number]; position: [number, number, number]; colour: string; width: number }) {
+  // A new array of the same size must not rebuild the outline.
+  const [sx, sy, sz] = size
   const line = useMemo(() => {
-    const edges = new EdgesGeometry(new BoxGeometry(...size))
+    const edges = new EdgesGeometry(new BoxGeometry(sx, sy, sz))
     const geometry = new LineSegmentsGeometry().fromEdgesGeometry(edges)
     edges.dispose()
     return new LineSegments2(geometry, new LineMaterial({ color: colour, linewidth: width }))
-  // eslint-disable-next-line react-hooks/exhaustive-deps -- a new array of the same size must not rebuild the outline
-  }, [size[0], size[1], size[2], colour, width])
+  }, [sx, sy, sz, colour, width])
   // A primitive is not disposed for us.
   useEffect(
     () => () => {

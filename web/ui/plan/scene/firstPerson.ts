@@ -16,6 +16,10 @@ export interface FirstPersonPose {
 
 export type MoveAction = 'forward' | 'backward' | 'left' | 'right' | 'up' | 'down'
 
+/** What the on-screen controls and the scene ask of the first-person view: stop everything, back to the door,
+ *  look (lock or release the pointer), place at the crosshair, or start or end one movement. */
+export type FirstPersonCommand = { action: 'stop' | 'reset' | 'look' | 'place' } | { action: MoveAction; active: boolean }
+
 export interface MoveInput {
   forward: -1 | 0 | 1
   right: -1 | 0 | 1

@@ -2,6 +2,7 @@
 // are tested without a canvas; labelTexture.ts draws what these functions lay out.
 
 import type { CargoRow, Placement } from '../../../engine/core/model'
+import { pick_label_units } from './batches'
 import { SCENE_COLOURS } from './colours'
 
 export const LABEL_FONT_FAMILY = 'Noto Sans SC'
@@ -74,4 +75,50 @@ export function label_world_size(
     ? 1 / camera.zoom
     : (2 * camera.distance * Math.tan((camera.fovDegrees * Math.PI) / 360)) / camera.viewHeightPx
   return [px(layout.width) * metresPerPixel, px(layout.height) * metresPerPixel]
+}
+
+export interface LabelSpec {
+  key: string
+  text: string
+  chosen: boolean
+  placement: Placement
+}
+
+interface LabelInput {
+  placements: readonly Placement[]
+  rows: ReadonlyMap<string, CargoRow>
+  /** Units drawn in batches: only the picked ones carry labels. */
+  instanced: boolean
+  /** The unit drawn on its own in batch mode. */
+  solo: Placement | null
+  selected: string | null
+  labels: boolean
+  editing: boolean
+}
+
+/**
+ * The labels the units carry. In batch mode the picked units; one by one every unit while labels are on
+ * outside the editor, and the selected unit always, chosen and with its full name. In the editor a unit
+ * is named as its unit list names it, by its own number: steps are renumbered as units move.
+ */
+export function unit_label_specs({ placements, rows, instanced, solo, selected, labels, editing }: LabelInput): LabelSpec[] {
+  const number: LabelNumber = editing ? 'instance' : 'step'
+  const spec = (p: Placement, chosen: boolean, shorten: boolean): LabelSpec | null => {
+    const row = rows.get(p.cargoId)
+    return row ? { key: p.unitId, text: unit_label_text(row, p, shorten, number), chosen, placement: p } : null
+  }
+  if (instanced) {
+    return pick_label_units(placements, solo, { labels, editor: editing })
+      .map((p) => spec(p, p === solo, false))
+      .filter((s): s is LabelSpec => s !== null)
+  }
+  const out: LabelSpec[] = []
+  for (const p of placements) {
+    const chosen = p.unitId === selected
+    if ((labels && !editing) || chosen) {
+      const s = spec(p, chosen, !chosen)
+      if (s) out.push(s)
+    }
+  }
+  return out
 }
