@@ -10,7 +10,7 @@ import type { PageId } from '../ui/navigation/navigation'
 import { usePlanner, usePlannerStore } from '../ui/kit/usePlanner'
 import { run_command } from '../session/commands/commandTable'
 import { add_new_project } from '../session/commands/newProject'
-import { useProjectFiles } from '../ui/files/useProjectFiles'
+import { useProjectFiles } from '../ui/kit/useProjectFiles'
 import { activeProjectOf, useActiveProject, useCanEdit } from '../ui/kit/selectors'
 import { useDesktopUi } from '../ui/kit/desktopUi'
 

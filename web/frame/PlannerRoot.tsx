@@ -12,7 +12,7 @@ import { TopBar } from '../ui/navigation/TopBar'
 import { WorkspaceFileButton } from '../ui/navigation/WorkspaceFileButton'
 import { usePlanner, usePlannerStore } from '../ui/kit/usePlanner'
 import { PlannerPage } from './page/PlannerPage'
-import { useWorkspaceFileActions } from '../ui/files/WorkspaceFiles'
+import { useProjectFiles } from '../ui/kit/useProjectFiles'
 import { createUsageTracker, mark_sensitive_boot, type MeasurementHost } from '../session/usageTracker'
 import { run_command } from '../session/commands/commandTable'
 import { useCommandKeys } from './useCommandKeys'
@@ -80,7 +80,7 @@ export function PlannerRoot({ reload, version, topBarStatus, topBarExtras, topBa
   const full = usePlanner((s) => s.experience.experience === 'full')
   const project = useActiveProject()
   const canEdit = useCanEdit()
-  const files = useWorkspaceFileActions()
+  const files = useProjectFiles()
   const [menuOpen, setMenuOpen] = useState(false)
   const [tracker] = useState(() => {
     const host = window as MeasurementHost

@@ -1,16 +1,11 @@
 // The workspace file duties of the page in one mount: the save, unlock and file panels, the
 // unsaved-changes question, the guarded open the menu's "Open…" runs, the question before unloading where the
-// host has no close handshake, and the actions other screens call through `useWorkspaceFileActions`.
+// host has no close handshake, and the workspace file actions other screens call through
+// `useWorkspaceFileActions` (project files and exports are the kit's `useProjectFiles`).
 import { createContext, useCallback, useContext, useEffect, useMemo, type ReactNode } from 'react'
-import type { Project } from '../../engine/core'
-import { import_project_json, project_file_blob, project_file_name } from '../../engine/io/projectFile'
-import { GENERAL_ERROR } from '../../host/services/errorMessage'
-import { operationNotice, type OperationOutcome } from '../../host/services/outcomes'
+import type { OperationOutcome } from '../../host/services/outcomes'
 import type { FileDescriptorLike, FlowOutcome } from '../../session/files/fileFlows'
-import { WORKSPACE_CHANGED } from '../../session/recovery/recoveryController'
-import type { ImportOutcome } from '../projects/ProjectsPage'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
-import type { ExportResult } from '../../session/files/fileOperations'
 import { ManagePanel } from './ManagePanel'
 import { SavePanel } from './SavePanel'
 import { UnlockPanel } from './UnlockPanel'
@@ -32,19 +27,7 @@ export interface WorkspaceFileActions {
   /** Opens a file the host described (files handed over from outside); the caller asked the guard. */
   openDescriptor(descriptor: FileDescriptorLike): Promise<FlowOutcome>
   saveForLeave(): Promise<FlowOutcome>
-  /** The projects page's import: reads a project file and adds it as a new project. */
-  importProjectFile(file: File): Promise<ImportOutcome>
-  /** The projects page's duplicate: adds a project built by the page. */
-  addProject(project: Project): Promise<boolean>
-  /** The projects page's download: exports the project with its plan and history. */
-  downloadProject(project: Project): void
-  /** Exports a finished file (a cargo table, its template) through the host's save dialog. */
-  exportFile(file: ExportedFile): Promise<OperationOutcome>
-  /** Exports a finished file and shows the outcome's notice, if it has one. */
-  download(file: ExportedFile): void
 }
-
-type ExportedFile = { fileName: string; mediaType: string; data: Uint8Array }
 
 const Context = createContext<WorkspaceFileActions | null>(null)
 
@@ -68,40 +51,11 @@ function leaveOutcome(outcome: FlowOutcome): OperationOutcome {
   return { status: 'error', code: outcome.status === 'error' ? outcome.code : 'internal' }
 }
 
-function exportOutcome(result: ExportResult): OperationOutcome {
-  if (result.status === 'saved') return { status: 'ok', delivery: 'durable' }
-  if (result.status === 'cancelled') return { status: 'cancelled' }
-  return { status: 'error', code: result.error.code }
-}
-
 export function WorkspaceFiles({ hostClose, keyConfigured = false, codecCarriesKey = false, children }: WorkspaceFilesProps) {
   const store = usePlannerStore()
   const controller = store.controller
   const recovery = usePlanner((s) => s.recovery)
   const panel = usePlanner((s) => open_dialog_of(s.view, 'workspace-file')?.panel ?? null)
-
-  // Every export, a project's or a finished table's, goes through these three: one outcome, one notice.
-  const exportBlob = useCallback(
-    async (blob: Blob, name: string): Promise<OperationOutcome> => {
-      try {
-        return exportOutcome(await controller.exportBlob(blob, name))
-      } catch {
-        return { status: 'error', code: 'internal' }
-      }
-    },
-    [controller],
-  )
-  const exportFile = useCallback(
-    (file: ExportedFile) => exportBlob(new Blob([file.data as BlobPart], { type: file.mediaType }), file.fileName),
-    [exportBlob],
-  )
-  const notifyExport = useCallback(
-    (outcome: OperationOutcome) => {
-      const notice = operationNotice('exportFile', outcome)
-      if (notice.message) store.notify(notice.message)
-    },
-    [store],
-  )
 
   const guardHook = useUnsavedChangesGuard({
     dirty: () => !controller.clean(),
@@ -126,28 +80,8 @@ export function WorkspaceFiles({ hostClose, keyConfigured = false, codecCarriesK
       confirmLeave: (reason, target) => confirm(reason, target ?? null),
       openDescriptor: (descriptor) => controller.openDescriptor(descriptor),
       saveForLeave: () => controller.saveForLeave(),
-      async importProjectFile(file) {
-        const epoch = store.getState().workspaceEpoch
-        const imported = await import_project_json(file, { randomUUID: () => crypto.randomUUID(), now: () => Date.now() })
-        if (store.getState().workspaceEpoch !== epoch) return { ok: false, message: WORKSPACE_CHANGED }
-        return (await store.add_project(imported.project, imported.plan, imported.history)) ? { ok: true } : { ok: false }
-      },
-      addProject: (project) => store.add_project(project),
-      exportFile,
-      download: (file) => void exportFile(file).then(notifyExport),
-      downloadProject(project) {
-        const workspace = store.getWorkspace()
-        let blob: Blob
-        try {
-          blob = project_file_blob(project, workspace.plans[project.id], workspace.histories?.[project.id])
-        } catch (error) {
-          store.notify(error instanceof Error && error.message ? error.message : GENERAL_ERROR)
-          return
-        }
-        void exportBlob(blob, project_file_name(project)).then(notifyExport)
-      },
     }),
-    [open, guard, confirm, controller, store, exportBlob, exportFile, notifyExport],
+    [open, guard, confirm, controller],
   )
 
   // The menu's "Open…" and its shortcut ask about unsaved changes through this open.

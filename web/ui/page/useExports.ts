@@ -5,13 +5,13 @@ import { LANGUAGES } from '../../engine/i18n'
 import { export_cargo_csv } from '../../engine/io/cargoCsv'
 import { report_branding } from '../../engine/workspace/companyProfile'
 import type { UsageTracker } from '../../session/usageTracker'
-import { useProjectFiles } from '../files/useProjectFiles'
+import { useProjectFiles } from '../kit/useProjectFiles'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { run_file_export, run_report_export, type ExportPorts, type ExportProgress, type ReportKind } from './exports'
 import { document_language_patch } from './figures'
 import type { OperationOutcome } from '../../host/services/outcomes'
 import type { PdfDocument } from '../../session/files/fileOperations'
-import type { ProjectFiles } from '../files/useProjectFiles'
+import type { ProjectFiles } from '../kit/useProjectFiles'
 
 /**
  * A finished document goes through the workspace's file port, the host's save dialog given to the store at

@@ -9,8 +9,7 @@ import { project_display_name } from '../../engine/core/projectName'
 import { duplicate_project, project_container_count, project_unit_count, sorted_by_update } from './projectCards'
 import { Button } from '../kit/Button'
 import { IconButton } from '../kit/IconButton'
-
-export type ImportOutcome = { ok: true } | { ok: false; message?: string }
+import type { ImportOutcome } from '../kit/useProjectFiles'
 
 export interface ProjectsPageProps {
   projects: readonly Project[]

@@ -13,7 +13,7 @@ import { Field } from '../../kit/Field'
 import { Notice } from '../../kit/Notice'
 import { Table } from '../../kit/Table'
 import { usePlanner, usePlannerStore } from '../../kit/usePlanner'
-import { useWorkspaceFileActions } from '../../files/WorkspaceFiles'
+import { useProjectFiles } from '../../kit/useProjectFiles'
 import { COPIES, copiesFailureMessage, syncStatusLine } from './copiesTexts'
 
 export interface CloudCopiesProps {
@@ -33,7 +33,7 @@ export function CloudCopies(props: CloudCopiesProps) {
   const { userId, organizations } = props
   const store = usePlannerStore()
   const panel = store.cloud.copies
-  const files = useWorkspaceFileActions()
+  const files = useProjectFiles()
   const syncView = usePlanner((s) => s.cloud.sync)
   const { personal, organization, info, reading, busy, conflict, confirming, history, line: shown } = usePlanner((s) => s.cloud.copies)
   const ids = useId()

@@ -2,12 +2,12 @@
 // address is cut short on screen; its whole text stays the button's name and tooltip.
 import './accountButton.css'
 import { CircleUser } from 'lucide-react'
-import { t } from '../../engine/i18n'
-import { useLanguage } from '../kit/useLanguage'
-import { msg } from '../../engine/i18n/messages'
-import { Button } from '../kit/Button'
-import { useCloudAccount } from '../kit/useCloudAccount'
-import { usePlannerStore } from '../kit/usePlanner'
+import { t } from '../../../engine/i18n'
+import { useLanguage } from '../../kit/useLanguage'
+import { msg } from '../../../engine/i18n/messages'
+import { Button } from '../../kit/Button'
+import { useCloudAccount } from '../../kit/useCloudAccount'
+import { usePlannerStore } from '../../kit/usePlanner'
 
 export function CloudAccountButton() {
   const store = usePlannerStore()

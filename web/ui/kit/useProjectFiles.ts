@@ -1,0 +1,73 @@
+// The page's file exchanges outside the workspace file itself: a project file read in or written out, and
+// finished files (cargo tables, reports, cloud copies) exported through the workspace controller's file port.
+import { useMemo } from 'react'
+import type { Project } from '../../engine/core/model'
+import type { ExportFile } from '../../engine/io/cargoCsv'
+import { import_project_json, project_file_blob, project_file_name } from '../../engine/io/projectFile'
+import { GENERAL_ERROR } from '../../host/services/errorMessage'
+import { operationNotice, type OperationOutcome } from '../../host/services/outcomes'
+import type { ExportResult } from '../../session/files/fileOperations'
+import { WORKSPACE_CHANGED } from '../../session/recovery/recoveryController'
+import type { PlannerStore } from '../../session/store/store'
+import { usePlannerStore } from './usePlanner'
+
+export type ImportOutcome = { ok: true } | { ok: false; message?: string }
+
+export interface ProjectFiles {
+  /** Reads a project file and adds it as a new project; refuses when the workspace changed meanwhile. */
+  importProject(file: File): Promise<ImportOutcome>
+  /** Exports the project with its plan and history and shows the outcome's notice, if it has one. */
+  downloadProject(project: Project): void
+  /** Exports a file and shows the outcome's message, if it has one. */
+  download(file: ExportFile): void
+  /** Exports a file through the shell's save dialog; the outcome as the file operations report it. */
+  exportFile(file: ExportFile): Promise<OperationOutcome>
+}
+
+function exportOutcome(result: ExportResult): OperationOutcome {
+  if (result.status === 'saved') return { status: 'ok', delivery: 'durable' }
+  if (result.status === 'cancelled') return { status: 'cancelled' }
+  return { status: 'error', code: result.error.code }
+}
+
+/** Every export, a project's or a finished file's, goes through one outcome and one notice. */
+function project_files(store: PlannerStore): ProjectFiles {
+  const exportBlob = async (blob: Blob, name: string): Promise<OperationOutcome> => {
+    try {
+      return exportOutcome(await store.controller.exportBlob(blob, name))
+    } catch {
+      return { status: 'error', code: 'internal' }
+    }
+  }
+  const notifyExport = (outcome: OperationOutcome) => {
+    const notice = operationNotice('exportFile', outcome)
+    if (notice.message) store.notify(notice.message)
+  }
+  const exportFile = (file: ExportFile) => exportBlob(new Blob([file.data as BlobPart], { type: file.mediaType }), file.fileName)
+  return {
+    async importProject(file) {
+      const epoch = store.getState().workspaceEpoch
+      const imported = await import_project_json(file, { randomUUID: () => crypto.randomUUID(), now: () => Date.now() })
+      if (store.getState().workspaceEpoch !== epoch) return { ok: false, message: WORKSPACE_CHANGED }
+      return (await store.add_project(imported.project, imported.plan, imported.history)) ? { ok: true } : { ok: false }
+    },
+    downloadProject(project) {
+      const workspace = store.getWorkspace()
+      let blob: Blob
+      try {
+        blob = project_file_blob(project, workspace.plans[project.id], workspace.histories?.[project.id])
+      } catch (error) {
+        store.notify(error instanceof Error && error.message ? error.message : GENERAL_ERROR)
+        return
+      }
+      void exportBlob(blob, project_file_name(project)).then(notifyExport)
+    },
+    download: (file) => void exportFile(file).then(notifyExport),
+    exportFile,
+  }
+}
+
+export function useProjectFiles(): ProjectFiles {
+  const store = usePlannerStore()
+  return useMemo(() => project_files(store), [store])
+}
