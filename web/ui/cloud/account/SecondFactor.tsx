@@ -5,18 +5,12 @@ import QRCode from 'qrcode'
 import { useEffect, useRef, useState } from 'react'
 import { t } from '../../../engine/i18n'
 import { msg } from '../../../engine/i18n/messages'
-import { CloudError, isAbortError, type CloudSessionValue } from '../../../session/cloud/cloudErrors'
+import { isAbortError, type CloudSessionValue } from '../../../session/cloud/cloudErrors'
 import { Button } from '../../kit/Button'
 import { Field } from '../../kit/Field'
 import { Notice } from '../../kit/Notice'
 import { usePlannerStore } from '../../kit/usePlanner'
-
-interface Factor {
-  id: string
-  factorType: string
-  status: string
-  friendlyName?: string
-}
+import { mfaOf, removable, secondFactorFailure, verifiedTotpOf, type Factor } from './factors'
 
 interface Enrolment {
   id: string
@@ -28,24 +22,9 @@ interface Enrolment {
 const CODE_LENGTH = 6
 const DEFAULT_NAME = 'My authenticator'
 
-export function mfaOf(session: CloudSessionValue): { required: boolean; factors: Factor[] } {
-  const mfa = session.mfa as { required?: unknown; currentLevel?: unknown; factors?: unknown } | undefined
-  const factors = Array.isArray(mfa?.factors) ? (mfa.factors as Factor[]).filter((f) => typeof f?.id === 'string') : []
-  // A session already at the second level has answered the requirement.
-  return { required: mfa?.required === true && mfa.currentLevel !== 'aal2', factors }
-}
-
-function failureText(error: unknown, verifying: boolean): string {
-  if (error instanceof CloudError) {
-    if (error.code === 'mfa_unsupported_factor') return msg('Сначала настройте другой TOTP-аутентификатор: другие включённые факторы этот интерфейс не поддерживает.')
-    if (error.code === 'mfa_invalid_code' || (verifying && error.status === 400)) return msg('Не удалось проверить код. Проверьте код и время на устройстве.')
-  }
-  return msg('Не удалось изменить двухфакторную защиту. Попробуйте позже.')
-}
-
 export function SecondFactor({ session, stepUp, onChallenged, onBusy }: { session: CloudSessionValue; stepUp: boolean; onChallenged(): void; onBusy(busy: boolean): void }) {
   const { required, factors } = mfaOf(session)
-  const verifiedTotp = factors.filter((f) => f.factorType === 'totp' && f.status === 'verified')
+  const verifiedTotp = verifiedTotpOf(factors)
   const verified = factors.filter((f) => f.status === 'verified')
   const [code, setCodeText] = useState('')
   const [chosen, setChosen] = useState(verifiedTotp[0]?.id ?? '')
@@ -74,7 +53,7 @@ export function SecondFactor({ session, stepUp, onChallenged, onBusy }: { sessio
       await work()
     } catch (e) {
       if (!isAbortError(e)) {
-        setError(failureText(e, verifying))
+        setError(secondFactorFailure(e, verifying))
         setCodeText('')
       }
     } finally {
@@ -141,8 +120,6 @@ export function SecondFactor({ session, stepUp, onChallenged, onBusy }: { sessio
   const codeReady = code.length === CODE_LENGTH
   const needsChallenge = (required || stepUp) && verifiedTotp.length > 0
   const lastVerified = removing?.status === 'verified' && verified.length === 1
-  // The only authenticator stays while factors of other kinds are enabled: this interface could not manage them.
-  const removable = (factor: Factor) => !(factor.factorType === 'totp' && factor.status === 'verified' && verifiedTotp.length === 1 && verified.length > 1)
 
   return (
     <section className="cloud-mfa" aria-label={t(msg('Двухфакторная защита'))}>
@@ -190,7 +167,7 @@ export function SecondFactor({ session, stepUp, onChallenged, onBusy }: { sessio
                   <span>
                     {f.friendlyName || f.factorType} · {t(f.status === 'verified' ? msg('включён') : msg('не подтверждён'))}
                   </span>
-                  {removable(f) ? (
+                  {removable(f, factors) ? (
                     <Button size="sm" disabled={running} onClick={() => (f.status === 'verified' ? setRemoving(f) : void remove(f))}>
                       {t(msg('Удалить'))}
                     </Button>
