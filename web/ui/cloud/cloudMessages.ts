@@ -21,7 +21,7 @@ const BY_STATUS: Readonly<Record<number, string>> = {
 }
 
 const FAILED = msg('Облачная операция не удалась. Локальные данные сохранены; автоматического повтора нет.')
-export const NO_CONNECTION = msg('Не удалось связаться с облаком. Проверьте подключение к сети. Локальная работа и файлы не затронуты.')
+const NO_CONNECTION = msg('Не удалось связаться с облаком. Проверьте подключение к сети. Локальная работа и файлы не затронуты.')
 
 export function cloudFailureMessage(error: unknown): string {
   if (!(error instanceof CloudError)) return FAILED

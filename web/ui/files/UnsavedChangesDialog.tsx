@@ -21,7 +21,7 @@ interface ReasonTexts {
 const CANCEL = msg('Отмена')
 const DISCARD_AND_OPEN = msg('Не сохранять и открыть')
 
-export const REASON_TEXTS: Readonly<Record<LeaveReason, ReasonTexts>> = {
+const REASON_TEXTS: Readonly<Record<LeaveReason, ReasonTexts>> = {
   close: {
     title: msg('Закрыть Stowra?'),
     lead: msg('В рабочем пространстве есть изменения, которых нет в вашем файле.'),

@@ -18,8 +18,8 @@ export interface SaveState {
   params?: Record<string, string>
 }
 
-export const NOT_SAVED = msg('Не сохранено')
-export const UPDATING_COPY = msg('Обновляется автоматическая копия…')
+const NOT_SAVED = msg('Не сохранено')
+const UPDATING_COPY = msg('Обновляется автоматическая копия…')
 export const SAVED_TOOLTIP = msg('Автоматическая копия на этом устройстве. Сохраните рабочее пространство в файл, чтобы перенести его.')
 export const SAVED_AT = msg('Сохранено{p0}')
 export const SAVED_AT_PREFIX = msg('в')

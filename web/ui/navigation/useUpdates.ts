@@ -14,7 +14,7 @@ export interface UpdatesView {
 
 const CLEARS_CHECKED: readonly UpdateState[] = ['checking', 'downloading', 'ready', 'error']
 
-export function outcomeErrorCode(result: InstallResult): string | null {
+function outcomeErrorCode(result: InstallResult): string | null {
   if (result.status !== 'error') return null
   return typeof result.code === 'string' ? result.code : 'internal'
 }
