@@ -13,6 +13,7 @@ import type { PlanLinksLine } from '../../../session/cloudShare/planLinksDialog'
 import { shareFailureMessage } from '../../../session/cloudShare/shareTexts'
 import { Button } from '../../kit/Button'
 import { Dialog } from '../../kit/Dialog'
+import { Field } from '../../kit/Field'
 import { Notice } from '../../kit/Notice'
 import { usePlanner, usePlannerStore } from '../../kit/usePlanner'
 import { SHARE } from './shareDialogTexts'
@@ -113,10 +114,9 @@ export function SharePlanDialog(props: SharePlanDialogProps) {
             </Button>
           </div>
         ) : null}
-        <label className="share-plan__row">
-          <span className="field__label">{t(SHARE.validity)}</span>
+        <Field label={t(SHARE.validity)} className="share-plan__row">
           <input className="input share-plan__days" inputMode="numeric" aria-invalid={!expiryValid} value={days} onChange={(e) => setDays(e.target.value)} />
-        </label>
+        </Field>
         <p className="field__hint share-plan__note">{t(SHARE.alwaysIncluded)}</p>
         <Button variant="primary" disabled={busy || !canCreate || !chosen || !loaded || !expiryValid} onClick={() => void create()} data-testid="share-create">
           {t(SHARE.create)}
@@ -158,15 +158,13 @@ export function SharePlanDialog(props: SharePlanDialogProps) {
 function CreatedLink({ url, password }: { url: string; password: string | null }) {
   return (
     <div className="share-plan__created">
-      <label className="share-plan__row">
-        <span className="field__label">{t(SHARE.link)}</span>
+      <Field label={t(SHARE.link)} className="share-plan__row">
         <input className="input" readOnly value={url} data-testid="share-url" onFocus={(e) => e.target.select()} />
-      </label>
+      </Field>
       {password ? (
-        <label className="share-plan__row">
-          <span className="field__label">{t(SHARE.password)}</span>
+        <Field label={t(SHARE.password)} className="share-plan__row">
           <input className="input" readOnly value={password} onFocus={(e) => e.target.select()} />
-        </label>
+        </Field>
       ) : null}
     </div>
   )
