@@ -6,9 +6,9 @@ import type { ComponentType } from 'react'
 import type { DialogKind } from '../session/store/dialogs'
 import { CompanyProfileConnector } from '../ui/company/CompanyProfileConnector'
 import { DocumentImportConnector } from '../ui/ai/documentImport/DocumentImportConnector'
-import { FleetDialogConnector } from '../ui/fleet/FleetDialogConnector'
 import { PalletsConnector } from '../ui/pallets/PalletsConnector'
 import { SettingsDialogConnector } from '../ui/settings/SettingsDialogConnector'
+import { FleetDialog } from './page/layoutPreviews'
 
 export type DialogEntry =
   | {
@@ -21,7 +21,7 @@ export type DialogEntry =
 export const DIALOG_TABLE: { readonly [K in DialogKind]: DialogEntry } = {
   'project-settings': { connector: SettingsDialogConnector },
   'company-profile': { connector: CompanyProfileConnector, projectUnits: true },
-  fleet: { connector: FleetDialogConnector, projectUnits: true },
+  fleet: { connector: FleetDialog, projectUnits: true },
   pallets: { connector: PalletsConnector, projectUnits: true },
   'pallet-details': { connector: PalletsConnector, projectUnits: true },
   'document-import': { connector: DocumentImportConnector },

@@ -5,7 +5,9 @@ import {
   catalogue_entries,
   catalogue_keys,
   catalogue_summary,
+  CUSTOM_BODY_NAME,
   CUSTOM_PARAMETERS,
+  display_name,
   find_preset,
   findSource,
   is_sea_container,
@@ -80,4 +82,12 @@ describe('catalogue', () => {
       ['us4840', 121.92, 101.6, 15, null, 150],
     ])
   })
+})
+
+describe('display_name', () => {
+  it.each([
+    { name: 'a catalogue body under its catalogue name', body: { preset: 'truck', name: 'Еврофура 13,6 м' }, want: '«Еврофура 13,6 м»' },
+    { name: 'the custom body', body: { preset: 'custom', name: CUSTOM_BODY_NAME }, want: `«${CUSTOM_BODY_NAME}»` },
+    { name: 'a renamed catalogue body', body: { preset: 'truck', name: 'My trailer' }, want: 'My trailer' },
+  ])('$name', ({ body, want }) => expect(display_name(body, (t) => `«${t}»`)).toBe(want))
 })

@@ -1,5 +1,6 @@
 // The built-in catalogue of transport bodies and pallet types, carried identically by the page and every worker.
 
+import { msg } from '../i18n/messages'
 import type { Equipment, PalletSpec } from './model'
 
 export type BodyCategory = 'sea' | 'road'
@@ -42,6 +43,10 @@ export const TRAILER_NOTE =
   'Размеры и дверной проём соответствуют источнику; грузоподъёмность — осторожный предел для планирования. Проверьте её для фактического автопоезда. Проверяется только загрузка сзади.'
 export const EXAMPLE_VEHICLE_NOTE =
   'Пример транспортного средства. Класс обозначает полную массу, а не массу груза. Проверьте размеры вашего фактического кузова.'
+
+/** The body made of the user's own figures: its preset key and the source text of its name. */
+export const CUSTOM_PRESET = 'custom'
+export const CUSTOM_BODY_NAME = msg('Свой транспорт')
 
 export const MODIFIED_PARAMETERS = 'Изменённые параметры'
 export const MODIFIED_PARAMETERS_DETAIL = 'Текущие параметры отличаются от пресета. Источник описывает исходный пример.'
@@ -130,6 +135,17 @@ export function find_preset(key: unknown): EquipmentPreset | undefined {
 /** A body of the list by key, "custom" included. */
 export function findBody(key: string): Equipment | undefined {
   return BODY_LIST.find((b) => b.preset === key)
+}
+
+/**
+ * The name shown for a body: a catalogue body under its catalogue name and the custom body are
+ * source texts and go through `translate`; any other stored name is shown as it is.
+ */
+export function display_name(body: Pick<Equipment, 'preset' | 'name'>, translate: (text: string) => string): string {
+  const entry = find_preset(body.preset)
+  if (entry && entry.equipment.name === body.name) return translate(body.name)
+  if (body.preset === CUSTOM_PRESET && body.name === CUSTOM_BODY_NAME) return translate(body.name)
+  return body.name
 }
 
 export function findSource(id: string): CatalogueSource | undefined {

@@ -39,6 +39,12 @@ export function unit_mass(row: Pick<CargoRow, 'weight' | 'pallet'>): number {
   return row.pallet ? row.pallet.knownWeight : 0
 }
 
+/** Units and rows whose weight is not set. */
+export function missing_weights(project: Pick<Project, 'cargo'>): { units: number; rows: number } {
+  const rows = project.cargo.filter((r) => r.weight === null)
+  return { units: rows.reduce((n, r) => n + r.quantity, 0), rows: rows.length }
+}
+
 export function container_body(project: Pick<Project, 'equipment' | 'containers'>, index: number): Equipment {
   return project.containers?.[index] ?? project.equipment
 }

@@ -6,15 +6,17 @@ import { t } from '../../engine/i18n'
 import { plan_is_current } from '../../engine/core/fingerprint'
 import type { UsageTracker } from '../../session/usageTracker'
 import { RunDialogs } from '../../ui/checks/RunDialogs'
-import { CalculateAction } from '../../ui/page/CalculateAction'
-import { ExperienceSwitch } from '../../ui/page/ExperienceSwitch'
-import { ExportMenuConnector } from '../../ui/page/ExportMenuConnector'
-import { GuideConnector } from '../../ui/page/GuideConnector'
-import { HeadlineFigures } from '../../ui/page/HeadlineFigures'
-import { manual_build_waiting, project_figures } from '../../ui/page/figures'
-import { ResultSummaryConnector } from '../../ui/page/ResultSummaryConnector'
-import { StatusPill } from '../../ui/page/StatusPill'
-import { DistributionConnector, ToolbarConnector } from '../../ui/page/ToolbarConnector'
+import { ExportMenuConnector } from '../../ui/exports/ExportMenuConnector'
+import { ResultExportsConnector } from '../../ui/exports/ResultExportsConnector'
+import { CalculateAction } from '../../ui/planner/CalculateAction'
+import { ExperienceSwitch } from '../../ui/planner/ExperienceSwitch'
+import { GuideConnector } from '../../ui/planner/GuideConnector'
+import { HeadlineFigures } from '../../ui/planner/HeadlineFigures'
+import { manual_build_waiting } from '../../ui/planner/pillState'
+import { project_figures } from '../../ui/planner/projectFigures'
+import { ResultSummaryConnector } from '../../ui/planner/ResultSummaryConnector'
+import { StatusPill } from '../../ui/planner/StatusPill'
+import { DistributionConnector, ToolbarConnector } from '../../ui/planner/ToolbarConnector'
 import { PlanCardConnector } from '../../ui/plan/PlanCardConnector'
 import { ScanUnitConnector } from '../../ui/securing/ScanUnitConnector'
 import { UnitIdentifierBadge } from '../../ui/securing/UnitIdentifierBadge'
@@ -25,6 +27,7 @@ import { IconButton } from '../../ui/kit/IconButton'
 import { usePlanner, usePlannerStore } from '../../ui/kit/usePlanner'
 import { project_display_name } from '../../engine/core/projectName'
 import { useProjectActions, type ProjectActions } from './projectActions'
+import { fleetCandidatePreview, PreviewTopView } from './layoutPreviews'
 import { StartScreen } from './StartScreen'
 import { TabbedCard } from './TabbedCard'
 import { ADD_ROUTE, ADVANCED, EYEBROW, LOAD_DEMO, NO_NUMBER, OPENING_WORKSPACE, PROJECT_SETTINGS, ROUTE_FROM_EMPTY, ROUTE_TO_EMPTY, START_NEW_PROJECT } from './compositionTexts'
@@ -161,7 +164,7 @@ function SimpleLayout({ version, tracker, tabs, projectActions }: LayoutProps) {
       <div className="planner-simple-calculate">
         <CalculateAction />
       </div>
-      <ResultSummaryConnector tracker={tracker} />
+      <ResultSummaryConnector exports={<ResultExportsConnector tracker={tracker} />} />
       {planShown ? <PlanCardConnector notes={false} version={version} scanner={<ScanUnitConnector />} /> : null}
       <details className="planner-advanced">
         <summary>{t(ADVANCED)}</summary>
@@ -214,7 +217,7 @@ export function PlannerPage({ version, tracker }: PlannerPageProps) {
     <ProjectUnitSystem>
       <div className={full ? 'planner-page planner-page--full' : 'planner-page planner-page--simple'} data-testid="planner-page" data-experience={experience}>
         {full ? <FullLayout {...layout} /> : <SimpleLayout {...layout} />}
-        <RunDialogs />
+        <RunDialogs topView={PreviewTopView} />
       </div>
     </ProjectUnitSystem>
   )

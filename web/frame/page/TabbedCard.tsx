@@ -7,6 +7,8 @@ import { useProjectFiles } from '../../ui/kit/useProjectFiles'
 import { EquipmentTabConnector } from '../../ui/transport/EquipmentTabConnector'
 import { ChecksTabLabel } from '../../ui/checks'
 import { ChecksTabConnector } from '../../ui/checks/ChecksTabConnector'
+import { SecuringPanelConnector } from '../../ui/securing/SecuringPanelConnector'
+import { UnitCodesPanelConnector } from '../../ui/securing/UnitCodesPanelConnector'
 import { stored_plan_status } from '../../session/calculation'
 import { usePlanner, usePlannerStore } from '../../ui/kit/usePlanner'
 import { useActivePlan, useActiveProject } from '../../ui/kit/selectors'
@@ -56,7 +58,7 @@ export function TabbedCard({ onFirstCargo, onDialogClose }: { onFirstCargo: () =
         ))}
       </div>
       <div className="tabbed-card__panel" role="tabpanel" id={`planner-panel-${tab}`} aria-labelledby={`planner-tab-${tab}`}>
-        {tab === 'cargo' ? <CargoTabConnector onDownload={files.download} onFirstCargo={onFirstCargo} onDialogClose={onDialogClose} /> : tab === 'equipment' ? <EquipmentTabConnector /> : <ChecksTabConnector />}
+        {tab === 'cargo' ? <CargoTabConnector onDownload={files.download} onFirstCargo={onFirstCargo} onDialogClose={onDialogClose} /> : tab === 'equipment' ? <EquipmentTabConnector /> : <ChecksTabConnector securingPanel={<SecuringPanelConnector />} unitCodesPanel={<UnitCodesPanelConnector />} />}
       </div>
     </section>
   )

@@ -1,7 +1,7 @@
 // Axle loads of the shown container from the current plan, with the start of the axle balancing search.
 import { axle_loads } from '../../engine/core/axleLoads'
 import type { Plan, Project } from '../../engine/core/model'
-import { useFormats } from './format'
+import { useFormats } from '../kit/measurements'
 import { AXLES } from './texts'
 import { axle_panel, type AxleTableRow } from './view'
 import { Button } from '../kit/Button'

@@ -2,7 +2,7 @@
 import { BALANCE_TEXTS } from '../../engine/core/analysisTexts'
 import { container_balance } from '../../engine/core/containerBalance'
 import type { Plan, Project } from '../../engine/core/model'
-import { useFormats } from './format'
+import { useFormats } from '../kit/measurements'
 import { BALANCE } from './texts'
 import { balance_rows, center, halves_rows, mass, percent, profile_source } from './view'
 import { Table, TableHead } from '../kit/Table'

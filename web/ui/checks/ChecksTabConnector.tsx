@@ -1,13 +1,12 @@
-// The checks tab of the active project, wired to the store.
+// The checks tab of the active project, wired to the store; the securing and unit-code panels come in as slots.
+import type { ReactNode } from 'react'
 import { stored_plan_status } from '../../session/calculation'
 import { useOpenExternal } from '../kit/useOpenExternal'
 import { useActivePlan, useActiveProject, useCanEdit } from '../kit/selectors'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { ChecksTab } from './ChecksTab'
-import { SecuringPanelConnector } from '../securing/SecuringPanelConnector'
-import { UnitCodesPanelConnector } from '../securing/UnitCodesPanelConnector'
 
-export function ChecksTabConnector() {
+export function ChecksTabConnector({ securingPanel, unitCodesPanel }: { securingPanel?: ReactNode; unitCodesPanel?: ReactNode }) {
   const store = usePlannerStore()
   const project = useActiveProject()
   const plan = useActivePlan()
@@ -28,8 +27,8 @@ export function ChecksTabConnector() {
       onBalanceAxles={() => store.calculations.balance_axle_loads()}
       onOpenCargo={(rowId) => store.open_cargo_form(rowId)}
       onOpenLink={openExternal}
-      securingPanel={<SecuringPanelConnector />}
-      unitCodesPanel={<UnitCodesPanelConnector />}
+      securingPanel={securingPanel}
+      unitCodesPanel={unitCodesPanel}
     />
   )
 }

@@ -1,7 +1,7 @@
 // The layout quality figures of a project and a plan, with the issues and assumptions behind them.
 import type { Plan, Project } from '../../engine/core/model'
 import { plan_quality } from '../../engine/solvers/planQuality'
-import { useFormats } from './format'
+import { useFormats } from '../kit/measurements'
 import { QUALITY } from './texts'
 import { quality_figures, type Figure } from './view'
 

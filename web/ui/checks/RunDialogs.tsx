@@ -1,15 +1,15 @@
 // The dialogs the runs and the history open: the optimisation and axle-balancing reviews and the layout
-// history, wired to the store.
-import type { LayoutHistory } from '../../engine/workspace/history'
+// history, wired to the store. Their layout previews draw the top view the page hands in.
+import type { ComponentType } from 'react'
 import { stored_plan_status } from '../../session/calculation'
 import { useActivePlan, useActiveProject, useCanEdit } from '../kit/selectors'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
-import { LayoutPreview } from '../fleet/LayoutPreview'
 import { HistoryDialog } from './HistoryDialog'
+import { LayoutPreview, type TopViewProps } from './LayoutPreview'
 import { AxleBalanceReview, OptimisationReview } from './ReviewDialogs'
 import { open_dialog_of } from '../../session/store/dialogs'
 
-export function RunDialogs() {
+export function RunDialogs({ topView }: { topView: ComponentType<TopViewProps> }) {
   const store = usePlannerStore()
   const project = useActiveProject()
   const plan = useActivePlan()
@@ -31,7 +31,7 @@ export function RunDialogs() {
           onAccept={(id) => void store.calculations.accept_improvement({ id })}
           onReject={() => store.calculations.clear_results()}
           onStop={() => store.calculations.stop_search()}
-          preview={(candidatePlan) => <LayoutPreview project={project} plan={candidatePlan} />}
+          preview={(candidatePlan) => <LayoutPreview project={project} plan={candidatePlan} topView={topView} />}
         />
       ) : null}
       {runs.axleBalance ? (
@@ -47,7 +47,7 @@ export function RunDialogs() {
           }}
           onReject={() => store.calculations.clear_results()}
           onStop={() => store.calculations.stop_search()}
-          preview={(candidatePlan) => <LayoutPreview project={project} plan={candidatePlan} />}
+          preview={(candidatePlan) => <LayoutPreview project={project} plan={candidatePlan} topView={topView} />}
         />
       ) : null}
       {historyOpen ? (
@@ -59,7 +59,7 @@ export function RunDialogs() {
           }}
           onAnchor={(id) => void store.anchor_history_version(id)}
           onClose={store.close_dialog}
-          preview={(entryProject, entryPlan) => <LayoutPreview project={entryProject} plan={entryPlan} />}
+          preview={(entryProject, entryPlan) => <LayoutPreview project={entryProject} plan={entryPlan} topView={topView} />}
         />
       ) : null}
     </>

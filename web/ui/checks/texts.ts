@@ -1,4 +1,4 @@
-// Source-language texts of the checks tab, the review dialogs and the history dialog.
+// Source-language texts of the checks tab, the review dialogs, the history dialog and the layout preview.
 import { msg } from '../../engine/i18n/messages'
 
 export const UNKNOWN = msg('Неизвестно')
@@ -114,4 +114,17 @@ export const HISTORY = Object.freeze({
   makeAnchor: msg('Сделать опорной'),
   restore: msg('Восстановить версию'),
   wait: msg('Дождитесь окончания сохранения и повторите изменение.'),
+})
+
+export const PREVIEW = Object.freeze({
+  container: msg('Контейнер в просмотре'),
+  center: msg('Центр тяжести груза в этом контейнере: X {p0} / Y {p1} / Z {p2} см'),
+  noCenter: msg('Центр тяжести для этого контейнера не рассчитан: нет общей массы груза.'),
+  side: msg('Сбоку · высота слоёв'),
+  top: msg('Сверху · площадь пола'),
+  view: msg('Вид просмотра'),
+  sideDrawing: msg('Высота груза в просмотре'),
+  unitTooltip: msg('{p0} · место {p1} · от пола {p2} {p3}'),
+  floorOnly: msg('Только пол'),
+  noPlan: msg('Это состояние исходных данных без рассчитанного плана.'),
 })

@@ -9,19 +9,10 @@ import { format_measure, unit_label, type Quantity, type UnitSystem } from '../.
 import type { PlanQuality } from '../../engine/solvers/planQuality'
 import { placedVolume } from '../../engine/solvers/solvePlan'
 import { rowsById } from '../../engine/core/geometry'
-import { total_capacity, unit_mass } from '../../engine/core/records'
+import { missing_weights, total_capacity, unit_mass } from '../../engine/core/records'
 import type { StoredPlanStatus } from '../../session/calculation/planStatus'
+import type { Formats } from '../kit/measurements'
 import { AXLES, BALANCE, CHECKS, DASH, QUALITY, REVIEW, UNKNOWN } from './texts'
-
-export type Tr = (text: string, params?: Record<string, string | number>) => string
-
-export interface Formats {
-  /** Translates, with the unit words of the project's system. */
-  tr: Tr
-  locale: string
-  /** The project's unit system; the figures are stored metric and shown in it (metric when absent). */
-  system?: UnitSystem
-}
 
 function fixed(locale: string, value: number, digits: number, max = digits): string {
   return new Intl.NumberFormat(locale, { minimumFractionDigits: digits, maximumFractionDigits: max }).format(value)
@@ -57,12 +48,6 @@ export interface CheckRow {
   ok: boolean
   title: string
   text: string
-}
-
-/** Units and rows whose weight is not set. */
-export function missing_weights(project: Project): { units: number; rows: number } {
-  const rows = project.cargo.filter((r) => r.weight === null)
-  return { units: rows.reduce((n, r) => n + r.quantity, 0), rows: rows.length }
 }
 
 export function check_rows(f: Formats, project: Project, plan: Plan | undefined, status: StoredPlanStatus): CheckRow[] {

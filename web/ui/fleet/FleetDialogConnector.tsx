@@ -1,11 +1,12 @@
-// The fleet selection dialog while the shell keeps it open, wired to the fleet flow of the runs.
+// The fleet selection dialog while the shell keeps it open, wired to the fleet flow of the runs. The preview
+// of the chosen candidate is the page's to draw.
 import { plan_is_current } from '../../engine/core/fingerprint'
 import { useActivePlan, useActiveProject, useCanEdit } from '../kit/selectors'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
-import { FleetSelectionModal } from './FleetSelectionModal'
+import { FleetSelectionModal, type FleetSelectionModalProps } from './FleetSelectionModal'
 import { open_dialog_of } from '../../session/store/dialogs'
 
-export function FleetDialogConnector() {
+export function FleetDialogConnector({ preview }: Pick<FleetSelectionModalProps, 'preview'>) {
   const store = usePlannerStore()
   const open = usePlanner((s) => open_dialog_of(s.view, 'fleet') !== null)
   const project = useActiveProject()
@@ -21,6 +22,7 @@ export function FleetDialogConnector() {
       currentPlanLocked={plan_is_current(project, plan)}
       onApply={(candidate, result) => store.calculations.apply_fleet(candidate, result)}
       onClose={() => store.calculations.close_fleet_search()}
+      preview={preview}
     />
   )
 }

@@ -3,14 +3,13 @@
 // chosen one, and the hand-over of that candidate to the shell, which checks and commits it.
 
 import { Ship, Truck } from 'lucide-react'
-import { useEffect, useId, useMemo, useRef, useState } from 'react'
+import { useEffect, useId, useMemo, useRef, useState, type ReactNode } from 'react'
 import { find_preset, search_catalogue, type EquipmentPreset } from '../../engine/core/catalogue'
 import type { Equipment, FleetOptions, Plan, Project } from '../../engine/core/model'
 import { t } from '../../engine/i18n'
 import { useLanguage } from '../kit/useLanguage'
 import { FLEET_CURRENCIES, FleetSearchLimits, type FleetCandidate, type FleetSearchResult } from '../../engine/solvers/fleetOptions'
 import { default_fleet_presets, fleet_summary, load_fleet_settings, type FleetSettingsIssue } from '../../engine/solvers/fleetSettings'
-import { QualityPanel } from '../checks/QualityPanel'
 import { Dialog } from '../kit/Dialog'
 import { UnitSystemProvider, useMeasurements, type Measurements } from '../kit/measurements'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
@@ -31,7 +30,6 @@ import {
   type BodyNames,
 } from './fleetDialogModel'
 import { FLEET } from './fleetTexts'
-import { LayoutPreview } from './LayoutPreview'
 import './fleet.css'
 
 export interface FleetSelectionModalProps {
@@ -44,6 +42,8 @@ export interface FleetSelectionModalProps {
   currentPlanLocked: boolean
   onApply: (candidate: FleetCandidate, result: FleetSearchResult) => Promise<boolean>
   onClose: () => void
+  /** Draws the chosen candidate: its layout and its quality figures. */
+  preview: (project: Project, plan: Plan) => ReactNode
 }
 
 type Phase = 'idle' | 'searching' | 'results' | 'applying'
@@ -91,7 +91,7 @@ export function FleetSelectionModal(props: FleetSelectionModalProps) {
   )
 }
 
-function FleetSelectionContent({ project, plan, disabled, currentPlanLocked, onApply, onClose }: FleetSelectionModalProps) {
+function FleetSelectionContent({ project, plan, disabled, currentPlanLocked, onApply, onClose, preview }: FleetSelectionModalProps) {
   const store = usePlannerStore()
   const search = store.fleetSearch
   const { phase: runPhase, progress, result, chosenId, message: runMessage } = usePlanner((s) => s.fleetSearch)
@@ -409,8 +409,7 @@ function FleetSelectionContent({ project, plan, disabled, currentPlanLocked, onA
           <p className="field__hint">{t(FLEET.previewCheck)}</p>
           <p className="field__hint">{t(FLEET.previewApply)}</p>
           {lockedCurrent && <p className="notice notice--info">{t(FLEET.lockedCurrent)}</p>}
-          <LayoutPreview project={{ ...chosen.project, unitSystem: m.system }} plan={chosen.plan} />
-          <QualityPanel project={chosen.project} plan={chosen.plan} />
+          {preview({ ...chosen.project, unitSystem: m.system }, chosen.plan)}
         </section>
       )}
     </Dialog>

@@ -1,4 +1,4 @@
-// Source texts of the fleet selection dialog and the layout preview, translated when shown.
+// Source texts of the fleet selection dialog, translated when shown.
 
 import { msg } from '../../engine/i18n/messages'
 import { FLEET_RUN } from '../../session/fleet/fleetRunTexts'
@@ -80,17 +80,4 @@ export const ISSUE_TEXTS = {
     'Прежняя общая ставка для «{p0}» ({p1}) не применяется автоматически: теперь ставки задаются для каждого кузова. Назначьте ставку каждому кузову явно.',
   ),
   cost_without_rates: msg('Сравнение по стоимости недоступно без применимых ставок. Выбрано сравнение по количеству единиц.'),
-} as const
-
-export const PREVIEW = {
-  container: msg('Контейнер в просмотре'),
-  center: msg('Центр тяжести груза в этом контейнере: X {p0} / Y {p1} / Z {p2} см'),
-  noCenter: msg('Центр тяжести для этого контейнера не рассчитан: нет общей массы груза.'),
-  side: msg('Сбоку · высота слоёв'),
-  top: msg('Сверху · площадь пола'),
-  view: msg('Вид просмотра'),
-  sideDrawing: msg('Высота груза в просмотре'),
-  unitTooltip: msg('{p0} · место {p1} · от пола {p2} {p3}'),
-  floorOnly: msg('Только пол'),
-  noPlan: msg('Это состояние исходных данных без рассчитанного плана.'),
 } as const

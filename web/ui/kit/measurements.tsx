@@ -44,3 +44,22 @@ export function useMeasurements(override?: UnitSystem): Measurements {
     [system, language],
   )
 }
+
+/** What the pure view models of the panels take to word and number what they show. */
+export interface Formats {
+  /** Translates, with the unit words of the project's system. */
+  tr: (text: string, params?: Record<string, string | number>) => string
+  locale: string
+  /** The project's unit system; the figures are stored metric and shown in it (metric when absent). */
+  system?: UnitSystem
+}
+
+/** The interface language's translator and number locale, with the screen's unit system unless `system` overrides it. */
+export function useFormats(system?: UnitSystem): Formats {
+  const language = useLanguage()
+  const shown = useUnitSystem(system)
+  return useMemo(
+    () => ({ tr: (text: string, params?: Record<string, string | number>) => measurement_text(text, params, shown), locale: number_locale(language), system: shown }),
+    [language, shown],
+  )
+}

@@ -3,7 +3,7 @@
 import type { Equipment, Project } from '../../engine/core/model'
 import { i18n, type LanguageCode } from '../../engine/i18n'
 import { SharedLimits } from '../../engine/limits/sharedLimits'
-import { display_name } from '../transport/equipmentDraft'
+import { display_name } from '../../engine/core/catalogue'
 
 /**
  * The project's reference (or "Stowra") with the report's suffix. A reference may hold characters a

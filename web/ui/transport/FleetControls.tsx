@@ -5,7 +5,8 @@ import type { Equipment } from '../../engine/core/model'
 import { t } from '../../engine/i18n'
 import { Field } from '../kit/Field'
 import { useMeasurements } from '../kit/measurements'
-import { display_name, MAX_CONTAINERS, MIN_CONTAINERS } from './equipmentDraft'
+import { display_name } from '../../engine/core/catalogue'
+import { MAX_CONTAINERS, MIN_CONTAINERS } from './equipmentDraft'
 import type { EquipmentDraft } from './useEquipmentDraft'
 
 const containerLabel = (b: Equipment, i: number) => `№ ${i + 1} · ${display_name(b, t)}`

@@ -6,7 +6,7 @@ import type { Equipment } from '../../engine/core/model'
 import { isExternalUrlAllowed } from '../../host/services/externalLinks'
 import { t } from '../../engine/i18n'
 import { useMeasurements } from '../kit/measurements'
-import { display_name } from './equipmentDraft'
+import { display_name } from '../../engine/core/catalogue'
 import { Button } from '../kit/Button'
 import { Field } from '../kit/Field'
 

@@ -1,15 +1,13 @@
 import { describe, expect, it } from 'vitest'
-import { find_preset } from '../../engine/core/catalogue'
+import { CUSTOM_BODY_NAME, find_preset } from '../../engine/core/catalogue'
 import { default_axle_model, default_tractor_model } from '../../engine/core/axleModel'
 import { default_balance_profile } from '../../engine/core/balanceProfile'
 import { parse_measure } from '../../engine/core/units'
 import type { Equipment } from '../../engine/core/model'
 import {
-  CUSTOM_BODY_NAME,
   balance_switched_on,
   change_axle_kind,
   choose_preset,
-  display_name,
   draft_from_project,
   edit_dimension,
   edit_gap,
@@ -157,10 +155,4 @@ describe('saving and display', () => {
     const [body] = edit_dimension([preset('40dc')], 'all', quantity === 'length' ? 'length' : 'payload', parse_measure(text, quantity, 'imperial')!)
     expect(quantity === 'length' ? body!.length : body!.payload).toBe(want)
   })
-
-  it.each([
-    { name: 'a catalogue body under its catalogue name', body: { preset: 'truck', name: 'Еврофура 13,6 м' }, want: '«Еврофура 13,6 м»' },
-    { name: 'the custom body', body: { preset: 'custom', name: CUSTOM_BODY_NAME }, want: `«${CUSTOM_BODY_NAME}»` },
-    { name: 'a renamed catalogue body', body: { preset: 'truck', name: 'My trailer' }, want: 'My trailer' },
-  ])('$name', ({ body, want }) => expect(display_name(body, (t) => `«${t}»`)).toBe(want))
 })

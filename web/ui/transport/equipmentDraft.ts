@@ -1,17 +1,14 @@
 // The transport form's rules: the draft of one body per container, what an edit does to the
 // edited bodies, the field ranges and the record handed to saving. No React, no store.
-import { find_preset, findBody, is_sea_container } from '../../engine/core/catalogue'
+import { CUSTOM_BODY_NAME, CUSTOM_PRESET, find_preset, findBody, is_sea_container } from '../../engine/core/catalogue'
 import { canonical_json } from '../../engine/core/fingerprint'
 import { default_axle_model, default_tractor_model, type AxleKind, type AxleModel } from '../../engine/core/axleModel'
 import { default_balance_profile, type BalanceProfileKind, type ContainerBalanceProfile } from '../../engine/core/balanceProfile'
 import { TRANSPORT_QUANTITY_RANGE } from '../../engine/core/messages'
 import { container_body } from '../../engine/core/records'
 import type { Equipment, Project } from '../../engine/core/model'
-import { msg } from '../../engine/i18n'
 
 /** The stored name of a body the user entered; translated when shown. */
-export const CUSTOM_BODY_NAME = msg('Свой транспорт')
-export const CUSTOM_PRESET = 'custom'
 
 export const QUICK_PRESETS = ['20dc', '40dc', '40hc', 'van', 'truck'] as const
 
@@ -208,15 +205,4 @@ export function equipment_to_save(draft: readonly Equipment[]): EquipmentToSave 
 export function project_with_draft<P extends Project>(project: P, draft: readonly Equipment[]): P {
   const { equipment, containers } = equipment_to_save(draft)
   return { ...project, equipment, containers }
-}
-
-/**
- * The name shown for a body: a catalogue body under its catalogue name and the custom body are
- * source texts and go through `translate`; any other stored name is shown as it is.
- */
-export function display_name(body: Pick<Equipment, 'preset' | 'name'>, translate: (text: string) => string): string {
-  const entry = find_preset(body.preset)
-  if (entry && entry.equipment.name === body.name) return translate(body.name)
-  if (body.preset === CUSTOM_PRESET && body.name === CUSTOM_BODY_NAME) return translate(body.name)
-  return body.name
 }

@@ -1,0 +1,57 @@
+// The document language and the second instruction language of the active project. The choice is
+// handed up; the owner saves it with `document_language_patch`.
+import { useId } from 'react'
+import type { Project } from '../../engine/core/model'
+import { t, type Language } from '../../engine/i18n'
+import { useLanguage } from '../kit/useLanguage'
+import type { DocumentLanguageField } from './documentLabel'
+import { DOCUMENT } from './texts'
+import './exports.css'
+
+export interface DocumentLanguagesProps {
+  project: Project
+  /** The supported interface languages, in their order. */
+  languages: readonly Language[]
+  /** A language save runs or editing is not possible. */
+  disabled: boolean
+  /** The chosen value: a language code, or '' for the first option. */
+  onChange: (which: DocumentLanguageField, value: string) => void
+}
+
+export function DocumentLanguages({ project, languages, disabled, onChange }: DocumentLanguagesProps) {
+  useLanguage()
+  const hintId = useId()
+  const known = (code: string | undefined) => (code && languages.some((l) => l.code === code) ? code : '')
+  const options = languages.map((language) => (
+    <option key={language.code} value={language.code}>
+      {language.nativeName}
+    </option>
+  ))
+  return (
+    <div className="page-doclang">
+      <label className="field">
+        <span className="field__label">{t(DOCUMENT.language)}</span>
+        <select
+          className="select"
+          value={known(project.documentLanguage)}
+          disabled={disabled}
+          aria-describedby={hintId}
+          onChange={(event) => onChange('primary', event.target.value)}
+        >
+          <option value="">{t(DOCUMENT.sameAsInterface)}</option>
+          {options}
+        </select>
+        <span className="field__hint" id={hintId}>
+          {t(DOCUMENT.languageHint)}
+        </span>
+      </label>
+      <label className="field">
+        <span className="field__label">{t(DOCUMENT.secondary)}</span>
+        <select className="select" value={known(project.documentSecondaryLanguage)} disabled={disabled} onChange={(event) => onChange('secondary', event.target.value)}>
+          <option value="">{t(DOCUMENT.noSecondary)}</option>
+          {options}
+        </select>
+      </label>
+    </div>
+  )
+}

@@ -1,0 +1,59 @@
+// How the cargo is spread over the containers, the low centre of gravity and the mass centring.
+import type { Project } from '../../engine/core/model'
+import { t } from '../../engine/i18n'
+import { useLanguage } from '../kit/useLanguage'
+import { DISTRIBUTION_CHOICES, balance_hint, distribution_choice, distribution_patch, floor_first_checked, weight_choices_disabled, type DistributionChoice } from './distributionChoices'
+import { DISTRIBUTION } from './texts'
+import './planner.css'
+
+export interface DistributionControlsProps {
+  project: Project
+  /** Editing is not possible now. */
+  disabled: boolean
+  /** Hands the project patch to `edit_project`. */
+  onEdit: (patch: Partial<Project>) => void
+}
+
+export function DistributionControls({ project, disabled, onEdit }: DistributionControlsProps) {
+  useLanguage()
+  const weightOff = weight_choices_disabled(project)
+  return (
+    <div className="page-distribution">
+      <label className="field page-distribution__choice">
+        <span className="field__label">{t(DISTRIBUTION.label)}</span>
+        <select
+          className="select"
+          aria-label={t(DISTRIBUTION.aria)}
+          value={distribution_choice(project)}
+          disabled={disabled}
+          onChange={(event) => onEdit(distribution_patch(event.target.value as DistributionChoice))}
+        >
+          {DISTRIBUTION_CHOICES.map((c) => (
+            <option key={c.choice} value={c.choice} disabled={c.weight && weightOff}>
+              {t(c.label)}
+            </option>
+          ))}
+        </select>
+      </label>
+      <label className="checkbox page-distribution__toggle">
+        <input type="checkbox" checked={floor_first_checked(project)} disabled={disabled} onChange={(event) => onEdit({ floorFirst: event.target.checked })} />
+        <span>
+          {t(DISTRIBUTION.floorFirst)}
+          <small className="page-distribution__hint">{t(DISTRIBUTION.floorFirstHint)}</small>
+        </span>
+      </label>
+      <label className="checkbox page-distribution__toggle">
+        <input
+          type="checkbox"
+          checked={project.balanceCenter === true}
+          disabled={disabled || weightOff}
+          onChange={(event) => onEdit({ balanceCenter: event.target.checked })}
+        />
+        <span>
+          {t(DISTRIBUTION.balance)}
+          <small className="page-distribution__hint">{t(balance_hint(project))}</small>
+        </span>
+      </label>
+    </div>
+  )
+}

@@ -1,0 +1,38 @@
+import { describe, expect, it } from 'vitest'
+import { body, project, row } from '../../tests/planner/fixtures'
+import { boxes, en, full, imperial, job } from '../../tests/planner/plannerPage'
+import { headline_figures } from './headlineCards'
+import { project_figures } from './projectFigures'
+
+describe('headline_figures', () => {
+  it('shows four cards, the fill only with a current plan', () => {
+    const cards = headline_figures(en, job, full, project_figures(job, full))
+    expect(cards.map((c) => [c.label, c.value, c.unit])).toEqual([
+      ['Cargo units', '3', 'places'],
+      ['Cargo volume', '0.60', 'm³'],
+      ['Transport', '01', 'pcs.'],
+      ['Volume fill', '1.7', '%'],
+    ])
+    expect(cards[0]!.detail).toBe('2 items in the list')
+    expect(cards[3]!.detail).toBe('3 of 3 places placed')
+    const none = headline_figures(en, job, undefined, project_figures(job, undefined))[3]!
+    expect([none.value, none.detail, none.progress]).toEqual(['—', 'Will appear after calculation', undefined])
+  })
+
+  it('gives the volume and the total weight of an imperial project in its own units', () => {
+    const weighed = project([boxes], { unitSystem: 'imperial' })
+    const volume = headline_figures(imperial, weighed, undefined, project_figures(weighed, undefined))[1]!
+    expect([volume.value, volume.unit, volume.detail]).toEqual(['14.13', 'ft³', 'Total weight 54.0 lb'])
+  })
+
+  it('words the cards for one unit in one row in the singular', () => {
+    const one = project([row('a', { quantity: 1, weight: null })])
+    const [units, volume] = headline_figures(en, one, undefined, project_figures(one, undefined))
+    expect([units!.unit, units!.detail, volume!.detail]).toEqual(['place', '1 item in the list', 'Weight not set: 1 place'])
+  })
+
+  it('numbers per-container bodies by preset', () => {
+    const p = project([boxes], { equipment: body({ count: 2 }), containers: [body({ preset: '40hc' }), body({ preset: '20dv' })] })
+    expect(headline_figures(en, p, undefined, project_figures(p, undefined))[2]!.detail).toBe('1: 40HC · 2: 20DV')
+  })
+})
