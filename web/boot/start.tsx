@@ -27,6 +27,7 @@ import type { ShellActions } from '../session/store/shellActions'
 import { saveManual } from '../host/services/manualDownload'
 import { createUpdatesController } from '../host/services/updates'
 import { takeViewRestartMark, ViewRestartNotice } from './viewRestart'
+import { pageReports } from './pageReports'
 
 let root: Root | null = null
 
@@ -70,6 +71,7 @@ function plannerStore(ports: NativePorts, codec: WorkspaceCodec, cloud: { port: 
     cloud: { port: cloud.port, page: cloud.page, storage: localStorageOrNull(), online: () => navigator.onLine, signals: windowSyncSignals(window) },
     ai,
     shellActions,
+    reports: pageReports,
   })
 }
 

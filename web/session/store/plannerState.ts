@@ -18,6 +18,7 @@ import type { UndoStack } from './undoStack'
 import type { ViewState } from './view'
 import type { CloudDeps, CloudState } from '../cloud/cloudSlice'
 import type { ShellActions } from './shellActions'
+import type { ExportsState, ReportPort } from '../exports/exportsSlice'
 
 /** A change of one project, and with it optionally its plan and the catalogue, for commit_change. */
 export interface CommitRequest {
@@ -44,6 +45,8 @@ export interface PlannerState extends DialogRunStates {
   updateApplying: boolean
   /** A PDF report is being made: one at a time, and the menu's "Export PDF" waits for it. */
   reportExporting: boolean
+  /** The instructions export's progress and the document-language save. */
+  exports: ExportsState
   initialStorageError: string | null
   storageError: StorageError | null
   encrypted: boolean
@@ -104,6 +107,8 @@ export interface PlannerDeps {
   ai?: AiPorts | null
   /** The desktop shell's link opener and manual saver; without a shell they answer "unsupported". */
   shellActions?: ShellActions
+  /** The report modules; without them no PDF is made. */
+  reports?: ReportPort | null
 }
 
 export function activeOf(workspace: Workspace): Project {

@@ -31,6 +31,7 @@ import { open_dialog_of } from './dialogs'
 import { createCloudSlice, INITIAL_CLOUD_STATE } from '../cloud/cloudSlice'
 import { pageAction } from './pageAction'
 import { NO_SHELL_ACTIONS } from './shellActions'
+import { createExports, IDLE_EXPORTS } from '../exports/exportsSlice'
 
 export { CHANGED_IN_ANOTHER_TAB, HISTORY_NOT_SAVED, LAYOUT_REJECTED, ORIGINAL_STORAGE_DAMAGED } from './pipeline'
 export { ANCHOR_SAVED, VERSION_RESTORED } from './historyVersions'
@@ -53,6 +54,7 @@ export function createPlannerStore(deps: PlannerDeps) {
     savingInProgress: false,
     updateApplying: false,
     reportExporting: false,
+    exports: IDLE_EXPORTS,
     initialStorageError: null,
     storageError: null,
     encrypted: false,
@@ -217,11 +219,10 @@ export function createPlannerStore(deps: PlannerDeps) {
     setPreferences({ language })
   }
 
-  // The loading instructions export belongs to the planner page and the guarded open (it asks about
-  // unsaved changes first) to the workspace files: each registers while it is shown, and the menu's
-  // "Export PDF" and "Open…" ask for them here.
-  const instructionsExport = pageAction()
+  // The guarded open (it asks about unsaved changes first) belongs to the workspace files: it registers
+  // while it is shown, and the menu's "Open…" asks for it here.
   const workspaceOpen = pageAction()
+  const exports = createExports({ core, reports: deps.reports ?? null, persist_project: pipeline.persist_project })
 
   controller.subscribe(experience.onControllerChange)
 
@@ -244,6 +245,7 @@ export function createPlannerStore(deps: PlannerDeps) {
     aiKey,
     assistant,
     documentImport,
+    exports,
     setPreferences,
     setLanguage,
     /** Now as the project records store it. */
@@ -252,12 +254,9 @@ export function createPlannerStore(deps: PlannerDeps) {
     notify: notices.notify,
     dismissNotice: notices.dismissNotice,
     setUpdateApplying: (applying: boolean) => update({ updateApplying: applying }),
-    set_report_exporting: (running: boolean) => update({ reportExporting: running }),
     experience: (): Experience => state().experience.experience,
-    /** Registers the planner page's instructions export; the returned function removes it. */
-    provide_instructions_export: instructionsExport.provide,
-    /** Exports the loading instructions when the planner page is shown; elsewhere it does nothing. */
-    export_instructions: instructionsExport.run,
+    /** Exports the loading instructions when the planner page shows its exports; elsewhere it does nothing. */
+    export_instructions: exports.export_instructions,
     /** Registers the workspace files' open, which asks about unsaved changes first. */
     provide_workspace_open: workspaceOpen.provide,
     /** Opens a workspace file through the workspace files' open. */

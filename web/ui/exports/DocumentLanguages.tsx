@@ -4,7 +4,7 @@ import { useId } from 'react'
 import type { Project } from '../../engine/core/model'
 import { t, type Language } from '../../engine/i18n'
 import { useLanguage } from '../kit/useLanguage'
-import type { DocumentLanguageField } from './documentLabel'
+import type { DocumentLanguageField } from '../../session/exports/documentLanguages'
 import { DOCUMENT } from './texts'
 import './exports.css'
 

@@ -1,9 +1,13 @@
-// The active project's document language choices, saved through the page's exports.
+// The active project's document language choices, saved through the store's exports.
 import { LANGUAGES } from '../../engine/i18n'
-import { useActiveProject } from '../kit/selectors'
+import { useActiveProject, useCanEdit } from '../kit/selectors'
+import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { DocumentLanguages } from './DocumentLanguages'
 
-export function DocumentLanguagesConnector({ disabled, onChange }: { disabled: boolean; onChange: (which: 'primary' | 'secondary', value: string) => void }) {
+export function DocumentLanguagesConnector() {
+  const store = usePlannerStore()
   const project = useActiveProject()
-  return <DocumentLanguages project={project} languages={LANGUAGES} disabled={disabled} onChange={onChange} />
+  const canEdit = useCanEdit()
+  const saving = usePlanner((s) => s.exports.languageSaving)
+  return <DocumentLanguages project={project} languages={LANGUAGES} disabled={saving || !canEdit} onChange={(which, value) => void store.exports.save_document_language(which, value)} />
 }

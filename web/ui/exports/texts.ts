@@ -1,5 +1,5 @@
-// Source-language texts of the exports: the export menu, the result card's exports, the document
-// languages and the notices of finished reports.
+// Source-language texts of the exports: the export menu, the result card's exports and the document
+// languages.
 import { msg } from '../../engine/i18n/messages'
 
 export const EXPORT_ITEMS = Object.freeze({
@@ -25,18 +25,6 @@ export const RESULT_EXPORTS = Object.freeze({
   documentSettings: msg('Настройки документа'),
   done: msg('Готово'),
   otherFormats: msg('Другие форматы и действия'),
-})
-
-export const EXPORT_RESULTS = Object.freeze({
-  pdfDownloaded: msg('PDF-отчёт скачан'),
-  pdfSaved: msg('PDF сохранён.'),
-  pdfFailed: msg('Не удалось создать PDF'),
-  instructionsDownloaded: msg('Инструкция по загрузке скачана'),
-  instructionsFailed: msg('Не удалось создать инструкцию по загрузке'),
-  labelsDownloaded: msg('Паллетные ярлыки скачаны'),
-  labelsFailed: msg('Не удалось создать паллетные ярлыки.'),
-  savedWithGaps: msg('PDF сохранён. Некоторые символы нельзя показать шрифтами отчёта, они отмечены «□»: {p0}'),
-  downloadedWithGaps: msg('PDF скачан. Некоторые символы нельзя показать шрифтами отчёта, они отмечены «□»: {p0}'),
 })
 
 export const DOCUMENT = Object.freeze({

@@ -4,8 +4,7 @@ import type { Plan, Project } from '../../engine/core/model'
 import type { LanguageCode } from '../../engine/i18n'
 import { company_profile_valid, report_branding, type CompanyProfile } from '../../engine/workspace/companyProfile'
 import type { OperationOutcome } from '../../host/services/outcomes'
-import type { PdfDocument } from '../../session/files/fileOperations'
-import type { ReportKind, ReportRenderer, ReportRequest } from '../exports/exports'
+import type { ReportDelivery, ReportKind, ReportRenderer, ReportRequest } from '../../session/exports/reportExports'
 import { build_loading_instructions, INSTRUCTIONS_SUFFIX, instruction_refusal } from './loadingInstructions'
 import { append_analysis_sections } from './analysisSections'
 import { build_loading_plan, PLAN_SUFFIX } from './loadingPlan'
@@ -15,9 +14,6 @@ import { undrawn_characters } from './guardText'
 import type { Doc } from './reportDocument'
 import { plan_is_current } from '../../engine/core/fingerprint'
 import { INSTRUCTIONS } from './reportTexts'
-
-/** Saves or downloads a finished document under a file name. */
-export type ReportDelivery = (document: PdfDocument, fileName: string) => Promise<OperationOutcome>
 
 /** The delivery's outcome; a document that could not draw some characters names them beside it. */
 export type ReportOutcome = OperationOutcome & { undrawn?: string[] }

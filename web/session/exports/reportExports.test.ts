@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import { planOf, project, row } from '../../tests/planner/fixtures'
-import { fill_placeholders, translate } from '../../engine/i18n'
-import { export_button_label, run_file_export, run_report_export, type ExportContext, type ReportKind, type ReportRenderer, type ReportRequest } from './exports'
+import { fill_placeholders } from '../../engine/i18n'
+import { run_file_export, run_report_export, type ExportContext, type ReportKind, type ReportRenderer, type ReportRequest } from './reportExports'
 
 const job = project([row('a')], { documentLanguage: 'de' })
 const plan = planOf(job, [])
@@ -113,17 +113,5 @@ describe('run_file_export', () => {
     const shown: string[] = []
     await run_file_export(async () => outcome, (text) => shown.push(text))
     expect(shown).toEqual(want)
-  })
-})
-
-describe('export_button_label', () => {
-  it.each([
-    { exporting: false, progress: null, want: 'Export' },
-    { exporting: true, progress: null, want: 'Export' },
-    { exporting: true, progress: { completed: 3, total: 12 }, want: 'Instructions 3/12' },
-    { exporting: true, progress: { completed: 0, total: 0 }, want: 'Export' },
-  ])('$want', ({ exporting, progress, want }) => {
-    const label = export_button_label(exporting, progress)
-    expect(translate('en', label.text, label.params)).toBe(want)
   })
 })

@@ -5,8 +5,9 @@ import type { Plan, Project } from '../../engine/core/model'
 import { document_language } from '../../engine/core/records'
 import type { LanguageCode } from '../../engine/i18n/languages'
 import { operationNotice, type OperationOutcome } from '../../host/services/outcomes'
-import { report_allowed } from '../../session/commands/reportRule'
-import { EXPORT_ITEMS, EXPORT_RESULTS } from './texts'
+import { report_allowed } from '../commands/reportRule'
+import type { PdfDocument } from '../files/fileOperations'
+import { EXPORT_RESULTS } from './exportTexts'
 
 export type ReportKind = 'loadingPlan' | 'instructions' | 'palletLabels'
 
@@ -26,6 +27,9 @@ export interface ReportRequest {
 
 /** A loaded report module's entry: draws the document and delivers it to the user. */
 export type ReportRenderer = (request: ReportRequest) => Promise<unknown>
+
+/** Saves or downloads a finished document under a file name. */
+export type ReportDelivery = (document: PdfDocument, fileName: string) => Promise<OperationOutcome>
 
 export interface ExportPorts {
   /** Loads the report module on demand; nothing when it is not available. */
@@ -156,10 +160,4 @@ export async function run_file_export(start: () => Promise<OperationOutcome>, no
   const message = operationNotice('exportFile', outcome).message
   if (message) notify(message)
   return outcome
-}
-
-/** The export button's label: "Instructions 3/12" while the instructions export reports its progress. */
-export function export_button_label(exporting: boolean, progress: ExportProgress | null): { text: string; params?: Record<string, number> } {
-  if (exporting && progress && progress.total > 0) return { text: EXPORT_ITEMS.instructionsProgress, params: { p0: progress.completed, p1: progress.total } }
-  return { text: EXPORT_ITEMS.button }
 }

@@ -1,0 +1,150 @@
+// The planner page's exports as store intents: the three PDF reports, drawn by the report modules the
+// start-up's port loads on first use and delivered through the workspace's file port (downloaded where
+// the host has no save dialog), the project and cargo files, and the document languages of the active
+// project; one report or language save at a time. The planner page's export surfaces say while they are
+// shown, with the usage tracker of the page: the native menu's "Export PDF" exports only then.
+import { plan_is_current } from '../../engine/core/fingerprint'
+import type { Project } from '../../engine/core/model'
+import { LANGUAGES } from '../../engine/i18n'
+import { export_cargo_csv, type ExportFile } from '../../engine/io/cargoCsv'
+import { project_file_blob, project_file_name } from '../../engine/io/projectFile'
+import { report_branding } from '../../engine/workspace/companyProfile'
+import { GENERAL_ERROR } from '../../host/services/errorMessage'
+import { operationNotice, type OperationOutcome } from '../../host/services/outcomes'
+import type { ExportResult as FileExportResult, PdfDocument } from '../files/fileOperations'
+import { activeOf } from '../store/plannerState'
+import type { StoreCore } from '../store/storeCore'
+import type { UsageTracker } from '../usageTracker'
+import { document_language_patch, type DocumentLanguageField } from './documentLanguages'
+import { run_file_export, run_report_export, type ExportProgress, type ExportResult, type ReportDelivery, type ReportKind, type ReportRenderer } from './reportExports'
+
+/** The report modules, loaded on demand; where they cannot be loaded nothing is made. */
+export interface ReportPort {
+  /** The renderer of a report kind that hands its document to `deliver`. */
+  load(kind: ReportKind, deliver: ReportDelivery): Promise<ReportRenderer | null | undefined>
+  /** Hands a document to the browser as a download, where the host has no save dialog. */
+  download?(document: PdfDocument, fileName: string): Promise<OperationOutcome>
+}
+
+export interface ExportsState {
+  /** The instructions export's progress while it reports one. */
+  progress: ExportProgress | null
+  /** A document language is being saved. */
+  languageSaving: boolean
+}
+
+export const IDLE_EXPORTS: ExportsState = { progress: null, languageSaving: false }
+
+export interface ExportsDeps {
+  core: StoreCore
+  reports: ReportPort | null
+  /** Stores the project without a history entry; the plan stays. */
+  persist_project: (project: Project) => Promise<boolean>
+}
+
+function export_outcome(result: FileExportResult): OperationOutcome {
+  if (result.status === 'saved') return { status: 'ok', delivery: 'durable' }
+  if (result.status === 'cancelled') return { status: 'cancelled' }
+  return { status: 'error', code: result.error.code }
+}
+
+export function createExports({ core, reports, persist_project }: ExportsDeps) {
+  const exportsState = () => core.state().exports
+  const setExports = (patch: Partial<ExportsState>) => core.update({ exports: { ...exportsState(), ...patch } })
+  const active = () => activeOf(core.mirror())
+  // The export surfaces shown now, the latest last; each brings the usage tracker of its page.
+  const shown: { tracker: UsageTracker | null }[] = []
+
+  const notify = (text: string) => core.notify(text)
+
+  async function export_blob(blob: Blob, fileName: string): Promise<OperationOutcome> {
+    try {
+      return export_outcome(await core.controller.exportBlob(blob, fileName))
+    } catch {
+      return { status: 'error', code: 'internal' }
+    }
+  }
+
+  const export_file = (file: ExportFile) => export_blob(new Blob([file.data as BlobPart], { type: file.mediaType }), file.fileName)
+
+  const deliver: ReportDelivery = async (document, fileName) => {
+    const outcome = await export_file({ fileName, mediaType: 'application/pdf', data: new Uint8Array(document.output('arraybuffer')) })
+    if (outcome.status !== 'error' || outcome.code !== 'unsupported' || !reports?.download) return outcome
+    return reports.download(document, fileName)
+  }
+
+  function export_report(kind: ReportKind): Promise<ExportResult> {
+    const tracker = shown.at(-1)?.tracker ?? null
+    const project = active()
+    const plan = core.mirror().plans[project.id]
+    const state = core.state()
+    return run_report_export(
+      kind,
+      {
+        project,
+        currentPlan: plan_is_current(project, plan) ? plan : undefined,
+        uiLanguage: state.preferences.language,
+        branding: report_branding(core.mirror().branding),
+        exporting: state.reportExporting,
+        languageSaving: state.exports.languageSaving,
+        plannerBusy: state.runs.busy,
+      },
+      {
+        loadReport: async (which) => (reports ? reports.load(which, deliver) : null),
+        notify: (text, params) => core.notify(text, params),
+        usage: (name) => tracker?.emit(name),
+        pdfSucceeded: () => tracker?.handleFor(project.id)?.pdfSucceeded(),
+        setExporting: (running) => core.update({ reportExporting: running }),
+        setProgress: (progress) => setExports({ progress }),
+      },
+    )
+  }
+
+  return {
+    export_report,
+    /** The native menu's "Export PDF": the loading instructions, while the planner page shows its exports. */
+    export_instructions(): Promise<ExportResult> | null {
+      return shown.length > 0 ? export_report('instructions') : null
+    },
+    /** An export surface of the planner page is shown; the returned function says it has gone. */
+    show(tracker: UsageTracker | null): () => void {
+      const entry = { tracker }
+      shown.push(entry)
+      return () => {
+        const at = shown.indexOf(entry)
+        if (at >= 0) shown.splice(at, 1)
+      }
+    },
+    async save_document_language(which: DocumentLanguageField, value: string): Promise<void> {
+      if (exportsState().languageSaving || !core.can_edit()) return
+      const project = active()
+      const patch = document_language_patch(project, which, value, LANGUAGES.map((l) => l.code), new Date(core.deps.now()))
+      if (!patch) return
+      setExports({ languageSaving: true })
+      try {
+        // A member the patch sets to undefined is removed, as the stored JSON would drop it.
+        await persist_project(JSON.parse(JSON.stringify({ ...project, ...patch })) as typeof project)
+      } finally {
+        setExports({ languageSaving: false })
+      }
+    },
+    /** The active project with its current plan and history, as a project file. */
+    export_project(): Promise<OperationOutcome> {
+      const workspace = core.mirror()
+      const project = active()
+      let blob: Blob
+      try {
+        blob = project_file_blob(project, workspace.plans[project.id], workspace.histories?.[project.id])
+      } catch (error) {
+        core.notify(error instanceof Error && error.message ? error.message : GENERAL_ERROR)
+        return Promise.resolve({ status: 'error', code: 'internal' })
+      }
+      return run_file_export(() => export_blob(blob, project_file_name(project)), notify)
+    },
+    export_cargo_csv(): Promise<OperationOutcome> {
+      return run_file_export(() => export_file(export_cargo_csv(active().cargo)), notify)
+    },
+  }
+}
+
+export type Exports = ReturnType<typeof createExports>
