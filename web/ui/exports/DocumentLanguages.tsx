@@ -6,6 +6,7 @@ import { t, type Language } from '../../engine/i18n'
 import { useLanguage } from '../kit/useLanguage'
 import type { DocumentLanguageField } from '../../session/exports/documentLanguages'
 import { DOCUMENT } from './texts'
+import { Field } from '../kit/Field'
 import './exports.css'
 
 export interface DocumentLanguagesProps {
@@ -29,8 +30,7 @@ export function DocumentLanguages({ project, languages, disabled, onChange }: Do
   ))
   return (
     <div className="page-doclang">
-      <label className="field">
-        <span className="field__label">{t(DOCUMENT.language)}</span>
+      <Field label={t(DOCUMENT.language)} hint={t(DOCUMENT.languageHint)} noteId={hintId}>
         <select
           className="select"
           value={known(project.documentLanguage)}
@@ -41,17 +41,13 @@ export function DocumentLanguages({ project, languages, disabled, onChange }: Do
           <option value="">{t(DOCUMENT.sameAsInterface)}</option>
           {options}
         </select>
-        <span className="field__hint" id={hintId}>
-          {t(DOCUMENT.languageHint)}
-        </span>
-      </label>
-      <label className="field">
-        <span className="field__label">{t(DOCUMENT.secondary)}</span>
+      </Field>
+      <Field label={t(DOCUMENT.secondary)}>
         <select className="select" value={known(project.documentSecondaryLanguage)} disabled={disabled} onChange={(event) => onChange('secondary', event.target.value)}>
           <option value="">{t(DOCUMENT.noSecondary)}</option>
           {options}
         </select>
-      </label>
+      </Field>
     </div>
   )
 }

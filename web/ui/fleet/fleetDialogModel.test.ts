@@ -3,7 +3,8 @@ import { at, body, planOf, project, row } from '../../tests/planner/fixtures'
 import { find_preset } from '../../engine/core/catalogue'
 import type { Equipment, FleetOptions } from '../../engine/core/model'
 import { vehicle_rate_key, type FleetCandidate, type FleetSearchResult } from '../../engine/solvers/fleetOptions'
-import { badges, current_fleet_note, formatAmount, legacy_offer, preselected, rate_rows, rates_of, reason_lines, some_usable_rate } from './fleetDialogModel'
+import { preselected } from '../../session/fleet/fleetSearchRun'
+import { badges, current_fleet_note, formatAmount, legacy_offer, rate_rows, rates_of, reason_lines, some_usable_rate } from './fleetDialogModel'
 
 const names = { name: (b: Equipment) => b.name, figures: (b: Equipment) => `${b.length} × ${b.width} × ${b.height} cm · ${b.payload} kg` }
 const preset = (id: string): Equipment => ({ ...structuredClone(find_preset(id)!.equipment), count: 1 })

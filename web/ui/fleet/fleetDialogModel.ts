@@ -36,6 +36,12 @@ export interface BodyNames {
   figures(body: Equipment): string
 }
 
+/** A catalogue type's display name; an id the catalogue does not know stays as it is. */
+export function preset_name(presetId: string, names: BodyNames): string {
+  const entry = find_preset(presetId)
+  return entry ? names.name(entry.equipment) : presetId
+}
+
 /** One row per selected type, then one per other rate key of the current containers. */
 export function rate_rows(project: Pick<Project, 'equipment' | 'containers'>, presetIds: readonly string[], names: BodyNames): RateRow[] {
   const rows: RateRow[] = presetIds.map((id) => {
@@ -61,8 +67,6 @@ export function rate_rows(project: Pick<Project, 'equipment' | 'containers'>, pr
 export function ranked_candidates(result: FleetSearchResult): FleetCandidate[] {
   return [...result.candidates].sort((a, b) => fleet_rank(a, b, result.options.objective))
 }
-
-export { preselected, qualifies } from '../../session/fleet/fleetSearchRun'
 
 export type Badge = 'current' | 'best' | 'tradeOff'
 

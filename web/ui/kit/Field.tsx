@@ -11,11 +11,13 @@ export interface FieldProps {
   hint?: ReactNode
   /** Shown instead of the hint, in the error colour. */
   error?: ReactNode
+  /** Without `htmlFor`: the note's id, for the wrapped control's aria-describedby. */
+  noteId?: string
   className?: string
   children: ReactNode
 }
 
-export function Field({ label, htmlFor, hint, error, className, children }: FieldProps) {
+export function Field({ label, htmlFor, hint, error, noteId, className, children }: FieldProps) {
   const classes = ['field', className ?? ''].filter(Boolean).join(' ')
   const note = error ?? hint
   const noteClass = error ? 'field__error' : 'field__hint'
@@ -24,7 +26,11 @@ export function Field({ label, htmlFor, hint, error, className, children }: Fiel
       <label className={classes}>
         <span className="field__label">{label}</span>
         {children}
-        {note ? <span className={noteClass}>{note}</span> : null}
+        {note ? (
+          <span id={noteId} className={noteClass}>
+            {note}
+          </span>
+        ) : null}
       </label>
     )
   }

@@ -4,6 +4,7 @@ import { t } from '../../engine/i18n'
 import { useLanguage } from '../kit/useLanguage'
 import { DISTRIBUTION_CHOICES, balance_hint, distribution_choice, distribution_patch, floor_first_checked, weight_choices_disabled, type DistributionChoice } from './distributionChoices'
 import { DISTRIBUTION } from './texts'
+import { Field } from '../kit/Field'
 import './planner.css'
 
 export interface DistributionControlsProps {
@@ -19,8 +20,7 @@ export function DistributionControls({ project, disabled, onEdit }: Distribution
   const weightOff = weight_choices_disabled(project)
   return (
     <div className="page-distribution">
-      <label className="field page-distribution__choice">
-        <span className="field__label">{t(DISTRIBUTION.label)}</span>
+      <Field label={t(DISTRIBUTION.label)} className="page-distribution__choice">
         <select
           className="select"
           aria-label={t(DISTRIBUTION.aria)}
@@ -34,7 +34,7 @@ export function DistributionControls({ project, disabled, onEdit }: Distribution
             </option>
           ))}
         </select>
-      </label>
+      </Field>
       <label className="checkbox page-distribution__toggle">
         <input type="checkbox" checked={floor_first_checked(project)} disabled={disabled} onChange={(event) => onEdit({ floorFirst: event.target.checked })} />
         <span>

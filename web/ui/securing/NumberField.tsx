@@ -2,6 +2,7 @@
 // typed so that the case check refuses them on save instead of the field silently changing them.
 import { useState } from 'react'
 import { parse_display_number } from '../../engine/core/units'
+import { Field } from '../kit/Field'
 
 export interface NumberFieldProps {
   label: string
@@ -16,8 +17,7 @@ export interface NumberFieldProps {
 export function NumberField({ label, value, onChange, min, max, integer = false, disabled }: NumberFieldProps) {
   const [text, setText] = useState(value === null ? '' : String(value))
   return (
-    <label className="field">
-      <span className="field__label">{label}</span>
+    <Field label={label}>
       <input
         className="input"
         type="number"
@@ -33,6 +33,6 @@ export function NumberField({ label, value, onChange, min, max, integer = false,
           onChange(parsed === undefined ? null : parsed)
         }}
       />
-    </label>
+    </Field>
   )
 }

@@ -3,6 +3,7 @@
 import { useEffect, useRef, useState } from 'react'
 import { MAX_SCAN_TEXT } from '../../engine/core/scanResolver'
 import { t } from '../../engine/i18n'
+import { Field } from '../kit/Field'
 import { Button } from '../kit/Button'
 import { Dialog } from '../kit/Dialog'
 import { start_camera_reader, type CameraReader } from './cameraReader'
@@ -78,8 +79,7 @@ export function ScanUnitDialog({ scopeKey, onRead, onClose }: ScanUnitDialogProp
           if (code !== '') void read(code)
         }}
       >
-        <label className="field">
-          <span className="field__label">{t('Код на этикетке')}</span>
+        <Field label={t('Код на этикетке')}>
           <input
             className="input securing-code"
             type="text"
@@ -95,7 +95,7 @@ export function ScanUnitDialog({ scopeKey, onRead, onClose }: ScanUnitDialogProp
               setMessage('')
             }}
           />
-        </label>
+        </Field>
         <Button type="submit" variant="primary" disabled={code === ''}>
           {t('Найти по коду')}
         </Button>

@@ -1,21 +1,21 @@
 // The securing case editor ("Securing case data"): a draft of one case on a copy of the project's record,
 // bound to the physical facts of its container by "Check measurements against the current plan" and saved
 // with the state key the dialog was opened on. A change of the present state makes it stale.
-import { useRef, useState, type ReactNode } from 'react'
+import { useRef, useState } from 'react'
 import { CONFIRMATION_TEXTS, SECURING_TEXTS } from '../../engine/core/analysisTexts'
 import type { Plan, Project } from '../../engine/core/model'
 import { bind_case, type SecuringResult } from '../../engine/core/securing'
-import { IRU_2014_PROFILE, SECURING_LIMITS, SecuringCaseSchema, new_securing_case, type SecuringCase, type SecuringCases } from '../../engine/core/securingRecord'
+import { SECURING_LIMITS, SecuringCaseSchema, new_securing_case, type SecuringCase, type SecuringCases } from '../../engine/core/securingRecord'
 import { t } from '../../engine/i18n'
 import type { PanelCapture } from '../../session/calculation'
 import { Button } from '../kit/Button'
 import { Dialog } from '../kit/Dialog'
-import { MetricInput } from '../kit/MetricInput'
-import { field_precision } from '../../engine/core/units'
-import { useMeasurements } from '../kit/measurements'
+import { Field } from '../kit/Field'
+import { ForceField, Section, TextField } from './CaseFields'
 import { NumberField } from './NumberField'
 import { is_stale, placed_units, with_case } from './panelModel'
 import { CASE_BIND_FAILED, CASE_CHECKED, CASE_FIELDS_INVALID, CASE_NOT_SAVED, CASE_PLAN_CHANGED, CASE_UNCHECKED } from './securingTexts'
+import { SecuringProfile } from './SecuringProfile'
 import { unit_label } from './unitLabel'
 
 export interface SecuringCaseEditorProps {
@@ -33,28 +33,8 @@ export interface SecuringCaseEditorProps {
 }
 
 type Confirmation = keyof SecuringCase['confirmations']
-const MAX_TEXT = 500
-
-function Section({ title, children }: { title: string; children: ReactNode }) {
-  return (
-    <fieldset className="securing-section">
-      <legend>{title}</legend>
-      {children}
-    </fieldset>
-  )
-}
-
-function TextField({ label, value, max = MAX_TEXT, disabled, onChange }: { label: string; value: string; max?: number; disabled: boolean; onChange: (v: string) => void }) {
-  return (
-    <label className="field">
-      <span className="field__label">{label}</span>
-      <input className="input" type="text" maxLength={max} value={value} disabled={disabled} onChange={(e) => onChange(e.target.value)} />
-    </label>
-  )
-}
 
 export function SecuringCaseEditor(props: SecuringCaseEditorProps) {
-  const m = useMeasurements()
   const [opened] = useState(props.present)
   const [draft, setDraft] = useState(props.initial)
   const [checked, setChecked] = useState(false)
@@ -73,21 +53,7 @@ export function SecuringCaseEditor(props: SecuringCaseEditorProps) {
   const own = units.get(draft.unitId)
   const edit = (change: (d: SecuringCase) => SecuringCase) => setDraft((d) => change(structuredClone(d)))
   const force = (label: string, value: number | null, set: (d: SecuringCase, v: number | null) => void) => (
-    <label className="field">
-      <span className="field__label">
-        {label}, {m.u('force')}
-      </span>
-      <MetricInput
-        className="input"
-        quantity="force"
-        precision={field_precision('force')}
-        min={0}
-        max={SECURING_LIMITS.maxForceDaN}
-        value={value}
-        disabled={off}
-        onChange={(v) => edit((d) => (set(d, v), d))}
-      />
-    </label>
+    <ForceField label={label} value={value} disabled={off} onChange={(v) => edit((d) => (set(d, v), d))} />
   )
 
   const check = async () => {
@@ -170,8 +136,7 @@ export function SecuringCaseEditor(props: SecuringCaseEditorProps) {
         <h3 className="checks-panel__heading">{props.isNew ? t('Новый случай крепления') : title}</h3>
         <TextField label={t('Название случая')} value={draft.name} max={120} disabled={off} onChange={(v) => edit((d) => ({ ...d, name: v }))} />
         {props.isNew && (
-          <label className="field">
-            <span className="field__label">{t('Единица груза')}</span>
+          <Field label={t('Единица груза')}>
             <select
               className="select"
               value={draft.unitId}
@@ -191,38 +156,10 @@ export function SecuringCaseEditor(props: SecuringCaseEditorProps) {
               ))}
               {!own && <option value={draft.unitId}>{`${draft.unitId} · ${t('Неизвестно')}`}</option>}
             </select>
-          </label>
+          </Field>
         )}
         <div key={generation} className="securing-fields">
-          <label className="field">
-            <span className="field__label">{t('Справочный профиль крепления')}</span>
-            <select
-              className="select"
-              value={draft.profile ?? ''}
-              disabled={off}
-              onChange={(e) => edit((d) => ({ ...d, profile: e.target.value === IRU_2014_PROFILE.id ? IRU_2014_PROFILE.id : null }))}
-            >
-              <option value="">—</option>
-              <option value={IRU_2014_PROFILE.id}>{t(SECURING_TEXTS.profile)}</option>
-            </select>
-          </label>
-          {draft.profile && (
-            <div className="securing-profile">
-              <a className="checks-link" href={IRU_2014_PROFILE.sourceUrl} target="_blank" rel="noreferrer">
-                {IRU_2014_PROFILE.reference}
-              </a>
-              <p className="securing-line">
-                {t('Коэффициенты справочного профиля: вертикальный {p0}; g = {p1} м/с².', { p0: IRU_2014_PROFILE.verticalCoefficient, p1: IRU_2014_PROFILE.gravity })}
-              </p>
-              <ul className="checks-notes">
-                {IRU_2014_PROFILE.directions.map((d) => (
-                  <li key={d.key}>
-                    {t(SECURING_TEXTS.directions[d.key])}: {t('Ускорение {p0} g; коэффициент запаса {p1}.', { p0: d.coefficient, p1: d.safetyFactor })}
-                  </li>
-                ))}
-              </ul>
-            </div>
-          )}
+          <SecuringProfile profile={draft.profile} disabled={off} onChange={(profile) => edit((d) => ({ ...d, profile }))} />
           <TextField label={t('Документ или идентификатор транспортного средства')} value={draft.vehicleReference} disabled={off} onChange={(v) => edit((d) => ({ ...d, vehicleReference: v }))} />
           <Section title={t('Трение и поверхность')}>
             <NumberField label={t('Коэффициент трения μ')} value={draft.friction.value} min={0} max={1} disabled={off} onChange={(v) => edit((d) => ((d.friction.value = v), d))} />

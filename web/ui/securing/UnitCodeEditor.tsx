@@ -7,6 +7,7 @@ import type { Plan, Project } from '../../engine/core/model'
 import { t } from '../../engine/i18n'
 import type { PanelCapture } from '../../session/calculation'
 import type { ExternalIdentifierBindings } from '../../engine/core/identifiers'
+import { Field } from '../kit/Field'
 import { Button } from '../kit/Button'
 import { Dialog } from '../kit/Dialog'
 import { is_stale, placed_units, uncoded_units, units_in_container, with_binding } from './panelModel'
@@ -87,8 +88,7 @@ export function UnitCodeEditor(props: UnitCodeEditorProps) {
         <p className="securing-note">
           {t('Проверьте выбранную единицу и код, затем нажмите «Назначить код». Название груза или артикул не идентифицируют физическую единицу.')}
         </p>
-        <label className="field">
-          <span className="field__label">{t('Единица груза')}</span>
+        <Field label={t('Единица груза')} hint={t('Внутренний ID единицы: {p0}', { p0: unitId })}>
           <select className="select" value={unitId} disabled={stale || saving || !props.isNew} onChange={(e) => setUnitId(e.target.value)}>
             {offered.map((u) => (
               <option key={u.unitId} value={u.unitId}>
@@ -96,10 +96,8 @@ export function UnitCodeEditor(props: UnitCodeEditorProps) {
               </option>
             ))}
           </select>
-          <span className="field__hint">{t('Внутренний ID единицы: {p0}', { p0: unitId })}</span>
-        </label>
-        <label className="field">
-          <span className="field__label">{t('Тип внешнего кода')}</span>
+        </Field>
+        <Field label={t('Тип внешнего кода')}>
           <select
             className="select"
             value={kind}
@@ -112,9 +110,8 @@ export function UnitCodeEditor(props: UnitCodeEditorProps) {
             <option value="sscc">{t(KIND_NAMES.sscc)}</option>
             <option value="barcode">{t(KIND_NAMES.barcode)}</option>
           </select>
-        </label>
-        <label className="field">
-          <span className="field__label">{t('Внешний код')}</span>
+        </Field>
+        <Field label={t('Внешний код')}>
           <input
             className="input securing-code"
             type="text"
@@ -138,7 +135,7 @@ export function UnitCodeEditor(props: UnitCodeEditorProps) {
               setValidated(true)
             }}
           />
-        </label>
+        </Field>
         <ul className="checks-notes">
           <li>
             {t(

@@ -1,0 +1,107 @@
+// The fleet dialog's options to compare: the transport types found by name, the most vehicles a new option
+// may use, the objective and the user's own rates.
+import { Ship, Truck } from 'lucide-react'
+import { useId, useState } from 'react'
+import { search_catalogue, type EquipmentPreset } from '../../engine/core/catalogue'
+import type { Project } from '../../engine/core/model'
+import { t } from '../../engine/i18n'
+import { FleetSearchLimits } from '../../engine/solvers/fleetOptions'
+import type { FleetSettingsIssue } from '../../engine/solvers/fleetSettings'
+import { Field } from '../kit/Field'
+import { some_usable_rate, type BodyNames, type RateRow } from './fleetDialogModel'
+import { toggled_presets, valid_limit, type FleetForm } from './fleetForm'
+import { FleetRates } from './FleetRates'
+import { FLEET } from './fleetTexts'
+
+export interface FleetOptionsFormProps {
+  project: Project
+  form: FleetForm
+  /** One rate row per selected type and other rate key of the current vehicles. */
+  rows: readonly RateRow[]
+  issues: readonly FleetSettingsIssue[]
+  names: BodyNames
+  disabled: boolean
+  onChange: (next: Partial<FleetForm>) => void
+}
+
+export function FleetOptionsForm({ project, form, rows, issues, names, disabled, onChange }: FleetOptionsFormProps) {
+  const searchId = useId()
+  const [query, setQuery] = useState('')
+  // The fold stays open while the objective is cost; otherwise it is the user's to open and close.
+  const [ratesOpen, setRatesOpen] = useState(form.objective === 'cost')
+  const usable = some_usable_rate(form.rates)
+  // The names are searched in the interface language, so the list follows a language change.
+  const matches = search_catalogue(query, 'all', (entry) => t(entry.equipment.name))
+  const full = form.presetIds.length >= FleetSearchLimits.maxSelectedPresets
+
+  const toggle = (entry: EquipmentPreset) => {
+    const next = toggled_presets(form.presetIds, entry.equipment.preset)
+    if (next) onChange({ presetIds: next })
+  }
+
+  return (
+    <fieldset className="fleet-dialog__group" disabled={disabled}>
+      <legend>{t(FLEET.group)}</legend>
+      {/* The types are a labelled group whose search field is named by its own hint line. */}
+      <div className="field">
+        <span className="field__label">{t(FLEET.types)}</span>
+        <label htmlFor={searchId} className="field__hint">
+          {t(FLEET.findType)}
+        </label>
+        <input id={searchId} className="input" type="search" value={query} placeholder={t(FLEET.findPlaceholder)} onChange={(e) => setQuery(e.target.value)} />
+        <p className="field__hint">{t(FLEET.chooseUpTo, { p0: FleetSearchLimits.maxSelectedPresets, p1: form.presetIds.length })}</p>
+        {matches.length === 0 ? (
+          <p className="field__hint">{t(FLEET.noneFound)}</p>
+        ) : (
+          <div className="fleet-dialog__types">
+            {matches.map((entry) => {
+              const on = form.presetIds.includes(entry.equipment.preset)
+              return (
+                <label key={entry.equipment.preset} className="checkbox fleet-dialog__type">
+                  <input type="checkbox" checked={on} disabled={!on && full} onChange={() => toggle(entry)} />
+                  <span>
+                    <span className="fleet-dialog__type-name">
+                      {entry.category === 'road' ? <Truck size={14} aria-label={t(FLEET.road)} role="img" /> : <Ship size={14} aria-label={t(FLEET.sea)} role="img" />}
+                      {names.name(entry.equipment)}
+                    </span>
+                    <span className="fleet-dialog__figures">{names.figures(entry.equipment)}</span>
+                  </span>
+                </label>
+              )
+            })}
+          </div>
+        )}
+      </div>
+
+      <Field label={t(FLEET.maxUnits)}>
+        <input
+          className="input fleet-dialog__number"
+          type="number"
+          min={1}
+          max={FleetSearchLimits.maxVehicles}
+          step={1}
+          required
+          value={form.maxVehicles}
+          aria-invalid={!valid_limit(form.maxVehicles)}
+          onChange={(e) => onChange({ maxVehicles: e.target.value })}
+        />
+      </Field>
+
+      <fieldset className="fleet-dialog__objective">
+        <legend>{t(FLEET.objective)}</legend>
+        <label className="checkbox">
+          <input type="radio" name="fleet-objective" checked={form.objective === 'units'} onChange={() => onChange({ objective: 'units' })} />
+          <span>{t(FLEET.fewer)}</span>
+        </label>
+        {usable && (
+          <label className="checkbox">
+            <input type="radio" name="fleet-objective" checked={form.objective === 'cost'} onChange={() => onChange({ objective: 'cost' })} />
+            <span>{t(FLEET.cheaper)}</span>
+          </label>
+        )}
+      </fieldset>
+
+      <FleetRates project={project} form={form} rows={rows} issues={issues} open={ratesOpen} onOpenChange={setRatesOpen} onChange={onChange} />
+    </fieldset>
+  )
+}
