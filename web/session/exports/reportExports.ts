@@ -69,7 +69,7 @@ const REPORTS: Readonly<Record<ReportKind, ReportTexts>> = {
 }
 
 /** Whether the export may start now. */
-export function export_allowed(kind: ReportKind, context: Pick<ExportContext, 'currentPlan' | 'exporting' | 'languageSaving' | 'plannerBusy'>): boolean {
+function export_allowed(kind: ReportKind, context: Pick<ExportContext, 'currentPlan' | 'exporting' | 'languageSaving' | 'plannerBusy'>): boolean {
   const { exporting, languageSaving, plannerBusy } = context
   return report_allowed({ needsPlan: REPORTS[kind].needsPlan, hasCurrentPlan: context.currentPlan !== undefined, exporting, languageSaving, plannerBusy })
 }
@@ -83,7 +83,7 @@ function as_outcome(value: unknown): OperationOutcome | null {
   return null
 }
 
-export type ReportNotice = { text: string; params?: Record<string, string>; tone: 'success' | 'info' | 'error' } | null
+type ReportNotice = { text: string; params?: Record<string, string>; tone: 'success' | 'info' | 'error' } | null
 
 /** The characters a finished report could not draw, as its renderer names them beside the outcome. */
 function undrawn_of(value: unknown): string[] {
@@ -95,7 +95,7 @@ function undrawn_of(value: unknown): string[] {
 const NAMED_CHARACTERS = 12
 
 /** The notice of a report's outcome; null when the user cancelled. A document made with characters it could not show says so with its success. */
-export function report_notice(kind: ReportKind, outcome: OperationOutcome, undrawn: readonly string[] = []): ReportNotice {
+function report_notice(kind: ReportKind, outcome: OperationOutcome, undrawn: readonly string[] = []): ReportNotice {
   if (outcome.status === 'cancelled') return null
   if (outcome.status === 'error') {
     const mapped = operationNotice('exportPdf', outcome)

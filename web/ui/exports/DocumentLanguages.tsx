@@ -29,7 +29,7 @@ export function DocumentLanguages({ project, languages, disabled, onChange }: Do
     </option>
   ))
   return (
-    <div className="page-doclang">
+    <div className="document-languages">
       <Field label={t(DOCUMENT.language)} hint={t(DOCUMENT.languageHint)} noteId={hintId}>
         <select
           className="select"

@@ -17,17 +17,17 @@ export function ExportAction({ label, hint, disabled = false, primary = false, o
   return (
     <Button
       variant={primary ? 'primary' : 'default'}
-      className="page-export-action"
+      className="export-action"
       aria-labelledby={labelId}
       aria-describedby={hint ? hintId : undefined}
       disabled={disabled}
       onClick={onClick}
     >
-      <span id={labelId} className="page-export-action__label">
+      <span id={labelId} className="export-action__label">
         {label}
       </span>
       {hint ? (
-        <span id={hintId} className="page-export-action__hint">
+        <span id={hintId} className="export-action__hint">
           {hint}
         </span>
       ) : null}

@@ -56,16 +56,16 @@ export function ExportMenu(props: ExportMenuProps) {
   const needsPlan = t(EXPORT_ITEMS.needsPlan)
   const label = export_button_label(exporting, progress)
   return (
-    <div className="page-export" ref={root}>
-      <Button className="page-export__button" aria-expanded={open} aria-controls={open ? menuId : undefined} onClick={() => onOpenChange(!open)}>
+    <div className="export-menu" ref={root}>
+      <Button className="export-menu__button" aria-expanded={open} aria-controls={open ? menuId : undefined} onClick={() => onOpenChange(!open)}>
         {exporting ? <span className="spinner" aria-hidden="true" /> : null}
         {t(label.text, label.params)}
         <ChevronDown size={14} aria-hidden="true" />
       </Button>
       {open ? (
-        <div className="page-export__menu" id={menuId} role="group" aria-label={t(EXPORT_ITEMS.button)}>
+        <div className="export-menu__menu" id={menuId} role="group" aria-label={t(EXPORT_ITEMS.button)}>
           {props.documentLanguages}
-          <div className="page-export__items">
+          <div className="export-menu__items">
             <ExportAction
               label={t(EXPORT_ITEMS.loadingPlan)}
               hint={hasCurrentPlan ? t(EXPORT_ITEMS.loadingPlanHint) : needsPlan}

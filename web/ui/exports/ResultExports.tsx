@@ -36,20 +36,20 @@ export function ResultExports(props: ResultExportsProps) {
   const pdfOff = !props.current || pdfBusy
   return (
     <>
-      <h3 className="page-summary__heading">{t(RESULT_EXPORTS.heading)}</h3>
-      <div className="page-summary__exports">
+      <h3 className="result-exports__heading">{t(RESULT_EXPORTS.heading)}</h3>
+      <div className="result-exports__items">
         <ExportAction primary label={t(EXPORT_ITEMS.instructions)} disabled={pdfOff} onClick={() => props.onExport('instructions')} />
         <ExportAction label={t(EXPORT_ITEMS.loadingPlan)} disabled={pdfOff} onClick={() => props.onExport('loadingPlan')} />
       </div>
-      <div className="page-summary__document">
+      <div className="result-exports__document">
         <span>{t(RESULT_EXPORTS.document, { p0: props.documentLabel })}</span>
         <Button size="sm" onClick={() => setSettingsOpen(true)}>
           {t(RESULT_EXPORTS.documentSettings)}
         </Button>
       </div>
-      <details className="page-summary__more">
+      <details className="result-exports__more">
         <summary>{t(RESULT_EXPORTS.otherFormats)}</summary>
-        <div className="page-summary__exports">
+        <div className="result-exports__items">
           <ExportAction label={t(EXPORT_ITEMS.palletLabels)} disabled={!props.hasPalletRow || pdfBusy} onClick={() => props.onExport('palletLabels')} />
           <ExportAction label={t(EXPORT_ITEMS.company)} onClick={props.onCompanyProfile} />
           <ExportAction label={t(EXPORT_ITEMS.share)} onClick={props.onShare} />

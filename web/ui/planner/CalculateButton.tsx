@@ -19,7 +19,7 @@ export function CalculateButton({ state, onCalculate, onCancel }: CalculateButto
   return (
     <Button
       variant={cancel ? 'default' : 'primary'}
-      className="page-calculate"
+      className="planner-calculate"
       disabled={state.disabled}
       data-action={state.action}
       onClick={cancel ? onCancel : onCalculate}

@@ -19,8 +19,8 @@ export function DistributionControls({ project, disabled, onEdit }: Distribution
   useLanguage()
   const weightOff = weight_choices_disabled(project)
   return (
-    <div className="page-distribution">
-      <Field label={t(DISTRIBUTION.label)} className="page-distribution__choice">
+    <div className="planner-distribution">
+      <Field label={t(DISTRIBUTION.label)} className="planner-distribution__choice">
         <select
           className="select"
           aria-label={t(DISTRIBUTION.aria)}
@@ -35,14 +35,14 @@ export function DistributionControls({ project, disabled, onEdit }: Distribution
           ))}
         </select>
       </Field>
-      <label className="checkbox page-distribution__toggle">
+      <label className="checkbox planner-distribution__toggle">
         <input type="checkbox" checked={floor_first_checked(project)} disabled={disabled} onChange={(event) => onEdit({ floorFirst: event.target.checked })} />
         <span>
           {t(DISTRIBUTION.floorFirst)}
-          <small className="page-distribution__hint">{t(DISTRIBUTION.floorFirstHint)}</small>
+          <small className="planner-distribution__hint">{t(DISTRIBUTION.floorFirstHint)}</small>
         </span>
       </label>
-      <label className="checkbox page-distribution__toggle">
+      <label className="checkbox planner-distribution__toggle">
         <input
           type="checkbox"
           checked={project.balanceCenter === true}
@@ -51,7 +51,7 @@ export function DistributionControls({ project, disabled, onEdit }: Distribution
         />
         <span>
           {t(DISTRIBUTION.balance)}
-          <small className="page-distribution__hint">{t(balance_hint(project))}</small>
+          <small className="planner-distribution__hint">{t(balance_hint(project))}</small>
         </span>
       </label>
     </div>

@@ -19,7 +19,7 @@ export function ExperienceSwitch({ experience, onChange }: ExperienceSwitchProps
     ['full', EXPERIENCE.full],
   ]
   return (
-    <Segmented className="page-experience" label={t(EXPERIENCE.group)} title={t(EXPERIENCE.tooltip)}>
+    <Segmented className="planner-experience" label={t(EXPERIENCE.group)} title={t(EXPERIENCE.tooltip)}>
       {options.map(([value, label]) => (
         <Segment
           key={value}

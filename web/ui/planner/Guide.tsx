@@ -25,25 +25,25 @@ export function Guide({ step, calculating, busy, onCargo, onTransport, onCalcula
   useLanguage()
   const actions: Partial<Record<GuideStep, () => void>> = { cargo: onCargo, equipment: onTransport, calculate: onCalculate }
   return (
-    <section className="page-guide">
-      <ol className="page-guide__steps">
+    <section className="planner-guide">
+      <ol className="planner-guide__steps">
         {guide_items(step, calculating).map((item) => {
           const body = (
             <>
-              <span className="page-guide__mark" aria-hidden="true">
+              <span className="planner-guide__mark" aria-hidden="true">
                 {item.done ? <Check size={14} /> : item.number}
               </span>
-              <span className="page-guide__label">{t(item.label)}</span>
-              {item.state ? <span className="page-guide__state">{t(item.state)}</span> : null}
+              <span className="planner-guide__label">{t(item.label)}</span>
+              {item.state ? <span className="planner-guide__state">{t(item.state)}</span> : null}
             </>
           )
           const action = actions[item.step]
           return (
-            <li key={item.step} className="page-guide__step" data-done={item.done} data-current={item.current}>
+            <li key={item.step} className="planner-guide__step" data-done={item.done} data-current={item.current}>
               {action ? (
                 <button
                   type="button"
-                  className="page-guide__button"
+                  className="planner-guide__button"
                   aria-current={item.current ? 'step' : undefined}
                   disabled={item.step === 'calculate' && guide_calculate_disabled(step, busy)}
                   onClick={action}
@@ -51,7 +51,7 @@ export function Guide({ step, calculating, busy, onCargo, onTransport, onCalcula
                   {body}
                 </button>
               ) : (
-                <span className="page-guide__button page-guide__button--text" aria-current={item.current ? 'step' : undefined}>
+                <span className="planner-guide__button planner-guide__button--text" aria-current={item.current ? 'step' : undefined}>
                   {body}
                 </span>
               )}
@@ -59,7 +59,7 @@ export function Guide({ step, calculating, busy, onCargo, onTransport, onCalcula
           )
         })}
       </ol>
-      <Button variant="ghost" size="sm" className="page-guide__hide" onClick={onHide}>
+      <Button variant="ghost" size="sm" className="planner-guide__hide" onClick={onHide}>
         {t(GUIDE.hide)}
       </Button>
     </section>
@@ -69,7 +69,7 @@ export function Guide({ step, calculating, busy, onCargo, onTransport, onCalcula
 export function ShowTipsButton({ onShow }: { onShow: () => void }) {
   useLanguage()
   return (
-    <Button variant="ghost" size="sm" className="page-guide__show" onClick={onShow}>
+    <Button variant="ghost" size="sm" className="planner-guide__show" onClick={onShow}>
       {t(GUIDE.show)}
     </Button>
   )

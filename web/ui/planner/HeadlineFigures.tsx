@@ -16,20 +16,20 @@ export interface HeadlineFiguresProps {
 export function HeadlineFigures({ project, plan, figures }: HeadlineFiguresProps) {
   const f = useFormats(project.unitSystem ?? 'metric')
   return (
-    <div className="page-figures">
+    <div className="planner-figures">
       {headline_figures(f, project, plan, figures).map((card) => (
-        <section key={card.label} className="page-figure" aria-label={card.label}>
-          <span className="page-figure__label">{card.label}</span>
-          <span className="page-figure__value">
+        <section key={card.label} className="planner-figure" aria-label={card.label}>
+          <span className="planner-figure__label">{card.label}</span>
+          <span className="planner-figure__value">
             {card.value}
-            {card.unit ? <span className="page-figure__unit"> {card.unit}</span> : null}
+            {card.unit ? <span className="planner-figure__unit"> {card.unit}</span> : null}
           </span>
           {card.progress !== undefined ? (
-            <span className="page-figure__bar" role="progressbar" aria-label={card.label} aria-valuemin={0} aria-valuemax={100} aria-valuenow={Math.round(card.progress)}>
-              <span className="page-figure__fill" style={{ inlineSize: `${card.progress}%` }} />
+            <span className="planner-figure__bar" role="progressbar" aria-label={card.label} aria-valuemin={0} aria-valuemax={100} aria-valuenow={Math.round(card.progress)}>
+              <span className="planner-figure__fill" style={{ inlineSize: `${card.progress}%` }} />
             </span>
           ) : null}
-          <span className="page-figure__detail">{card.detail}</span>
+          <span className="planner-figure__detail">{card.detail}</span>
         </section>
       ))}
     </div>

@@ -31,15 +31,15 @@ export function ResultSummary(props: ResultSummaryProps) {
   const titleId = useId()
   const model = useMemo(() => result_summary(f, { project, plan, display, figures }), [f, project, plan, display, figures])
   return (
-    <section className="page-summary" aria-labelledby={titleId}>
-      <h2 id={titleId} className="page-summary__title" data-attention={model.attention}>
+    <section className="planner-summary" aria-labelledby={titleId}>
+      <h2 id={titleId} className="planner-summary__title" data-attention={model.attention}>
         {display === 'calculating' ? <span className="spinner" aria-hidden="true" /> : null}
         {model.title}
       </h2>
       {model.facts.length > 0 ? (
-        <dl className="page-summary__facts">
+        <dl className="planner-summary__facts">
           {model.facts.map((fact) => (
-            <div key={fact.label} className="page-summary__fact">
+            <div key={fact.label} className="planner-summary__fact">
               <dt>{fact.label}</dt>
               <dd>{fact.value}</dd>
             </div>
@@ -47,9 +47,9 @@ export function ResultSummary(props: ResultSummaryProps) {
         </dl>
       ) : null}
       {model.warnings.length > 0 ? (
-        <ul className="page-summary__warnings">
+        <ul className="planner-summary__warnings">
           {model.warnings.map((warning) => (
-            <Notice as="li" key={warning} tone="warning" className="page-summary__warning">
+            <Notice as="li" key={warning} tone="warning" className="planner-summary__warning">
               <AlertTriangle size={14} aria-hidden="true" />
               <span className="notice__text">{warning}</span>
             </Notice>
@@ -57,7 +57,7 @@ export function ResultSummary(props: ResultSummaryProps) {
         </ul>
       ) : null}
       {model.issues.length > 0 ? (
-        <details className="page-summary__issues">
+        <details className="planner-summary__issues">
           <summary>
             {t(SUMMARY.attention)} {model.issues.length}
           </summary>
@@ -68,8 +68,8 @@ export function ResultSummary(props: ResultSummaryProps) {
           </ul>
         </details>
       ) : null}
-      <p className="page-summary__note">{t(SUMMARY.note)}</p>
-      <Button variant="ghost" className="page-summary__checks" onClick={props.onShowChecks}>
+      <p className="planner-summary__note">{t(SUMMARY.note)}</p>
+      <Button variant="ghost" className="planner-summary__checks" onClick={props.onShowChecks}>
         {t(SUMMARY.showChecks)}
       </Button>
       {props.exports}

@@ -17,8 +17,8 @@ export function StatusPill({ busy, current, manual = false }: StatusPillProps) {
   useLanguage()
   const pill = status_pill(busy, current, manual)
   return (
-    <span className={pill.ready ? 'pill pill--ready page-pill' : 'pill page-pill'} role="status" data-state={busy ? 'busy' : current ? (manual ? 'manual' : 'ready') : 'draft'}>
-      {busy ? <span className="spinner page-pill__spinner" aria-hidden="true" /> : null}
+    <span className={pill.ready ? 'pill pill--ready planner-pill' : 'pill planner-pill'} role="status" data-state={busy ? 'busy' : current ? (manual ? 'manual' : 'ready') : 'draft'}>
+      {busy ? <span className="spinner planner-pill__spinner" aria-hidden="true" /> : null}
       {t(pill.label)}
     </span>
   )

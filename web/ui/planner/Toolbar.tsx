@@ -33,8 +33,8 @@ export function Toolbar(props: ToolbarProps) {
   const f = useFormats()
   const { rules } = props
   return (
-    <div className="page-toolbar">
-      <div className="page-toolbar__buttons">
+    <div className="planner-toolbar">
+      <div className="planner-toolbar__buttons">
         <Button size="sm" disabled={rules.findTransportDisabled} onClick={props.onFindTransport}>
           <PackageSearch size={14} aria-hidden="true" />
           {t(TOOLBAR.findTransport)}
@@ -61,7 +61,7 @@ export function Toolbar(props: ToolbarProps) {
         </Button>
       </div>
       {props.searching ? (
-        <div className="page-toolbar__search" role="status">
+        <div className="planner-toolbar__search" role="status">
           <span className="spinner" aria-hidden="true" />
           <span>
             {t(TOOLBAR.attempts)} {props.attempts}
@@ -71,7 +71,7 @@ export function Toolbar(props: ToolbarProps) {
           </Button>
         </div>
       ) : (
-        <p className="page-toolbar__note">{t(TOOLBAR.note)}</p>
+        <p className="planner-toolbar__note">{t(TOOLBAR.note)}</p>
       )}
     </div>
   )

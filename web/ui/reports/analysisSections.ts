@@ -59,7 +59,7 @@ function vehicleLine(project: Project, index: number, language: LanguageCode, w:
 }
 
 /** Axle loads of every vehicle whose body has an axle model, in vehicle order. */
-export function append_axle_report(flow: ReportFlow, project: Project, plan: Plan | undefined, language: LanguageCode): void {
+function append_axle_report(flow: ReportFlow, project: Project, plan: Plan | undefined, language: LanguageCode): void {
   const u = report_units(project, language)
   const w = writer(flow, u)
   for (let index = 0; index < project.equipment.count; index++) {
@@ -108,7 +108,7 @@ function halfLine(w: Writer, half: BalanceHalf): string {
 }
 
 /** The cargo balance of every vehicle whose body has balance limits. */
-export function append_container_balance(flow: ReportFlow, project: Project, plan: Plan | undefined, language: LanguageCode): void {
+function append_container_balance(flow: ReportFlow, project: Project, plan: Plan | undefined, language: LanguageCode): void {
   const u = report_units(project, language)
   const w = writer(flow, u)
   for (let index = 0; index < project.equipment.count; index++) {
@@ -203,7 +203,7 @@ function caseFigures(flow: ReportFlow, w: Writer, result: SecuringResult): void 
 }
 
 /** The securing cases of the project, each on its own page. */
-export async function append_securing_cases(flow: ReportFlow, project: Project, plan: Plan | undefined, language: LanguageCode): Promise<void> {
+async function append_securing_cases(flow: ReportFlow, project: Project, plan: Plan | undefined, language: LanguageCode): Promise<void> {
   if (project.securing === undefined) return
   const u = report_units(project, language)
   const w = writer(flow, u)
@@ -239,7 +239,7 @@ export async function append_securing_cases(flow: ReportFlow, project: Project, 
 }
 
 /** The external codes bound to units the plan placed, each with its vehicle and step. */
-export function append_unit_codes(flow: ReportFlow, project: Project, plan: Plan | undefined, language: LanguageCode): void {
+function append_unit_codes(flow: ReportFlow, project: Project, plan: Plan | undefined, language: LanguageCode): void {
   if (!plan || project.unitIdentifiers === undefined) return
   const parsed = ExternalIdentifierBindingsSchema.safeParse(project.unitIdentifiers)
   if (!parsed.success) return

@@ -8,9 +8,9 @@ import { orientationCodeOf } from '../../engine/core/readings'
 import { container_body, source_unit_count } from '../../engine/core/records'
 import { sha256Hex } from '../../engine/core/securing'
 
-export const DEFAULT_UNITS_PER_STAGE = 6
-export const COMPACT_ABOVE_UNITS = 500
-export const MAX_ROW_UNITS = 120
+const DEFAULT_UNITS_PER_STAGE = 6
+const COMPACT_ABOVE_UNITS = 500
+const MAX_ROW_UNITS = 120
 export const NAME_LIMIT = 85
 
 export interface InstructionUnit {
@@ -229,8 +229,4 @@ export function original_axes(orientationCode: string | undefined): string {
   const mirrored = permutation === 'yxz' || permutation === 'xzy' || permutation === 'zyx'
   const sign = signs && /^[+-]{3}$/.test(signs) ? signs : mirrored ? '-++' : '+++'
   return ['L', 'W', 'H'].map((name, i) => `${name}→${sign[i]}${(permutation[i] ?? 'x').toUpperCase()}`).join(', ')
-}
-
-export function body_of(project: Project, index: number): Equipment {
-  return container_body(project, index)
 }

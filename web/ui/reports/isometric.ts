@@ -7,7 +7,7 @@ import { escape_markup, safe_colour } from './markup'
 type Point = [number, number]
 
 /** A point in metres on the picture. */
-export function project_point(x: number, y: number, z: number): Point {
+function project_point(x: number, y: number, z: number): Point {
   return [100 + 70 * x + 25 * y, 170 + 20 * y - 7 * x - 55 * z]
 }
 

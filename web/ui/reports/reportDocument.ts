@@ -9,7 +9,7 @@ import { lacking } from './drawableText'
 import { guard_text } from './guardText'
 import { CHINESE_FONT, FALLBACK_BOLD_FONT, FALLBACK_FONT, LATIN_BOLD_FONT, LATIN_FONT, has_cjk, load_report_font, type FontLoader } from './reportFonts'
 
-export const FAMILY = 'ReportSans'
+const FAMILY = 'ReportSans'
 const FALLBACK_FAMILY = 'ReportFallback'
 /** The page grid in millimetres. */
 export const GRID = { left: 16, width: 178, right: 194, top: 22, bottom: 275, bottomWithFooter: 250, pageHeight: 297 } as const
@@ -18,12 +18,12 @@ const PT_MM = 0.352778
 export type Doc = jsPDF
 
 /** The height of one line of text at a size (pt) and line-height factor. */
-export function line_height(size: number, factor: number): number {
+function line_height(size: number, factor: number): number {
   return size * PT_MM * factor
 }
 
 /** Whether the document must carry the Chinese font. */
-export function needs_chinese(project: Project, language: LanguageCode, extraText = ''): boolean {
+function needs_chinese(project: Project, language: LanguageCode, extraText = ''): boolean {
   if (language === 'zh-CN' || project.documentSecondaryLanguage === 'zh-CN') return true
   return has_cjk(JSON.stringify(project)) || has_cjk(extraText)
 }
@@ -133,7 +133,7 @@ export function draw_company_header(doc: Doc, profile: CompanyProfile, top = 20,
 }
 
 /** The company footer of the current page: its last line ends at y = 280. */
-export function draw_company_footer(doc: Doc, profile: CompanyProfile): void {
+function draw_company_footer(doc: Doc, profile: CompanyProfile): void {
   if (profile.footer.trim() === '') return
   set_style(doc, 7, false, '#68766b')
   let lines = wrap(doc, profile.footer, GRID.width)

@@ -24,7 +24,7 @@ const fetchFont: FontLoader = async (path) => {
 }
 
 /** Base64 in pieces: one call over megabytes of bytes would overflow the argument list. */
-export function base64_of(bytes: Uint8Array): string {
+function base64_of(bytes: Uint8Array): string {
   const parts: string[] = []
   for (let at = 0; at < bytes.length; at += BASE64_PIECE) parts.push(String.fromCharCode(...bytes.subarray(at, at + BASE64_PIECE)))
   return btoa(parts.join(''))

@@ -28,7 +28,7 @@ function profileOf(branding: unknown): CompanyProfile | undefined {
   return company_profile_valid(branding) ? report_branding(branding) : undefined
 }
 
-export async function exportLoadingInstructions(
+async function exportLoadingInstructions(
   project: Project,
   plan: Plan | undefined,
   language: LanguageCode,
@@ -42,14 +42,14 @@ export async function exportLoadingInstructions(
 }
 
 /** The loading plan of the project's current plan. */
-export async function exportPDF(project: Project, plan: Plan | undefined, language: LanguageCode, options: { branding?: CompanyProfile }, deliver: ReportDelivery): Promise<ReportOutcome> {
+async function exportPDF(project: Project, plan: Plan | undefined, language: LanguageCode, options: { branding?: CompanyProfile }, deliver: ReportDelivery): Promise<ReportOutcome> {
   if (!plan || !plan_is_current(project, plan)) throw new Error(INSTRUCTIONS.calculateFirst)
   const doc = await build_loading_plan(project, plan, language, { ...options, append: append_analysis_sections })
   return delivered(doc, report_file_name(project, PLAN_SUFFIX), deliver)
 }
 
 /** The pallet labels; the plan is optional, a current plan gives each pallet its position. */
-export async function exportPalletLabels(project: Project, plan: Plan | undefined, language: LanguageCode, options: { branding?: CompanyProfile }, deliver: ReportDelivery): Promise<ReportOutcome> {
+async function exportPalletLabels(project: Project, plan: Plan | undefined, language: LanguageCode, options: { branding?: CompanyProfile }, deliver: ReportDelivery): Promise<ReportOutcome> {
   const doc = await build_pallet_labels(project, plan, language, options)
   return delivered(doc, report_file_name(project, PALLET_LABELS_SUFFIX), deliver)
 }
