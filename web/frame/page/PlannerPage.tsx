@@ -3,19 +3,16 @@
 import { useMemo } from 'react'
 import { Settings2 } from 'lucide-react'
 import { t } from '../../engine/i18n'
-import { plan_is_current } from '../../engine/core/fingerprint'
 import type { UsageTracker } from '../../session/usageTracker'
 import { RunDialogs } from '../../ui/checks/RunDialogs'
 import { ExportMenuConnector } from '../../ui/exports/ExportMenuConnector'
 import { ResultExportsConnector } from '../../ui/exports/ResultExportsConnector'
 import { CalculateAction } from '../../ui/planner/CalculateAction'
-import { ExperienceSwitch } from '../../ui/planner/ExperienceSwitch'
+import { ExperienceSwitchConnector } from '../../ui/planner/ExperienceSwitchConnector'
 import { GuideConnector } from '../../ui/planner/GuideConnector'
-import { HeadlineFigures } from '../../ui/planner/HeadlineFigures'
-import { manual_build_waiting } from '../../ui/planner/pillState'
-import { project_figures } from '../../ui/planner/projectFigures'
+import { HeadlineFiguresConnector } from '../../ui/planner/HeadlineFiguresConnector'
+import { PlanStatusPill } from '../../ui/planner/PlanStatusPill'
 import { ResultSummaryConnector } from '../../ui/planner/ResultSummaryConnector'
-import { StatusPill } from '../../ui/planner/StatusPill'
 import { DistributionConnector, ToolbarConnector } from '../../ui/planner/ToolbarConnector'
 import { PlanCardConnector } from '../../ui/plan/PlanCardConnector'
 import { ScanUnitConnector } from '../../ui/securing/ScanUnitConnector'
@@ -65,25 +62,6 @@ export function ProjectHeading({ full, meta }: { full: boolean; meta?: React.Rea
       ) : null}
     </div>
   )
-}
-
-export function ExperienceSwitchConnector() {
-  const store = usePlannerStore()
-  const experience = usePlanner((s) => s.experience.experience)
-  return <ExperienceSwitch experience={experience} onChange={(next) => store.setPreferences({ plannerExperience: next })} />
-}
-
-export function PlanStatusPill() {
-  const project = useActiveProject()
-  const plan = useActivePlan()
-  const calculating = usePlanner((s) => s.runs.calculating)
-  return <StatusPill busy={calculating} current={plan_is_current(project, plan)} manual={manual_build_waiting(plan)} />
-}
-
-export function HeadlineFiguresConnector() {
-  const project = useActiveProject()
-  const plan = useActivePlan()
-  return <HeadlineFigures project={project} plan={plan} figures={project_figures(project, plan)} />
 }
 
 function ProjectActionsRow({ actions }: { actions: ProjectActions }) {
