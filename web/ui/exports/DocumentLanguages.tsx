@@ -1,5 +1,5 @@
 // The document language and the second instruction language of the active project. The choice is
-// handed up; the owner saves it with `document_language_patch`.
+// handed up; the owner saves it through the store's `save_document_language`.
 import { useId } from 'react'
 import type { Project } from '../../engine/core/model'
 import { t, type Language } from '../../engine/i18n'

@@ -6,7 +6,7 @@ import { useLanguage } from '../kit/useLanguage'
 import { Button } from '../kit/Button'
 import { Dialog } from '../kit/Dialog'
 import type { ReportKind } from '../../session/exports/reportExports'
-import { ExportAction } from './ExportActions'
+import { ExportAction } from './ExportAction'
 import { EXPORT_ITEMS, RESULT_EXPORTS } from './texts'
 import './exports.css'
 
