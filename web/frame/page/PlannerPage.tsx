@@ -17,7 +17,7 @@ import { DistributionConnector, ToolbarConnector } from '../../ui/planner/Toolba
 import { PlanCardConnector } from '../../ui/plan/PlanCardConnector'
 import { ScanUnitConnector } from '../../ui/securing/ScanUnitConnector'
 import { UnitIdentifierBadge } from '../../ui/securing/UnitIdentifierBadge'
-import { activeProjectOf, useActivePlan, useActiveProject, useCanEdit } from '../../ui/kit/selectors'
+import { activeProjectOf, useActiveProject, useCanEdit } from '../../ui/kit/selectors'
 import { Button } from '../../ui/kit/Button'
 import { UnitSystemProvider } from '../../ui/kit/measurements'
 import { IconButton } from '../../ui/kit/IconButton'
