@@ -1,6 +1,5 @@
 // The built-in catalogue of transport bodies and pallet types, carried identically by the page and every worker.
 
-import { msg } from '../i18n/messages'
 import type { Equipment, PalletSpec } from './model'
 
 export type BodyCategory = 'sea' | 'road'
@@ -46,7 +45,7 @@ export const EXAMPLE_VEHICLE_NOTE =
 
 /** The body made of the user's own figures: its preset key and the source text of its name. */
 export const CUSTOM_PRESET = 'custom'
-export const CUSTOM_BODY_NAME = msg('Свой транспорт')
+export const CUSTOM_BODY_NAME = 'Свой транспорт'
 
 export const MODIFIED_PARAMETERS = 'Изменённые параметры'
 export const MODIFIED_PARAMETERS_DETAIL = 'Текущие параметры отличаются от пресета. Источник описывает исходный пример.'
