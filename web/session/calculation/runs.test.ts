@@ -14,7 +14,7 @@ import * as T from './texts'
 function setup(withPlan = true) {
   const { job, plan } = stackedJob()
   const host = new FakeHost(job, withPlan ? plan : undefined)
-  const calc = create_calculation(host, { createWorker: host.createWorker, now: () => Date.UTC(2026, 0, 2) })
+  const calc = create_calculation(host, { createWorker: host.createWorker })
   return { host, calc, job, plan }
 }
 

@@ -10,18 +10,13 @@ import type { AxleCandidate } from '../../engine/solvers/axleBalance'
 import type { OptimizationCandidate } from '../../engine/solvers/optimizer'
 import { parse_packing_reply, type PackingReply } from '../workers/packingProtocol'
 import { improvement_reason, REASON_AXLE_BALANCING, REASON_RECALCULATED } from '../../engine/workspace/changeReasons'
-import { IDLE_RUN_STATE, type CalculationHost, type PackingWorker, type RunState, type SearchSnapshot, type UndoEntry } from './host'
+import { history_version, snapshot_matches, take_search_snapshot, type SearchSnapshot } from '../shared/searchSnapshot'
+import { undo_entry } from '../shared/undoStack'
+import type { RunWorker } from '../workers/runWorker'
+import { IDLE_RUN_STATE, type CalculationHost, type RunState } from './host'
 import { read_axle_optimization, read_optimization } from './searchReplies'
-import { history_version, snapshot_matches, take_search_snapshot } from './snapshot'
 import * as T from './texts'
 import { WorkerSlot } from './workerSlot'
-
-/** A deep copy, so that later changes of the workspace never reach the undo stack. */
-export function undo_entry(project: Project, plan: Plan | undefined): UndoEntry {
-  const entry: UndoEntry = { project: structuredClone(project) }
-  if (plan !== undefined) entry.plan = structuredClone(plan)
-  return entry
-}
 
 /** Placements compared as stored: a recalculation giving the same layout is no step to undo. */
 export function same_placements(a: Plan, b: Plan): boolean {
@@ -39,7 +34,7 @@ export class CalculationRuns {
 
   constructor(
     private readonly host: CalculationHost,
-    createWorker: () => PackingWorker,
+    createWorker: () => RunWorker,
   ) {
     this.slot = new WorkerSlot(createWorker)
   }
@@ -60,7 +55,7 @@ export class CalculationRuns {
   /** Terminates the slot and clears every busy state, shown result and search snapshot. */
   stop_runs(): void {
     this.slot.terminate()
-    this.set({ ...IDLE_RUN_STATE, fleetApplying: this.current.fleetApplying })
+    this.set(IDLE_RUN_STATE)
   }
 
   /** The calculate button while busy: stops the run, leaves shown results, says nothing. */
@@ -83,8 +78,8 @@ export class CalculationRuns {
   }
 
   /** Starts a worker in the slot with a handler that sees only replies of this worker in this epoch. */
-  private startWorker(onReply: (reply: PackingReply) => void, onFailure: () => void): PackingWorker | null {
-    let worker: PackingWorker
+  private startWorker(onReply: (reply: PackingReply) => void, onFailure: () => void): RunWorker | null {
+    let worker: RunWorker
     try {
       worker = this.slot.start()
     } catch {
@@ -162,10 +157,7 @@ export class CalculationRuns {
     if (!(await host.commit_change(stored, result, REASON_RECALCULATED))) return
     host.usage_event('plan_calculated')
     if (previous !== undefined && !same_placements(previous, result)) host.push_undo(undo_entry(stored, previous))
-    host.show_all_steps()
-    const last = Math.max(0, stored.equipment.count - 1)
-    if (host.shown_container() > last) host.show_container(last)
-    host.select_unit(null)
+    host.show_calculated_plan(stored)
     const placed = result.placements.length
     if (result.unplaced.length > 0) host.notify(fill(T.PLACED_SOME, placed, placed + result.unplaced.length))
     else host.notify(fill(T.PLACED_ALL, placed))
@@ -264,16 +256,5 @@ export class CalculationRuns {
     host.show_all_steps()
     host.notify(T.AXLE_BALANCE_ACCEPTED)
     return true
-  }
-
-  /** Marks a fleet apply as running; false when one already runs. */
-  begin_fleet_apply(): boolean {
-    if (this.current.fleetApplying) return false
-    this.set({ fleetApplying: true })
-    return true
-  }
-
-  end_fleet_apply(): void {
-    this.set({ fleetApplying: false })
   }
 }

@@ -7,7 +7,7 @@ import { plan_fingerprint } from '../../engine/core/fingerprint'
 import type { FleetOptions, Project } from '../../engine/core/model'
 import { check_fleet_options, FleetSearchLimits, type FleetCandidate, type FleetSearchResult } from '../../engine/solvers/fleetOptions'
 import type { FleetSearchProgress } from '../../engine/solvers/fleetSearch'
-import type { PackingWorker } from '../calculation/host'
+import type { RunWorker } from '../workers/runWorker'
 import type { Timers } from '../store/plannerState'
 import { create_fleet_worker, start_fleet_search, type FleetAnswer, type FleetSearchRun } from '../workers/fleetClient'
 import { FLEET_RUN } from './fleetRunTexts'
@@ -50,7 +50,7 @@ export function preselected(result: FleetSearchResult): FleetCandidate | undefin
   return result.candidates.find((c) => qualifies(c, result.options)) ?? result.candidates[0]
 }
 
-export function create_fleet_search(host: FleetSearchHost, createWorker: () => PackingWorker = create_fleet_worker) {
+export function create_fleet_search(host: FleetSearchHost, createWorker: () => RunWorker = create_fleet_worker) {
   let run: { search: FleetSearchRun; watchdog: unknown } | null = null
   let generation = 0
   let shown: { id: string; fingerprint: string } | null = null

@@ -7,7 +7,7 @@ import type { LanguageCode, Project } from '../../engine/core/model'
 import { pallet_row_valid } from '../../engine/core/pallet'
 import type { PalletBuildOptions, PalletBuildResult } from '../../engine/solvers/palletBuild'
 import { PALLET_VALIDATION_FAILED } from '../../engine/solvers/palletTexts'
-import type { PackingWorker } from '../calculation/host'
+import type { RunWorker } from '../workers/runWorker'
 import { create_pallets_worker, start_pallet_build, type PalletBuildRun } from '../workers/palletsClient'
 
 export interface PalletRunState {
@@ -36,7 +36,7 @@ export function checked_result(result: PalletBuildResult, keptProject: string): 
   return { result }
 }
 
-export function create_pallet_runs(host: PalletRunHost, createWorker: () => PackingWorker = create_pallets_worker) {
+export function create_pallet_runs(host: PalletRunHost, createWorker: () => RunWorker = create_pallets_worker) {
   let run: PalletBuildRun | null = null
   let generation = 0
   // The project text of the running calculation or of the shown result.

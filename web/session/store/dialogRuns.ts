@@ -2,8 +2,9 @@
 // search and the cargo table reading. Their states are slices of the store, they are started through the
 // store's intents, and every change of the active project reaches them here.
 import type { Project } from '../../engine/core/model'
-import type { PackingWorker } from '../calculation/host'
+import type { RunWorker } from '../workers/runWorker'
 import { create_table_import, IDLE_TABLE_IMPORT, type TableImportState, type TableReader } from '../cargoImport/tableImportRun'
+import type { FleetFlow } from '../fleet/fleetFlow'
 import { create_fleet_search, IDLE_FLEET_SEARCH, type FleetSearchState } from '../fleet/fleetSearchRun'
 import { create_pallet_runs, IDLE_PALLET_RUN, type PalletRunState } from '../pallets/palletRuns'
 import { activeOf } from './plannerState'
@@ -19,12 +20,12 @@ export const IDLE_DIALOG_RUNS: DialogRunStates = Object.freeze({ pallets: IDLE_P
 
 /** What runs the dialogs' work; the module workers and the page's table reader unless a test gives others. */
 export interface DialogWorkers {
-  pallets?: () => PackingWorker
-  fleet?: () => PackingWorker
+  pallets?: () => RunWorker
+  fleet?: () => RunWorker
   readTable?: TableReader
 }
 
-export function createDialogRuns(core: StoreCore, subscribe: (listener: () => void) => () => void) {
+export function createDialogRuns(core: StoreCore, subscribe: (listener: () => void) => () => void, fleet: Pick<FleetFlow, 'take_fleet_snapshot' | 'applying'>) {
   const { deps, state, update } = core
   const workers = deps.dialogWorkers ?? {}
   const activeProject = () => activeOf(core.mirror())
@@ -39,8 +40,8 @@ export function createDialogRuns(core: StoreCore, subscribe: (listener: () => vo
       state: () => state().fleetSearch,
       publish: (fleetSearch) => update({ fleetSearch }),
       timers: deps.timers,
-      take_snapshot: (shown) => void core.calculations().take_fleet_snapshot(shown),
-      applying: () => state().runs.fleetApplying,
+      take_snapshot: (shown) => void fleet.take_fleet_snapshot(shown),
+      applying: () => fleet.applying(),
     },
     workers.fleet,
   )

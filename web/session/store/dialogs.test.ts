@@ -65,9 +65,9 @@ describe('the automatic calculation and the fleet selection', () => {
 
   it.each([
     { name: 'without the fleet selection the calculation starts', act: () => {}, runs: 1 },
-    { name: 'the fleet selection open holds it', act: (s: PlannerStore) => s.calculations.open_fleet_search(), runs: 0 },
-    { name: 'a page dialog over the fleet selection still holds it', act: (s: PlannerStore) => (s.calculations.open_fleet_search(), s.open_dialog({ kind: 'about' })), runs: 0 },
-    { name: 'the fleet selection closed again releases it', act: (s: PlannerStore) => (s.calculations.open_fleet_search(), s.calculations.close_fleet_search()), runs: 1 },
+    { name: 'the fleet selection open holds it', act: (s: PlannerStore) => s.fleet.open_fleet_search(), runs: 0 },
+    { name: 'a page dialog over the fleet selection still holds it', act: (s: PlannerStore) => (s.fleet.open_fleet_search(), s.open_dialog({ kind: 'about' })), runs: 0 },
+    { name: 'the fleet selection closed again releases it', act: (s: PlannerStore) => (s.fleet.open_fleet_search(), s.fleet.close_fleet_search()), runs: 1 },
   ])('$name', async ({ act, runs }) => {
     const fake = await storedFullWorkspace()
     const calculate = vi.fn()

@@ -4,7 +4,7 @@ import { restore_version, set_history_anchor, type LayoutHistory } from '../../e
 import type { CommitPipeline } from './pipeline'
 import { activeOf, type CommitRequest } from './plannerState'
 import type { StoreCore } from './storeCore'
-import { push_undo, undo_entry } from './undoStack'
+import { push_undo, undo_entry } from '../shared/undoStack'
 
 export const VERSION_RESTORED = msg('Версия восстановлена. Предыдущее состояние сохранено в истории.')
 export const ANCHOR_SAVED = msg('Опорная база сохранена')

@@ -10,7 +10,7 @@ import { WorkspaceRecoveryConflict } from '../recovery/recoveryProtocol'
 import { activeOf, type CommitRequest, type PlannerState, type StorageError } from './plannerState'
 import { prune_catalog_identity, prune_catalog_references, prune_identifier_bindings } from './pruning'
 import type { StoreCore } from './storeCore'
-import { after_redo, after_undo, push_undo, undo_entry, type UndoEntry } from './undoStack'
+import { after_redo, after_undo, push_undo, undo_entry, type UndoEntry } from '../shared/undoStack'
 import { well_formed } from './wellFormed'
 
 export const LAYOUT_REJECTED = msg('Изменение отклонено проверкой раскладки. Текущий план сохранён.')
@@ -33,7 +33,7 @@ export function createCommitPipeline(core: StoreCore) {
     update({ workspace, ...patch })
     core.controller.noteChange()
     // A fleet result shown for a workspace that is no longer there must close.
-    core.calculations().check_fleet_dialog()
+    core.after_adopt()
   }
 
   async function persist_workspace(workspace: Workspace): Promise<boolean> {

@@ -14,7 +14,7 @@ import type { DocumentImportState } from '../documentImport/documentImportSessio
 import type { DialogRunStates, DialogWorkers } from './dialogRuns'
 import type { ExperienceDecision } from './experience'
 import type { Notice } from './notices'
-import type { UndoStack } from './undoStack'
+import type { UndoStack } from '../shared/undoStack'
 import type { ViewState } from './view'
 import type { CloudDeps, CloudState } from '../cloud/cloudSlice'
 import type { ShellActions } from './shellActions'

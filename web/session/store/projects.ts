@@ -8,7 +8,7 @@ import { resolve_experience } from './experience'
 import type { CommitPipeline } from './pipeline'
 import { activeOf } from './plannerState'
 import type { StoreCore } from './storeCore'
-import { EMPTY_UNDO } from './undoStack'
+import { EMPTY_UNDO } from '../shared/undoStack'
 import { fresh_view } from './view'
 
 export function preferencesFrom(stored: Preferences, language: LanguageCode, containerCount: number): Preferences {

@@ -4,7 +4,7 @@ import { new_id, plan_fingerprint, verify_plan, type Plan, type Project } from '
 import { append_history, shared_version_reason } from '../../engine/workspace'
 import { LAYOUT_REJECTED, type CommitPipeline } from './pipeline'
 import type { StoreCore } from './storeCore'
-import { EMPTY_UNDO } from './undoStack'
+import { EMPTY_UNDO } from '../shared/undoStack'
 
 export const SHARED_LINKS_KEY = 'vessora.shared-links.v1'
 

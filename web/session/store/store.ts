@@ -8,7 +8,7 @@ import { DEFAULT_PREFERENCES, format_rfc3339_utc, type LanguageCode, type Prefer
 import type { Workspace } from '../../engine/workspace'
 import { default_ai_settings, empty_ai_conversations } from '../../engine/workspace'
 import { createWorkspaceController, type ControllerState } from '../recovery/recoveryController'
-import { IDLE_RUN_STATE, type Calculation, type CalculationHost } from '../calculation'
+import { IDLE_RUN_STATE, type Calculation } from '../calculation'
 import { createAiKey, INITIAL_AI_KEY } from '../aiKey/aiKeySession'
 import { createAssistantSession, INITIAL_ASSISTANT } from '../assistant/assistantSession'
 import { createDocumentImport, INITIAL_DOCUMENT_IMPORT } from '../documentImport/documentImportSession'
@@ -23,8 +23,9 @@ import { observable } from './observable'
 import { createCommitPipeline } from './pipeline'
 import { activeOf, type PlannerDeps, type PlannerState } from './plannerState'
 import { createProjectSwitches } from './projects'
+import { calculationHost, createRooms, type Rooms } from './rooms'
 import type { StoreCore } from './storeCore'
-import { EMPTY_UNDO, push_undo } from './undoStack'
+import { EMPTY_UNDO } from '../shared/undoStack'
 import { createViewIntents, INITIAL_VIEW, type ViewState } from './view'
 import { createDialogRuns, IDLE_DIALOG_RUNS } from './dialogRuns'
 import { open_dialog_of } from './dialogs'
@@ -114,6 +115,7 @@ export function createPlannerStore(deps: PlannerDeps) {
   update({ recovery: controller.getState() })
 
   let calculations: Calculation | null = null
+  let rooms: Rooms | null = null
   const core: StoreCore = {
     deps,
     state,
@@ -126,6 +128,7 @@ export function createPlannerStore(deps: PlannerDeps) {
     can_edit: () => !state().updateApplying && !state().savingInProgress && controller.canEdit(),
     notify: notices.notify,
     calculations: () => calculations!,
+    after_adopt: () => rooms?.fleet.check_fleet_dialog(),
   }
 
   const pipeline = createCommitPipeline(core)
@@ -162,35 +165,11 @@ export function createPlannerStore(deps: PlannerDeps) {
   update({ cloud: cloud.initial() })
   cloud.attach()
 
-  // The runs module, created last so that it sees a complete host.
-  const host: CalculationHost = {
-    workspace: () => mirror,
-    activeProject: () => activeOf(mirror),
-    workspaceEpoch: () => state().workspaceEpoch,
-    can_edit: core.can_edit,
-    // The pipeline clears its own flag just after the commit, so the wait ends a task later.
-    commits_settled: async () => {
-      await controller.settled()
-      await new Promise<void>((resolve) => deps.timers.setTimeout(resolve, 0))
-    },
-    commit_change: (project, plan, reason) => pipeline.commit_change(plan === undefined ? { project, reason } : { project, plan, reason }),
-    edit_project: (patch) => pipeline.edit_project(patch),
-    push_undo: (entry) => update({ undo: push_undo(state().undo, entry) }),
-    notify: (text) => notices.notify(text),
-    publish_run_state: (runs) => update({ runs }),
-    stop_playback: view.stop_playback,
-    show_all_steps: view.show_all_steps,
-    select_unit: (unitId) => setView({ selection: unitId }),
-    selected_unit: () => state().view.selection,
-    shown_container: () => state().preferences.bin ?? 0,
-    show_container: (index) => update({ preferences: { ...state().preferences, bin: index } }),
-    open_editor: (build) => update({ preferences: { ...state().preferences, editorOpen: true, editorBuild: build, mode: '3d' } }),
-    open_fleet_dialog: () => view.open_dialog({ kind: 'fleet' }),
-    close_fleet_dialog: () => view.close_dialog_of('fleet'),
-    usage_event: (name) => deps.usageEvent?.(name),
-  }
-  calculations = deps.calculations(host)
-  const dialogRuns = createDialogRuns(core, cell.subscribe)
+  // The runs and the rooms whose changes the store commits, created last so that they see a complete store.
+  calculations = deps.calculations(calculationHost(core, pipeline, view))
+  rooms = createRooms(core, pipeline, view, calculations)
+  const { fleet, transport, palletEdits, securing, editor } = rooms
+  const dialogRuns = createDialogRuns(core, cell.subscribe, fleet)
 
   // The AI features live as long as the store: a request keeps running while its dialog is closed.
   const aiPorts = deps.ai ?? null
@@ -202,7 +181,7 @@ export function createPlannerStore(deps: PlannerDeps) {
     subscribe: cell.subscribe,
     keyConfigured: aiKey.configured,
     ports: aiPorts,
-    accept: (candidate, baseStateKey) => calculations!.accept_ai_proposal(candidate, baseStateKey),
+    accept: rooms.accept_ai_proposal,
   })
   const documentImport = createDocumentImport({
     core,
@@ -234,6 +213,11 @@ export function createPlannerStore(deps: PlannerDeps) {
     controller,
     calculations,
     ...dialogRuns,
+    pallets: { ...dialogRuns.pallets, ...palletEdits },
+    fleet,
+    transport,
+    securing,
+    editor,
     can_edit: core.can_edit,
     ...pipeline,
     ...switches,

@@ -18,4 +18,6 @@ export interface StoreCore {
   can_edit(): boolean
   notify(text: string, params?: Record<string, string | number>): void
   calculations(): Calculation
+  /** Follows every adopted workspace: a fleet selection whose snapshot no longer matches closes. */
+  after_adopt(): void
 }

@@ -1,13 +1,12 @@
 import { describe, expect, it } from 'vitest'
 import { body } from '../../tests/planner/fixtures'
 import { FakeHost, stackedJob } from '../../tests/support/calculationHost'
-import { create_calculation } from '../calculation'
-import { AXLE_SETTINGS_KEPT, keep_plan_for_body_change, TRANSPORT_UPDATED } from './transportEdits'
+import { AXLE_SETTINGS_KEPT, create_transport, keep_plan_for_body_change, TRANSPORT_UPDATED } from './transportEdits'
 
 function setup() {
   const { job, plan } = stackedJob()
   const host = new FakeHost(job, plan)
-  return { host, calc: create_calculation(host, { createWorker: host.createWorker, now: () => Date.UTC(2026, 0, 2) }) }
+  return { host, transport: create_transport(host) }
 }
 
 describe('save_equipment', () => {
@@ -20,12 +19,12 @@ describe('save_equipment', () => {
   })
 
   it('commits a kept plan with the axle reason and a changed body as a project edit', async () => {
-    const { host, calc } = setup()
-    expect(await calc.save_equipment(body(), undefined, false)).toBe(true)
+    const { host, transport } = setup()
+    expect(await transport.save_equipment(body(), undefined, false)).toBe(true)
     expect(host.commits.at(-1)!.reason).toBe('Обновлены параметры осей')
     expect(host.commits.at(-1)!.plan).toBeDefined()
     expect(host.notices.at(-1)).toBe(AXLE_SETTINGS_KEPT)
-    expect(await calc.save_equipment(body({ length: 700 }), undefined, false)).toBe(true)
+    expect(await transport.save_equipment(body({ length: 700 }), undefined, false)).toBe(true)
     expect(host.commits.at(-1)!.plan).toBeUndefined()
     expect(host.notices.at(-1)).toBe(TRANSPORT_UPDATED)
   })

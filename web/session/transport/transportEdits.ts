@@ -9,20 +9,25 @@ import { format_rfc3339_utc } from '../../engine/core/rfc3339'
 import { validate_project } from '../../engine/core/validate'
 import { verify_plan } from '../../engine/core/verify'
 import { REASON_AXLE_SETTINGS } from '../../engine/workspace/changeReasons'
-import type { CalculationHost } from '../calculation/host'
-import type { CalculationRuns } from '../calculation/runs'
-import { undo_entry } from '../store/undoStack'
+import type { ChangeHost } from '../shared/changeHost'
+import { undo_entry } from '../shared/undoStack'
 
 export const AXLE_SETTINGS_KEPT = msg('Параметры осей обновлены. Принятая раскладка сохранена.')
 export const TRANSPORT_RECALCULATING = msg('Транспорт обновлён. Пересчитываем и перераспределяем груз.')
 export const TRANSPORT_UPDATED = msg('Параметры транспорта обновлены. Пересчитайте загрузку.')
 
-export interface TransportEditContext {
-  host: Pick<CalculationHost, 'activeProject' | 'workspace' | 'notify' | 'shown_container' | 'show_container' | 'commit_change' | 'push_undo' | 'edit_project'>
+/** What the transport form's edit needs of the store beside the change pipeline. */
+export interface TransportHost extends ChangeHost {
+  /** Commits the patched active project without a plan, with its own undo step; every run ends. */
+  edit_project(patch: Partial<Project>): Promise<boolean>
   /** The runs a transport change stops, or restarts when the user asked for a recalculation. */
-  runs: Pick<CalculationRuns, 'stop_runs' | 'calculate_plan'>
+  stop_runs(): void
+  calculate_plan(project: Project): void
+  /** Index of the container the plan view shows. */
+  shown_container(): number
+  show_container(index: number): void
   /** Wall clock in milliseconds, for `updatedAt`. */
-  now: () => number
+  now(): number
 }
 
 /** The project's bodies as the packer sees them: one entry per container, no axle or balance model. */
@@ -48,12 +53,11 @@ export function keep_plan_for_body_change(before: Project, after: Project, plan:
 }
 
 /** The transport form: keeps the plan when only axle or balance models changed, else drops it. */
-export async function save_equipment(ctx: TransportEditContext, equipment: Equipment, containers: Equipment[] | undefined, recalculate: boolean): Promise<boolean> {
-  const { host, runs } = ctx
+export async function save_equipment(host: TransportHost, equipment: Equipment, containers: Equipment[] | undefined, recalculate: boolean): Promise<boolean> {
   const project = host.activeProject()
   if (!project) return false
   const plan = host.workspace().plans[project.id]
-  const next: Project = { ...project, equipment, updatedAt: format_rfc3339_utc(ctx.now()) }
+  const next: Project = { ...project, equipment, updatedAt: format_rfc3339_utc(host.now()) }
   if (containers !== undefined) next.containers = containers
   else delete next.containers
   const messages = validate_project(next)
@@ -69,7 +73,7 @@ export async function save_equipment(ctx: TransportEditContext, equipment: Equip
   if (kept !== undefined && !recalculate) {
     if (!(await host.commit_change(next, kept, REASON_AXLE_SETTINGS))) return false
     host.push_undo(undo_entry(project, plan))
-    runs.stop_runs()
+    host.stop_runs()
     limitShown()
     host.notify(AXLE_SETTINGS_KEPT)
     return true
@@ -78,7 +82,14 @@ export async function save_equipment(ctx: TransportEditContext, equipment: Equip
   if (!(await host.edit_project({ equipment, containers }))) return false
   limitShown()
   const edited = host.activeProject()
-  if (recalculate && edited) runs.calculate_plan(edited)
+  if (recalculate && edited) host.calculate_plan(edited)
   host.notify(recalculate ? TRANSPORT_RECALCULATING : TRANSPORT_UPDATED)
   return true
+}
+
+/** The transport form's edit over the store's port. */
+export function create_transport(host: TransportHost) {
+  return {
+    save_equipment: (equipment: Equipment, containers: Equipment[] | undefined, recalculate: boolean) => save_equipment(host, equipment, containers, recalculate),
+  }
 }

@@ -3,10 +3,10 @@
 
 import type { FleetSearchResult } from '../../engine/solvers/fleetOptions'
 import type { FleetSearchProgress } from '../../engine/solvers/fleetSearch'
-import type { PackingWorker } from '../calculation/host'
+import type { RunWorker } from './runWorker'
 import { parse_fleet_reply, type FleetReply, type FleetRequest } from './fleetProtocol'
 
-export function create_fleet_worker(): PackingWorker {
+export function create_fleet_worker(): RunWorker {
   return new Worker(new URL('./fleet.worker.ts', import.meta.url), { type: 'module', name: 'fleet-selection.worker' })
 }
 
@@ -25,8 +25,8 @@ export interface FleetSearchRun {
 }
 
 /** Starts one search; throws when the worker cannot be created, so the caller can say the search did not start. */
-export function start_fleet_search(request: FleetRequest, listener: FleetSearchListener, createWorker: () => PackingWorker = create_fleet_worker): FleetSearchRun {
-  let worker: PackingWorker | null = createWorker()
+export function start_fleet_search(request: FleetRequest, listener: FleetSearchListener, createWorker: () => RunWorker = create_fleet_worker): FleetSearchRun {
+  let worker: RunWorker | null = createWorker()
   const finish = (answer: FleetAnswer) => {
     if (!worker) return
     worker.terminate()

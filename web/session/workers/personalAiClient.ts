@@ -3,23 +3,23 @@
 
 import { PROPOSAL_CANCELLED, PROPOSAL_TOO_LONG, PROPOSAL_WORKER_FAILED } from '../../engine/solvers/proposalTexts'
 import type { ProposalInput } from '../../engine/solvers/applyProposal'
-import type { PackingWorker } from '../calculation/host'
+import type { RunWorker } from './runWorker'
 import { parse_proposal_reply, type ProposalReply } from './personalAiProtocol'
 
 export const PROPOSAL_TIMEOUT_MS = 45_000
 
-export function create_proposal_worker(): PackingWorker {
+export function create_proposal_worker(): RunWorker {
   return new Worker(new URL('./personalAi.worker.ts', import.meta.url), { type: 'module', name: 'personal-ai.worker' })
 }
 
 /** Runs one proposal; never rejects: every ending is a reply. */
-export function run_proposal_worker(input: ProposalInput, signal: AbortSignal, createWorker: () => PackingWorker = create_proposal_worker): Promise<ProposalReply> {
+export function run_proposal_worker(input: ProposalInput, signal: AbortSignal, createWorker: () => RunWorker = create_proposal_worker): Promise<ProposalReply> {
   return new Promise((resolve) => {
     if (signal.aborted) {
       resolve({ error: PROPOSAL_CANCELLED })
       return
     }
-    let worker: PackingWorker | null = null
+    let worker: RunWorker | null = null
     let timer: number | undefined
     const finish = (reply: ProposalReply) => {
       if (timer !== undefined) globalThis.clearTimeout(timer)

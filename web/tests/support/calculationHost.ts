@@ -1,13 +1,19 @@
-// A small in-memory CalculationHost for the calculation tests, whose workers are FakeWorkers.
+// A small in-memory host of the runs and of the rooms whose changes the store commits, and a scripted Worker,
+// for their tests. The runs a room stops or starts are the real ones over this host (`calculation`).
 
 import { at, body, planOf, project, row } from '../planner/fixtures'
 import type { Plan, Project } from '../../engine/core/model'
 import type { Workspace } from '../../engine/workspace/workspaceRecord'
 import { verify_plan } from '../../engine/core/verify'
-import type { CalculationHost, RunState, UndoEntry } from '../../session/calculation/host'
+import { create_calculation, type Calculation, type CalculationHost, type RunState } from '../../session/calculation'
+import type { EditorHost } from '../../session/editor/editorEdits'
+import type { FleetHost } from '../../session/fleet/fleetFlow'
+import type { TransportHost } from '../../session/transport/transportEdits'
+import type { UndoEntry } from '../../session/shared/undoStack'
+
 import { FakeWorker } from './workers'
 
-export class FakeHost implements CalculationHost {
+export class FakeHost implements CalculationHost, EditorHost, FleetHost, TransportHost {
   ws: Workspace
   epoch = 0
   editable = true
@@ -90,12 +96,35 @@ export class FakeHost implements CalculationHost {
   selected_unit = () => this.selected
   shown_container = () => this.container
   show_container = (index: number) => void (this.container = index)
+  show_calculated_plan = (shown: Project) => {
+    this.step = 'all'
+    this.container = Math.min(this.container, Math.max(0, shown.equipment.count - 1))
+    this.selected = null
+  }
+  show_applied_fleet = () => {
+    this.container = 0
+    this.step = 'all'
+    this.selected = null
+  }
   editorOpened: boolean[] = []
-  open_editor = (build: boolean) => void this.editorOpened.push(build)
+  show_editor = (build: boolean, unitId: string | null) => {
+    this.editorOpened.push(build)
+    this.step = 'all'
+    this.selected = unitId
+  }
   fleetDialog = false
   open_fleet_dialog = () => void (this.fleetDialog = true)
   close_fleet_dialog = () => void (this.fleetDialog = false)
   usage_event = () => {}
+  now = () => Date.UTC(2026, 0, 2)
+
+  /** The real runs over this host, started with its scripted workers. */
+  readonly calculation: Calculation = create_calculation(this, { createWorker: () => this.createWorker() })
+  stop_runs = () => this.calculation.stop_runs()
+  clear_results = () => this.calculation.clear_results()
+  calculate_plan = (job: Project) => this.calculation.calculate_plan(job)
+  runs_busy = () => this.calculation.state.busy
+  optimising = () => this.calculation.state.optimising
 }
 
 /** Two boxes side by side on the floor and a third on top of the first. */

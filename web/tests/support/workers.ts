@@ -3,7 +3,7 @@
 // worker's handler in this thread, and the real calculation runs over scripted workers.
 import type { Plan, Project } from '../../engine/core/model'
 import { create_calculation } from '../../session/calculation'
-import type { PackingWorker } from '../../session/calculation/host'
+import type { RunWorker } from '../../session/workers/runWorker'
 import type { CalculationsFactory } from '../../session/store/store'
 
 /**
@@ -11,7 +11,7 @@ import type { CalculationsFactory } from '../../session/store/store'
  * was terminated; `reply` and `fail` answer as the worker's handler would. `onPost`, when given, is
  * called with each message posted; without it the worker never answers by itself.
  */
-export class FakeWorker implements PackingWorker {
+export class FakeWorker implements RunWorker {
   posted: unknown[] = []
   terminated = 0
   onmessage: ((event: MessageEvent) => void) | null = null

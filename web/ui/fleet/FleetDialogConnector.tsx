@@ -20,8 +20,8 @@ export function FleetDialogConnector({ preview }: Pick<FleetSelectionModalProps,
       plan={plan}
       disabled={!canEdit}
       currentPlanLocked={plan_is_current(project, plan)}
-      onApply={(candidate, result) => store.calculations.apply_fleet(candidate, result)}
-      onClose={() => store.calculations.close_fleet_search()}
+      onApply={(candidate, result) => store.fleet.apply_fleet(candidate, result)}
+      onClose={() => store.fleet.close_fleet_search()}
       preview={preview}
     />
   )

@@ -32,7 +32,7 @@ export function PalletsConnector() {
         <PalletPlanner
           project={project}
           disabled={!canEdit || searching}
-          onApply={(cargo, sourceProject) => store.calculations.apply_pallets(cargo, sourceProject)}
+          onApply={(cargo, sourceProject) => store.pallets.apply_pallets(cargo, sourceProject)}
           onClose={store.close_dialog}
         />
       </Suspense>

@@ -73,12 +73,12 @@ export function PlanCardConnector({ notes, version, scanner, unitBadge }: PlanCa
         editor={{
           open: editorOpen,
           disabled: busy || units === 0 || !valid,
-          onToggle: () => (editorOpen ? store.setPreferences({ editorOpen: false, editorBuild: false }) : void store.calculations.open_editor()),
+          onToggle: () => (editorOpen ? store.setPreferences({ editorOpen: false, editorBuild: false }) : void store.editor.open_editor()),
           content: shown ? <EditorConnector plan={shown} container={container} /> : null,
         }}
         canPlaceManually={valid}
         onCalculate={() => store.calculations.calculate_plan(store.getActiveProject())}
-        onPlaceManually={() => void store.calculations.begin_manual_build()}
+        onPlaceManually={() => void store.editor.begin_manual_build()}
         onNotice={(text) => store.notify(text)}
         unitSystem={project.unitSystem ?? 'metric'}
         step={step}
@@ -97,7 +97,7 @@ export function PlanCardConnector({ notes, version, scanner, unitBadge }: PlanCa
             editsDisabled={!canEdit || busy}
             onEditCargo={(id) => store.open_cargo_form(id)}
             onPosition={(placement) => store.open_dialog({ kind: 'position', unitId: placement.unitId })}
-            onTogglePin={(placement) => void store.calculations.toggle_pin(placement.unitId)}
+            onTogglePin={(placement) => void store.editor.toggle_pin(placement.unitId)}
             onClear={store.clear_selection}
             unitBadge={unitBadge}
           />

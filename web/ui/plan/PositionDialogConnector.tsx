@@ -20,7 +20,7 @@ export function PositionDialogConnector({ plan, unitId }: { plan: Plan; unitId: 
       unitSystem={project.unitSystem ?? 'metric'}
       onCancel={store.close_dialog}
       onSave={async (id, values) => {
-        const outcome = await store.calculations.apply_position(id, values)
+        const outcome = await store.editor.apply_position(id, values)
         if (outcome.ok) store.close_dialog()
         return outcome
       }}

@@ -26,9 +26,9 @@ export function ToolbarConnector() {
       searching={runs.optimising || runs.axleSearching}
       attempts={runs.attempts}
       personalAiOpen={personalAiOpen}
-      onFindTransport={() => store.calculations.open_fleet_search()}
+      onFindTransport={() => store.fleet.open_fleet_search()}
       onPallets={() => store.open_dialog({ kind: 'pallets' })}
-      onBuildFromScratch={() => void store.calculations.begin_manual_build()}
+      onBuildFromScratch={() => void store.editor.begin_manual_build()}
       onPersonalAi={() => (personalAiOpen ? store.close_dialog() : store.open_dialog({ kind: 'personal-ai' }))}
       onHistory={() => store.open_dialog({ kind: 'history' })}
       onImprove={() => store.calculations.optimise_layout()}

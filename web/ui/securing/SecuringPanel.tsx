@@ -8,7 +8,7 @@ import { new_securing_case, new_securing_cases, type SecuringCase, type Securing
 import { t } from '../../engine/i18n'
 import { Button } from '../kit/Button'
 import { Table } from '../kit/Table'
-import type { PanelCapture } from '../../session/calculation'
+import type { PanelCapture } from '../../session/securing/securingEdits'
 import { useMeasurements } from '../kit/measurements'
 import { SecuringCaseEditor } from './SecuringCaseEditor'
 import { can_add_case, listed_cases, new_case_unit, placed_units, without_case, type PlacedUnit } from './panelModel'

@@ -6,5 +6,5 @@ import { usePanelPresent } from './usePanelPresent'
 export function SecuringPanelConnector() {
   const store = usePlannerStore()
   const panel = usePanelPresent()
-  return <SecuringPanel {...panel} onSave={(record, capture) => store.calculations.save_securing_cases(record, capture)} />
+  return <SecuringPanel {...panel} onSave={(record, capture) => store.securing.save_securing_cases(record, capture)} />
 }

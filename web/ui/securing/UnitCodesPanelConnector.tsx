@@ -6,5 +6,5 @@ import { usePanelPresent } from './usePanelPresent'
 export function UnitCodesPanelConnector() {
   const store = usePlannerStore()
   const panel = usePanelPresent()
-  return <UnitCodesPanel {...panel} onSave={(record, capture) => store.calculations.save_unit_identifiers(record, capture)} />
+  return <UnitCodesPanel {...panel} onSave={(record, capture) => store.securing.save_unit_identifiers(record, capture)} />
 }

@@ -6,7 +6,7 @@ import { binding_warnings, type BindingWarnings } from '../../engine/core/identi
 import { IDENTIFIER_LIMITS, type ExternalIdentifierBindings, type IdentifierBinding } from '../../engine/core/identifiers'
 import type { Plan, Project } from '../../engine/core/model'
 import { SECURING_LIMITS, type SecuringCase, type SecuringCases } from '../../engine/core/securingRecord'
-import type { PanelCapture } from '../../session/calculation'
+import type { PanelCapture } from '../../session/securing/securingEdits'
 
 export interface PlacedUnit {
   unitId: string

@@ -3,7 +3,7 @@
 import { plan_is_current } from '../../engine/core/fingerprint'
 import type { Plan, Project } from '../../engine/core/model'
 import type { ScanContext } from '../../engine/core/scanResolver'
-import { panel_state_key } from '../../session/calculation'
+import { panel_state_key } from '../../session/securing/securingEdits'
 
 export interface ScanScope {
   /** Changes whenever what the scanner reads against changes. */

@@ -3,7 +3,8 @@
 // and selection, and whether edits are allowed or a run is busy.
 import { useMemo } from 'react'
 import type { Plan, Project } from '../../engine/core/model'
-import { panel_state_key, stored_plan_status, type PanelCapture } from '../../session/calculation'
+import { stored_plan_status } from '../../session/calculation'
+import { panel_state_key, type PanelCapture } from '../../session/securing/securingEdits'
 import { useActivePlan, useActiveProject, useCanEdit } from '../kit/selectors'
 import { usePlanner } from '../kit/usePlanner'
 

@@ -15,7 +15,7 @@ export function EquipmentTabConnector() {
     <EquipmentTab
       project={project}
       experience={experience}
-      onSaveEquipment={(equipment, containers, recalculate) => store.calculations.save_equipment(equipment, containers, recalculate)}
+      onSaveEquipment={(equipment, containers, recalculate) => store.transport.save_equipment(equipment, containers, recalculate)}
       onOpenExternal={openExternal}
     />
   )

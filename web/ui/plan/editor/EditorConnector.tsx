@@ -40,10 +40,10 @@ export default function EditorConnector({ plan, container }: EditorConnectorProp
       onSelect={(unitId) => store.select_unit(unitId, plan.placements.find((p) => p.unitId === unitId)?.cargoId ?? null)}
       disabled={!canEdit || busy}
       canEdit={() => store.can_edit()}
-      onApply={(edited, unitId, reason) => store.calculations.apply_editor_change(plan, edited, unitId, reason)}
-      onStartEmpty={() => void store.calculations.begin_manual_build()}
+      onApply={(edited, unitId, reason) => store.editor.apply_editor_change(plan, edited, unitId, reason)}
+      onStartEmpty={() => void store.editor.begin_manual_build()}
       startInBuildMode={build}
-      onPin={(placement) => void store.calculations.toggle_pin(placement.unitId)}
+      onPin={(placement) => void store.editor.toggle_pin(placement.unitId)}
       onUndo={() => void store.undo()}
       onRedo={() => void store.redo()}
       canUndo={canUndo}

@@ -1,4 +1,4 @@
-// The shell's side of fleet selection: opening the dialog on a snapshot of the present, closing it when the
+// The store's side of fleet selection: opening the dialog on a snapshot of the present, closing it when the
 // present changes, and applying a chosen fleet with its plan as one undoable change.
 
 import { plan_fingerprint, plan_is_current } from '../../engine/core/fingerprint'
@@ -8,14 +8,16 @@ import { fleet_options_valid } from '../../engine/core/recordSchemas'
 import { format_rfc3339_utc } from '../../engine/core/rfc3339'
 import { validate_project } from '../../engine/core/validate'
 import { verify_plan } from '../../engine/core/verify'
-import { container_rate_keys, type FleetCandidate, type FleetSearchResult } from '../../engine/solvers/fleetOptions'
+import { check_fleet_options, container_rate_keys, type FleetCandidate, type FleetSearchResult } from '../../engine/solvers/fleetOptions'
 import { REASON_FLEET_APPLIED } from '../../engine/workspace/changeReasons'
-import type { SearchSnapshot } from './host'
-import type { EditContext } from './handEdits'
-import { undo_entry } from './runs'
-import { snapshot_matches, take_search_snapshot } from './snapshot'
-import * as T from './texts'
-import { refused_while_saving } from '../recovery/recoveryController'
+import { msg } from '../../engine/i18n/messages'
+import { refused_while_saving, WAIT_FOR_SAVING } from '../recovery/recoveryController'
+import type { ChangeHost } from '../shared/changeHost'
+import { snapshot_matches, take_search_snapshot, type SearchSnapshot } from '../shared/searchSnapshot'
+import { DATA_CHANGED, FIRST_ADD_CARGO } from '../shared/texts'
+import { undo_entry } from '../shared/undoStack'
+
+export const FLEET_APPLIED = msg('Транспорт и раскладка применены. Предыдущий план сохранён в истории.')
 
 export type FleetSearchSnapshot = SearchSnapshot
 export type { FleetCandidate, FleetSearchResult }
@@ -69,23 +71,46 @@ export function accept_fleet_candidate(
   return next
 }
 
-/** The fleet dialog's life on the shell's side. */
+/** What the fleet selection needs of the store beside the change pipeline. */
+export interface FleetHost extends ChangeHost {
+  /** A run holds the worker slot: the search does not open. */
+  runs_busy(): boolean
+  /** Ends every run and clears what the runs show. */
+  stop_runs(): void
+  stop_playback(): void
+  /** Opens or closes the fleet selection dialog. */
+  open_fleet_dialog(): void
+  close_fleet_dialog(): void
+  /** An applied fleet is shown from its first container, every step, no unit selected. */
+  show_applied_fleet(): void
+  /** Wall clock in milliseconds, for `updatedAt`. */
+  now(): number
+}
+
+/** The fleet dialog's life on the store's side. */
 export class FleetFlow {
   private snapshot: FleetSearchSnapshot | null = null
   private open = false
+  // A chosen fleet is being committed: a second apply is refused and the dialog is not closed meanwhile.
+  private committing = false
 
   constructor(
-    private readonly ctx: EditContext,
-    private readonly checkOptions: FleetOptionsCheck,
+    private readonly host: FleetHost,
+    private readonly checkOptions: FleetOptionsCheck = check_fleet_options,
   ) {}
+
+  /** A chosen fleet is being committed. */
+  applying(): boolean {
+    return this.committing
+  }
 
   /** The transport-selection button. */
   open_fleet_search(): boolean {
-    const { host, runs } = this.ctx
+    const { host } = this
     const project = host.activeProject()
-    if (!host.can_edit() || runs.state.busy || !project) return false
+    if (!host.can_edit() || host.runs_busy() || !project) return false
     if (project.cargo.length === 0) {
-      host.notify(T.FIRST_ADD_CARGO)
+      host.notify(FIRST_ADD_CARGO)
       return false
     }
     const messages = validate_project(project)
@@ -96,10 +121,10 @@ export class FleetFlow {
     try {
       this.take_fleet_snapshot(project)
     } catch (error) {
-      host.notify(error instanceof Error ? error.message : T.DATA_CHANGED)
+      host.notify(error instanceof Error ? error.message : DATA_CHANGED)
       return false
     }
-    runs.stop_runs()
+    host.stop_runs()
     host.stop_playback()
     this.open = true
     host.open_fleet_dialog()
@@ -108,34 +133,34 @@ export class FleetFlow {
 
   /** The dialog's `onSearchStart`: a fresh snapshot of the project it shows; throws a source text. */
   take_fleet_snapshot(shown: Project): FleetSearchSnapshot {
-    const { host } = this.ctx
-    if (!host.can_edit()) throw new Error(T.WAIT_FOR_SAVING)
-    if (host.activeProject() !== shown) throw new Error(T.DATA_CHANGED)
+    const { host } = this
+    if (!host.can_edit()) throw new Error(WAIT_FOR_SAVING)
+    if (host.activeProject() !== shown) throw new Error(DATA_CHANGED)
     const snapshot = take_search_snapshot(host)
-    if (!snapshot) throw new Error(T.DATA_CHANGED)
+    if (!snapshot) throw new Error(DATA_CHANGED)
     this.snapshot = snapshot
     return snapshot
   }
 
   /** Called after every adopted change: a dialog whose snapshot no longer matches closes. */
   check_fleet_dialog(): void {
-    if (!this.open || this.ctx.runs.state.fleetApplying) return
-    if (snapshot_matches(this.ctx.host, this.snapshot)) return
+    if (!this.open || this.committing) return
+    if (snapshot_matches(this.host, this.snapshot)) return
     this.close_fleet_search()
-    this.ctx.host.notify(T.DATA_CHANGED)
+    this.host.notify(DATA_CHANGED)
   }
 
   close_fleet_search(): void {
     this.open = false
     this.snapshot = null
-    this.ctx.host.close_fleet_dialog()
+    this.host.close_fleet_dialog()
   }
 
   /** The dialog's `onApply`. */
   async apply_fleet(candidate: FleetCandidate, result: FleetSearchResult): Promise<boolean> {
-    const { host, runs } = this.ctx
+    const { host } = this
     const project = host.activeProject()
-    if (runs.state.fleetApplying || !project) return false
+    if (this.committing || !project) return false
     if (refused_while_saving(host)) return false
     const workspace = host.workspace()
     const plan = workspace.plans[project.id]
@@ -143,25 +168,23 @@ export class FleetFlow {
     const next = accept_fleet_candidate(this.snapshot, present, candidate, result, this.checkOptions)
     if (!next) {
       this.close_fleet_search()
-      host.notify(T.DATA_CHANGED)
+      host.notify(DATA_CHANGED)
       return false
     }
-    if (!runs.begin_fleet_apply()) return false
+    this.committing = true
     try {
       const excluded = [...result.options.presetIds, ...container_rate_keys(project)]
       next.fleetComparison = merge_fleet_rates(project.fleetComparison, result.options, excluded)
-      next.updatedAt = format_rfc3339_utc(this.ctx.now())
+      next.updatedAt = format_rfc3339_utc(host.now())
       if (!(await host.commit_change(next, candidate.plan, REASON_FLEET_APPLIED))) return false
-      runs.stop_runs()
+      host.stop_runs()
       host.push_undo(undo_entry(project, plan))
-      host.show_container(0)
-      host.show_all_steps()
-      host.select_unit(null)
+      host.show_applied_fleet()
       this.close_fleet_search()
-      host.notify(T.FLEET_APPLIED)
+      host.notify(FLEET_APPLIED)
       return true
     } finally {
-      runs.end_fleet_apply()
+      this.committing = false
     }
   }
 }

@@ -8,7 +8,7 @@ import { solve_plan } from '../../engine/solvers/solvePlan'
 import { row } from '../../tests/planner/fixtures'
 import { startedStore, storePlan } from '../../tests/support/testStore'
 import type { PlannerStore } from '../store/store'
-import * as T from './texts'
+import { PALLET_PROJECT_CHANGED, PALLETS_SAVED } from './palletEdits'
 import { settle } from '../../tests/support/settle'
 
 async function palletStore(): Promise<PlannerStore> {
@@ -39,7 +39,7 @@ describe('apply_pallets through the store', () => {
     const result = build_pallets(before, { spec: eur(), selectedCargoIds: ['boxes'], mixed: false })
     expect(result.unplaced).toEqual([])
 
-    expect(await store.calculations.apply_pallets(result.cargo, result.sourceProject)).toBe(true)
+    expect(await store.pallets.apply_pallets(result.cargo, result.sourceProject)).toBe(true)
     await settle()
     const after = store.getActiveProject()
     expect(after.cargo.map((r) => r.id)).toEqual(['crate', ...result.pallets.map((r) => r.id)])
@@ -47,7 +47,7 @@ describe('apply_pallets through the store', () => {
     expect(store.getState().undo.past).toHaveLength(undoSteps + 1)
     expect(reasons(store)).toHaveLength(historyLength + 1)
     expect(reasons(store).at(-1)).toBe(`Добавлен груз: ${result.pallets.slice(0, 2).map((r) => r.name).join(', ')}`)
-    expect(store.getState().notice?.text).toBe(T.PALLETS_SAVED)
+    expect(store.getState().notice?.text).toBe(PALLETS_SAVED)
     expect(verify_plan(after, solve_plan(after))).toBe(true)
 
     await store.undo()
@@ -62,8 +62,8 @@ describe('apply_pallets through the store', () => {
     await settle()
     const cargo = store.getActiveProject().cargo
     const undoSteps = store.getState().undo.past.length
-    expect(await store.calculations.apply_pallets(result.cargo, result.sourceProject)).toBe(false)
-    expect(store.getState().notice?.text).toBe(T.PALLET_PROJECT_CHANGED)
+    expect(await store.pallets.apply_pallets(result.cargo, result.sourceProject)).toBe(false)
+    expect(store.getState().notice?.text).toBe(PALLET_PROJECT_CHANGED)
     expect(store.getActiveProject().cargo).toBe(cargo)
     expect(store.getState().undo.past).toHaveLength(undoSteps)
   })

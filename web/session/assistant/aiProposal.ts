@@ -7,9 +7,9 @@ import type { Plan, Project } from '../../engine/core/model'
 import { format_rfc3339_utc } from '../../engine/core/rfc3339'
 import { REASON_AI_ACCEPTED } from '../../engine/workspace/changeReasons'
 import { dialogue_state_key } from '../../engine/workspace/dialogueStateKey'
-import type { EditContext } from './handEdits'
-import { undo_entry } from './runs'
 import { refused_while_saving } from '../recovery/recoveryController'
+import type { ChangeHost } from '../shared/changeHost'
+import { undo_entry } from '../shared/undoStack'
 
 export const AI_PLAN_CHANGED = msg('Текущий план изменился. Отправьте уточнение, чтобы учесть новые правки.')
 export const AI_CHANGES_SAVED = msg('Изменения личного AI сохранены в истории.')
@@ -20,9 +20,18 @@ export interface AiCandidate {
   plan: Plan
 }
 
+/** What accepting a proposal needs of the store beside the change pipeline. */
+export interface ProposalHost extends ChangeHost {
+  /** An accepted proposal ends every run, closes the fleet selection and clears the unit selection. */
+  stop_runs(): void
+  close_fleet_dialog(): void
+  select_unit(unitId: string | null): void
+  /** Wall clock in milliseconds, for `updatedAt`. */
+  now(): number
+}
+
 /** Commits the candidate when the active project and plan still have the draft's base key. */
-export async function accept_ai_proposal(ctx: EditContext, candidate: AiCandidate, baseStateKey: string): Promise<boolean> {
-  const { host } = ctx
+export async function accept_ai_proposal(host: ProposalHost, candidate: AiCandidate, baseStateKey: string): Promise<boolean> {
   const project = host.activeProject()
   const plan = project ? host.workspace().plans[project.id] : undefined
   if (!project || project.id !== candidate.project.id || dialogue_state_key(project, plan) !== baseStateKey) {
@@ -30,12 +39,12 @@ export async function accept_ai_proposal(ctx: EditContext, candidate: AiCandidat
     return false
   }
   if (refused_while_saving(host)) return false
-  const next: Project = { ...structuredClone(candidate.project), updatedAt: format_rfc3339_utc(ctx.now()) }
+  const next: Project = { ...structuredClone(candidate.project), updatedAt: format_rfc3339_utc(host.now()) }
   if (!(await host.commit_change(next, structuredClone(candidate.plan), REASON_AI_ACCEPTED))) {
     host.notify(AI_SAVE_FAILED)
     return false
   }
-  ctx.runs.stop_runs()
+  host.stop_runs()
   host.push_undo(undo_entry(project, plan))
   host.close_fleet_dialog()
   host.select_unit(null)

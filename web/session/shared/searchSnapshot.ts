@@ -1,8 +1,23 @@
-// The snapshot a search result is checked against before it is shown and again before it is accepted.
+// The snapshot of the present that a search result, a fleet search or an editor session is checked against
+// before it is shown and again before it is accepted.
 
 import { plan_fingerprint } from '../../engine/core/fingerprint'
+import type { Plan } from '../../engine/core/model'
 import type { Workspace } from '../../engine/workspace/workspaceRecord'
-import type { CalculationHost, SearchSnapshot } from './host'
+import type { ChangeHost } from './changeHost'
+
+/** The present of the active project that a search result or an editor session was computed for. */
+export interface SearchSnapshot {
+  projectId: string
+  fingerprint: string
+  /** The stored plan object, compared by identity. */
+  plan: Plan | undefined
+  /** The layout history's `currentId`, or undefined when the project has no history. */
+  version: string | undefined
+  epoch: number
+}
+
+type PresentHost = Pick<ChangeHost, 'activeProject' | 'workspace' | 'workspaceEpoch'>
 
 /** The layout history's `currentId` of a project; nothing while the project has no history. */
 export function history_version(workspace: Workspace, projectId: string): string | undefined {
@@ -10,7 +25,7 @@ export function history_version(workspace: Workspace, projectId: string): string
 }
 
 /** The active project's present, or nothing when there is no project. */
-export function take_search_snapshot(host: CalculationHost): SearchSnapshot | null {
+export function take_search_snapshot(host: PresentHost): SearchSnapshot | null {
   const project = host.activeProject()
   if (!project) return null
   const workspace = host.workspace()
@@ -24,7 +39,7 @@ export function take_search_snapshot(host: CalculationHost): SearchSnapshot | nu
 }
 
 /** Same epoch, same active project with the same fingerprint, the very same plan object and the same version. */
-export function snapshot_matches(host: CalculationHost, snapshot: SearchSnapshot | null): boolean {
+export function snapshot_matches(host: PresentHost, snapshot: SearchSnapshot | null): boolean {
   if (!snapshot) return false
   const present = take_search_snapshot(host)
   return (
