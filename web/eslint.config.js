@@ -11,7 +11,7 @@
 //   host        host/bridge and host/services: the bridge, its install, and the services over it
 //   session     session/: the store, runs and edits, recovery, file flows, workers
 //   kit         ui/kit: the UI kit and the React access to the store
-//   ui          ui/<feature>: the panels and dialogs, one folder per feature
+//   ui          ui/<room>: the panels and dialogs, one room per feature; a room imports only itself and the kit
 //   frame       frame/: the root, the page composition and the desktop wiring
 //   boot        boot/: the page's entry
 // tooling/ holds the build's plugins. A file in any other folder is an error. Tests and test helpers may import
@@ -51,7 +51,8 @@ export default tseslint.config(
         { type: 'test', mode: 'file', pattern: ['*.test.ts', '*.test.tsx'] },
         // The build's own plugins (fonts, manuals): only the build and tests use them.
         { type: 'tooling', pattern: 'tooling' },
-        ...folders.flatMap(([type, patterns]) => patterns.map((pattern) => ({ type, pattern }))),
+        // A ui room is the first folder under ui/: it may import itself and the kit, no other room.
+        ...folders.flatMap(([type, patterns]) => patterns.map((pattern) => (type === 'ui' ? { type, pattern, capture: ['room'] } : { type, pattern }))),
       ],
     },
     rules: {
@@ -61,12 +62,13 @@ export default tseslint.config(
         'error',
         {
           default: 'disallow',
-          message: 'A {{ from.element.type }} module may not import from {{ to.element.type }}: layers import only downwards.',
+          message: 'A {{ from.element.type }} module may not import from {{ to.element.type }}: layers import only downwards, and a ui room (ui/<room>/) imports only itself and the kit.',
           policies: [
             ...layers.map((layer, at) => ({
               from: { element: { type: layer } },
-              allow: { to: { element: { types: layers.slice(0, at + 1) } } },
+              allow: { to: { element: { types: layer === 'ui' ? layers.slice(0, at) : layers.slice(0, at + 1) } } },
             })),
+            { from: { element: { type: 'ui' } }, allow: { to: { element: { type: 'ui', captured: { room: '{{ from.element.captured.room }}' } } } } },
             { from: { element: { type: 'test' } }, allow: { to: { element: { types: [...layers, 'test', 'tooling'] } } } },
             { from: { element: { type: 'tooling' } }, allow: { to: { element: { types: ['tooling'] } } } },
           ],
