@@ -11,7 +11,8 @@ import { project_file_blob, project_file_name } from '../../engine/io/projectFil
 import { report_branding } from '../../engine/workspace/companyProfile'
 import { GENERAL_ERROR } from '../../host/services/errorMessage'
 import { operationNotice, type OperationOutcome } from '../../host/services/outcomes'
-import type { ExportResult as FileExportResult, PdfDocument } from '../files/fileOperations'
+import { export_blob as export_blob_through, export_file as export_file_through } from '../files/exportOutcome'
+import type { PdfDocument } from '../files/fileOperations'
 import { activeOf } from '../store/plannerState'
 import type { StoreCore } from '../store/storeCore'
 import type { UsageTracker } from '../usageTracker'
@@ -42,12 +43,6 @@ export interface ExportsDeps {
   persist_project: (project: Project) => Promise<boolean>
 }
 
-function export_outcome(result: FileExportResult): OperationOutcome {
-  if (result.status === 'saved') return { status: 'ok', delivery: 'durable' }
-  if (result.status === 'cancelled') return { status: 'cancelled' }
-  return { status: 'error', code: result.error.code }
-}
-
 export function createExports({ core, reports, persist_project }: ExportsDeps) {
   const exportsState = () => core.state().exports
   const setExports = (patch: Partial<ExportsState>) => core.update({ exports: { ...exportsState(), ...patch } })
@@ -57,15 +52,8 @@ export function createExports({ core, reports, persist_project }: ExportsDeps) {
 
   const notify = (text: string) => core.notify(text)
 
-  async function export_blob(blob: Blob, fileName: string): Promise<OperationOutcome> {
-    try {
-      return export_outcome(await core.controller.exportBlob(blob, fileName))
-    } catch {
-      return { status: 'error', code: 'internal' }
-    }
-  }
-
-  const export_file = (file: ExportFile) => export_blob(new Blob([file.data as BlobPart], { type: file.mediaType }), file.fileName)
+  const export_blob = (blob: Blob, fileName: string) => export_blob_through(core.controller, blob, fileName)
+  const export_file = (file: ExportFile) => export_file_through(core.controller, file)
 
   const deliver: ReportDelivery = async (document, fileName) => {
     const outcome = await export_file({ fileName, mediaType: 'application/pdf', data: new Uint8Array(document.output('arraybuffer')) })

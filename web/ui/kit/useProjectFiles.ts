@@ -6,7 +6,7 @@ import type { ExportFile } from '../../engine/io/cargoCsv'
 import { import_project_json, project_file_blob, project_file_name } from '../../engine/io/projectFile'
 import { GENERAL_ERROR } from '../../host/services/errorMessage'
 import { operationNotice, type OperationOutcome } from '../../host/services/outcomes'
-import type { ExportResult } from '../../session/files/fileOperations'
+import { export_blob, export_file } from '../../session/files/exportOutcome'
 import { WORKSPACE_CHANGED } from '../../session/recovery/recoveryController'
 import type { PlannerStore } from '../../session/store/store'
 import { usePlannerStore } from './usePlanner'
@@ -24,26 +24,14 @@ export interface ProjectFiles {
   exportFile(file: ExportFile): Promise<OperationOutcome>
 }
 
-function exportOutcome(result: ExportResult): OperationOutcome {
-  if (result.status === 'saved') return { status: 'ok', delivery: 'durable' }
-  if (result.status === 'cancelled') return { status: 'cancelled' }
-  return { status: 'error', code: result.error.code }
-}
-
 /** Every export, a project's or a finished file's, goes through one outcome and one notice. */
 function project_files(store: PlannerStore): ProjectFiles {
-  const exportBlob = async (blob: Blob, name: string): Promise<OperationOutcome> => {
-    try {
-      return exportOutcome(await store.controller.exportBlob(blob, name))
-    } catch {
-      return { status: 'error', code: 'internal' }
-    }
-  }
+  const exportBlob = (blob: Blob, name: string) => export_blob(store.controller, blob, name)
   const notifyExport = (outcome: OperationOutcome) => {
     const notice = operationNotice('exportFile', outcome)
     if (notice.message) store.notify(notice.message)
   }
-  const exportFile = (file: ExportFile) => exportBlob(new Blob([file.data as BlobPart], { type: file.mediaType }), file.fileName)
+  const exportFile = (file: ExportFile) => export_file(store.controller, file)
   return {
     async importProject(file) {
       const epoch = store.getState().workspaceEpoch
