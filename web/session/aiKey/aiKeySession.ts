@@ -5,7 +5,6 @@ import type { CommandOutcome, CredentialStatus } from '../../host/contract/hostT
 import type { KeyChoice } from '../../host/services/desktopCodec'
 import { errorMessage, GENERAL_ERROR } from '../../host/services/errorMessage'
 import { effectiveVaultState } from '../../host/services/keyNotices'
-import type { StoreCore } from '../store/storeCore'
 import type { AiKeyPort } from './aiPorts'
 
 export { aiKeyNotice, effectiveVaultState, isValidAiKeyForm, staleRecordNotice } from '../../host/services/keyNotices'
@@ -37,15 +36,18 @@ export function key_action_error(reply: CommandOutcome<CredentialStatus>): strin
 }
 
 export interface AiKeyDeps {
-  core: StoreCore
+  /** The key's slice of the store, read afresh and replaced as a whole. */
+  state(): AiKeyState
+  publish(state: AiKeyState): void
+  /** The program is closing for an update: no key action starts. */
+  updateApplying(): boolean
   port: AiKeyPort | null
   /** Stops a running assistant request: a removed key pays for nothing more. */
   beforeRemove(): void
 }
 
-export function createAiKey({ core, port, beforeRemove }: AiKeyDeps) {
-  const key = () => core.state().aiKey
-  const set = (patch: Partial<AiKeyState>) => core.update({ aiKey: { ...key(), ...patch } })
+export function createAiKey({ state: key, publish, updateApplying, port, beforeRemove }: AiKeyDeps) {
+  const set = (patch: Partial<AiKeyState>) => publish({ ...key(), ...patch })
   let open: { id: number; answer(choice: KeyChoice | null): void } | null = null
   let asked = 0
 
@@ -55,7 +57,7 @@ export function createAiKey({ core, port, beforeRemove }: AiKeyDeps) {
   }
 
   async function run(action: (port: AiKeyPort) => Promise<CommandOutcome<CredentialStatus>>): Promise<boolean> {
-    if (!port || key().busy || core.state().updateApplying) return false
+    if (!port || key().busy || updateApplying()) return false
     set({ busy: true })
     try {
       const reply = await action(port)

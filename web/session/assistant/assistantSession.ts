@@ -14,8 +14,8 @@ import { redact_secrets } from '../../engine/workspace/redaction'
 import { t } from '../../engine/i18n'
 import { aiTransportErrorMessage, PersonalAITransportError } from '../../host/services/aiTransport'
 import type { AiPorts } from '../aiKey/aiPorts'
-import { activeOf } from '../store/plannerState'
-import type { StoreCore } from '../store/storeCore'
+import type { Workspace } from '../../engine/workspace/workspaceRecord'
+import { activeOf } from '../shared/activeProject'
 import { run_proposal_worker } from '../workers/personalAiClient'
 import { conversation_epoch, get_conversation, update_conversation, type ConversationCell } from './conversationStore'
 import { build_dialogue_request, type DialogueRequest } from './dialogueRequest'
@@ -37,7 +37,12 @@ export interface AssistantState {
 }
 
 export interface AssistantDeps {
-  core: StoreCore
+  /** The assistant's slice of the store, read afresh and replaced as a whole. */
+  state(): AssistantState
+  publish(state: AssistantState): void
+  /** The last adopted workspace (the synchronous mirror). */
+  workspace(): Workspace
+  now(): number
   /** The store's own AI settings and conversation writes, which also start the autosave pause. */
   cell: ConversationCell & { setAiSettings(settings: PersonalAISettings): void }
   subscribe(listener: () => void): () => void
@@ -80,9 +85,9 @@ function replaceTurn(conversation: Conversation, turn: Turn, draft?: Draft | nul
 }
 
 export function createAssistantSession(deps: AssistantDeps) {
-  const { core, cell: store } = deps
-  const own = () => core.state().assistant
-  const set = (patch: Partial<AssistantState>) => core.update({ assistant: { ...own(), ...patch } })
+  const { cell: store } = deps
+  const own = () => deps.state()
+  const set = (patch: Partial<AssistantState>) => deps.publish({ ...own(), ...patch })
   const runProposal = deps.ports?.runProposal ?? run_proposal_worker
   const randomUUID = deps.ports?.randomUUID ?? (() => globalThis.crypto.randomUUID())
   const transportOf = () => deps.ports?.transport() ?? null
@@ -90,7 +95,7 @@ export function createAssistantSession(deps: AssistantDeps) {
   let requestAbort: AbortController | null = null
   let epoch = conversation_epoch(store)
 
-  const activeId = () => activeOf(core.mirror()).id
+  const activeId = () => activeOf(deps.workspace()).id
   const moved = (since: number) => conversation_epoch(store) !== since
 
   // A workspace opened, restored or replaced ends what runs for the old one.
@@ -120,7 +125,7 @@ export function createAssistantSession(deps: AssistantDeps) {
       if (moved(since) || modelsAbort !== controller) return
       const settings = store.getState().ai.settings
       if (settings.modelId !== chosen.id) store.setAiSettings({ ...settings, modelId: chosen.id })
-      set({ models, modelsLoadedAt: core.deps.now(), error: null })
+      set({ models, modelsLoadedAt: deps.now(), error: null })
     } catch (error) {
       if (moved(since) || modelsAbort !== controller) return
       set({ error: failure_text(error) })
@@ -145,9 +150,9 @@ export function createAssistantSession(deps: AssistantDeps) {
   }
 
   function prepare(projectId: string, message: string, model: AIModel): DialogueRequest {
-    require_fresh_models(own().modelsLoadedAt, core.deps.now())
+    require_fresh_models(own().modelsLoadedAt, deps.now())
     check_history_capacity(store.getState().ai.conversations, projectId)
-    const workspace = core.mirror()
+    const workspace = deps.workspace()
     const project = activeOf(workspace)
     const view = store.getState().view
     return build_dialogue_request({
@@ -165,7 +170,7 @@ export function createAssistantSession(deps: AssistantDeps) {
   }
 
   async function proposalDraft(request: DialogueRequest, reply: ReturnType<typeof read_dialogue_reply>, turnId: string, signal: AbortSignal, projectId: string): Promise<Draft> {
-    const restore = restore_pair(reply.output, core.mirror().histories?.[projectId]?.entries ?? [])
+    const restore = restore_pair(reply.output, deps.workspace().histories?.[projectId]?.entries ?? [])
     const input: ProposalInput = { ...request.working, output: reply.output, accepted: request.accepted }
     if (restore) input.restore = restore
     const outcome = await runProposal(input, signal)
@@ -184,7 +189,7 @@ export function createAssistantSession(deps: AssistantDeps) {
     const transport = transportOf()
     const model = selectedModel()
     const projectId = activeId()
-    const workspace = core.mirror()
+    const workspace = deps.workspace()
     if (state.sending || !transport || !deps.keyConfigured() || !model || message.trim() === '' || workspace.plans[projectId] === undefined) return
     const command = redact_secrets(message)
     let request: DialogueRequest

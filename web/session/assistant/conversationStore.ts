@@ -1,11 +1,20 @@
 // The conversation of one project, read from and written to the store's AI slice. The store's workspace
 // epoch is the change counter: it moves whenever a workspace is opened, restored or replaced.
+import type { Preferences } from '../../engine/core/model'
 import type { Conversation, PersonalAIConversations } from '../../engine/workspace/personalAiConversations'
-import type { PlannerState } from '../store/plannerState'
+import type { PersonalAISettings } from '../../engine/workspace/personalAiSettings'
+
+/** What the assistant reads of the store's state: the AI slice, the epoch, the language and what is shown. */
+export interface AssistantStoreView {
+  workspaceEpoch: number
+  preferences: Pick<Preferences, 'language' | 'bin'>
+  view: { selection: string | null; selectedRow: string | null }
+  ai: { settings: PersonalAISettings; conversations: PersonalAIConversations }
+}
 
 /** The store's part a conversation is read from and written to. */
 export interface ConversationCell {
-  getState(): PlannerState
+  getState(): AssistantStoreView
   setConversations(conversations: PersonalAIConversations): void
 }
 

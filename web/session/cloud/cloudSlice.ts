@@ -7,6 +7,7 @@ import { createCloudClient, type CloudClient } from '../../host/services/cloud/c
 import type { CloudPage } from '../../host/services/cloud/cloudPage'
 import type { CloudSessionState } from '../../host/contract/hostTypes'
 import type { CloudReplyOf } from '../../host/contract/cloudApi'
+import type { PersonalAIConversations } from '../../engine/workspace/personalAiConversations'
 import { createCloudSyncService, type CloudSyncService, type CloudSyncView } from '../cloudSync/cloudSyncService'
 import type { BindingStorage } from '../cloudSync/syncBinding'
 import { createCloudCopies } from '../cloudCopies/cloudCopies'
@@ -14,10 +15,12 @@ import { createCopiesPanel, HIDDEN_COPIES, type CopiesPanelState } from '../clou
 import { aiRequestPending } from '../cloudCopies/copiesModel'
 import { createPlanLinks } from '../cloudShare/planLinks'
 import { CLOSED_PLAN_LINKS, createPlanLinksDialog, type PlanLinksState } from '../cloudShare/planLinksDialog'
-import type { StoreCore } from '../store/storeCore'
-import type { PlannerDialog } from '../store/view'
+import type { SharePlanDialog } from '../cloudShare/dialogs'
+import type { WorkspaceController } from '../recovery/recoveryController'
+import type { Timers } from '../shared/timers'
 import { INITIAL_CLOUD_ACCOUNT, type CloudAccount, type CloudAccountState } from './cloudAccount'
 import { CLOUD_PAGE_EVENTS, hearCloudPageEvents } from './cloudPageEvents'
+import type { CloudDialog } from './dialogs'
 import type { DesktopCloudPort } from './installDesktopCloud'
 import { startSyncRhythm, type SyncSignals } from './syncRhythm'
 
@@ -57,18 +60,37 @@ export interface CloudDeps {
   signals?: SyncSignals
 }
 
+/** What the cloud needs of the store and its workspace controller. */
+export interface CloudHost {
+  /** The cloud's slice of the store, read afresh and replaced as a whole. */
+  state(): CloudState
+  publish(state: CloudState): void
+  can_edit(): boolean
+  controller: Pick<WorkspaceController, 'ready' | 'snapshot' | 'restoreSnapshot' | 'getState'>
+  /** Whether the workspace is loaded and idle, and its revision, as the store shows them. */
+  workspaceRevision(): { ready: boolean; revision: number }
+  conversations(): PersonalAIConversations
+  notify(text: string): void
+  openDialog(dialog: CloudDialog | SharePlanDialog): void
+  subscribe(listener: () => void): () => void
+  now(): number
+  randomUUID(): string
+  timers: Timers
+}
+
 type SignInReply = CloudReplyOf<'POST /session'>
 
 export type CloudSlice = ReturnType<typeof createCloudSlice>
 
 const WRITERS = ['owner', 'editor']
 
-export function createCloudSlice(core: StoreCore, deps: CloudDeps | null, openDialog: (dialog: PlannerDialog) => void, subscribe: (listener: () => void) => () => void) {
+export function createCloudSlice(core: CloudHost, deps: CloudDeps | null) {
+  const { openDialog, subscribe } = core
   const port = deps?.port ?? null
   const account: CloudAccount | null = port?.account ?? null
   const client: CloudClient = port?.client ?? createCloudClient()
-  const cloudState = () => core.state().cloud
-  const setCloud = (patch: Partial<CloudState>) => core.update({ cloud: { ...cloudState(), ...patch } })
+  const cloudState = () => core.state()
+  const setCloud = (patch: Partial<CloudState>) => core.publish({ ...cloudState(), ...patch })
   // The organization the user chose in the cloud copies, kept while the page lives.
   let chosenOrganization: string | null = null
 
@@ -84,11 +106,11 @@ export function createCloudSlice(core: StoreCore, deps: CloudDeps | null, openDi
           return false
         }
       },
-      aiPending: () => aiRequestPending(core.state().ai.conversations),
+      aiPending: () => aiRequestPending(core.conversations()),
     },
     storage: deps?.storage ?? null,
     online: () => deps?.online() ?? true,
-    now: () => core.deps.now(),
+    now: () => core.now(),
     client,
   })
   const operations = createCloudCopies({
@@ -99,7 +121,7 @@ export function createCloudSlice(core: StoreCore, deps: CloudDeps | null, openDi
       generation: () => core.controller.getState().generation,
       restore: (snapshot) => core.controller.restoreSnapshot(snapshot),
       canEdit: () => core.can_edit(),
-      conversations: () => core.state().ai.conversations,
+      conversations: () => core.conversations(),
     },
   })
   const copies = createCopiesPanel({
@@ -117,8 +139,8 @@ export function createCloudSlice(core: StoreCore, deps: CloudDeps | null, openDi
     links: createPlanLinks(client),
     state: () => cloudState().links,
     set: (patch) => setCloud({ links: { ...cloudState().links, ...patch } }),
-    randomUUID: () => core.deps.randomUUID(),
-    now: () => core.deps.now(),
+    randomUUID: () => core.randomUUID(),
+    now: () => core.now(),
   })
 
   const expectedUserId = () => cloudState().account.user?.id ?? ''
@@ -143,8 +165,8 @@ export function createCloudSlice(core: StoreCore, deps: CloudDeps | null, openDi
           sync,
           signals: deps.signals,
           online: () => deps.online(),
-          timers: core.deps.timers,
-          workspace: () => ({ ready: core.state().recovery.loaded && !core.state().recovery.busy, revision: core.state().recovery.generation }),
+          timers: core.timers,
+          workspace: () => core.workspaceRevision(),
           subscribe,
         }),
       )

@@ -3,7 +3,7 @@
 // local change once the workspace is ready. The window's signals come from the page's start-up as plain
 // callbacks; without them (tests, tools) sync ticks only when asked.
 import type { CloudSyncService } from '../cloudSync/cloudSyncService'
-import type { Timers } from '../store/plannerState'
+import type { Timers } from '../shared/timers'
 
 export const SYNC_INTERVAL_MS = 15_000
 export const EDIT_SETTLE_MS = 1_500

@@ -2,7 +2,7 @@
 // work, an update under way, the undo stack, the plan, a report or a run under way, the cloud session.
 import { plan_is_current } from '../../engine/core/fingerprint'
 import { cloudMenuFlags } from '../cloud/cloudMenuFlags'
-import { activeOf } from '../store/plannerState'
+import { activeOf } from '../shared/activeProject'
 import type { PlannerStore } from '../store/store'
 import type { CommandState } from './commandTable'
 

@@ -15,8 +15,10 @@ import { read_outside_draft, type OutsideDraftFailure } from '../../engine/io/ou
 import type { DocumentFile } from '../../engine/io/readImportDocument'
 import type { AiPorts } from '../aiKey/aiPorts'
 import { failure_text } from '../assistant/assistantSession'
-import { activeOf, type CommitRequest } from '../store/plannerState'
-import type { StoreCore } from '../store/storeCore'
+import type { PersonalAISettings } from '../../engine/workspace/personalAiSettings'
+import type { Workspace } from '../../engine/workspace/workspaceRecord'
+import { activeOf } from '../shared/activeProject'
+import type { CatalogChange } from '../shared/changeHost'
 import { load_import_models, type ImportModel, type ImportRequest } from './importRequest'
 import { estimate_import, send_import, type ImportContext } from './importRun'
 import { reviewed_import } from './reviewedImport'
@@ -62,9 +64,21 @@ export interface DocumentImportState {
 export const INITIAL_DOCUMENT_IMPORT: DocumentImportState = { models: null, prepared: null, reviewed: null, busy: null, error: null, typed: '' }
 
 export interface DocumentImportDeps {
-  core: StoreCore
+  /** The import's slice of the store, read afresh and replaced as a whole. */
+  state(): DocumentImportState
+  publish(state: DocumentImportState): void
   subscribe(listener: () => void): () => void
-  edit_project(patch: Partial<Project>, catalog?: CommitRequest['catalog']): Promise<boolean>
+  /** The last adopted workspace (the synchronous mirror). */
+  workspace(): Workspace
+  workspaceEpoch(): number
+  can_edit(): boolean
+  /** The interface language the import reads and answers in, and the AI settings it sends with. */
+  language(): LanguageCode
+  aiSettings(): PersonalAISettings
+  edit_project(patch: Partial<Project>, catalog?: CatalogChange): Promise<boolean>
+  /** Starts the calculation of the saved rows. */
+  calculate_plan(project: Project): void
+  notify(text: string): void
   keyConfigured(): boolean
   ports: AiPorts | null
   /** Whether the import's dialog is open, and closing it once the rows are saved. */
@@ -90,16 +104,15 @@ export function import_estimate(state: Pick<DocumentImportState, 'prepared' | 'm
 }
 
 export function createDocumentImport(deps: DocumentImportDeps) {
-  const { core } = deps
-  const own = () => core.state().documentImport
-  const set = (patch: Partial<DocumentImportState>) => core.update({ documentImport: { ...own(), ...patch } })
+  const own = () => deps.state()
+  const set = (patch: Partial<DocumentImportState>) => deps.publish({ ...own(), ...patch })
   let operation: { id: number; controller: AbortController } | null = null
   let opened = 0
 
   const isOpen = () => deps.dialog.open()
   const context = (): ImportContext => ({
-    language: core.state().preferences.language as LanguageCode,
-    settings: core.state().ai.settings,
+    language: deps.language(),
+    settings: deps.aiSettings(),
     keyAvailable: deps.keyConfigured(),
   })
 
@@ -118,7 +131,7 @@ export function createDocumentImport(deps: DocumentImportDeps) {
 
   function loadModels(): void {
     const { signal, live } = begin()
-    load_import_models(signal, core.state().preferences.language).then(
+    load_import_models(signal, deps.language()).then(
       (models) => live() && set({ models }),
       (failure) => live() && set({ error: { text: failure_text(failure) } }),
     )
@@ -146,9 +159,9 @@ export function createDocumentImport(deps: DocumentImportDeps) {
   }
 
   function review(draft: ImportDraft, cost?: number | null): void {
-    const project = activeOf(core.mirror())
-    const preview = build_import_preview(draft, project, core.mirror().catalog)
-    set({ reviewed: { preview, decisions: initial_decisions(preview), summary: draft.summary, epoch: core.state().workspaceEpoch, ...(cost !== undefined ? { cost } : {}) } })
+    const project = activeOf(deps.workspace())
+    const preview = build_import_preview(draft, project, deps.workspace().catalog)
+    set({ reviewed: { preview, decisions: initial_decisions(preview), summary: draft.summary, epoch: deps.workspaceEpoch(), ...(cost !== undefined ? { cost } : {}) } })
   }
 
   async function choose_file(file: DocumentFile): Promise<void> {
@@ -209,9 +222,9 @@ export function createDocumentImport(deps: DocumentImportDeps) {
   async function apply(): Promise<boolean> {
     const reviewed = own().reviewed
     if (!reviewed) return false
-    const workspace = core.mirror()
+    const workspace = deps.workspace()
     const project = activeOf(workspace)
-    if (!core.can_edit() || reviewed.epoch !== core.state().workspaceEpoch || !preview_matches(reviewed.preview, project, workspace.catalog)) {
+    if (!deps.can_edit() || reviewed.epoch !== deps.workspaceEpoch() || !preview_matches(reviewed.preview, project, workspace.catalog)) {
       set({ error: { text: REVIEW_STALE } })
       return false
     }
@@ -230,13 +243,13 @@ export function createDocumentImport(deps: DocumentImportDeps) {
       set({ error: { text: IMPORT_NOT_SAVED } })
       return false
     }
-    const saved = activeOf(core.mirror())
+    const saved = activeOf(deps.workspace())
     const present = new Set(saved.cargo.map((row) => row.id))
     deps.dialog.close()
     if (saved.id === project.id && result.cargo.every((row) => present.has(row.id))) {
       // The notice first: a calculation refused at once says why in its place.
-      core.notify(IMPORT_SAVED_CALCULATING)
-      core.calculations().calculate_plan(saved)
+      deps.notify(IMPORT_SAVED_CALCULATING)
+      deps.calculate_plan(saved)
     }
     return true
   }

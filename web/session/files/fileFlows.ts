@@ -6,7 +6,6 @@ import { msg } from '../../engine/i18n/messages'
 import { SharedLimits } from '../../engine/limits/sharedLimits'
 import { content_digest } from '../../engine/workspace/contentDigest'
 import { FILE_TOO_LARGE as WORKSPACE_TOO_LARGE } from '../../engine/workspace/messages'
-import { RECOVERY_UNCONFIRMED, WorkspaceRecoveryConflict } from '../recovery/recoveryProtocol'
 import type { WorkspaceSnapshot } from '../../engine/workspace/snapshot'
 import type { WorkspaceFilePanel } from './dialogs'
 import type { ExportResult } from './fileOperations'
@@ -21,6 +20,8 @@ export const WORKSPACE_SAVED = msg('Рабочее пространство со
 export const FILE_SAVED = msg('Файл сохранён.')
 export const RECOVERY_NOT_UPDATED = msg('Не удалось обновить копию восстановления.')
 export const SAVE_WAIT = msg('Дождитесь окончания сохранения и повторите изменение.')
+// The recovery copy's own text for a commit whose reply was lost, said again where a save meets it.
+const RECOVERY_UNCONFIRMED = msg('Соединение прервано. Результат запроса пока не подтверждён.')
 
 export { WORKSPACE_TOO_LARGE }
 
@@ -121,8 +122,10 @@ function messageOf(error: unknown, fallback: string): string {
   return error instanceof Error && error.message ? error.message : fallback
 }
 
+// The flows sit below the recovery copy that commits for them, so its conflict is known by its name, as the
+// host's file errors are.
 function flowCode(error: unknown, fallback: string): string {
-  if (error instanceof WorkspaceRecoveryConflict) return 'recovery_conflict'
+  if (typeof error === 'object' && error !== null && (error as { name?: unknown }).name === 'WorkspaceRecoveryConflict') return 'recovery_conflict'
   return fileCommandCode(error) ?? fallback
 }
 

@@ -8,7 +8,7 @@ import type { FleetOptions, Project } from '../../engine/core/model'
 import { check_fleet_options, FleetSearchLimits, type FleetCandidate, type FleetSearchResult } from '../../engine/solvers/fleetOptions'
 import type { FleetSearchProgress } from '../../engine/solvers/fleetSearch'
 import type { RunWorker } from '../workers/runWorker'
-import type { Timers } from '../store/plannerState'
+import type { Timers } from '../shared/timers'
 import { create_fleet_worker, start_fleet_search, type FleetAnswer, type FleetSearchRun } from '../workers/fleetClient'
 import { FLEET_RUN } from './fleetRunTexts'
 

@@ -13,7 +13,8 @@ import { build_snapshot, type WorkspaceSnapshot } from '../../engine/workspace/s
 import type { WorkspaceFilePanel } from '../files/dialogs'
 import type { FileBinding, WorkspaceFilePort } from '../files/fileFlows'
 import type { RecoveryPort } from './recoveryPort'
-import type { HostRecoveryRecord, ReconcileTimers } from './recoveryProtocol'
+import type { Timers } from '../shared/timers'
+import type { HostRecoveryRecord } from './recoveryProtocol'
 
 export const DEFAULT_FILE_NAME = 'workspace.stowra'
 export const LEAVE_QUESTION = msg('Часть изменений не сохранена в файл. Продолжить? Локальная копия восстановления не заменяет файл.')
@@ -86,8 +87,6 @@ export interface ControllerApp {
 /** A change of the controller's state, which may also show a file panel or close it (`panel` null). */
 export type ControllerPatch = Partial<ControllerState> & { panel?: WorkspaceFilePanel | null }
 
-export interface ControllerTimers extends ReconcileTimers {}
-
 export interface ControllerDeps {
   port: RecoveryPort
   /** The host's file operations; null where the host has none, and opening or saving a file answers "unsupported". */
@@ -96,7 +95,7 @@ export interface ControllerDeps {
   app: ControllerApp
   now(): number
   randomUUID(): string
-  timers: ControllerTimers
+  timers: Timers
 }
 
 export interface Identity {

@@ -2,15 +2,15 @@
 // restores the copy at start, commits a fresh copy 450 ms after the last change (or at once for an accepted
 // edit), knows whether the workspace differs from the file last saved, unlocks an encrypted copy, and guards
 // leaving the page. It is assembled from its state (controllerState), the commit chain (recoveryChain), the
-// recovery copy's own operations (recoveryCopy) and the file flows (files/workspaceFileFlows); both host
+// recovery copy's own operations (recoveryCopy) and the file flows bound to them (workspaceFileFlows); both host
 // ports arrive with its dependencies.
 import { content_text } from '../../engine/workspace/contentDigest'
 import type { ExportResult } from '../files/fileOperations'
-import { createWorkspaceFileFlows } from '../files/workspaceFileFlows'
 import type { WorkspaceFilePanel } from '../files/dialogs'
-import { createControllerState, createLeaveGuards, type ControllerDeps } from './controllerState'
+import { createControllerState, createLeaveGuards, type ControllerDeps, type ControllerState } from './controllerState'
 import { createRecoveryChain } from './recoveryChain'
 import { createRecoveryCopy } from './recoveryCopy'
+import { createWorkspaceFileFlows } from './workspaceFileFlows'
 
 export {
   DEFAULT_FILE_NAME,
@@ -19,7 +19,6 @@ export {
   type ControllerApp,
   type ControllerDeps,
   type ControllerState,
-  type ControllerTimers,
   type Original,
   type PendingCopy,
   type RecoveryState,

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { FakeRecoveryStore } from '../../tests/support/fakeRecoveryStore'
+import type { Timers } from '../shared/timers'
 import {
   load_host_recovery,
   recovery_record_name,
@@ -8,7 +9,6 @@ import {
   WorkspaceRecoveryConflict,
   WorkspaceRecoveryUnconfirmed,
   WorkspaceRecoveryUnreadable,
-  type ReconcileTimers,
 } from './recoveryProtocol'
 import { settle } from '../../tests/support/settle'
 
@@ -17,7 +17,7 @@ const record = { fileName: 'w.stowra', savedDigest: null, savedAt: '2026-03-01T1
 // Timers that fire only when told to, so the 5 s limit is crossed on purpose.
 function manualTimers() {
   const due: (() => void)[] = []
-  const timers: ReconcileTimers = {
+  const timers: Timers = {
     setTimeout: (callback, ms) => {
       expect(ms).toBe(RECONCILE_LIMIT_MS)
       due.push(callback)

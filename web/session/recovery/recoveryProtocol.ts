@@ -3,6 +3,7 @@
 // page overwrite a copy another writer made.
 import type { RecoveryCommitRecord } from '../../host/contract/commandMap'
 import { msg } from '../../engine/i18n/messages'
+import type { Timers } from '../shared/timers'
 import type { RecoveryPort } from './recoveryPort'
 
 export const RECOVERY_CONFLICT = msg('Копия восстановления изменилась в другой вкладке. Сохраните файл и перезагрузите страницу.')
@@ -112,11 +113,6 @@ export async function load_host_recovery(port: Pick<RecoveryPort, 'read'>): Prom
   }
 }
 
-export interface ReconcileTimers {
-  setTimeout(callback: () => void, ms: number): unknown
-  clearTimeout(handle: unknown): void
-}
-
 function sameRecord(found: HostRecoveryRecord, sent: RecoveryCommitRecord, revision: number): boolean {
   return (
     found.revision === revision &&
@@ -132,7 +128,7 @@ export async function save_host_recovery(
   port: Pick<RecoveryPort, 'read' | 'commit'>,
   record: RecoveryCommitRecord,
   expectedRevision: number | null,
-  timers: ReconcileTimers,
+  timers: Timers,
 ): Promise<number> {
   let outcome
   try {
@@ -146,7 +142,7 @@ export async function save_host_recovery(
 }
 
 // The reply was lost: the commit landed only if the store now holds exactly the record sent, one revision on.
-async function reconcile(port: Pick<RecoveryPort, 'read'>, sent: RecoveryCommitRecord, revision: number, timers: ReconcileTimers): Promise<number> {
+async function reconcile(port: Pick<RecoveryPort, 'read'>, sent: RecoveryCommitRecord, revision: number, timers: Timers): Promise<number> {
   let handle: unknown
   const expired = new Promise<null>((resolve) => {
     handle = timers.setTimeout(() => resolve(null), RECONCILE_LIMIT_MS)

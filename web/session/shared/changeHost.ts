@@ -5,6 +5,12 @@ import type { Plan, Project } from '../../engine/core/model'
 import type { Workspace } from '../../engine/workspace/workspaceRecord'
 import type { UndoEntry } from './undoStack'
 
+/** The cargo catalogue a change brings along with its project. */
+export interface CatalogChange {
+  catalog: Workspace['catalog']
+  catalogIdentity?: Workspace['catalogIdentity']
+}
+
 export interface ChangeHost {
   /** The last adopted workspace (the synchronous mirror), read afresh on every call. */
   workspace(): Workspace

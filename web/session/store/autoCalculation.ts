@@ -3,7 +3,8 @@
 // cargo and no plan is calculated once the controller is ready.
 import { open_dialog_of } from './dialogs'
 import { EXPERIENCE_STORAGE_KEY, resolve_experience } from './experience'
-import { activeOf, type PlannerDeps } from './plannerState'
+import { activeOf } from '../shared/activeProject'
+import type { PlannerDeps } from './plannerState'
 import type { StoreCore } from './storeCore'
 
 export const AUTO_CALCULATION_DELAY_MS = 350

@@ -7,7 +7,7 @@ import { create_table_import, IDLE_TABLE_IMPORT, type TableImportState, type Tab
 import type { FleetFlow } from '../fleet/fleetFlow'
 import { create_fleet_search, IDLE_FLEET_SEARCH, type FleetSearchState } from '../fleet/fleetSearchRun'
 import { create_pallet_runs, IDLE_PALLET_RUN, type PalletRunState } from '../pallets/palletRuns'
-import { activeOf } from './plannerState'
+import { activeOf } from '../shared/activeProject'
 import type { StoreCore } from './storeCore'
 
 export interface DialogRunStates {

@@ -2,7 +2,8 @@
 import { msg } from '../../engine/i18n/messages'
 import { restore_version, set_history_anchor, type LayoutHistory } from '../../engine/workspace'
 import type { CommitPipeline } from './pipeline'
-import { activeOf, type CommitRequest } from './plannerState'
+import { activeOf } from '../shared/activeProject'
+import type { CommitRequest } from './plannerState'
 import type { StoreCore } from './storeCore'
 import { push_undo, undo_entry } from '../shared/undoStack'
 

@@ -1,5 +1,5 @@
 // The one transient notice of the page: a new text replaces the shown one and goes after NOTICE_MS.
-import type { Timers } from './plannerState'
+import type { Timers } from '../shared/timers'
 
 export const NOTICE_MS = 4200
 

@@ -14,6 +14,8 @@ import type { DocumentImportState } from '../documentImport/documentImportSessio
 import type { DialogRunStates, DialogWorkers } from './dialogRuns'
 import type { ExperienceDecision } from './experience'
 import type { Notice } from './notices'
+import type { CatalogChange } from '../shared/changeHost'
+import type { Timers } from '../shared/timers'
 import type { UndoStack } from '../shared/undoStack'
 import type { ViewState } from './view'
 import type { CloudDeps, CloudState } from '../cloud/cloudSlice'
@@ -26,7 +28,7 @@ export interface CommitRequest {
   plan?: Plan
   reason: string
   restoredFrom?: string
-  catalog?: { catalog: Workspace['catalog']; catalogIdentity?: Workspace['catalogIdentity'] }
+  catalog?: CatalogChange
 }
 
 /** Builds the calculation runs over the store's host; created once, after the store is complete. */
@@ -70,11 +72,6 @@ export interface PlannerState extends DialogRunStates {
   documentImport: DocumentImportState
 }
 
-export interface Timers {
-  setTimeout(callback: () => void, ms: number): unknown
-  clearTimeout(handle: unknown): void
-}
-
 export interface LanguagePort {
   current(): LanguageCode
   /** Loads the dictionary of a language without switching to it. */
@@ -109,8 +106,4 @@ export interface PlannerDeps {
   shellActions?: ShellActions
   /** The report modules; without them no PDF is made. */
   reports?: ReportPort | null
-}
-
-export function activeOf(workspace: Workspace): Project {
-  return workspace.projects.find((p) => p.id === workspace.activeId) ?? workspace.projects[0]!
 }

@@ -13,7 +13,7 @@ import type { ChangeHost } from '../shared/changeHost'
 import { push_undo } from '../shared/undoStack'
 import { create_transport } from '../transport/transportEdits'
 import type { CommitPipeline } from './pipeline'
-import { activeOf } from './plannerState'
+import { activeOf } from '../shared/activeProject'
 import type { StoreCore } from './storeCore'
 import type { ViewIntents } from './view'
 

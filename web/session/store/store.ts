@@ -21,7 +21,8 @@ import { initial_workspace } from './initialWorkspace'
 import { createNotices } from './notices'
 import { observable } from './observable'
 import { createCommitPipeline } from './pipeline'
-import { activeOf, type PlannerDeps, type PlannerState } from './plannerState'
+import { activeOf } from '../shared/activeProject'
+import type { PlannerDeps, PlannerState } from './plannerState'
 import { createProjectSwitches } from './projects'
 import { calculationHost, createRooms, type Rooms } from './rooms'
 import type { StoreCore } from './storeCore'
@@ -38,7 +39,7 @@ export { CHANGED_IN_ANOTHER_TAB, HISTORY_NOT_SAVED, LAYOUT_REJECTED, ORIGINAL_ST
 export { ANCHOR_SAVED, VERSION_RESTORED } from './historyVersions'
 export { NOTICE_MS, type Notice } from './notices'
 export { AUTO_CALCULATION_DELAY_MS } from './autoCalculation'
-export type { CalculationsFactory, CommitRequest, LanguagePort, PlannerDeps, PlannerState, StorageError, Timers } from './plannerState'
+export type { CalculationsFactory, CommitRequest, LanguagePort, PlannerDeps, PlannerState, StorageError } from './plannerState'
 export type { CargoDialog, PlannerDialog, ShapeFilter, ShownStep, ViewState } from './view'
 
 function defaultPreferences(language: LanguageCode): Preferences {
@@ -161,7 +162,23 @@ export function createPlannerStore(deps: PlannerDeps) {
     },
   })
 
-  const cloud = createCloudSlice(core, deps.cloud ?? null, view.open_dialog, cell.subscribe)
+  const cloud = createCloudSlice(
+    {
+      state: () => state().cloud,
+      publish: (cloud) => update({ cloud }),
+      can_edit: core.can_edit,
+      controller,
+      workspaceRevision: () => ({ ready: state().recovery.loaded && !state().recovery.busy, revision: state().recovery.generation }),
+      conversations: () => state().ai.conversations,
+      notify: (text) => notices.notify(text),
+      openDialog: view.open_dialog,
+      subscribe: cell.subscribe,
+      now: () => deps.now(),
+      randomUUID: () => deps.randomUUID(),
+      timers: deps.timers,
+    },
+    deps.cloud ?? null,
+  )
   update({ cloud: cloud.initial() })
   cloud.attach()
 
@@ -173,10 +190,19 @@ export function createPlannerStore(deps: PlannerDeps) {
 
   // The AI features live as long as the store: a request keeps running while its dialog is closed.
   const aiPorts = deps.ai ?? null
-  const aiKey = createAiKey({ core, port: aiPorts?.key ?? null, beforeRemove: () => assistant.stop() })
+  const aiKey = createAiKey({
+    state: () => state().aiKey,
+    publish: (aiKey) => update({ aiKey }),
+    updateApplying: () => state().updateApplying,
+    port: aiPorts?.key ?? null,
+    beforeRemove: () => assistant.stop(),
+  })
   const conversationCell = { getState: state, setConversations: ai.setConversations, setAiSettings: ai.setAiSettings }
   const assistant = createAssistantSession({
-    core,
+    state: () => state().assistant,
+    publish: (assistant) => update({ assistant }),
+    workspace: () => mirror,
+    now: () => deps.now(),
     cell: conversationCell,
     subscribe: cell.subscribe,
     keyConfigured: aiKey.configured,
@@ -184,9 +210,17 @@ export function createPlannerStore(deps: PlannerDeps) {
     accept: rooms.accept_ai_proposal,
   })
   const documentImport = createDocumentImport({
-    core,
+    state: () => state().documentImport,
+    publish: (documentImport) => update({ documentImport }),
     subscribe: cell.subscribe,
+    workspace: () => mirror,
+    workspaceEpoch: () => state().workspaceEpoch,
+    can_edit: core.can_edit,
+    language: () => state().preferences.language,
+    aiSettings: () => state().ai.settings,
     edit_project: pipeline.edit_project,
+    calculate_plan: (project) => calculations!.calculate_plan(project),
+    notify: (text) => notices.notify(text),
     keyConfigured: aiKey.configured,
     ports: aiPorts,
     dialog: { open: () => open_dialog_of(state().view, 'document-import') !== null, close: () => view.close_dialog_of('document-import') },

@@ -4,9 +4,9 @@ import { content_digest } from '../../engine/workspace/contentDigest'
 import type { WorkspaceSnapshot } from '../../engine/workspace/snapshot'
 import type { DecodedWorkspaceFile, KeySettlement, StagedKey } from '../../engine/workspace/codec'
 import { importedKeyNotice } from '../../host/services/keyNotices'
-import type { ControllerCell, ControllerDeps, ControllerPatch } from '../recovery/controllerState'
-import type { RecoveryChain } from '../recovery/recoveryChain'
-import { createFileFlows, WORKSPACE_OPENED, type FileBinding, type FlowCore } from './fileFlows'
+import { createFileFlows, WORKSPACE_OPENED, type FileBinding, type FlowCore } from '../files/fileFlows'
+import type { ControllerCell, ControllerDeps, ControllerPatch } from './controllerState'
+import type { RecoveryChain } from './recoveryChain'
 
 export interface WorkspaceFileFlowsParts {
   cell: ControllerCell
