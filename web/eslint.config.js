@@ -9,13 +9,18 @@
 //   io          engine/io: cargo tables and project files
 //   contract    host/contract: the host's records, command map, event names, cloud routes
 //   host        host/bridge and host/services: the bridge, its install, and the services over it
-//   session     session/: the store, runs and edits, recovery, file flows, workers
+//   session     session/: the store and the rooms it assembles (see `rooms` below)
 //   kit         ui/kit: the UI kit and the React access to the store
 //   ui          ui/<room>: the panels and dialogs, one room per feature; a room imports only itself and the kit
 //   frame       frame/: the root, the page composition and the desktop wiring
 //   boot        boot/: the page's entry
 // tooling/ holds the build's plugins. A file in any other folder is an error. Tests and test helpers may import
 // anything; product code never imports them.
+//
+// Inside session/ each folder is a room, and a room imports only itself and the rooms its row names, which
+// must all stand in rows above it: so the rooms can never import each other in a circle. The store assembles
+// them; workers and shared (the rooms' common port types) import no room, and the command table, last, runs
+// on the assembled store.
 import boundaries from 'eslint-plugin-boundaries'
 import reactHooks from 'eslint-plugin-react-hooks'
 import tseslint from 'typescript-eslint'
@@ -37,6 +42,38 @@ const folders = [
 ]
 const layers = folders.map(([layer]) => layer)
 
+const rooms = [
+  ['workers', []],
+  ['shared', []],
+  ['usage', []],
+  ['files', []],
+  ['recovery', ['files', 'shared']],
+  ['calculation', ['shared', 'workers']],
+  ['cargo', []],
+  ['plan', []],
+  ['transport', ['shared']],
+  ['pallets', ['shared', 'workers']],
+  ['securing', ['shared']],
+  ['editor', ['recovery', 'shared']],
+  ['fleet', ['recovery', 'shared', 'workers']],
+  ['cargoImport', ['workers']],
+  ['aiKey', ['workers']],
+  ['assistant', ['aiKey', 'recovery', 'shared', 'workers']],
+  ['documentImport', ['aiKey', 'assistant', 'shared']],
+  ['cloudSync', []],
+  ['cloudShare', []],
+  ['cloudCopies', ['cloudSync']],
+  ['cloud', ['cloudCopies', 'cloudShare', 'cloudSync', 'recovery', 'shared']],
+  ['exports', ['files', 'shared', 'usage']],
+]
+rooms.push(['store', rooms.map(([room]) => room)])
+// The command table runs its commands on the assembled store, so it stands above it.
+rooms.push(['commands', ['cloud', 'exports', 'shared', 'store']])
+rooms.forEach(([room, below], at) => {
+  const above = below.filter((name) => !rooms.slice(0, at).some(([earlier]) => earlier === name))
+  if (above.length > 0) throw new Error(`session/${room} may import only rooms listed before it, not ${above.join(', ')}`)
+})
+
 export default tseslint.config(
   { ignores: ['dist/**', 'node_modules/**', 'vite.config.ts', 'eslint.config.js'] },
   {
@@ -51,8 +88,13 @@ export default tseslint.config(
         { type: 'test', mode: 'file', pattern: ['*.test.ts', '*.test.tsx'] },
         // The build's own plugins (fonts, manuals): only the build and tests use them.
         { type: 'tooling', pattern: 'tooling' },
-        // A ui room is the first folder under ui/: it may import itself and the kit, no other room.
-        ...folders.flatMap(([type, patterns]) => patterns.map((pattern) => (type === 'ui' ? { type, pattern, capture: ['room'] } : { type, pattern }))),
+        // A ui room is the first folder under ui/, a session room the first under session/: a room may import
+        // itself and what its layer's rule allows, no other room.
+        ...folders.flatMap(([type, patterns]) =>
+          patterns.map((pattern) =>
+            type === 'ui' ? { type, pattern, capture: ['room'] } : type === 'session' ? { type, pattern: 'session/*', capture: ['room'] } : { type, pattern },
+          ),
+        ),
       ],
     },
     rules: {
@@ -62,11 +104,16 @@ export default tseslint.config(
         'error',
         {
           default: 'disallow',
-          message: 'A {{ from.element.type }} module may not import from {{ to.element.type }}: layers import only downwards, and a ui room (ui/<room>/) imports only itself and the kit.',
+          message:
+            '{{ from.element.type }}{{#if from.element.captured.room}}/{{ from.element.captured.room }}{{/if}} may not import from {{ to.element.type }}{{#if to.element.captured.room}}/{{ to.element.captured.room }}{{/if}}: layers import only downwards, a ui room (ui/<room>/) imports only itself and the kit, and a session room (session/<room>/) only itself and the rooms its row names.',
           policies: [
             ...layers.map((layer, at) => ({
               from: { element: { type: layer } },
-              allow: { to: { element: { types: layer === 'ui' ? layers.slice(0, at) : layers.slice(0, at + 1) } } },
+              allow: { to: { element: { types: layer === 'ui' || layer === 'session' ? layers.slice(0, at) : layers.slice(0, at + 1) } } },
+            })),
+            ...rooms.map(([room, below]) => ({
+              from: { element: { type: 'session', captured: { room } } },
+              allow: { to: { element: { type: 'session', captured: { room: [room, ...below] } } } },
             })),
             { from: { element: { type: 'ui' } }, allow: { to: { element: { type: 'ui', captured: { room: '{{ from.element.captured.room }}' } } } } },
             { from: { element: { type: 'test' } }, allow: { to: { element: { types: [...layers, 'test', 'tooling'] } } } },

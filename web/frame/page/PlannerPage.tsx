@@ -3,7 +3,7 @@
 import { useMemo } from 'react'
 import { Settings2 } from 'lucide-react'
 import { t } from '../../engine/i18n'
-import type { UsageTracker } from '../../session/usageTracker'
+import type { UsageTracker } from '../../session/usage/usageTracker'
 import { RunDialogs } from '../../ui/checks/RunDialogs'
 import { ExportMenuConnector } from '../../ui/exports/ExportMenuConnector'
 import { ResultExportsConnector } from '../../ui/exports/ResultExportsConnector'

@@ -5,7 +5,7 @@ import { fill } from '../../engine/core/messages'
 import { new_cargo_row } from '../../engine/core/records'
 import { validate_project } from '../../engine/core/validate'
 import { msg } from '../../engine/i18n/messages'
-import type { CargoDialog } from '../store/view'
+import type { CargoDialog } from './dialogs'
 import { add_template, catalogue_full_notice } from './catalogueActions'
 import { copied_row, reorder_rows, swap_rows } from './rowEdits'
 

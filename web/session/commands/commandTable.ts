@@ -6,7 +6,7 @@ import { msg } from '../../engine/i18n/messages'
 import type { PlannerStore } from '../store/store'
 import { commandState } from './commandState'
 import { start_new_project } from './newProject'
-import { report_allowed } from './reportRule'
+import { report_allowed } from '../exports/reportRule'
 
 export const menuCommands = ['new', 'open', 'save', 'saveAs', 'exportPdf', 'undo', 'redo', 'settings', 'help', 'about', 'signIn', 'signOut'] as const
 export type MenuCommand = (typeof menuCommands)[number]

@@ -6,7 +6,7 @@ import { testStore } from '../../tests/support/testStore'
 import { project, row } from '../../tests/planner/fixtures'
 import type { WorkspaceFilePort } from '../files/fileFlows'
 import type { PlannerStore } from '../store/store'
-import { createUsageTracker } from '../usageTracker'
+import { createUsageTracker } from '../usage/usageTracker'
 import type { ReportPort } from './exportsSlice'
 import type { ReportKind, ReportRequest } from './reportExports'
 

@@ -11,11 +11,12 @@ import { project_file_blob, project_file_name } from '../../engine/io/projectFil
 import { report_branding } from '../../engine/workspace/companyProfile'
 import { GENERAL_ERROR } from '../../host/services/errorMessage'
 import { operationNotice, type OperationOutcome } from '../../host/services/outcomes'
-import { export_blob as export_blob_through, export_file as export_file_through } from '../files/exportOutcome'
+import type { Workspace } from '../../engine/workspace'
+import type { LanguageCode } from '../../engine/i18n'
+import { export_blob as export_blob_through, export_file as export_file_through, type BlobExporter } from '../files/exportOutcome'
 import type { PdfDocument } from '../files/fileOperations'
 import { activeOf } from '../shared/activeProject'
-import type { StoreCore } from '../store/storeCore'
-import type { UsageTracker } from '../usageTracker'
+import type { UsageTracker } from '../usage/usageTracker'
 import { document_language_patch, type DocumentLanguageField } from './documentLanguages'
 import { run_file_export, run_report_export, type ExportProgress, type ExportResult, type ReportDelivery, type ReportKind, type ReportRenderer } from './reportExports'
 
@@ -36,24 +37,44 @@ export interface ExportsState {
 
 export const IDLE_EXPORTS: ExportsState = { progress: null, languageSaving: false }
 
+/** What the exports read and change of the store, as the store hands it to them. */
+export interface ExportsStore {
+  /** The exports' slice, read afresh and replaced as a whole. */
+  state(): ExportsState
+  publish(state: ExportsState): void
+  /** The last adopted workspace (the synchronous mirror). */
+  workspace(): Workspace
+  language(): LanguageCode
+  /** A report is being made; the flag other surfaces read to hold their own exports back. */
+  exporting(): boolean
+  setExporting(running: boolean): void
+  /** A calculation or a search runs. */
+  plannerBusy(): boolean
+  can_edit(): boolean
+  now(): number
+  notify(text: string, params?: Record<string, string | number>): void
+  /** The workspace controller's file port. */
+  files: BlobExporter
+}
+
 export interface ExportsDeps {
-  core: StoreCore
+  core: ExportsStore
   reports: ReportPort | null
   /** Stores the project without a history entry; the plan stays. */
   persist_project: (project: Project) => Promise<boolean>
 }
 
 export function createExports({ core, reports, persist_project }: ExportsDeps) {
-  const exportsState = () => core.state().exports
-  const setExports = (patch: Partial<ExportsState>) => core.update({ exports: { ...exportsState(), ...patch } })
-  const active = () => activeOf(core.mirror())
+  const exportsState = () => core.state()
+  const setExports = (patch: Partial<ExportsState>) => core.publish({ ...exportsState(), ...patch })
+  const active = () => activeOf(core.workspace())
   // The export surfaces shown now, the latest last; each brings the usage tracker of its page.
   const shown: { tracker: UsageTracker | null }[] = []
 
   const notify = (text: string) => core.notify(text)
 
-  const export_blob = (blob: Blob, fileName: string) => export_blob_through(core.controller, blob, fileName)
-  const export_file = (file: ExportFile) => export_file_through(core.controller, file)
+  const export_blob = (blob: Blob, fileName: string) => export_blob_through(core.files, blob, fileName)
+  const export_file = (file: ExportFile) => export_file_through(core.files, file)
 
   const deliver: ReportDelivery = async (document, fileName) => {
     const outcome = await export_file({ fileName, mediaType: 'application/pdf', data: new Uint8Array(document.output('arraybuffer')) })
@@ -64,25 +85,24 @@ export function createExports({ core, reports, persist_project }: ExportsDeps) {
   function export_report(kind: ReportKind): Promise<ExportResult> {
     const tracker = shown.at(-1)?.tracker ?? null
     const project = active()
-    const plan = core.mirror().plans[project.id]
-    const state = core.state()
+    const plan = core.workspace().plans[project.id]
     return run_report_export(
       kind,
       {
         project,
         currentPlan: plan_is_current(project, plan) ? plan : undefined,
-        uiLanguage: state.preferences.language,
-        branding: report_branding(core.mirror().branding),
-        exporting: state.reportExporting,
-        languageSaving: state.exports.languageSaving,
-        plannerBusy: state.runs.busy,
+        uiLanguage: core.language(),
+        branding: report_branding(core.workspace().branding),
+        exporting: core.exporting(),
+        languageSaving: exportsState().languageSaving,
+        plannerBusy: core.plannerBusy(),
       },
       {
         loadReport: async (which) => (reports ? reports.load(which, deliver) : null),
         notify: (text, params) => core.notify(text, params),
         usage: (name) => tracker?.emit(name),
         pdfSucceeded: () => tracker?.handleFor(project.id)?.pdfSucceeded(),
-        setExporting: (running) => core.update({ reportExporting: running }),
+        setExporting: (running) => core.setExporting(running),
         setProgress: (progress) => setExports({ progress }),
       },
     )
@@ -106,7 +126,7 @@ export function createExports({ core, reports, persist_project }: ExportsDeps) {
     async save_document_language(which: DocumentLanguageField, value: string): Promise<void> {
       if (exportsState().languageSaving || !core.can_edit()) return
       const project = active()
-      const patch = document_language_patch(project, which, value, LANGUAGES.map((l) => l.code), new Date(core.deps.now()))
+      const patch = document_language_patch(project, which, value, LANGUAGES.map((l) => l.code), new Date(core.now()))
       if (!patch) return
       setExports({ languageSaving: true })
       try {
@@ -118,7 +138,7 @@ export function createExports({ core, reports, persist_project }: ExportsDeps) {
     },
     /** The active project with its current plan and history, as a project file. */
     export_project(): Promise<OperationOutcome> {
-      const workspace = core.mirror()
+      const workspace = core.workspace()
       const project = active()
       let blob: Blob
       try {

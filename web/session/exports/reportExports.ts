@@ -5,7 +5,7 @@ import type { Plan, Project } from '../../engine/core/model'
 import { document_language } from '../../engine/core/records'
 import type { LanguageCode } from '../../engine/i18n/languages'
 import { operationNotice, type OperationOutcome } from '../../host/services/outcomes'
-import { report_allowed } from '../commands/reportRule'
+import { report_allowed } from './reportRule'
 import type { PdfDocument } from '../files/fileOperations'
 import { EXPORT_RESULTS } from './exportTexts'
 

@@ -235,7 +235,23 @@ export function createPlannerStore(deps: PlannerDeps) {
   // The guarded open (it asks about unsaved changes first) belongs to the workspace files: it registers
   // while it is shown, and the menu's "Open…" asks for it here.
   const workspaceOpen = pageAction()
-  const exports = createExports({ core, reports: deps.reports ?? null, persist_project: pipeline.persist_project })
+  const exports = createExports({
+    core: {
+      state: () => state().exports,
+      publish: (exports) => update({ exports }),
+      workspace: () => mirror,
+      language: () => state().preferences.language,
+      exporting: () => state().reportExporting,
+      setExporting: (running) => update({ reportExporting: running }),
+      plannerBusy: () => state().runs.busy,
+      can_edit: core.can_edit,
+      now: () => deps.now(),
+      notify: (text, params) => notices.notify(text, params),
+      files: controller,
+    },
+    reports: deps.reports ?? null,
+    persist_project: pipeline.persist_project,
+  })
 
   controller.subscribe(experience.onControllerChange)
 

@@ -1,6 +1,6 @@
 // The full experience's export menu of the active project.
 import { plan_is_current } from '../../engine/core/fingerprint'
-import type { UsageTracker } from '../../session/usageTracker'
+import type { UsageTracker } from '../../session/usage/usageTracker'
 import { useActivePlan, useActiveProject } from '../kit/selectors'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { DocumentLanguagesConnector } from './DocumentLanguagesConnector'

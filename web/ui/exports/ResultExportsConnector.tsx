@@ -1,7 +1,7 @@
 // The result card's exports of the active project.
 import { useLanguage } from '../kit/useLanguage'
 import { plan_display_status } from '../../session/calculation'
-import type { UsageTracker } from '../../session/usageTracker'
+import type { UsageTracker } from '../../session/usage/usageTracker'
 import { useActivePlan, useActiveProject } from '../kit/selectors'
 import { usePlanner } from '../kit/usePlanner'
 import { document_label } from './documentLabel'

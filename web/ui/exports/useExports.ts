@@ -2,7 +2,7 @@
 // surface says while it is shown, with the page's usage tracker, so the native menu's "Export PDF" follows it.
 import { useEffect, useMemo } from 'react'
 import type { ReportKind } from '../../session/exports/reportExports'
-import type { UsageTracker } from '../../session/usageTracker'
+import type { UsageTracker } from '../../session/usage/usageTracker'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 
 export function useExports(tracker: UsageTracker | null) {
