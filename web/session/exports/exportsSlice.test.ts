@@ -97,7 +97,17 @@ describe('the exports of the store', () => {
 
   it.each([
     { name: 'the project file', run: (s: PlannerStore) => s.exports.export_project(), file: { name: 'PO-7-project.json', type: 'application/json' } },
+    {
+      name: 'a project named from the projects list',
+      run: (s: PlannerStore) => s.exports.export_project(project([row('b')], { reference: 'PO-8' })),
+      file: { name: 'PO-8-project.json', type: 'application/json' },
+    },
     { name: 'the cargo list', run: (s: PlannerStore) => s.exports.export_cargo_csv(), file: { name: expect.stringMatching(/\.csv$/), type: expect.stringMatching(/^text\/csv/) } },
+    {
+      name: 'a finished file',
+      run: (s: PlannerStore) => s.exports.export_file({ fileName: 'template.csv', mediaType: 'text/csv', data: new Uint8Array([65]) }),
+      file: { name: 'template.csv', type: 'text/csv' },
+    },
   ])('exports $name through the export dialog; a cancelled dialog shows nothing', async ({ run, file }) => {
     const saved = exportDialog()
     const { store, notices } = await storeWith({ filePort: saved.port })

@@ -136,10 +136,9 @@ export function createExports({ core, reports, persist_project }: ExportsDeps) {
         setExports({ languageSaving: false })
       }
     },
-    /** The active project with its current plan and history, as a project file. */
-    export_project(): Promise<OperationOutcome> {
+    /** A project (the active one unless named) with its current plan and history, as a project file. */
+    export_project(project: Project = active()): Promise<OperationOutcome> {
       const workspace = core.workspace()
-      const project = active()
       let blob: Blob
       try {
         blob = project_file_blob(project, workspace.plans[project.id], workspace.histories?.[project.id])
@@ -148,6 +147,10 @@ export function createExports({ core, reports, persist_project }: ExportsDeps) {
         return Promise.resolve({ status: 'error', code: 'internal' })
       }
       return run_file_export(() => export_blob(blob, project_file_name(project)), notify)
+    },
+    /** A finished file (a cargo table, a template) through the file port, its outcome shown as a notice. */
+    export_file(file: ExportFile): Promise<OperationOutcome> {
+      return run_file_export(() => export_file(file), notify)
     },
     export_cargo_csv(): Promise<OperationOutcome> {
       return run_file_export(() => export_file(export_cargo_csv(active().cargo)), notify)

@@ -3,10 +3,9 @@
 import { useMemo } from 'react'
 import type { Project } from '../../engine/core/model'
 import type { ExportFile } from '../../engine/io/cargoCsv'
-import { import_project_json, project_file_blob, project_file_name } from '../../engine/io/projectFile'
-import { GENERAL_ERROR } from '../../host/services/errorMessage'
-import { operationNotice, type OperationOutcome } from '../../host/services/outcomes'
-import { export_blob, export_file } from '../../session/files/exportOutcome'
+import { import_project_json } from '../../engine/io/projectFile'
+import type { OperationOutcome } from '../../host/services/outcomes'
+import { export_file } from '../../session/files/exportOutcome'
 import { WORKSPACE_CHANGED } from '../../session/recovery/recoveryController'
 import type { PlannerStore } from '../../session/store/store'
 import { usePlannerStore } from './usePlanner'
@@ -24,14 +23,8 @@ export interface ProjectFiles {
   exportFile(file: ExportFile): Promise<OperationOutcome>
 }
 
-/** Every export, a project's or a finished file's, goes through one outcome and one notice. */
+/** Every export, a project's or a finished file's, goes through the exports' one outcome and one notice. */
 function project_files(store: PlannerStore): ProjectFiles {
-  const exportBlob = (blob: Blob, name: string) => export_blob(store.controller, blob, name)
-  const notifyExport = (outcome: OperationOutcome) => {
-    const notice = operationNotice('exportFile', outcome)
-    if (notice.message) store.notify(notice.message)
-  }
-  const exportFile = (file: ExportFile) => export_file(store.controller, file)
   return {
     async importProject(file) {
       const epoch = store.getState().workspaceEpoch
@@ -39,19 +32,9 @@ function project_files(store: PlannerStore): ProjectFiles {
       if (store.getState().workspaceEpoch !== epoch) return { ok: false, message: WORKSPACE_CHANGED }
       return (await store.add_project(imported.project, imported.plan, imported.history)) ? { ok: true } : { ok: false }
     },
-    downloadProject(project) {
-      const workspace = store.getWorkspace()
-      let blob: Blob
-      try {
-        blob = project_file_blob(project, workspace.plans[project.id], workspace.histories?.[project.id])
-      } catch (error) {
-        store.notify(error instanceof Error && error.message ? error.message : GENERAL_ERROR)
-        return
-      }
-      void exportBlob(blob, project_file_name(project)).then(notifyExport)
-    },
-    download: (file) => void exportFile(file).then(notifyExport),
-    exportFile,
+    downloadProject: (project) => void store.exports.export_project(project),
+    download: (file) => void store.exports.export_file(file),
+    exportFile: (file) => export_file(store.controller, file),
   }
 }
 
