@@ -121,6 +121,15 @@ describe('fleet selection', () => {
     expect(host.notices).toEqual([DATA_CHANGED])
   })
 
+  it('says nothing of a change once the dialog was closed from elsewhere, as an accepted proposal closes it', () => {
+    const { host, fleet } = setup()
+    expect(fleet.open_fleet_search()).toBe(true)
+    host.close_fleet_dialog()
+    host.storePlan(host.workspace().plans.p1)
+    fleet.check_fleet_dialog()
+    expect(host.notices).toEqual([])
+  })
+
   it('refuses a search start while saving, or for a project that is no longer the one shown', () => {
     const { host, fleet } = setup()
     const shown = host.activeProject()!

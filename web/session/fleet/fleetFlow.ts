@@ -78,9 +78,11 @@ export interface FleetHost extends ChangeHost {
   /** Ends every run and clears what the runs show. */
   stop_runs(): void
   stop_playback(): void
-  /** Opens or closes the fleet selection dialog. */
+  /** Opens or closes the fleet selection dialog, and whether it is open: the one dialog register says, so a
+   * dialog closed from elsewhere (an accepted proposal, a new project) is closed for the flow too. */
   open_fleet_dialog(): void
   close_fleet_dialog(): void
+  fleet_dialog_open(): boolean
   /** An applied fleet is shown from its first container, every step, no unit selected. */
   show_applied_fleet(): void
   /** Wall clock in milliseconds, for `updatedAt`. */
@@ -90,7 +92,6 @@ export interface FleetHost extends ChangeHost {
 /** The fleet dialog's life on the store's side. */
 export class FleetFlow {
   private snapshot: FleetSearchSnapshot | null = null
-  private open = false
   // A chosen fleet is being committed: a second apply is refused and the dialog is not closed meanwhile.
   private committing = false
 
@@ -126,7 +127,6 @@ export class FleetFlow {
     }
     host.stop_runs()
     host.stop_playback()
-    this.open = true
     host.open_fleet_dialog()
     return true
   }
@@ -144,14 +144,13 @@ export class FleetFlow {
 
   /** Called after every adopted change: a dialog whose snapshot no longer matches closes. */
   check_fleet_dialog(): void {
-    if (!this.open || this.committing) return
+    if (!this.host.fleet_dialog_open() || this.committing) return
     if (snapshot_matches(this.host, this.snapshot)) return
     this.close_fleet_search()
     this.host.notify(DATA_CHANGED)
   }
 
   close_fleet_search(): void {
-    this.open = false
     this.snapshot = null
     this.host.close_fleet_dialog()
   }

@@ -7,6 +7,7 @@ import { accept_ai_proposal, type AiCandidate } from '../assistant/aiProposal'
 import type { Calculation, CalculationHost } from '../calculation'
 import { create_editor } from '../editor/editorEdits'
 import { FleetFlow } from '../fleet/fleetFlow'
+import { open_dialog_of } from './dialogs'
 import { create_pallet_edits } from '../pallets/palletEdits'
 import { create_securing } from '../securing/securingEdits'
 import type { ChangeHost } from '../shared/changeHost'
@@ -88,6 +89,7 @@ export function createRooms(core: StoreCore, pipeline: CommitPipeline, view: Vie
     stop_playback: effects.stop_playback,
     open_fleet_dialog: () => view.open_dialog({ kind: 'fleet' }),
     close_fleet_dialog: () => view.close_dialog_of('fleet'),
+    fleet_dialog_open: () => open_dialog_of(core.state().view, 'fleet') !== null,
     show_applied_fleet(): void {
       effects.show_container(0)
       effects.show_all_steps()

@@ -115,6 +115,7 @@ export class FakeHost implements CalculationHost, EditorHost, FleetHost, Transpo
   fleetDialog = false
   open_fleet_dialog = () => void (this.fleetDialog = true)
   close_fleet_dialog = () => void (this.fleetDialog = false)
+  fleet_dialog_open = () => this.fleetDialog
   usage_event = () => {}
   now = () => Date.UTC(2026, 0, 2)
 
