@@ -110,11 +110,23 @@ describe('order dialog', () => {
   })
 })
 
+/** Sheet XML of `count` rows of one cell each, built in pieces: one string of them all takes seconds longer. */
+function oneCellRows(count) {
+  const parts = [Buffer.from('<?xml version="1.0"?><worksheet><sheetData>')]
+  for (let start = 1; start <= count; start += 10_000) {
+    let rows = ''
+    for (let i = start; i < Math.min(start + 10_000, count + 1); i++) rows += `<row r="${i}"><c r="A${i}"><v>1</v></c></row>`
+    parts.push(Buffer.from(rows))
+  }
+  parts.push(Buffer.from('</sheetData></worksheet>'))
+  return Buffer.concat(parts)
+}
+
 /** A one-entry zip of a sheet part, enough for the page's checks, which refuse it before any library reads it. */
-function sheetArchive(xml) {
+function sheetArchive(data) {
   const name = Buffer.from('xl/worksheets/sheet1.xml')
-  const data = Buffer.from(xml)
-  const packed = deflateRawSync(data)
+  // The fastest level: the entry's unpacked size is what the checks weigh, and it packs under 10 MB still.
+  const packed = deflateRawSync(data, { level: 1 })
   const local = Buffer.alloc(30)
   local.writeUInt32LE(0x04034b50, 0)
   local.writeUInt16LE(20, 4)
@@ -150,8 +162,7 @@ describe('import dialog', () => {
     })
     await page.getByRole('button', { name: 'Import', exact: true }).click()
     const dialog = page.getByRole('dialog', { name: 'Import cargo' })
-    const rows = Array.from({ length: 1_900_000 }, (_, i) => `<row r="${i + 1}"><c r="A${i + 1}"><v>1</v></c></row>`).join('')
-    const workbook = sheetArchive(`<?xml version="1.0"?><worksheet><sheetData>${rows}</sheetData></worksheet>`)
+    const workbook = sheetArchive(oneCellRows(1_900_000))
     assert.ok(workbook.length < 10_000_000)
     // A file on disk, as a user picks it: a buffer would be decoded by the test driver on the page's thread.
     const path = join(shots, 'huge.xlsx')

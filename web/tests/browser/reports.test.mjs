@@ -119,9 +119,12 @@ describe('loading instructions in Chromium', { skip: process.argv.includes('--an
   })
 
   it('the same plan gives the same plan code', async () => {
-    const a = await report('demo', 'instructions')
-    const b = await report('demo', 'instructions')
-    assert.equal(PLAN_CODE.exec(a.text)?.[1], PLAN_CODE.exec(b.text)?.[1])
+    // A plan with placed and unplaced units holds all the code is made of, drawn in a tenth of the demo's time.
+    const a = await report('unplaced', 'instructions')
+    const b = await report('unplaced', 'instructions')
+    const code = PLAN_CODE.exec(a.text)?.[1]
+    assert.ok(code)
+    assert.equal(PLAN_CODE.exec(b.text)?.[1], code)
   })
 
   it('a project without a reference is saved and footed as Stowra', async () => {

@@ -35,7 +35,7 @@
 // A suite that needs a page of its own (a fixture built from its own entry)
 // can instead be a node:test file named <topic>.test.mjs with its fixture in
 // fixtures/<topic>/ (opened through fixtureSuite in fixture_suite.mjs); the runner runs those
-// with `node --test` after its own tests.
+// as node:test files (run_suites.mjs) beside its own tests.
 //
 // Usage: node tests/browser/run.mjs [--page DIR] [name filter]. It builds the page (unless --page
 // names a folder that holds it built) and the fixture pages into temporary folders, once each, and
@@ -87,8 +87,14 @@ async function loadTests() {
     const module = await import(join(here, file))
     for (const test of module.default) tests.push({ ...test, name: `${file.replace('.browser.mjs', '')}: ${test.name}` })
   }
-  return tests.filter((t) => t.name.includes(filter))
+  return longestFirst(tests.filter((t) => t.name.includes(filter)), (t) => durations.page[t.name])
 }
+
+// The page cases' and the fixture suites' times (seconds) in a run of the whole test command: each queue
+// starts its longest, so that a run does not end on one long case left alone. One not listed (new or
+// renamed) starts first, as it may be long.
+const durations = JSON.parse(readFileSync(join(here, 'durations.json'), 'utf8'))
+const longestFirst = (items, seconds) => items.toSorted((a, b) => (seconds(b) ?? Infinity) - (seconds(a) ?? Infinity) || 0)
 
 const hostScript = readFileSync(join(here, 'scripted_host.js'), 'utf8')
 
@@ -132,11 +138,13 @@ async function runOne(browser, baseUrl, test) {
 }
 
 function nodeTestSuites() {
-  return readdirSync(here).filter((f) => f.endsWith('.test.mjs') && f.includes(filter)).sort()
+  return longestFirst(readdirSync(here).filter((f) => f.endsWith('.test.mjs') && f.includes(filter)).sort(), (f) => durations.suites[f])
 }
 
+const suiteRunner = join(here, 'run_suites.mjs')
+
 async function runNodeTestSuites(suites, shared) {
-  const { status, output } = await runNode(['--test', '--test-reporter=spec', ...suites.map((f) => join(here, f))], shared.env)
+  const { status, output } = await runNode([suiteRunner, ...suites.map((f) => join(here, f))], shared.env)
   process.stdout.write(output)
   if (status === 0) return 0
   // The suites run side by side while the program builds beside them, and a few cases time what a
@@ -145,7 +153,7 @@ async function runNodeTestSuites(suites, shared) {
   const failed = [...new Set([...output.matchAll(/^test at (?:.*\/)?tests\/browser\/([\w.-]+\.test\.mjs):/gm)].map((m) => m[1]))]
   if (failed.length === 0) return 1
   console.log(`\n== running again, one at a time: ${failed.join(', ')}`)
-  const again = await runNode(['--test', '--test-concurrency=1', '--test-reporter=spec', ...failed.map((f) => join(here, f))], shared.env)
+  const again = await runNode([suiteRunner, '--one-at-a-time', ...failed.map((f) => join(here, f))], shared.env)
   process.stdout.write(again.output)
   return again.status === 0 ? 0 : 1
 }
