@@ -5,12 +5,14 @@ import type { ButtonHTMLAttributes, HTMLAttributes, ReactNode } from 'react'
 export interface SegmentedProps extends HTMLAttributes<HTMLDivElement> {
   /** The group's accessible name. */
   label: string
+  /** sm: the compact switch of a dense tool panel, beside small buttons. */
+  size?: 'md' | 'sm'
   children: ReactNode
 }
 
-export function Segmented({ label, className, role = 'group', children, ...rest }: SegmentedProps) {
+export function Segmented({ label, size = 'md', className, role = 'group', children, ...rest }: SegmentedProps) {
   return (
-    <div {...rest} role={role} aria-label={label} className={['segmented', className ?? ''].filter(Boolean).join(' ')}>
+    <div {...rest} role={role} aria-label={label} className={['segmented', size === 'sm' ? 'segmented--small' : '', className ?? ''].filter(Boolean).join(' ')}>
       {children}
     </div>
   )

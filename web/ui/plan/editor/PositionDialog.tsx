@@ -8,9 +8,13 @@ import type { PlacementValues } from '../../../engine/core/move'
 import type { Placement, Project } from '../../../engine/core/model'
 import { field_precision, type UnitSystem } from '../../../engine/core/units'
 import { t } from '../../../engine/i18n'
+import { Button } from '../../kit/Button'
 import { Dialog } from '../../kit/Dialog'
+import { Field } from '../../kit/Field'
 import { MetricInput } from '../../kit/MetricInput'
 import { useMeasurements } from '../../kit/measurements'
+import { Notice } from '../../kit/Notice'
+import { Select } from '../../kit/Select'
 import { INVALID_POSITION } from '../../../engine/core/editor'
 import { orientation_index, orientation_patch, submits_field } from './editorRules'
 
@@ -63,12 +67,10 @@ export function PositionDialog({ project, placement, onCancel, onSave, unitSyste
       busy={busy}
       footer={
         <>
-          <button type="button" className="button" onClick={onCancel}>
-            {t('Отмена')}
-          </button>
-          <button type="button" className="button button--primary" disabled={busy} onClick={() => void save()}>
+          <Button onClick={onCancel}>{t('Отмена')}</Button>
+          <Button variant="primary" disabled={busy} onClick={() => void save()}>
             {t('Проверить и применить')}
-          </button>
+          </Button>
         </>
       }
     >
@@ -81,8 +83,7 @@ export function PositionDialog({ project, placement, onCancel, onSave, unitSyste
             ['Z', z, setZ],
           ] as const
         ).map(([name, value, set]) => (
-          <label key={name}>
-            <span>{name}</span>
+          <Field key={name} label={name}>
             <MetricInput
               className="input"
               value={value}
@@ -99,25 +100,24 @@ export function PositionDialog({ project, placement, onCancel, onSave, unitSyste
                 void save()
               }}
             />
-          </label>
+          </Field>
         ))}
       </div>
       <p className="position-dialog__hint">{t('X — от глухого торца, Y — от боковой стенки, Z — от пола.')}</p>
-      <label>
-        <span>{t('Ориентация места')}</span>
-        <select className="select" value={orientation} onChange={(e) => setOrientation(Number(e.target.value))}>
+      <Field label={t('Ориентация места')}>
+        <Select value={orientation} onChange={(e) => setOrientation(Number(e.target.value))}>
           {orientations.map((_, i) => (
             <option key={i} value={i}>
               {label(i)}
             </option>
           ))}
-        </select>
-      </label>
+        </Select>
+      </Field>
       <p className="position-dialog__note">{t('Перед сохранением проверим пересечения, границы и опору всего груза. Порядок загрузки обновится автоматически.')}</p>
       {error && (
-        <p className="editor-panel__error" role="alert">
+        <Notice tone="error" as="p" role="alert">
           {t(error)}
-        </p>
+        </Notice>
       )}
     </Dialog>
   )

@@ -1,0 +1,64 @@
+// The draft's check line and its commands: place the add draft; apply, remove or pin the moved unit;
+// cancel a draft in progress.
+
+import type { EditPreview } from '../../../engine/core/editor'
+import type { Placement } from '../../../engine/core/model'
+import { t } from '../../../engine/i18n'
+import { Button } from '../../kit/Button'
+import { Notice } from '../../kit/Notice'
+import type { EditorMode } from './editorRules'
+
+export interface DraftActionsProps {
+  mode: EditorMode
+  stateLine: string
+  preview: EditPreview | null
+  removal: EditPreview | null
+  selected: Placement | null
+  locked: boolean
+  disabled: boolean
+  hasDraft: boolean
+  onPlace: () => void
+  onApplyMove: () => void
+  onRemove: () => void
+  onPin: (placement: Placement) => void
+  onCancel: () => void
+}
+
+export function DraftActions({ mode, stateLine, preview, removal, selected, locked, disabled, hasDraft, ...on }: DraftActionsProps) {
+  return (
+    <>
+      <p className="editor-panel__state" role="status">
+        {stateLine}
+      </p>
+      {mode === 'add' ? (
+        <Button variant="primary" size="sm" onClick={on.onPlace} disabled={disabled || !preview?.valid}>
+          {t('Поставить груз')}
+        </Button>
+      ) : (
+        <>
+          <Button variant="primary" size="sm" onClick={on.onApplyMove} disabled={disabled || locked || !preview?.valid || !preview.changed}>
+            {t('Применить положение')}
+          </Button>
+          <Button size="sm" onClick={on.onRemove} disabled={disabled || locked || !removal?.valid} title={removal?.error ? t(removal.error) : t('Вернуть груз в список')}>
+            {t('Убрать груз')}
+          </Button>
+          {!locked && removal?.error && (
+            <Notice tone="error" as="p">
+              {t(removal.error)}
+            </Notice>
+          )}
+          {selected && (
+            <Button size="sm" onClick={() => on.onPin(selected)}>
+              {locked ? t('Снять крепление.') : t('Закрепить')}
+            </Button>
+          )}
+        </>
+      )}
+      {hasDraft && (
+        <Button size="sm" onClick={on.onCancel}>
+          {t('Отменить перемещение')}
+        </Button>
+      )}
+    </>
+  )
+}

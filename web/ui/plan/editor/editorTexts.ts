@@ -1,0 +1,53 @@
+// The editor's status lines: what the draft's check says, what the scene's pointer would do, and the
+// hints for the mouse and the keys, each in the current language.
+
+import type { EditPreview } from '../../../engine/core/editor'
+import type { EditorPreferences, Placement } from '../../../engine/core/model'
+import { t } from '../../../engine/i18n'
+import type { EditorMode } from './editorRules'
+
+export interface EditorTextState {
+  mode: EditorMode
+  preview: EditPreview | null
+  draft: Placement | null
+  locked: boolean
+  disabled: boolean
+  firstPerson: boolean
+  aimed: boolean
+  dragging: boolean
+  tool: EditorPreferences['tool']
+}
+
+export function editor_texts(s: EditorTextState) {
+  const stateLine = s.locked
+    ? t('Снимите закрепление, чтобы переместить груз.')
+    : s.preview?.error
+      ? t(s.preview.error)
+      : s.preview?.valid && s.preview.changed
+        ? t('Пересечений нет. Опоры и ограничения соблюдены.')
+        : t('Выберите новое положение в сцене или введите координаты.')
+  const viewStatus = s.disabled
+    ? t('Дождитесь окончания сохранения и повторите изменение.')
+    : s.firstPerson && s.mode === 'add' && !s.aimed
+      ? t('Наведите на пол или груз')
+      : s.draft
+        ? s.locked
+          ? t('Груз закреплён')
+          : s.mode === 'add' && !s.preview?.error
+            ? t('Нажмите, чтобы поставить груз')
+            : s.preview?.valid
+              ? t('Положение допустимо')
+              : t('Груз здесь не помещается')
+        : ''
+  const hint = s.firstPerson
+    ? t('WASD — движение · Q/E — высота · правая кнопка — обзор · R — поворот')
+    : s.mode === 'add'
+      ? t('Левая кнопка — поставить блок · R — поворот · правая кнопка — камера')
+      : s.dragging
+        ? t('Отпустите груз, затем примените положение')
+        : s.tool === 'surface'
+          ? t('Нажмите на пол или верхнюю грань другого груза')
+          : t('Перетащите выбранный груз · правая кнопка — камера · колесо — масштаб')
+  const shortcuts = s.firstPerson ? hint : t('Стрелки — сдвиг · PgUp/PgDn — высота · R — поворот · Esc — отмена')
+  return { stateLine, viewStatus, hint, shortcuts }
+}

@@ -1,0 +1,57 @@
+// The editor's own keys: they reach it from anywhere on the page but fields, lists, dialogs and
+// modifier chords, and act on the draft, the camera or the editor itself.
+
+import { useEffect, useRef, type RefObject } from 'react'
+import { editor_key_action, key_target, nudge_patch } from './editorRules'
+import type { EditorDraft } from './useEditorDraft'
+
+export interface EditorKeyActions {
+  firstPerson: boolean
+  aimed: boolean
+  /** The grid step in centimetres. */
+  step: number
+  cancel: () => void
+  close: () => void
+  leaveFirstPerson: () => void
+  placeAtCrosshair: () => void
+}
+
+export function useEditorKeys(area: RefObject<HTMLElement | null>, editing: EditorDraft, actions: EditorKeyActions) {
+  const onKey = useRef<(e: KeyboardEvent) => void>(() => {})
+  onKey.current = (e: KeyboardEvent) => {
+    const canvas = area.current?.querySelector('canvas')
+    const { mode, hasDraft, draft } = editing
+    const action = editor_key_action(
+      { key: e.key, code: e.code, ctrlKey: e.ctrlKey, metaKey: e.metaKey, altKey: e.altKey, target: key_target(document.activeElement) },
+      { mode, firstPerson: actions.firstPerson, hasDraft, pointerLocked: canvas !== undefined && canvas !== null && document.pointerLockElement === canvas, aimed: actions.aimed },
+    )
+    if (!action) return
+    e.preventDefault()
+    switch (action.kind) {
+      case 'nudge':
+        if (draft) editing.patchDraft(nudge_patch(draft, action.axis, action.sign, actions.step))
+        return
+      case 'rotate':
+        return editing.rotate()
+      case 'cancel':
+        return actions.cancel()
+      case 'close':
+        return actions.close()
+      case 'leaveFirstPerson':
+        return actions.leaveFirstPerson()
+      case 'apply':
+        return editing.apply()
+      case 'placeAtCrosshair':
+        return actions.placeAtCrosshair()
+      case 'remove':
+        return void editing.remove()
+      case 'none':
+        return
+    }
+  }
+  useEffect(() => {
+    const listener = (e: KeyboardEvent) => onKey.current(e)
+    window.addEventListener('keydown', listener)
+    return () => window.removeEventListener('keydown', listener)
+  }, [])
+}
