@@ -39,6 +39,3 @@ export function isAbortError(e: unknown): boolean {
   return (e instanceof DOMException || e instanceof Error) && e.name === 'AbortError' && !(e instanceof SessionSupersededError)
 }
 
-export function isCloudError(e: unknown): e is CloudError {
-  return e instanceof CloudError
-}
