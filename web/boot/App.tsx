@@ -1,6 +1,6 @@
 // The planner's root component: the store, the host actions, the workspace files, the desktop
 // integration (close handshake, files from outside, the native menu) and the frame.
-import { useEffect } from 'react'
+import { useEffect, useMemo } from 'react'
 import { t } from '../engine/i18n'
 import { msg } from '../engine/i18n/messages'
 import { errorMessage } from '../host/services/errorMessage'
@@ -16,10 +16,10 @@ import { DesktopIntegration } from '../frame/DesktopIntegration'
 import { decideHostClose, hostCloseFailed, type HostCloseDeps } from '../frame/hostCloseDecision'
 import { useMenuCommands } from '../frame/useMenuCommands'
 import { WorkspaceFilesMount } from '../frame/WorkspaceFilesMount'
-import { AssistantConnector } from '../ui/ai/assistant/AssistantConnector'
+import { ImportedKeyChooser } from '../ui/ai/key/ImportedKeyChooser'
 import { CloudAccountButton } from '../ui/cloud/account/CloudAccountButton'
-import { CloudAccountConnector } from '../ui/cloud/account/CloudAccountConnector'
-import { CloudSyncLine, SharePlanConnector } from '../ui/cloud/CloudConnector'
+import { CloudShellProvider, type CloudShell } from '../ui/cloud/cloudShell'
+import { CloudSyncLine } from '../ui/cloud/CloudConnector'
 import { useStaleRefresh } from '../frame/useStaleRefresh'
 import { open_dialog_of } from '../session/store/dialogs'
 
@@ -80,15 +80,19 @@ function AccountButtonMount() {
 }
 
 export function App({ shell, store, reload }: { shell: DesktopShell; store: PlannerStore; reload: () => void }) {
+  const cloudShell = useMemo<CloudShell>(
+    () => ({ codec: shell.codec, vault: { state: () => shell.ai.credential().vault.state, subscribe: (listener) => shell.ai.subscribe(listener) } }),
+    [shell],
+  )
   return (
     <PlannerProvider store={store}>
       <WorkspaceFilesMount shell={shell}>
         <DesktopUiMount shell={shell}>
-          <PlannerRoot reload={reload} version={shell.app.version} topBarStatus={<CloudSyncLine />} topBarExtras={<AppPanelMount shell={shell} />} topBarAccount={<AccountButtonMount />} />
-          <SharePlanConnector codec={shell.codec} />
+          <CloudShellProvider value={cloudShell}>
+            <PlannerRoot reload={reload} version={shell.app.version} topBarStatus={<CloudSyncLine />} topBarExtras={<AppPanelMount shell={shell} />} topBarAccount={<AccountButtonMount />} />
+          </CloudShellProvider>
           <DesktopWiring shell={shell} store={store} />
-          <AssistantConnector />
-          <CloudAccountConnector vault={{ state: () => shell.ai.credential().vault.state, subscribe: (listener) => shell.ai.subscribe(listener) }} />
+          <ImportedKeyChooser />
         </DesktopUiMount>
       </WorkspaceFilesMount>
     </PlannerProvider>

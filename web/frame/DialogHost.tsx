@@ -6,7 +6,7 @@ import { dialog_layer, open_dialogs, type PlannerDialog } from '../session/store
 import { UnitSystemProvider } from '../ui/kit/measurements'
 import { useActiveProject } from '../ui/kit/selectors'
 import { usePlanner } from '../ui/kit/usePlanner'
-import { DIALOG_TABLE } from './dialogTable'
+import { DIALOG_TABLE, type HostedDialogProps } from './dialogTable'
 
 const LAYERS = ['page', 'fleet', 'workspace-file'] as const
 
@@ -15,14 +15,14 @@ function ProjectUnits({ children }: { children: ReactNode }) {
   return <UnitSystemProvider system={project.unitSystem ?? 'metric'}>{children}</UnitSystemProvider>
 }
 
-function HostedDialog({ dialog }: { dialog: PlannerDialog }) {
+function HostedDialog({ dialog, marks }: { dialog: PlannerDialog; marks: HostedDialogProps }) {
   const entry = DIALOG_TABLE[dialog.kind]
   if (entry === 'inPlace') return null
   const Connector = entry.connector
-  return <Suspense fallback={null}>{entry.projectUnits ? <ProjectUnits><Connector /></ProjectUnits> : <Connector />}</Suspense>
+  return <Suspense fallback={null}>{entry.projectUnits ? <ProjectUnits><Connector {...marks} /></ProjectUnits> : <Connector {...marks} />}</Suspense>
 }
 
-export function DialogHost() {
+export function DialogHost(marks: HostedDialogProps) {
   const front = usePlanner((s) => s.view.dialog)
   const beneath = usePlanner((s) => s.view.dialogsBeneath)
   const open = open_dialogs({ dialog: front, dialogsBeneath: beneath })
@@ -30,7 +30,7 @@ export function DialogHost() {
     <>
       {LAYERS.map((layer) => {
         const dialog = open.find((d) => dialog_layer(d.kind) === layer)
-        return dialog ? <HostedDialog key={layer} dialog={dialog} /> : null
+        return dialog ? <HostedDialog key={layer} dialog={dialog} marks={marks} /> : null
       })}
     </>
   )

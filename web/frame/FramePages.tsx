@@ -8,11 +8,11 @@ import { HelpPage } from '../ui/help/HelpPage'
 import { ProjectsPage } from '../ui/projects/ProjectsPage'
 import type { PageId } from '../ui/navigation/navigation'
 import { usePlanner, usePlannerStore } from '../ui/kit/usePlanner'
-import { run_command } from '../session/commands/commandTable'
 import { add_new_project } from '../session/commands/newProject'
 import { useProjectFiles } from '../ui/kit/useProjectFiles'
 import { activeProjectOf, useActiveProject, useCanEdit } from '../ui/kit/selectors'
 import { useDesktopUi } from '../ui/kit/desktopUi'
+import { useCommand } from '../ui/kit/useCommand'
 
 function Projects() {
   const store = usePlannerStore()
@@ -21,6 +21,7 @@ function Projects() {
   const activeId = usePlanner((s) => activeProjectOf(s).id)
   const canEdit = useCanEdit()
   const files = useProjectFiles()
+  const newProject = useCommand('new')
   return (
     <ProjectsPage
       projects={projects}
@@ -29,7 +30,7 @@ function Projects() {
       language={language}
       bodyName={(p) => translate_current(p.equipment.name)}
       onOpen={(id) => void store.switch_project(id)}
-      onNewProject={() => run_command(store, 'new')}
+      newProject={newProject}
       onImport={files.importProject}
       onAddProject={(project) => store.add_project(project)}
       onDownload={files.downloadProject}

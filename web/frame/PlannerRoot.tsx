@@ -14,9 +14,9 @@ import { usePlanner, usePlannerStore } from '../ui/kit/usePlanner'
 import { PlannerPage } from './page/PlannerPage'
 import { useProjectFiles } from '../ui/kit/useProjectFiles'
 import { createUsageTracker, mark_sensitive_boot, type MeasurementHost } from '../session/usage/usageTracker'
-import { run_command } from '../session/commands/commandTable'
 import { useCommandKeys } from './useCommandKeys'
 import { useDesktopUi } from '../ui/kit/desktopUi'
+import { useCommand } from '../ui/kit/useCommand'
 import { usePlannerFreeze } from './usePlannerFreeze'
 import { useActiveProject, useCanEdit } from '../ui/kit/selectors'
 import { DialogHost } from './DialogHost'
@@ -88,6 +88,8 @@ export function PlannerRoot({ reload, version, topBarStatus, topBarExtras, topBa
     return createUsageTracker({ host, now: () => performance.now() })
   })
   const top = useFrameTopBar(page)
+  const newProject = useCommand('new')
+  const help = useCommand('help')
   // The tracker follows one project while it stays active and the workspace keeps being stored.
   useEffect(() => {
     let last = store.getState()
@@ -116,7 +118,7 @@ export function PlannerRoot({ reload, version, topBarStatus, topBarExtras, topBa
         canEdit={canEdit}
         narrowOpen={menuOpen}
         onNavigate={navigate}
-        onNewProject={() => run_command(store, 'new')}
+        newProject={newProject}
         onSwitchProject={(id) => {
           setMenuOpen(false)
           void store.switch_project(id)
@@ -130,7 +132,7 @@ export function PlannerRoot({ reload, version, topBarStatus, topBarExtras, topBa
           {...(top.saveState ? { saveState: top.saveState } : {})}
           lastSavedTime={top.lastSavedTime}
           language={{ current: top.language, languages: LANGUAGES, onChange: (code) => store.setLanguage(code) }}
-          onHelp={() => navigate('help')}
+          help={help}
           onOpenMenu={() => setMenuOpen(true)}
           before={
             <>
@@ -150,7 +152,7 @@ export function PlannerRoot({ reload, version, topBarStatus, topBarExtras, topBa
           )}
         </main>
       </div>
-      <DialogHost />
+      <DialogHost onFirstCargo={() => tracker.handleFor(store.getActiveProject().id)?.cargoAdded()} onDialogClose={() => tracker.stop()} />
       <NoticeBar />
     </div>
   )

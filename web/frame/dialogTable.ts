@@ -1,18 +1,27 @@
 // Which connector draws each kind of the dialog register. Each feature's connector stays in its ui
-// folder and reads the store itself; a kind whose row is `inPlace` is still drawn where it opens (the
-// top bar's application panel, the cargo tab, the plan card, the start screen, the workspace file duties
-// and the account area), not by the host.
+// folder and reads the store itself; a kind whose row is `inPlace` is still drawn where it opens, not by
+// the host: the top bar's application panel is a popover anchored to its button, and the plan card's.
 import type { ComponentType } from 'react'
 import type { DialogKind } from '../session/store/dialogs'
+import { CargoDialogsConnector } from '../ui/cargo/CargoDialogsConnector'
+import { FirstImportConnector } from '../ui/cargo/FirstImportConnector'
+import type { CargoDialogMarks } from '../ui/cargo/useCargoCommands'
+import { CloudAccountConnector } from '../ui/cloud/account/CloudAccountConnector'
+import { SharePlanConnector } from '../ui/cloud/CloudConnector'
 import { CompanyProfileConnector } from '../ui/company/CompanyProfileConnector'
+import { WorkspaceFilePanels } from '../ui/files/WorkspaceFilePanels'
+import { AssistantConnector } from '../ui/ai/assistant/AssistantConnector'
 import { DocumentImportConnector } from '../ui/ai/documentImport/DocumentImportConnector'
 import { PalletsConnector } from '../ui/pallets/PalletsConnector'
 import { SettingsDialogConnector } from '../ui/settings/SettingsDialogConnector'
-import { FleetDialog } from './page/layoutPreviews'
+import { FleetDialog, HistoryDialog } from './page/layoutPreviews'
+
+/** What the host hands every connector: the first-run tracker's marks the cargo dialogs set. */
+export type HostedDialogProps = CargoDialogMarks
 
 export type DialogEntry =
   | {
-      connector: ComponentType
+      connector: ComponentType<HostedDialogProps>
       /** Its figures follow the active project's unit system, as the planner page's do. */
       projectUnits?: boolean
     }
@@ -25,19 +34,19 @@ export const DIALOG_TABLE: { readonly [K in DialogKind]: DialogEntry } = {
   pallets: { connector: PalletsConnector, projectUnits: true },
   'pallet-details': { connector: PalletsConnector, projectUnits: true },
   'document-import': { connector: DocumentImportConnector },
-  history: 'inPlace',
+  history: { connector: HistoryDialog },
   about: 'inPlace',
-  'cargo-form': 'inPlace',
-  'cargo-order': 'inPlace',
-  'cargo-import': 'inPlace',
-  'cargo-actions': 'inPlace',
-  'cargo-delete': 'inPlace',
-  'cargo-templates': 'inPlace',
-  'first-import': 'inPlace',
+  'cargo-form': { connector: CargoDialogsConnector },
+  'cargo-order': { connector: CargoDialogsConnector },
+  'cargo-import': { connector: CargoDialogsConnector },
+  'cargo-actions': { connector: CargoDialogsConnector },
+  'cargo-delete': { connector: CargoDialogsConnector },
+  'cargo-templates': { connector: CargoDialogsConnector },
+  'first-import': { connector: FirstImportConnector },
   position: 'inPlace',
   'scan-unit': 'inPlace',
-  cloud: 'inPlace',
-  'share-plan': 'inPlace',
-  'personal-ai': 'inPlace',
-  'workspace-file': 'inPlace',
+  cloud: { connector: CloudAccountConnector },
+  'share-plan': { connector: SharePlanConnector },
+  'personal-ai': { connector: AssistantConnector },
+  'workspace-file': { connector: WorkspaceFilePanels },
 }

@@ -21,13 +21,14 @@ import { activeProjectOf, useActiveProject, useCanEdit } from '../../ui/kit/sele
 import { Button } from '../../ui/kit/Button'
 import { UnitSystemProvider } from '../../ui/kit/measurements'
 import { IconButton } from '../../ui/kit/IconButton'
-import { usePlanner, usePlannerStore } from '../../ui/kit/usePlanner'
+import { useCommand } from '../../ui/kit/useCommand'
+import { usePlanner } from '../../ui/kit/usePlanner'
 import { project_display_name } from '../../engine/core/projectName'
 import { useProjectActions, type ProjectActions } from './projectActions'
 import { fleetCandidatePreview, PreviewTopView } from './layoutPreviews'
 import { StartScreen } from './StartScreen'
 import { TabbedCard } from './TabbedCard'
-import { ADD_ROUTE, ADVANCED, EYEBROW, LOAD_DEMO, NO_NUMBER, OPENING_WORKSPACE, PROJECT_SETTINGS, ROUTE_FROM_EMPTY, ROUTE_TO_EMPTY, START_NEW_PROJECT } from './compositionTexts'
+import { ADD_ROUTE, ADVANCED, EYEBROW, LOAD_DEMO, NO_NUMBER, OPENING_WORKSPACE, ROUTE_FROM_EMPTY, ROUTE_TO_EMPTY, START_NEW_PROJECT } from './compositionTexts'
 import './composition.css'
 
 export interface PlannerPageProps {
@@ -37,9 +38,9 @@ export interface PlannerPageProps {
 }
 
 export function ProjectHeading({ full, meta }: { full: boolean; meta?: React.ReactNode }) {
-  const store = usePlannerStore()
   const project = useActiveProject()
-  const onOpenSettings = () => store.open_dialog({ kind: 'project-settings' })
+  const settings = useCommand('settings')
+  const onOpenSettings = settings.run
   const origin = project.origin ?? ''
   const destination = project.destination ?? ''
   return (
@@ -47,7 +48,7 @@ export function ProjectHeading({ full, meta }: { full: boolean; meta?: React.Rea
       {full ? <p className="eyebrow">{t(EYEBROW)}</p> : null}
       <div className="planner-heading__name">
         <h1>{project_display_name(project.name)}</h1>
-        <IconButton label={t(PROJECT_SETTINGS)} onClick={onOpenSettings}>
+        <IconButton label={settings.label} title={settings.hint} disabled={!settings.enabled} onClick={settings.run}>
           <Settings2 size={18} aria-hidden />
         </IconButton>
       </div>
@@ -154,7 +155,6 @@ function SimpleLayout({ version, tracker, tabs, projectActions }: LayoutProps) {
 }
 
 export function PlannerPage({ version, tracker }: PlannerPageProps) {
-  const store = usePlannerStore()
   const ready = usePlanner((s) => s.recovery.loaded && s.experience.settled)
   const waitsForUser = usePlanner((s) => s.recovery.loaded && (s.recovery.bootstrap === 'unlock' || s.recovery.bootstrap === 'error'))
   const firstRun = usePlanner((s) => s.experience.firstRun)
@@ -173,22 +173,20 @@ export function PlannerPage({ version, tracker }: PlannerPageProps) {
       </p>
     )
   }
-  const firstCargo = () => tracker?.handleFor(store.getActiveProject().id)?.cargoAdded()
-  const stopTracker = () => tracker?.stop()
   if (firstRun) {
     return (
       <>
         <div className="planner-experience-row">
           <ExperienceSwitchConnector />
         </div>
-        <StartScreen actions={actions} onFirstCargo={firstCargo} onImportClosed={stopTracker} />
+        <StartScreen actions={actions} />
       </>
     )
   }
   const layout: LayoutProps = {
     version,
     tracker,
-    tabs: <TabbedCard onFirstCargo={firstCargo} onDialogClose={stopTracker} />,
+    tabs: <TabbedCard />,
     projectActions: <ProjectActionsRow actions={actions} />,
   }
   return (

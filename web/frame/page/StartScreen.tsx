@@ -1,21 +1,13 @@
 // The first run: where to start — a new project, the demo project, a table import or a workspace file.
 import { FileSpreadsheet, FolderOpen, PackagePlus, Sparkles } from 'lucide-react'
 import { t } from '../../engine/i18n'
-import { ImportDialog } from '../../ui/cargo/ImportDialog'
-import { useActiveProject, useCanEdit } from '../../ui/kit/selectors'
-import { usePlanner, usePlannerStore } from '../../ui/kit/usePlanner'
+import { useCanEdit } from '../../ui/kit/selectors'
 import type { ProjectActions } from './projectActions'
-import { useProjectFiles } from '../../ui/kit/useProjectFiles'
 import { DEMO_NOTE, LOAD_DEMO, OPEN_WORKSPACE, START_HEADING, START_NEW_PROJECT, UPLOAD_TABLE } from './compositionTexts'
 import { Button } from '../../ui/kit/Button'
-import { open_dialog_of } from '../../session/store/dialogs'
 
-export function StartScreen({ actions, onFirstCargo, onImportClosed }: { actions: ProjectActions; onFirstCargo: () => void; onImportClosed: () => void }) {
-  const store = usePlannerStore()
-  const project = useActiveProject()
+export function StartScreen({ actions }: { actions: ProjectActions }) {
   const canEdit = useCanEdit()
-  const files = useProjectFiles()
-  const importing = usePlanner((s) => open_dialog_of(s.view, 'first-import') !== null)
   return (
     <section className="start-screen" aria-labelledby="start-heading" data-testid="start-screen">
       <h1 id="start-heading">{t(START_HEADING)}</h1>
@@ -43,23 +35,6 @@ export function StartScreen({ actions, onFirstCargo, onImportClosed }: { actions
           {t(OPEN_WORKSPACE)}
         </Button>
       </div>
-      {importing ? (
-        <ImportDialog
-          project={project}
-          disabled={!canEdit}
-          onImport={async (rows) => {
-            if (!(await store.start_first_project({ ...project, cargo: rows }))) return null
-            // The first project's fresh view has closed this dialog.
-            if (rows.length > 0) onFirstCargo()
-            return null
-          }}
-          onClose={() => {
-            store.close_dialog()
-            onImportClosed()
-          }}
-          onDownloadTemplate={files.download}
-        />
-      ) : null}
     </section>
   )
 }

@@ -3,7 +3,6 @@ import { useEffect, useRef } from 'react'
 import { t } from '../../engine/i18n'
 import { useLanguage } from '../../ui/kit/useLanguage'
 import { CargoTabConnector } from '../../ui/cargo/CargoTabConnector'
-import { useProjectFiles } from '../../ui/kit/useProjectFiles'
 import { EquipmentTabConnector } from '../../ui/transport/EquipmentTabConnector'
 import { ChecksTabLabel } from '../../ui/checks/ChecksTab'
 import { ChecksTabConnector } from '../../ui/checks/ChecksTabConnector'
@@ -17,7 +16,7 @@ import { open_dialog_of } from '../../session/store/dialogs'
 
 export type PlannerTab = 'cargo' | 'equipment' | 'checks'
 
-export function TabbedCard({ onFirstCargo, onDialogClose }: { onFirstCargo: () => void; onDialogClose: () => void }) {
+export function TabbedCard() {
   useLanguage()
   const store = usePlannerStore()
   const project = useActiveProject()
@@ -26,7 +25,6 @@ export function TabbedCard({ onFirstCargo, onDialogClose }: { onFirstCargo: () =
   const cargoDialog = usePlanner((s) => open_dialog_of(s.view, 'cargo-form') !== null || open_dialog_of(s.view, 'cargo-import') !== null)
   const status = stored_plan_status(project, plan)
   const card = useRef<HTMLElement>(null)
-  const files = useProjectFiles()
 
   // The cargo form or import opened from elsewhere (the guide, the checks, the selection bar) brings the card into view.
   useEffect(() => {
@@ -58,7 +56,7 @@ export function TabbedCard({ onFirstCargo, onDialogClose }: { onFirstCargo: () =
         ))}
       </div>
       <div className="tabbed-card__panel" role="tabpanel" id={`planner-panel-${tab}`} aria-labelledby={`planner-tab-${tab}`}>
-        {tab === 'cargo' ? <CargoTabConnector onDownload={files.download} onFirstCargo={onFirstCargo} onDialogClose={onDialogClose} /> : tab === 'equipment' ? <EquipmentTabConnector /> : <ChecksTabConnector securingPanel={<SecuringPanelConnector />} unitCodesPanel={<UnitCodesPanelConnector />} />}
+        {tab === 'cargo' ? <CargoTabConnector /> : tab === 'equipment' ? <EquipmentTabConnector /> : <ChecksTabConnector securingPanel={<SecuringPanelConnector />} unitCodesPanel={<UnitCodesPanelConnector />} />}
       </div>
     </section>
   )

@@ -1,6 +1,8 @@
-// The layout previews the run dialogs and the fleet search show: the checks' preview over the plan's top
-// view, and for a fleet candidate its quality figures below it; the fleet dialog drawn with them.
+// The layout previews the run dialogs, the layout history and the fleet search show: the checks' preview
+// over the plan's top view, and for a fleet candidate its quality figures below it; the fleet dialog and
+// the history drawn with them.
 import type { Plan, Project } from '../../engine/core/model'
+import { HistoryConnector } from '../../ui/checks/HistoryConnector'
 import { LayoutPreview, type TopViewProps } from '../../ui/checks/LayoutPreview'
 import { QualityPanel } from '../../ui/checks/QualityPanel'
 import { FleetDialogConnector } from '../../ui/fleet/FleetDialogConnector'
@@ -24,4 +26,9 @@ export function fleetCandidatePreview(project: Project, plan: Plan) {
 /** The fleet selection dialog with its candidates' previews, as the dialog host draws it. */
 export function FleetDialog() {
   return <FleetDialogConnector preview={fleetCandidatePreview} />
+}
+
+/** The layout history with its versions' previews, as the dialog host draws it. */
+export function HistoryDialog() {
+  return <HistoryConnector topView={PreviewTopView} />
 }

@@ -1,18 +1,14 @@
-// The cargo tab: the active project's rows with search, filter, row actions and the cargo dialogs.
-import type { ExportFile } from '../../engine/io'
+// The cargo tab: the active project's rows with search, filter and row actions; its dialogs open from here
+// and the dialog host draws them.
 import type { CargoRow, Plan, Project } from '../../engine/core/model'
 import { t } from '../../engine/i18n'
 import { cargo_commands } from '../../session/cargo/cargoCommands'
 import type { CargoDialog } from '../../session/store/view'
 import { Button } from '../kit/Button'
 import { UnitSystemProvider, useMeasurements } from '../kit/measurements'
-import { CargoForm } from './CargoForm'
 import { listed_rows, placed_counts, row_totals, type ShapeFilter } from './cargoRules'
 import { CargoTable } from './CargoTable'
 import { CargoTools } from './CargoTools'
-import { ImportDialog } from './ImportDialog'
-import { OrderDialog } from './OrderDialog'
-import { DeleteRowDialog, RowActionsDialog, TemplatePicker } from './RowDialogs'
 import './cargo.css'
 
 export interface CargoTabProps {
@@ -22,10 +18,6 @@ export interface CargoTabProps {
   readonly plan?: Plan | null
   readonly experience: 'simple' | 'full'
   readonly editsDisabled?: boolean
-  readonly canUndo?: boolean
-  readonly canRedo?: boolean
-  readonly onUndo?: () => void
-  readonly onRedo?: () => void
   readonly selectedRowId?: string | null
   /** Selects a row (null: none); the selected unit is cleared with it. */
   readonly onSelectRow: (id: string | null) => void
@@ -37,20 +29,13 @@ export interface CargoTabProps {
   readonly onPersistCatalog: (catalog: CargoRow[]) => boolean | Promise<boolean>
   /** Shows a notice; the text is a source-language text with its parameters filled in. */
   readonly onNotice: (text: string) => void
-  readonly onFirstCargo?: () => void
   readonly onOpenPallet?: (rowId: string) => void
-  readonly onOpenDocumentImport?: () => void
-  readonly onDownload: (file: ExportFile) => void
-  readonly lastStorageError?: string | null
-  /** The cargo form or the import dialog was closed. */
-  readonly onDialogClose?: () => void
   /** The list's search text (full experience) and shape filter. */
   readonly search: string
   readonly shapeFilter: ShapeFilter
   readonly onSearch: (text: string) => void
   readonly onShapeFilter: (filter: ShapeFilter) => void
-  /** The open cargo dialog; onDialog opens one, or closes it with null. */
-  readonly dialog: CargoDialog | null
+  /** Opens a cargo dialog, or closes the open one with null. */
   readonly onDialog: (dialog: CargoDialog | null) => void
 }
 
@@ -63,22 +48,19 @@ export function CargoTab(props: CargoTabProps) {
 }
 
 function CargoTabBody(props: CargoTabProps) {
-  const { project, catalog, plan, experience, editsDisabled = false, selectedRowId, search, shapeFilter, dialog: open, onDialog } = props
+  const { project, catalog, plan, experience, editsDisabled = false, selectedRowId, search, shapeFilter, onDialog } = props
   const m = useMeasurements()
   const full = experience === 'full'
   const rows = project.cargo
   const listed = listed_rows(rows, full ? search : '', full ? shapeFilter : 'all')
   const totals = row_totals(rows)
-  const commands = cargo_commands({ ...props, dialog: open })
-  const { close, openRow } = commands
+  const { addRow, openRow } = cargo_commands({ ...props, dialog: null })
 
   const clickRow = (row: CargoRow) => {
     props.onSelectRow(selectedRowId === row.id ? null : row.id)
     if (plan) props.onShowRowInPlan?.(row.id)
   }
 
-  const openRowOf = open?.kind === 'cargo-actions' || open?.kind === 'cargo-delete' ? rows.find((r) => r.id === open.rowId) : undefined
-  const rowDialog = { rows, editsDisabled, commands, onDialog }
 
   return (
     <section className="cargo-tab" aria-label={t('Грузы')}>
@@ -89,16 +71,12 @@ function CargoTabBody(props: CargoTabProps) {
         shapeFilter={shapeFilter}
         onSearch={props.onSearch}
         onShapeFilter={props.onShapeFilter}
-        canUndo={props.canUndo}
-        canRedo={props.canRedo}
-        onUndo={props.onUndo}
-        onRedo={props.onRedo}
         templateCount={catalog.length}
         rowCount={rows.length}
         selectedRowId={selectedRowId}
         orderMode={project.orderMode ?? 'auto'}
         onOrderMode={(orderMode) => void props.onEditProject({ orderMode })}
-        onAdd={commands.addRow}
+        onAdd={addRow}
         onDialog={onDialog}
       />
 
@@ -121,7 +99,7 @@ function CargoTabBody(props: CargoTabProps) {
         <div className="cargo-empty">
           <h3>{t('С чего начнём загрузку?')}</h3>
           <p>{t('Добавьте первый груз или импортируйте список из таблицы.')}</p>
-          <Button variant="primary" disabled={editsDisabled} onClick={commands.addRow}>
+          <Button variant="primary" disabled={editsDisabled} onClick={addRow}>
             {t('Добавить первый груз')}
           </Button>
         </div>
@@ -133,26 +111,6 @@ function CargoTabBody(props: CargoTabProps) {
           {t('{p0} мест', { p0: totals.units })} · {`${m.n(totals.volume, 'volume', 2)} ${m.u('volume')}`}
         </span>
       </footer>
-
-      {open?.kind === 'cargo-form' ? (
-        <CargoForm key={open.row.id} initial={open.row} isNew={open.isNew} presentation={experience} disabled={editsDisabled} onSave={commands.saveRow} onClose={close} />
-      ) : null}
-      {open?.kind === 'cargo-order' ? (
-        <OrderDialog rows={rows} startId={open.startId} lastStorageError={props.lastStorageError} disabled={editsDisabled} onSave={commands.saveOrder} onClose={close} />
-      ) : null}
-      {open?.kind === 'cargo-import' ? (
-        <ImportDialog
-          project={project}
-          disabled={editsDisabled}
-          onImport={commands.importRows}
-          onClose={close}
-          onOpenDocumentImport={props.onOpenDocumentImport}
-          onDownloadTemplate={props.onDownload}
-        />
-      ) : null}
-      {open?.kind === 'cargo-actions' && openRowOf ? <RowActionsDialog row={openRowOf} {...rowDialog} /> : null}
-      {open?.kind === 'cargo-delete' && openRowOf ? <DeleteRowDialog row={openRowOf} editsDisabled={editsDisabled} commands={commands} /> : null}
-      {open?.kind === 'cargo-templates' ? <TemplatePicker catalog={catalog} onClose={close} onDialog={onDialog} /> : null}
     </section>
   )
 }

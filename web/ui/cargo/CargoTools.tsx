@@ -6,6 +6,7 @@ import { msg, t } from '../../engine/i18n'
 import type { CargoDialog } from '../../session/store/view'
 import { Button } from '../kit/Button'
 import { IconButton } from '../kit/IconButton'
+import { useCommand } from '../kit/useCommand'
 import type { ShapeFilter } from './cargoRules'
 
 export interface CargoToolsProps {
@@ -15,10 +16,6 @@ export interface CargoToolsProps {
   readonly shapeFilter: ShapeFilter
   readonly onSearch: (text: string) => void
   readonly onShapeFilter: (filter: ShapeFilter) => void
-  readonly canUndo?: boolean | undefined
-  readonly canRedo?: boolean | undefined
-  readonly onUndo?: (() => void) | undefined
-  readonly onRedo?: (() => void) | undefined
   readonly templateCount: number
   readonly rowCount: number
   readonly selectedRowId?: string | null | undefined
@@ -33,6 +30,22 @@ const SHAPE_CHIPS = [
   ['box', msg('Прямоугольные')],
   ['cylinder', msg('Цилиндры')],
 ] as const
+
+/** The undo and redo of the command table; the tooltip tells the shortcut the menu shows. */
+function UndoRedo({ editsDisabled }: { editsDisabled: boolean }) {
+  const undo = useCommand('undo')
+  const redo = useCommand('redo')
+  return (
+    <div className="cargo-history">
+      <IconButton title={undo.hint} label={t('Отменить изменение')} disabled={editsDisabled || !undo.enabled} onClick={undo.run}>
+        <Undo2 size={15} aria-hidden />
+      </IconButton>
+      <IconButton title={redo.hint} label={t('Повторить изменение')} disabled={editsDisabled || !redo.enabled} onClick={redo.run}>
+        <Redo2 size={15} aria-hidden />
+      </IconButton>
+    </div>
+  )
+}
 
 export function CargoTools(props: CargoToolsProps) {
   const { full, editsDisabled, search, shapeFilter: filter, onDialog } = props
@@ -74,14 +87,7 @@ export function CargoTools(props: CargoToolsProps) {
         ) : (
           <span className="cargo-tools__spacer" />
         )}
-        <div className="cargo-history">
-          <IconButton title={t('Отменить (Ctrl+Z)')} label={t('Отменить изменение')} disabled={editsDisabled || !props.canUndo} onClick={props.onUndo}>
-            <Undo2 size={15} aria-hidden />
-          </IconButton>
-          <IconButton title={t('Повторить (Ctrl+Shift+Z)')} label={t('Повторить изменение')} disabled={editsDisabled || !props.canRedo} onClick={props.onRedo}>
-            <Redo2 size={15} aria-hidden />
-          </IconButton>
-        </div>
+        <UndoRedo editsDisabled={editsDisabled} />
       </div>
 
       {full ? (

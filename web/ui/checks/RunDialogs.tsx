@@ -1,13 +1,11 @@
-// The dialogs the runs and the history open: the optimisation and axle-balancing reviews and the layout
-// history, wired to the store. Their layout previews draw the top view the page hands in.
+// The dialogs the runs open: the optimisation and axle-balancing reviews, wired to the store. Their layout
+// previews draw the top view the page hands in.
 import type { ComponentType } from 'react'
 import { stored_plan_status } from '../../session/calculation'
 import { useActivePlan, useActiveProject, useCanEdit } from '../kit/selectors'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
-import { HistoryDialog } from './HistoryDialog'
 import { LayoutPreview, type TopViewProps } from './LayoutPreview'
 import { AxleBalanceReview, OptimisationReview } from './ReviewDialogs'
-import { open_dialog_of } from '../../session/store/dialogs'
 
 export function RunDialogs({ topView }: { topView: ComponentType<TopViewProps> }) {
   const store = usePlannerStore()
@@ -15,8 +13,6 @@ export function RunDialogs({ topView }: { topView: ComponentType<TopViewProps> }
   const plan = useActivePlan()
   const canEdit = useCanEdit()
   const runs = usePlanner((s) => s.runs)
-  const historyOpen = usePlanner((s) => open_dialog_of(s.view, 'history') !== null)
-  const history = usePlanner((s) => s.workspace.histories?.[project.id])
   const current = stored_plan_status(project, plan) === 'current' ? plan : undefined
   return (
     <>
@@ -48,18 +44,6 @@ export function RunDialogs({ topView }: { topView: ComponentType<TopViewProps> }
           onReject={() => store.calculations.clear_results()}
           onStop={() => store.calculations.stop_search()}
           preview={(candidatePlan) => <LayoutPreview project={project} plan={candidatePlan} topView={topView} />}
-        />
-      ) : null}
-      {historyOpen ? (
-        <HistoryDialog
-          history={history}
-          locked={runs.busy || !canEdit}
-          onRestore={(id) => {
-            void store.restore_history_version(id).then((done) => done && store.close_dialog())
-          }}
-          onAnchor={(id) => void store.anchor_history_version(id)}
-          onClose={store.close_dialog}
-          preview={(entryProject, entryPlan) => <LayoutPreview project={entryProject} plan={entryPlan} topView={topView} />}
         />
       ) : null}
     </>

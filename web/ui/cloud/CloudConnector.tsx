@@ -1,10 +1,10 @@
 // The cloud features beside the account: automatic sync for the signed-in account (with the top bar's
 // line) and the plan links dialog when the export menu opens it.
 import { plan_is_current } from '../../engine/core/fingerprint'
-import type { WorkspaceCodec } from '../../engine/workspace/codec'
 import { report_branding } from '../../engine/workspace/companyProfile'
 import { useCloudAccount } from '../kit/useCloudAccount'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
+import { useCloudShell } from './cloudShell'
 import { CloudSyncIndicator } from './CloudSyncIndicator'
 import { SharePlanDialog } from './share/SharePlanDialog'
 import { useCloudSync } from './useCloudSync'
@@ -21,9 +21,9 @@ export function CloudSyncLine() {
   return <CloudSyncIndicator view={view} />
 }
 
-/** The codec opens workspace files chosen to publish from: the desktop's keeps a file's key away from the page. */
-export function SharePlanConnector({ codec }: { codec?: Pick<WorkspaceCodec, 'decode' | 'probe'> }) {
+export function SharePlanConnector() {
   const store = usePlannerStore()
+  const { codec } = useCloudShell()
   const dialog = usePlanner((s) => open_dialog_of(s.view, 'share-plan'))
   const account = useCloudAccount()
   const language = usePlanner((s) => s.preferences.language)

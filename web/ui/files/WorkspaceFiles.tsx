@@ -1,18 +1,14 @@
-// The workspace file duties of the page in one mount: the save, unlock and file panels, the
-// unsaved-changes question, the guarded open the menu's "Open…" runs, the question before unloading where the
+// The workspace file duties of the page in one mount: the unsaved-changes question, the guarded open the menu's "Open…" runs, the question before unloading where the
 // host has no close handshake, and the workspace file actions other screens call through
-// `useWorkspaceFileActions` (project files and exports are the kit's `useProjectFiles`).
+// `useWorkspaceFileActions` (project files and exports are the kit's `useProjectFiles`). The save, unlock
+// and file panels are the dialog host's; they read what the host says of keys through `useFileKeyHost`.
 import { createContext, useCallback, useContext, useEffect, useMemo, type ReactNode } from 'react'
 import type { OperationOutcome } from '../../host/services/outcomes'
 import type { FileDescriptorLike, FlowOutcome } from '../../session/files/fileFlows'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
-import { ManagePanel } from './ManagePanel'
-import { SavePanel } from './SavePanel'
-import { UnlockPanel } from './UnlockPanel'
 import { UnsavedChangesDialog } from './UnsavedChangesDialog'
 import type { LeaveReason } from '../../session/files/unsavedChanges'
 import { useUnsavedChangesGuard, type GuardAnswer } from './useUnsavedChangesGuard'
-import { open_dialog_of } from '../../session/store/dialogs'
 
 
 export interface WorkspaceFileActions {
@@ -37,6 +33,18 @@ export function useWorkspaceFileActions(): WorkspaceFileActions {
   return actions
 }
 
+/** What the host says of keys, for the save panel's key choice. */
+export interface FileKeyHost {
+  keyConfigured: boolean
+  codecCarriesKey: boolean
+}
+
+const KeyHostContext = createContext<FileKeyHost>({ keyConfigured: false, codecCarriesKey: false })
+
+export function useFileKeyHost(): FileKeyHost {
+  return useContext(KeyHostContext)
+}
+
 export interface WorkspaceFilesProps {
   /** The host asks the page before closing: no page-level question before unloading then. */
   hostClose: boolean
@@ -55,7 +63,6 @@ export function WorkspaceFiles({ hostClose, keyConfigured = false, codecCarriesK
   const store = usePlannerStore()
   const controller = store.controller
   const recovery = usePlanner((s) => s.recovery)
-  const panel = usePlanner((s) => open_dialog_of(s.view, 'workspace-file')?.panel ?? null)
 
   const guardHook = useUnsavedChangesGuard({
     dirty: () => !controller.clean(),
@@ -98,31 +105,10 @@ export function WorkspaceFiles({ hostClose, keyConfigured = false, codecCarriesK
     return () => window.removeEventListener('beforeunload', beforeUnload)
   }, [controller, hostClose])
 
-  const pendingFile = recovery.pending !== null && recovery.pending.recovery === null ? recovery.pending : null
+  const keyHost = useMemo(() => ({ keyConfigured, codecCarriesKey }), [keyConfigured, codecCarriesKey])
   return (
     <Context.Provider value={actions}>
-      {children}
-      {panel === 'save' ? (
-        <SavePanel
-          key={`${recovery.fileName}-${recovery.saveAs}`}
-          fileName={recovery.fileName}
-          encrypted={recovery.encrypted}
-          fileCarriesKey={recovery.includeSecrets}
-          keyConfigured={keyConfigured}
-          codecCarriesKey={codecCarriesKey}
-          busy={recovery.busy}
-          error={recovery.error}
-          onSave={(request) => void controller.save(request)}
-          onClose={() => controller.close()}
-        />
-      ) : null}
-      {panel === 'unlock' && pendingFile ? (
-        <UnlockPanel fileName={pendingFile.name} busy={recovery.busy} error={recovery.error} onUnlock={(password) => controller.unlock(password)} onClose={() => controller.close()} />
-      ) : null}
-      {/* While the recovery copy is blocked its own notice carries the choices, so no modal covers it. */}
-      {panel === 'manage' && !recovery.recoveryBlocked ? (
-        <ManagePanel fileName={recovery.fileName} error={recovery.error ?? recovery.recoveryError} busy={recovery.busy} onOpen={() => void open()} onSave={() => controller.requestSave(false)} onSaveAs={() => controller.requestSave(true)} onClose={() => controller.close()} />
-      ) : null}
+      <KeyHostContext.Provider value={keyHost}>{children}</KeyHostContext.Provider>
       <UnsavedChangesDialog state={guardHook.state} fileName={controller.hasFile() ? recovery.fileName : null} onSave={() => void guardHook.save()} onDiscard={guardHook.discard} onCancel={guardHook.cancel} />
     </Context.Provider>
   )

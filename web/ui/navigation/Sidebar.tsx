@@ -6,6 +6,7 @@ import { project_display_name } from '../../engine/core/projectName'
 import type { PageId } from './navigation'
 import { Button } from '../kit/Button'
 import { IconButton } from '../kit/IconButton'
+import type { CommandView } from '../kit/useCommand'
 
 export interface SidebarProject {
   id: string
@@ -23,7 +24,8 @@ export interface SidebarProps {
   canEdit: boolean
   narrowOpen?: boolean
   onNavigate: (page: PageId) => void
-  onNewProject: () => void
+  /** The command table's "new project". */
+  newProject: CommandView
   onSwitchProject: (id: string) => void
   onOpenWorkspacePanel: () => void
   onCloseMenu?: () => void
@@ -83,9 +85,9 @@ export function Sidebar(props: SidebarProps) {
               <p id="sidebar-recent" className="sidebar__section">
                 {t('НЕДАВНИЕ ПРОЕКТЫ')}
               </p>
-              <Button variant="ghost" size="sm" className="sidebar__new" disabled={!props.canEdit} onClick={props.onNewProject}>
+              <Button variant="ghost" size="sm" className="sidebar__new" title={props.newProject.hint} disabled={!props.canEdit || !props.newProject.enabled} onClick={props.newProject.run}>
                 <Plus size={14} aria-hidden="true" />
-                {t('Новый проект')}
+                {props.newProject.label}
               </Button>
             </div>
             <ul className="sidebar__list">

@@ -7,6 +7,7 @@ import { t } from '../../engine/i18n'
 import { LanguageSwitcher, type LanguageSwitcherProps } from './LanguageSwitcher'
 import { SAVED_AT, SAVED_AT_PREFIX, SAVED_TOOLTIP, type SaveState } from './navigation'
 import { IconButton } from '../kit/IconButton'
+import type { CommandView } from '../kit/useCommand'
 
 export interface TopBarProps {
   /** The page name as a source text. */
@@ -15,7 +16,8 @@ export interface TopBarProps {
   /** Formatted last-saved time; empty when unknown. */
   lastSavedTime?: string
   language: LanguageSwitcherProps
-  onHelp: () => void
+  /** The command table's help. */
+  help: CommandView
   onOpenMenu?: () => void
   /** Cloud indicator, workspace file button and application panel, given by their owners. */
   before?: ReactNode
@@ -50,7 +52,7 @@ export function TopBar(props: TopBarProps) {
             {t(state.label)}
           </span>
         ) : null}
-        <IconButton label={t('Справка')} onClick={props.onHelp}>
+        <IconButton label={props.help.label} title={props.help.hint} disabled={!props.help.enabled} onClick={props.help.run}>
           <CircleHelp size={16} aria-hidden="true" />
         </IconButton>
         {props.after}

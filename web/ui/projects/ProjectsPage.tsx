@@ -9,6 +9,7 @@ import { project_display_name } from '../../engine/core/projectName'
 import { duplicate_project, project_container_count, project_unit_count, sorted_by_update } from './projectCards'
 import { Button } from '../kit/Button'
 import { IconButton } from '../kit/IconButton'
+import type { CommandView } from '../kit/useCommand'
 import type { ImportOutcome } from '../kit/useProjectFiles'
 
 export interface ProjectsPageProps {
@@ -19,7 +20,8 @@ export interface ProjectsPageProps {
   /** The display name of a project's body (catalogue name or custom). */
   bodyName: (project: Project) => string
   onOpen: (id: string) => void
-  onNewProject: () => void
+  /** The command table's "new project". */
+  newProject: CommandView
   /** Reads the project file and adds it; refuses when the workspace changed meanwhile. */
   onImport: (file: File) => Promise<ImportOutcome>
   /** add_project; resolves true only when the project was added. */
@@ -84,9 +86,9 @@ export function ProjectsPage(props: ProjectsPageProps) {
             <FileUp size={16} aria-hidden="true" />
             {t('Импорт JSON')}
           </Button>
-          <Button variant="primary" disabled={disabled} onClick={props.onNewProject}>
+          <Button variant="primary" title={props.newProject.hint} disabled={disabled || !props.newProject.enabled} onClick={props.newProject.run}>
             <Plus size={16} aria-hidden="true" />
-            {t('Новый проект')}
+            {props.newProject.label}
           </Button>
         </div>
       </header>
@@ -132,7 +134,7 @@ export function ProjectsPage(props: ProjectsPageProps) {
           )
         })}
         <li className="project-card project-card--new">
-          <button type="button" className="project-card__new" disabled={!props.canEdit} onClick={props.onNewProject}>
+          <button type="button" className="project-card__new" title={props.newProject.hint} disabled={!props.canEdit || !props.newProject.enabled} onClick={props.newProject.run}>
             <Plus size={20} aria-hidden="true" />
             <strong>{t('Новая загрузка')}</strong>
             <span className="muted">{t('Контейнер, прицеп или свой транспорт')}</span>

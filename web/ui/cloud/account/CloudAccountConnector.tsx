@@ -1,17 +1,14 @@
 // The account area: the cloud panel, opened with the dialog "cloud" (the menu's "Sign in…" and
 // "Sign out…" (with the question how to sign out open over it), the account button, a call that needs a second factor, and features that need a sign-in).
-import { CloudPanel, type VaultWatch } from './CloudPanel'
+import { useCloudShell } from '../cloudShell'
+import { CloudPanel } from './CloudPanel'
 import { useDesktopUi } from '../../kit/desktopUi'
 import { usePlanner, usePlannerStore } from '../../kit/usePlanner'
 import { open_dialog_of } from '../../../session/store/dialogs'
 
-export interface CloudAccountProps {
-  /** The vault's state word, for the remember choice. */
-  vault?: VaultWatch | null
-}
-
-export function CloudAccountConnector({ vault = null }: CloudAccountProps) {
+export function CloudAccountConnector() {
   const store = usePlannerStore()
+  const { vault } = useCloudShell()
   // The build carries the cloud broker: the account flows run outside the page.
   const enabled = useDesktopUi().capabilities.externalAccountFlows
   const dialog = usePlanner((s) => open_dialog_of(s.view, 'cloud'))
