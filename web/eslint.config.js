@@ -50,6 +50,7 @@ const rooms = [
   ['recovery', ['files', 'shared']],
   ['calculation', ['shared', 'workers']],
   ['cargo', []],
+  ['history', ['shared']],
   ['plan', []],
   ['transport', ['shared']],
   ['pallets', ['shared', 'workers']],

@@ -7,11 +7,12 @@ import type { SharePlanDialog } from '../cloudShare/dialogs'
 import type { DocumentImportDialog } from '../documentImport/dialogs'
 import type { WorkspaceFileDialog } from '../files/dialogs'
 import type { FleetDialog } from '../fleet/dialogs'
+import type { HistoryDialog } from '../history/dialogs'
 import type { PalletsDialog } from '../pallets/dialogs'
 import type { PlanDialog } from '../plan/dialogs'
 
 /** The store's own dialogs: the project's settings and layout history, the company profile, the program's about panel. */
-export type WorkspaceDialog = { kind: 'history' } | { kind: 'company-profile' } | { kind: 'project-settings' } | { kind: 'about' }
+export type WorkspaceDialog = HistoryDialog | { kind: 'company-profile' } | { kind: 'project-settings' } | { kind: 'about' }
 
 /** Every dialog of the page: the union of what the features contribute. */
 export type PlannerDialog =

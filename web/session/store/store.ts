@@ -1,8 +1,8 @@
-// The planner's one store, assembled from its feature modules: the commit pipeline (pipeline.ts), the
-// project and workspace switches (projects.ts), the layout history versions (historyVersions.ts), the
-// notice (notices.ts), the view slice and its intents (view.ts), the experience and automatic calculation
-// (autoCalculation.ts) and the AI settings (aiSettings.ts). Components read it through selectors and
-// change it only through the operations it returns.
+// The planner's one store, assembled from its own modules (the commit pipeline in pipeline.ts, the project and
+// workspace switches in projects.ts, the notice, the view slice and its intents, the experience and automatic
+// calculation) and from the session rooms, each built here over its own port: the history versions, the shared
+// plan versions, the AI settings and the rest (rooms.ts). Components read it through selectors and change it
+// only through the operations it returns.
 import { plan_is_current } from '../../engine/core/fingerprint'
 import { DEFAULT_PREFERENCES, format_rfc3339_utc, type LanguageCode, type Preferences } from '../../engine/core'
 import type { Workspace } from '../../engine/workspace'
@@ -12,21 +12,21 @@ import { IDLE_RUN_STATE, type Calculation } from '../calculation'
 import { createAiKey, INITIAL_AI_KEY } from '../aiKey/aiKeySession'
 import { createAssistantSession, INITIAL_ASSISTANT } from '../assistant/assistantSession'
 import { createDocumentImport, INITIAL_DOCUMENT_IMPORT } from '../documentImport/documentImportSession'
-import { createAiSettings } from './aiSettings'
+import { createAiSettings } from '../assistant/aiSettings'
 import { createExperience, readMirror } from './autoCalculation'
 import { resolve_experience, type Experience } from './experience'
-import { createHistoryVersions } from './historyVersions'
-import { createSharedVersions } from './sharedVersions'
+import { createHistoryVersions } from '../history/historyVersions'
+import { createSharedVersions } from '../cloudShare/sharedVersions'
 import { initial_workspace } from './initialWorkspace'
 import { createNotices } from './notices'
 import { observable } from './observable'
-import { createCommitPipeline } from './pipeline'
+import { createCommitPipeline, LAYOUT_REJECTED } from './pipeline'
 import { activeOf } from '../shared/activeProject'
 import type { PlannerDeps, PlannerState } from './plannerState'
 import { createProjectSwitches } from './projects'
 import { calculationHost, createRooms, type Rooms } from './rooms'
 import type { StoreCore } from './storeCore'
-import { EMPTY_UNDO } from '../shared/undoStack'
+import { EMPTY_UNDO, push_undo } from '../shared/undoStack'
 import { createViewIntents, INITIAL_VIEW, type ViewState } from './view'
 import { createDialogRuns, IDLE_DIALOG_RUNS } from './dialogRuns'
 import { open_dialog_of } from './dialogs'
@@ -36,7 +36,7 @@ import { NO_SHELL_ACTIONS } from './shellActions'
 import { createExports, IDLE_EXPORTS } from '../exports/exportsSlice'
 
 export { CHANGED_IN_ANOTHER_TAB, HISTORY_NOT_SAVED, LAYOUT_REJECTED, ORIGINAL_STORAGE_DAMAGED } from './pipeline'
-export { ANCHOR_SAVED, VERSION_RESTORED } from './historyVersions'
+export { ANCHOR_SAVED, VERSION_RESTORED } from '../history/historyVersions'
 export { NOTICE_MS, type Notice } from './notices'
 export { AUTO_CALCULATION_DELAY_MS } from './autoCalculation'
 export type { CalculationsFactory, CommitRequest, LanguagePort, PlannerDeps, PlannerState, StorageError } from './plannerState'
@@ -134,10 +134,25 @@ export function createPlannerStore(deps: PlannerDeps) {
 
   const pipeline = createCommitPipeline(core)
   const switches = createProjectSwitches(core, pipeline)
-  const versions = createHistoryVersions(core, pipeline)
-  const shared = createSharedVersions(core, pipeline)
+  const versions = createHistoryVersions({
+    workspace: () => mirror,
+    now: () => deps.now(),
+    commit_restore: (change) => pipeline.commit_change(change),
+    persist_workspace: pipeline.persist_workspace,
+    after_restore: (before) =>
+      update({ undo: push_undo(state().undo, before), view: { ...state().view, selection: null, step: 'all' }, preferences: { ...state().preferences, bin: 0 } }),
+    notify: (text) => notices.notify(text),
+  })
+  const shared = createSharedVersions({
+    workspace: () => mirror,
+    storage: deps.storage,
+    now: () => deps.now(),
+    persist_workspace: pipeline.persist_workspace,
+    refuse_layout: () => notices.notify(LAYOUT_REJECTED),
+    clear_undo: () => update({ undo: EMPTY_UNDO }),
+  })
   const experience = createExperience(core)
-  const ai = createAiSettings(core)
+  const ai = createAiSettings({ state: () => state().ai, publish: (ai) => update({ ai }), noteChange: () => controller.noteChange() })
 
   function setPreferences(patch: Partial<Preferences>): void {
     // Choosing what is already chosen (the shown tab, the shown container) changes nothing: the workspace

@@ -1,16 +1,28 @@
 // Opening a shared plan version in the planner. A link opened before updates the local project it was
 // linked to; otherwise the version becomes a new project, and the link remembers which one.
 import { new_id, plan_fingerprint, verify_plan, type Plan, type Project } from '../../engine/core'
-import { append_history, shared_version_reason } from '../../engine/workspace'
-import { LAYOUT_REJECTED, type CommitPipeline } from './pipeline'
-import type { StoreCore } from './storeCore'
-import { EMPTY_UNDO } from '../shared/undoStack'
+import { append_history, shared_version_reason, type Workspace } from '../../engine/workspace'
 
 export const SHARED_LINKS_KEY = 'vessora.shared-links.v1'
 
-function readLinks(core: StoreCore): Record<string, string> {
+/** What opening a shared version needs of the store. */
+export interface SharedVersionsHost {
+  /** The last adopted workspace (the synchronous mirror). */
+  workspace(): Workspace
+  /** Where the links to local projects are kept; none where the page has no storage. */
+  storage: { getItem(key: string): string | null; setItem(key: string, value: string): void } | null
+  now(): number
+  /** Stores a workspace as a whole; resolves true once it is adopted. */
+  persist_workspace(workspace: Workspace): Promise<boolean>
+  /** The version's layout fails its check: the pipeline's own refusal is shown. */
+  refuse_layout(): void
+  /** The opened version starts a fresh undo stack. */
+  clear_undo(): void
+}
+
+function readLinks(core: SharedVersionsHost): Record<string, string> {
   try {
-    const value: unknown = JSON.parse(core.deps.storage?.getItem(SHARED_LINKS_KEY) ?? '{}')
+    const value: unknown = JSON.parse(core.storage?.getItem(SHARED_LINKS_KEY) ?? '{}')
     if (typeof value !== 'object' || value === null || Array.isArray(value)) return {}
     return Object.fromEntries(Object.entries(value).filter((entry): entry is [string, string] => typeof entry[1] === 'string'))
   } catch {
@@ -18,30 +30,30 @@ function readLinks(core: StoreCore): Record<string, string> {
   }
 }
 
-function writeLinks(core: StoreCore, links: Record<string, string>): void {
+function writeLinks(core: SharedVersionsHost, links: Record<string, string>): void {
   try {
-    core.deps.storage?.setItem(SHARED_LINKS_KEY, JSON.stringify(links))
+    core.storage?.setItem(SHARED_LINKS_KEY, JSON.stringify(links))
   } catch {
     // Only the link to the local project is lost: opening the version again adds a new project.
   }
 }
 
-export function createSharedVersions(core: StoreCore, pipeline: CommitPipeline) {
+export function createSharedVersions(core: SharedVersionsHost) {
   /** Opens version `number` of the shared link `linkId`; false when nothing was committed. */
   async function open_shared_version(linkId: string, number: number, shared: { project: Project; plan: Plan }): Promise<boolean> {
-    const workspace = core.mirror()
+    const workspace = core.workspace()
     const links = readLinks(core)
     const linked = workspace.projects.find((p) => p.id === links[linkId])
     const project: Project = { ...shared.project, id: linked?.id ?? new_id() }
     const plan: Plan = { ...shared.plan, fingerprint: plan_fingerprint(project) }
     if (!verify_plan(project, plan)) {
-      core.notify(LAYOUT_REJECTED)
+      core.refuse_layout()
       return false
     }
     const previous = linked ? { project: linked, plan: workspace.plans[linked.id] } : { project, plan: undefined }
-    const history = append_history(workspace.histories?.[project.id], previous, { project, plan }, shared_version_reason(number), undefined, core.deps.now())
+    const history = append_history(workspace.histories?.[project.id], previous, { project, plan }, shared_version_reason(number), undefined, core.now())
     const projects = linked ? workspace.projects.map((p) => (p.id === project.id ? project : p)) : [...workspace.projects, project]
-    const committed = await pipeline.persist_workspace({
+    const committed = await core.persist_workspace({
       ...workspace,
       projects,
       plans: { ...workspace.plans, [project.id]: plan },
@@ -50,7 +62,7 @@ export function createSharedVersions(core: StoreCore, pipeline: CommitPipeline) 
     })
     if (!committed) return false
     writeLinks(core, { ...links, [linkId]: project.id })
-    core.update({ undo: EMPTY_UNDO })
+    core.clear_undo()
     return true
   }
 

@@ -3,7 +3,7 @@ import { new_project } from '../../engine/core'
 import { row } from '../../tests/planner/fixtures'
 import { projectWithPlan } from '../../tests/workspace/fixtures'
 import { startedStore } from '../../tests/support/testStore'
-import { LAYOUT_REJECTED } from './pipeline'
+import { LAYOUT_REJECTED } from '../store/pipeline'
 import { SHARED_LINKS_KEY } from './sharedVersions'
 
 function storeOver(storage: Map<string, string>) {
