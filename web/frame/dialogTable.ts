@@ -1,6 +1,6 @@
 // Which connector draws each kind of the dialog register. Each feature's connector stays in its ui
 // folder and reads the store itself; a kind whose row is `inPlace` is still drawn where it opens, not by
-// the host: the top bar's application panel is a popover anchored to its button, and the plan card's.
+// the host: the top bar's application panel is a popover anchored to its button.
 import type { ComponentType } from 'react'
 import type { DialogKind } from '../session/store/dialogs'
 import { CargoDialogsConnector } from '../ui/cargo/CargoDialogsConnector'
@@ -13,6 +13,8 @@ import { WorkspaceFilePanels } from '../ui/files/WorkspaceFilePanels'
 import { AssistantConnector } from '../ui/ai/assistant/AssistantConnector'
 import { DocumentImportConnector } from '../ui/ai/documentImport/DocumentImportConnector'
 import { PalletsConnector } from '../ui/pallets/PalletsConnector'
+import { PositionDialogConnector } from '../ui/plan/PositionDialogConnector'
+import { ScanUnitConnector } from '../ui/securing/ScanUnitConnector'
 import { SettingsDialogConnector } from '../ui/settings/SettingsDialogConnector'
 import { FleetDialog, HistoryDialog } from './page/layoutPreviews'
 
@@ -43,8 +45,8 @@ export const DIALOG_TABLE: { readonly [K in DialogKind]: DialogEntry } = {
   'cargo-delete': { connector: CargoDialogsConnector },
   'cargo-templates': { connector: CargoDialogsConnector },
   'first-import': { connector: FirstImportConnector },
-  position: 'inPlace',
-  'scan-unit': 'inPlace',
+  position: { connector: PositionDialogConnector },
+  'scan-unit': { connector: ScanUnitConnector },
   cloud: { connector: CloudAccountConnector },
   'share-plan': { connector: SharePlanConnector },
   'personal-ai': { connector: AssistantConnector },

@@ -15,7 +15,6 @@ import { PlanStatusPill } from '../../ui/planner/PlanStatusPill'
 import { ResultSummaryConnector } from '../../ui/planner/ResultSummaryConnector'
 import { DistributionConnector, ToolbarConnector } from '../../ui/planner/ToolbarConnector'
 import { PlanCardConnector } from '../../ui/plan/PlanCardConnector'
-import { ScanUnitConnector } from '../../ui/securing/ScanUnitConnector'
 import { UnitIdentifierBadge } from '../../ui/securing/UnitIdentifierBadge'
 import { activeProjectOf, useActiveProject, useCanEdit } from '../../ui/kit/selectors'
 import { Button } from '../../ui/kit/Button'
@@ -119,7 +118,7 @@ function FullLayout({ version, tracker, tabs, projectActions }: LayoutProps) {
       <div className="planner-workspace">
         {tabs}
         <div className="planner-plan">
-          <PlanCardConnector notes version={version} scanner={<ScanUnitConnector />} unitBadge={UnitIdentifierBadge} />
+          <PlanCardConnector notes version={version} unitBadge={UnitIdentifierBadge} />
         </div>
       </div>
     </>
@@ -144,7 +143,7 @@ function SimpleLayout({ version, tracker, tabs, projectActions }: LayoutProps) {
         <CalculateAction />
       </div>
       <ResultSummaryConnector exports={<ResultExportsConnector tracker={tracker} />} />
-      {planShown ? <PlanCardConnector notes={false} version={version} scanner={<ScanUnitConnector />} /> : null}
+      {planShown ? <PlanCardConnector notes={false} version={version} /> : null}
       <details className="planner-advanced">
         <summary>{t(ADVANCED)}</summary>
         <ToolbarConnector />

@@ -245,4 +245,32 @@ tests.push({
   },
 })
 
+tests.push({
+  name: "a placed unit's position dialog and the unit scanner open over the real page and close again",
+  host: healthyHost({ recovery_commit: commits }),
+  query: '?lang=en',
+  run: async ({ page }) => {
+    await page.getByRole('button', { name: /Load demo data/ }).click()
+    await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 30_000 })
+    await page.getByRole('button', { name: 'Full mode' }).click()
+    await page.getByRole('group', { name: 'Display mode' }).getByRole('button', { name: 'From above' }).click()
+    const unit = page.getByRole('combobox', { name: 'Select a placed unit' })
+    await unit.selectOption({ index: 1 })
+    await page.getByRole('button', { name: 'Position', exact: true }).click()
+    const position = page.getByRole('dialog', { name: 'Cargo location' })
+    await position.waitFor()
+    // A unit moved far beyond the far wall is refused, and the dialog stays open with the reason.
+    await position.getByRole('spinbutton', { name: 'X' }).fill('99999')
+    await position.getByRole('button', { name: 'Check and apply' }).click()
+    await position.getByRole('alert').waitFor()
+    await position.getByRole('button', { name: 'Cancel' }).click()
+    await position.waitFor({ state: 'detached' })
+    await page.getByRole('button', { name: 'Scan code' }).click()
+    const scanner = page.getByRole('dialog', { name: 'Scan a unit code' })
+    await scanner.waitFor()
+    await page.keyboard.press('Escape')
+    await scanner.waitFor({ state: 'detached' })
+  },
+})
+
 export default tests

@@ -1,40 +1,29 @@
 // The plan card of the active project with its selection bar and notes, wired to the store: the shown
 // container, step and playback and the selection come from the view slice. The "3D editor" toggle opens
-// the editor in the card's editor slot; the selection bar's "Position" opens the position dialog. The unit
-// scanner and the unit's code badge belong to securing: the page hands them in.
-import { lazy, type ComponentProps, type ReactNode } from 'react'
+// the editor in the card's editor slot; the selection bar's "Position" and the card's "Scan code" open their
+// dialogs in the register, which the dialog host draws. The unit's code badge belongs to securing: the page
+// hands it in.
+import { lazy, type ComponentProps } from 'react'
 import { floor_rule_stale } from '../../engine/core/fingerprint'
 import { validate_project } from '../../engine/core/validate'
 import { useLanguage } from '../kit/useLanguage'
 import { PlanCard, type PlanSelection, type PlanViewSettings } from './PlanCard'
 import { PlanNotes } from './PlanNotes'
 import { SelectionBar } from './SelectionBar'
-import type { PlanStatus } from './planCardModel'
-import { stored_plan_status } from '../../session/calculation'
+import { usePlanStatus } from './usePlanStatus'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { useActivePlan, useActiveProject, useCanEdit } from '../kit/selectors'
-import { PositionDialogConnector } from './PositionDialogConnector'
-import { open_dialog_of } from '../../session/store/dialogs'
 
 // The editor and the scene it draws load only when the editor is first opened.
 const EditorConnector = lazy(() => import('./editor/EditorConnector'))
 
-export function usePlanStatus(): PlanStatus {
-  const project = useActiveProject()
-  const plan = useActivePlan()
-  const busy = usePlanner((s) => s.runs.calculating)
-  return busy ? 'busy' : stored_plan_status(project, plan)
-}
-
 export interface PlanCardConnectorProps {
   notes: boolean
   version: string
-  /** The unit scanner the card's "Scan code" opens, mounted beside the card. */
-  scanner?: ReactNode
   unitBadge?: ComponentProps<typeof SelectionBar>['unitBadge']
 }
 
-export function PlanCardConnector({ notes, version, scanner, unitBadge }: PlanCardConnectorProps) {
+export function PlanCardConnector({ notes, version, unitBadge }: PlanCardConnectorProps) {
   useLanguage()
   const store = usePlannerStore()
   const project = useActiveProject()
@@ -55,7 +44,6 @@ export function PlanCardConnector({ notes, version, scanner, unitBadge }: PlanCa
   const units = project.cargo.reduce((sum, row) => sum + row.quantity, 0)
   const shown = status === 'current' ? plan : undefined
   const editorOpen = prefs.editorOpen ?? false
-  const positionOf = usePlanner((s) => open_dialog_of(s.view, 'position')?.unitId ?? null)
   return (
     <>
       <PlanCard
@@ -86,7 +74,6 @@ export function PlanCardConnector({ notes, version, scanner, unitBadge }: PlanCa
         onPlayback={store.set_playback}
         onScan={() => store.open_dialog({ kind: 'scan-unit' })}
       />
-      {scanner}
       {notes ? (
         <>
           <SelectionBar
@@ -104,7 +91,6 @@ export function PlanCardConnector({ notes, version, scanner, unitBadge }: PlanCa
           <PlanNotes project={project} plan={plan} status={status} container={container} onViewChecks={() => store.setPreferences({ tab: 'checks' })} version={version} />
         </>
       ) : null}
-      {positionOf !== null && shown && <PositionDialogConnector plan={shown} unitId={positionOf} />}
     </>
   )
 }

@@ -14,7 +14,7 @@ export interface StageToolbarProps {
   zoom: number
   onZoom: (direction: 1 | -1) => void
   onReset: () => void
-  /** The scanner's button shows only when the page hands a scanner in. */
+  /** The scanner's button shows only when the card is given a scan action. */
   onScan?: () => void
   canScan: boolean
   onFullScreen: () => void

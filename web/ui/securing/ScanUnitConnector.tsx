@@ -1,6 +1,7 @@
-// The unit scanner opened from the plan card: a read resolves against the current plan of the active project
-// (a planner link of the project at its present layout version, or a bound external code) and a found unit
-// is selected on its container. A read made for what was shown before is refused.
+// The unit scanner opened from the plan card, drawn by the dialog host while the register holds it: a read
+// resolves against the current plan of the active project (a planner link of the project at its present
+// layout version, or a bound external code) and a found unit is selected on its container. A read made for
+// what was shown before is refused.
 import { useMemo } from 'react'
 import { resolve_scanned_code, SCAN_WRONG_VERSION } from '../../engine/core/scanResolver'
 import { t } from '../../engine/i18n'
@@ -8,9 +9,8 @@ import { useActivePlan, useActiveProject } from '../kit/selectors'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { ScanUnitDialog } from './ScanUnitDialog'
 import { scan_scope } from './scanScope'
-import { open_dialog_of } from '../../session/store/dialogs'
 
-function ScanUnitDialogConnector() {
+export function ScanUnitConnector() {
   const store = usePlannerStore()
   const project = useActiveProject()
   const stored = useActivePlan()
@@ -30,9 +30,4 @@ function ScanUnitDialogConnector() {
   }
 
   return <ScanUnitDialog scopeKey={scope.key} onRead={read} onClose={store.close_dialog} />
-}
-
-export function ScanUnitConnector() {
-  const open = usePlanner((s) => open_dialog_of(s.view, 'scan-unit') !== null)
-  return open ? <ScanUnitDialogConnector /> : null
 }
