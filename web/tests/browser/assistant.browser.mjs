@@ -4,6 +4,7 @@
 // restart for an update is refused while a reply is awaited, even with the dialog closed.
 import assert from 'node:assert/strict'
 import { credentialStatus, healthyHost } from './host_tables.js'
+import { menuUndo, untilHost } from './host_waits.mjs'
 
 const commits = Array.from({ length: 60 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 1 } } }))
 
@@ -34,15 +35,6 @@ const chatReply = (reply, cost) => ({
 
 const PLAN_TABS = () => [...document.querySelectorAll('.plan-card [role=tab]')].map((tab) => tab.textContent.trim())
 
-async function menuUndo(page, host, expected) {
-  for (let tries = 0; tries < 50; tries += 1) {
-    const states = await host.calls('host_menu_state')
-    if (states.at(-1)?.args?.input?.undo === expected) return
-    await page.waitForTimeout(100)
-  }
-  assert.fail(`the menu's undo never became ${expected}`)
-}
-
 // Proposal workers are replaced by one that takes its request and never answers; the other workers stay real.
 function silentProposalWorker() {
   const Real = window.Worker
@@ -69,14 +61,15 @@ const assistantHost = () =>
     ai_chat: chatReply(PROPOSAL, 0.0021),
   })
 
-async function closeAnswers(page, host, count) {
-  for (let tries = 0; tries < 100; tries += 1) {
-    const answers = (await host.calls('host_respond_close')).map((c) => c.args.input.decision)
-    if (answers.length >= count) return answers
-    await page.waitForTimeout(100)
-  }
-  assert.fail(`the page answered fewer than ${count} close requests`)
-}
+const closeAnswers = (page, host, count) =>
+  untilHost(
+    page,
+    async () => {
+      const answers = (await host.calls('host_respond_close')).map((c) => c.args.input.decision)
+      return answers.length >= count && answers
+    },
+    `the page answered fewer than ${count} close requests`,
+  )
 
 // Waits until the automatic copy has caught up: no copy written for longer than its pause after a change.
 async function copySettled(page, host) {
@@ -173,11 +166,13 @@ export default [
       // From here the page's time moves only as the test says, however long the steps between take.
       await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000)
       await dialog.getByRole('button', { name: 'Send' }).click()
-      // The scripted host answers on the page's timers: let the chat reply arrive, then the worker start.
-      for (let tries = 0; tries < 50 && !(await page.evaluate(() => window.__proposalWorker?.posted === 1)); tries += 1) {
-        await page.clock.runFor(10)
-        await new Promise((resolve) => setTimeout(resolve, 50))
-      }
+      // The scripted host answers on the page's timers: let the chat reply arrive, then the worker start,
+      // 10 ms of the page's time a step, as many steps as the page takes to load what it needs.
+      await untilHost(
+        page,
+        async () => (await page.evaluate(() => window.__proposalWorker?.posted === 1)) || void (await page.clock.runFor(10)),
+        'the proposal worker was never given the request',
+      )
       assert.equal(await page.evaluate(() => window.__proposalWorker?.posted), 1)
       // The worker's timer started within the last 10 ms step.
       await page.clock.runFor(44_880)

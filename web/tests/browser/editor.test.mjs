@@ -21,7 +21,10 @@ const refusingPointerLock = (context) =>
 
 async function open({ refusePointerLock = false, query = '', viewport = { width: 1280, height: 900 } } = {}) {
   const { page, context } = await fixture.open(query, { context: { viewport }, prepare: refusePointerLock ? refusingPointerLock : undefined })
-  await page.getByRole('img', { name: '3D loading plan' }).waitFor()
+  // The scene or its no-3D fallback: a page the browser gave no WebGL fails here, saying so, at once.
+  const scene = page.getByRole('img', { name: '3D loading plan' })
+  await scene.or(page.getByText('3D is not available in this browser.')).waitFor()
+  assert.equal(await scene.count(), 1, 'the browser gave the page no WebGL context')
   return { page, close: () => context.close() }
 }
 

@@ -3,8 +3,9 @@
 import { writeFileSync } from 'node:fs'
 import QRCode from 'qrcode'
 
-const WIDTH = 640
-const HEIGHT = 480
+// Small frames: the reader decodes each one on the page's thread, and a link's code reads well at this size.
+const WIDTH = 320
+const HEIGHT = 240
 const FRAMES = 10
 
 export function writeQrVideo(path, text) {

@@ -4,20 +4,11 @@
 // answer is ignored.
 import assert from 'node:assert/strict'
 import { healthyHost } from './host_tables.js'
+import { menuUndo } from './host_waits.mjs'
 
 const commits = Array.from({ length: 60 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 1 } } }))
 
 const PLAN_TABS = () => [...document.querySelectorAll('.plan-card [role=tab]')].map((tab) => tab.textContent.trim())
-
-// Waits until the last menu state the page published to the shell has this undo flag.
-async function menuUndo(page, host, expected) {
-  for (let tries = 0; tries < 50; tries += 1) {
-    const states = await host.calls('host_menu_state')
-    if (states.at(-1)?.args?.input?.undo === expected) return
-    await page.waitForTimeout(100)
-  }
-  assert.fail(`the menu's undo never became ${expected}`)
-}
 
 /** A figure with a metric unit in a text that should show inches and pounds only. */
 const METRIC_FIGURE = /\d\s*(kg|cm|m²|cm²)(?![\w²])/

@@ -43,7 +43,9 @@ const CHROMIUM_FLAGS = [
 ]
 
 // Software WebGL through SwiftShader, for pages that draw 3D; without a GPU Chromium refuses WebGL unless told.
-const SOFTWARE_WEBGL_FLAGS = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist']
+// On a loaded machine a software frame can outlast the GPU watchdog; its kill loses the contexts of every
+// page of the browser, which the suites share, and after a third the browser has no WebGL at all.
+const SOFTWARE_WEBGL_FLAGS = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist', '--disable-gpu-watchdog']
 
 // Debian's build of Chromium's headless shell: the same engine without the browser's own windows,
 // whose address-bar popup page costs every new context a renderer of its own. The benchmarks keep

@@ -3,6 +3,7 @@
 // fallback and the render-error boundary.
 import assert from 'node:assert/strict'
 import { bridgeVersion, healthyHost, platformCapabilities } from './host_tables.js'
+import { untilHost } from './host_waits.mjs'
 
 const FATAL = 'Failed to open workspace'
 
@@ -49,7 +50,7 @@ export default [
       // which of its items are enabled; the account check asks the cloud once, since only a request
       // brings a sign-in remembered on this computer back.
       const settled = (list) => ['host_menu_labels', 'host_menu_state', 'cloud_request'].every((name) => list.includes(name))
-      for (let i = 0; i < 50 && !settled(await commands(host)); i++) await page.waitForTimeout(100)
+      await untilHost(page, async () => settled(await commands(host)), 'the page never sent its menu labels, its menu state and its account check')
       const after = (await commands(host)).slice(handshake.length).filter((name) => name !== 'recovery_commit')
       assert.deepEqual([...new Set(after)].sort(), ['cloud_request', 'host_menu_labels', 'host_menu_state', 'plugin:event|listen'])
       assert.equal(after.filter((name) => name === 'plugin:event|listen').length, 2)
