@@ -186,13 +186,14 @@ export function serveFixturePages() {
   })
 }
 
-// How run.mjs hands its one built fixture folder and its Chromiums to the suites it starts.
+// How run.mjs hands its one built fixture folder and its Chromium without GL to the suites it starts.
 const SHARED_FIXTURES = 'STOWRA_BROWSER_FIXTURES'
 
 /**
  * Starts the Chromiums that the page's cases and the suites connect to: a plain one (for the real
  * page, which draws its plan), one without GL (for the fixture pages, none of which draws 3D unless
- * it asks for WebGL) and a software-WebGL one; `stop` ends them.
+ * it asks for WebGL, and then in a browser of its suite's own) and a software-WebGL one for the page's
+ * cases that draw 3D; `stop` ends them.
  */
 export async function startSharedBrowsers() {
   const servers = []
@@ -207,12 +208,12 @@ export async function startSharedBrowsers() {
 }
 
 /**
- * Builds and serves the fixture pages for the suites, which connect to `browsers`
- * (startSharedBrowsers); `env` is what a suite's process needs to find both, `stop` ends the server.
+ * Builds and serves the fixture pages for the suites, which connect to the browser without GL of
+ * `browsers` (startSharedBrowsers); `env` is what a suite's process needs to find both, `stop` ends the server.
  */
 export async function startSharedFixtures(browsers) {
   const pages = await serveFixturePages()
-  const shared = { origin: pages.origin, flat: browsers.flat, webgl: browsers.webgl }
+  const shared = { origin: pages.origin, flat: browsers.flat }
   return { env: { [SHARED_FIXTURES]: JSON.stringify(shared) }, stop: () => pages.stop() }
 }
 
@@ -224,8 +225,10 @@ export async function startSharedFixtures(browsers) {
 export async function openFixture(name, { webgl = false } = {}) {
   const shared = process.env[SHARED_FIXTURES]
   if (shared) {
-    const { origin, flat, webgl: webglEndpoint } = JSON.parse(shared)
-    const browser = await chromium.connect(webgl ? webglEndpoint : flat)
+    const { origin, flat } = JSON.parse(shared)
+    // A suite that draws 3D has a software-WebGL browser of its own: a browser draws the WebGL of all its
+    // pages in its one GPU process, where one suite's frames would hold up another's and the page cases'.
+    const browser = webgl ? await launchChromium({ webgl: true }) : await chromium.connect(flat)
     return withPageOpener({ origin, browser, stop: () => browser.close() }, name)
   }
   return withPageOpener(await withChromium(await serveFixturePages(), { webgl, flat: !webgl }), name)
