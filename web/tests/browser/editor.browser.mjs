@@ -4,6 +4,7 @@
 // refused pointer lock is marked on the canvas and said in the view.
 import assert from 'node:assert/strict'
 import { healthyHost } from './host_tables.js'
+import { clickUntil } from './saving.mjs'
 
 // Successive commits of the recovery copy, each answered with the next revision.
 const commits = Array.from({ length: 80 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 1 } } }))
@@ -115,8 +116,7 @@ export default [
       await editor.getByText('Select cargo in the scene').waitFor()
       await editor.getByRole('button', { name: 'Add cargo', exact: true }).click()
       await editor.getByText('Placed 2 of 30').waitFor()
-      await editor.getByRole('button', { name: 'Undo change' }).click()
-      await editor.getByText('Placed 3 of 30').waitFor()
+      await clickUntil(page, editor.getByRole('button', { name: 'Undo change' }), editor.getByText('Placed 3 of 30'))
 
       // Escape first cancels the draft (and its button goes), then closes the editor.
       await blur(page)

@@ -2,6 +2,7 @@
 // the close for an update.
 import assert from 'node:assert/strict'
 import { healthyHost } from './host_tables.js'
+import { actUntil } from './saving.mjs'
 
 const commits = Array.from({ length: 60 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 1 } } }))
 const cancelled = { reply: { ok: false, cancelled: true } }
@@ -54,9 +55,15 @@ export default [
       await page.getByRole('button', { name: 'Full mode' }).click({ noWaitAfter: true })
       const search = page.getByRole('searchbox', { name: 'Search cargo' })
       await search.waitFor({ timeout: 60_000 })
-      await search.focus()
-      await page.keyboard.press('Control+n')
-      await page.getByText('New upload').first().waitFor()
+      // Pressed again in the field when the page refused it while saving.
+      await actUntil(
+        page,
+        async () => {
+          await search.focus()
+          await page.keyboard.press('Control+n')
+        },
+        page.getByText('New upload').first(),
+      )
     },
   },
   {

@@ -3,16 +3,19 @@
 export const SAVE_WAIT = 'Wait for saving to finish, then try the change again.'
 
 /**
- * Clicks `target` until `done` (a locator) shows. A click the page refuses while it saves (SAVE_WAIT)
- * is made again once that notice has gone, as a user would, at most three times.
+ * Does `act` (a click, a key press) until `done` (a locator) shows. An act the page refuses while it
+ * saves (SAVE_WAIT) is made again once that notice has gone, as a user would, at most three times.
  */
-export async function clickUntil(page, target, done, attempts = 3) {
+export async function actUntil(page, act, done, attempts = 3) {
   const refused = page.getByText(SAVE_WAIT).first()
   for (let attempt = 1; ; attempt += 1) {
-    await target.click()
+    await act()
     await done.or(refused).first().waitFor()
     if (await done.first().isVisible()) return
-    if (attempt === attempts) throw new Error(`the page refused the click ${attempts} times while it saved`)
+    if (attempt === attempts) throw new Error(`the page refused the change ${attempts} times while it saved`)
     await refused.waitFor({ state: 'hidden' })
   }
 }
+
+/** Clicks `target` until `done` shows, as actUntil. */
+export const clickUntil = (page, target, done, attempts = 3) => actUntil(page, () => target.click(), done, attempts)
