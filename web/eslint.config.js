@@ -157,4 +157,11 @@ export default tseslint.config(
       ],
     },
   },
+  // A component holds one concern: past 250 lines a file wants a hook or a child component split off.
+  {
+    files: ['ui/**/*.tsx', 'frame/**/*.tsx'],
+    rules: {
+      'max-lines': ['error', { max: 250 }],
+    },
+  },
 )

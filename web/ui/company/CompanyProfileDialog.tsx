@@ -11,6 +11,7 @@ import { check_company_profile, company_profile_valid, EMPTY_COMPANY_PROFILE, ty
 import { canvasLogoRasteriser, LatestChoice, prepare_logo } from './logo'
 import { Button } from '../kit/Button'
 import { Notice } from '../kit/Notice'
+import { FieldText } from '../kit/FieldText'
 
 export interface CompanyProfileDialogProps {
   /** The workspace's stored profile, as read; anything that fails the check starts the dialog empty. */
@@ -156,9 +157,9 @@ export function CompanyProfileDialog({ branding, canEdit, onSave, onClose, onNot
         <Field label={t('Контакты компании')}>{textControl('contact', 500, 2)}</Field>
         <Field label={t('Текст нижнего колонтитула PDF')}>{textControl('footer', 300, 2)}</Field>
         <div className="field" role="group" aria-labelledby={logoLabelId}>
-          <span id={logoLabelId} className="field__label">
+          <FieldText kind="label" as="span" id={logoLabelId}>
             {t('Логотип компании')}
-          </span>
+          </FieldText>
           <div className="company__logo">
             <div className="company__preview">
               {draft.logoDataUrl ? (
@@ -178,9 +179,9 @@ export function CompanyProfileDialog({ branding, canEdit, onSave, onClose, onNot
               </Button>
             </div>
           </div>
-          <span id={logoHintId} className="field__hint">
+          <FieldText kind="hint" as="span" id={logoHintId}>
             {t('PNG, JPEG или WebP, до 256 КБ и 2048 × 2048 пикселей. SVG не поддерживается.')}
-          </span>
+          </FieldText>
           <input
             ref={fileRef}
             type="file"
@@ -197,9 +198,9 @@ export function CompanyProfileDialog({ branding, canEdit, onSave, onClose, onNot
           />
         </div>
         {error ? (
-          <p className="field__error" role="alert">
+          <FieldText kind="error" role="alert">
             {error}
-          </p>
+          </FieldText>
         ) : null}
       </form>
     </Dialog>

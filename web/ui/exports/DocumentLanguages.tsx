@@ -8,6 +8,7 @@ import type { DocumentLanguageField } from '../../session/exports/documentLangua
 import { DOCUMENT } from './texts'
 import { Field } from '../kit/Field'
 import './exports.css'
+import { Select } from '../kit/Select'
 
 export interface DocumentLanguagesProps {
   project: Project
@@ -31,8 +32,7 @@ export function DocumentLanguages({ project, languages, disabled, onChange }: Do
   return (
     <div className="document-languages">
       <Field label={t(DOCUMENT.language)} hint={t(DOCUMENT.languageHint)} noteId={hintId}>
-        <select
-          className="select"
+        <Select
           value={known(project.documentLanguage)}
           disabled={disabled}
           aria-describedby={hintId}
@@ -40,13 +40,13 @@ export function DocumentLanguages({ project, languages, disabled, onChange }: Do
         >
           <option value="">{t(DOCUMENT.sameAsInterface)}</option>
           {options}
-        </select>
+        </Select>
       </Field>
       <Field label={t(DOCUMENT.secondary)}>
-        <select className="select" value={known(project.documentSecondaryLanguage)} disabled={disabled} onChange={(event) => onChange('secondary', event.target.value)}>
+        <Select value={known(project.documentSecondaryLanguage)} disabled={disabled} onChange={(event) => onChange('secondary', event.target.value)}>
           <option value="">{t(DOCUMENT.noSecondary)}</option>
           {options}
-        </select>
+        </Select>
       </Field>
     </div>
   )

@@ -12,6 +12,8 @@ import { some_usable_rate, type BodyNames, type RateRow } from './fleetDialogMod
 import { toggled_presets, valid_limit, type FleetForm } from './fleetForm'
 import { FleetRates } from './FleetRates'
 import { FLEET } from './fleetTexts'
+import { FieldText } from '../kit/FieldText'
+import { Checkbox } from '../kit/Checkbox'
 
 export interface FleetOptionsFormProps {
   project: Project
@@ -44,29 +46,35 @@ export function FleetOptionsForm({ project, form, rows, issues, names, disabled,
       <legend>{t(FLEET.group)}</legend>
       {/* The types are a labelled group whose search field is named by its own hint line. */}
       <div className="field">
-        <span className="field__label">{t(FLEET.types)}</span>
-        <label htmlFor={searchId} className="field__hint">
+        <FieldText kind="label" as="span">{t(FLEET.types)}</FieldText>
+        <FieldText kind="hint" as="label" htmlFor={searchId}>
           {t(FLEET.findType)}
-        </label>
+        </FieldText>
         <input id={searchId} className="input" type="search" value={query} placeholder={t(FLEET.findPlaceholder)} onChange={(e) => setQuery(e.target.value)} />
-        <p className="field__hint">{t(FLEET.chooseUpTo, { p0: FleetSearchLimits.maxSelectedPresets, p1: form.presetIds.length })}</p>
+        <FieldText kind="hint">{t(FLEET.chooseUpTo, { p0: FleetSearchLimits.maxSelectedPresets, p1: form.presetIds.length })}</FieldText>
         {matches.length === 0 ? (
-          <p className="field__hint">{t(FLEET.noneFound)}</p>
+          <FieldText kind="hint">{t(FLEET.noneFound)}</FieldText>
         ) : (
           <div className="fleet-dialog__types">
             {matches.map((entry) => {
               const on = form.presetIds.includes(entry.equipment.preset)
               return (
-                <label key={entry.equipment.preset} className="checkbox fleet-dialog__type">
-                  <input type="checkbox" checked={on} disabled={!on && full} onChange={() => toggle(entry)} />
-                  <span>
-                    <span className="fleet-dialog__type-name">
-                      {entry.category === 'road' ? <Truck size={14} aria-label={t(FLEET.road)} role="img" /> : <Ship size={14} aria-label={t(FLEET.sea)} role="img" />}
-                      {names.name(entry.equipment)}
-                    </span>
-                    <span className="fleet-dialog__figures">{names.figures(entry.equipment)}</span>
-                  </span>
-                </label>
+                <Checkbox
+                  key={entry.equipment.preset}
+                  className="fleet-dialog__type"
+                  checked={on}
+                  disabled={!on && full}
+                  onChange={() => toggle(entry)}
+                  label={
+                    <>
+                      <span className="fleet-dialog__type-name">
+                        {entry.category === 'road' ? <Truck size={14} aria-label={t(FLEET.road)} role="img" /> : <Ship size={14} aria-label={t(FLEET.sea)} role="img" />}
+                        {names.name(entry.equipment)}
+                      </span>
+                      <span className="fleet-dialog__figures">{names.figures(entry.equipment)}</span>
+                    </>
+                  }
+                />
               )
             })}
           </div>
@@ -89,16 +97,8 @@ export function FleetOptionsForm({ project, form, rows, issues, names, disabled,
 
       <fieldset className="fleet-dialog__objective">
         <legend>{t(FLEET.objective)}</legend>
-        <label className="checkbox">
-          <input type="radio" name="fleet-objective" checked={form.objective === 'units'} onChange={() => onChange({ objective: 'units' })} />
-          <span>{t(FLEET.fewer)}</span>
-        </label>
-        {usable && (
-          <label className="checkbox">
-            <input type="radio" name="fleet-objective" checked={form.objective === 'cost'} onChange={() => onChange({ objective: 'cost' })} />
-            <span>{t(FLEET.cheaper)}</span>
-          </label>
-        )}
+        <Checkbox type="radio" name="fleet-objective" checked={form.objective === 'units'} onChange={() => onChange({ objective: 'units' })} label={t(FLEET.fewer)} />
+        {usable && <Checkbox type="radio" name="fleet-objective" checked={form.objective === 'cost'} onChange={() => onChange({ objective: 'cost' })} label={t(FLEET.cheaper)} />}
       </fieldset>
 
       <FleetRates project={project} form={form} rows={rows} issues={issues} open={ratesOpen} onOpenChange={setRatesOpen} onChange={onChange} />

@@ -11,6 +11,8 @@ import { Field } from '../kit/Field'
 import { formatAmount, legacy_offer, type RateRow } from './fleetDialogModel'
 import { with_rate, type FleetForm } from './fleetForm'
 import { FLEET } from './fleetTexts'
+import { Select } from '../kit/Select'
+import { FieldText } from '../kit/FieldText'
 
 export interface FleetRatesProps {
   project: Project
@@ -30,16 +32,16 @@ export function FleetRates({ project, form, rows, issues, open, onOpenChange, on
   return (
     <details className="fleet-dialog__rates" open={open || form.objective === 'cost'} onToggle={(e) => onOpenChange(e.currentTarget.open)}>
       <summary>{t(FLEET.ratesFold)}</summary>
-      <p className="field__hint">{t(FLEET.ratesNote)}</p>
+      <FieldText kind="hint">{t(FLEET.ratesNote)}</FieldText>
       <div className="fleet-dialog__rate-grid">
         <Field label={t(FLEET.currency)}>
-          <select className="select" value={form.currency} onChange={(e) => onChange({ currency: e.target.value, rates: {}, objective: 'units' })}>
+          <Select value={form.currency} onChange={(e) => onChange({ currency: e.target.value, rates: {}, objective: 'units' })}>
             {FLEET_CURRENCIES.map((c) => (
               <option key={c} value={c}>
                 {c}
               </option>
             ))}
-          </select>
+          </Select>
         </Field>
         <Field label={t(FLEET.rateDate)}>
           <input className="input" type="date" required value={form.rateDate} aria-invalid={form.rateDate === ''} onChange={(e) => onChange({ rateDate: e.target.value })} />
@@ -60,7 +62,7 @@ export function FleetRates({ project, form, rows, issues, open, onOpenChange, on
           )
         })}
       </div>
-      <p className="field__hint">{t(FLEET.currencyNote)}</p>
+      <FieldText kind="hint">{t(FLEET.currencyNote)}</FieldText>
     </details>
   )
 }

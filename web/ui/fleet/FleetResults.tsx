@@ -8,6 +8,7 @@ import type { Plan, Project } from '../../engine/core/model'
 import { Notice } from '../kit/Notice'
 import { badges, current_fleet_note, formatAmount, percent, preset_name, reason_lines, seconds, type BodyNames } from './fleetDialogModel'
 import { FLEET } from './fleetTexts'
+import { FieldText } from '../kit/FieldText'
 
 export interface FleetResultsProps {
   project: Project
@@ -95,7 +96,7 @@ function Reasons({ result, names }: { result: FleetSearchResult; names: BodyName
           <li key={i}>{line}</li>
         ))}
       </ul>
-      {more && <p className="field__hint">{more}</p>}
+      {more && <FieldText kind="hint">{more}</FieldText>}
     </div>
   )
 }

@@ -19,6 +19,7 @@ import { FleetResults } from './FleetResults'
 import { FLEET } from './fleetTexts'
 import { useFleetApply } from './useFleetApply'
 import './fleet.css'
+import { FieldText } from '../kit/FieldText'
 
 export interface FleetSelectionModalProps {
   project: Project
@@ -155,7 +156,7 @@ function FleetSelectionContent({ project, plan, disabled, currentPlanLocked, onA
         <div className="fleet-dialog__progress">
           <progress aria-label={t(FLEET.progressLabel)} max={Math.max(1, progress.total)} value={Math.min(progress.attempts, Math.max(1, progress.total))} />
           <p>{t(FLEET.evaluatedOf, { p0: progress.attempts, p1: progress.total })}</p>
-          <p className="field__hint">{t(FLEET.progressNote)}</p>
+          <FieldText kind="hint">{t(FLEET.progressNote)}</FieldText>
         </div>
       )}
 
@@ -170,8 +171,8 @@ function FleetSelectionContent({ project, plan, disabled, currentPlanLocked, onA
       {chosen && (
         <section className="fleet-dialog__preview" aria-label={t(FLEET.preview)}>
           <h3>{t(FLEET.preview)}</h3>
-          <p className="field__hint">{t(FLEET.previewCheck)}</p>
-          <p className="field__hint">{t(FLEET.previewApply)}</p>
+          <FieldText kind="hint">{t(FLEET.previewCheck)}</FieldText>
+          <FieldText kind="hint">{t(FLEET.previewApply)}</FieldText>
           {lockedCurrent && (
             <Notice as="p" tone="info">
               {t(FLEET.lockedCurrent)}

@@ -3,6 +3,7 @@
 // `<htmlFor>-hint`, for the control's aria-describedby); without it the label wraps the control,
 // which then takes its name from the label's whole text.
 import type { ReactNode } from 'react'
+import { FieldText } from './FieldText'
 
 export interface FieldProps {
   label: ReactNode
@@ -20,30 +21,32 @@ export interface FieldProps {
 export function Field({ label, htmlFor, hint, error, noteId, className, children }: FieldProps) {
   const classes = ['field', className ?? ''].filter(Boolean).join(' ')
   const note = error ?? hint
-  const noteClass = error ? 'field__error' : 'field__hint'
+  const noteKind = error ? 'error' : 'hint'
   if (htmlFor === undefined) {
     return (
       <label className={classes}>
-        <span className="field__label">{label}</span>
+        <FieldText kind="label" as="span">
+          {label}
+        </FieldText>
         {children}
         {note ? (
-          <span id={noteId} className={noteClass}>
+          <FieldText kind={noteKind} as="span" id={noteId}>
             {note}
-          </span>
+          </FieldText>
         ) : null}
       </label>
     )
   }
   return (
     <div className={classes}>
-      <label className="field__label" htmlFor={htmlFor}>
+      <FieldText kind="label" as="label" htmlFor={htmlFor}>
         {label}
-      </label>
+      </FieldText>
       {children}
       {note ? (
-        <span id={`${htmlFor}-hint`} className={noteClass}>
+        <FieldText kind={noteKind} as="span" id={`${htmlFor}-hint`}>
           {note}
-        </span>
+        </FieldText>
       ) : null}
     </div>
   )

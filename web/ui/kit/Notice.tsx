@@ -8,13 +8,22 @@ export interface NoticeProps extends HTMLAttributes<HTMLElement> {
   tone: NoticeTone
   /** The element the notice is: a paragraph of text, a block with parts, or a list item. */
   as?: 'div' | 'p' | 'li'
+  /** An icon before the text; the text then takes the rest of the line. */
+  icon?: ReactNode
   children: ReactNode
 }
 
-export function Notice({ tone, as: Tag = 'div', className, children, ...rest }: NoticeProps) {
+export function Notice({ tone, as: Tag = 'div', icon, className, children, ...rest }: NoticeProps) {
   return (
     <Tag {...rest} className={['notice', `notice--${tone}`, className ?? ''].filter(Boolean).join(' ')}>
-      {children}
+      {icon === undefined ? (
+        children
+      ) : (
+        <>
+          {icon}
+          <span className="notice__text">{children}</span>
+        </>
+      )}
     </Tag>
   )
 }

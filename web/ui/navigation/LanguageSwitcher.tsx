@@ -2,6 +2,7 @@
 // dictionary loads, and an alert when it could not be loaded.
 import { useState } from 'react'
 import { t, type Language, type LanguageCode } from '../../engine/i18n'
+import { Select } from '../kit/Select'
 
 export interface LanguageSwitcherProps {
   current: LanguageCode
@@ -20,8 +21,8 @@ export function LanguageSwitcher({ current, languages, onChange }: LanguageSwitc
           {t('Язык /')}{' '}
           {'语言'}
         </span>
-        <select
-          className="select language__select"
+        <Select
+          className="language__select"
           aria-label={t('Язык интерфейса')}
           value={current}
           disabled={switching}
@@ -39,7 +40,7 @@ export function LanguageSwitcher({ current, languages, onChange }: LanguageSwitc
               {language.nativeName}
             </option>
           ))}
-        </select>
+        </Select>
       </label>
       {switching ? <span className="spinner" role="status" aria-label={t('Загрузка…')} /> : null}
       {failed ? (

@@ -18,6 +18,9 @@ import { PalletResult } from './PalletResult'
 import { can_apply, choose_preset, edit_spec, offered_rows, preset_spec, still_offered, type SpecField } from './palletPlannerModel'
 import { APPLY_FAILED } from './palletTexts'
 import './pallets.css'
+import { Select } from '../kit/Select'
+import { FieldText } from '../kit/FieldText'
+import { Checkbox } from '../kit/Checkbox'
 
 export interface PalletPlannerProps {
   project: Project
@@ -156,30 +159,36 @@ function PalletPlannerContent({ project, disabled, onApply, onClose }: PalletPla
       <div className="pallet-dialog__columns">
         <div className="pallet-dialog__column">
           <fieldset className="pallet-dialog__rows">
-            <legend className="field__label">{t('Выберите прямоугольный груз')}</legend>
+            <FieldText kind="label" as="legend">
+              {t('Выберите прямоугольный груз')}
+            </FieldText>
             {offered.length === 0 ? (
               <p className="pallet-note">{t('Для паллетирования нужен обычный прямоугольный груз. Готовые паллеты и цилиндры не преобразуются.')}</p>
             ) : (
               offered.map((r) => (
-                <label key={r.id} className="checkbox">
-                  <input type="checkbox" checked={ticked.includes(r.id)} onChange={(e) => toggle(r.id, e.target.checked)} />
-                  <span>
-                    {r.name} · {r.quantity} {t('мест')} · {m.n(r.length)} × {m.n(r.width)} × {m.n(r.height)} {m.u()}
-                  </span>
-                </label>
+                <Checkbox
+                  key={r.id}
+                  checked={ticked.includes(r.id)}
+                  onChange={(e) => toggle(r.id, e.target.checked)}
+                  label={
+                    <>
+                      {r.name} · {r.quantity} {t('мест')} · {m.n(r.length)} × {m.n(r.width)} × {m.n(r.height)} {m.u()}
+                    </>
+                  }
+                />
               ))
             )}
           </fieldset>
           <div className="pallet-dialog__grid">
             <Field label={t('Размер паллеты')}>
-              <select className="select" value={spec.preset} onChange={(e) => choose(e.target.value as PalletPreset)}>
+              <Select value={spec.preset} onChange={(e) => choose(e.target.value as PalletPreset)}>
                 {PALLET_PRESETS.map((p) => (
                   <option key={p.id} value={p.id}>
                     {p.name}
                   </option>
                 ))}
                 <option value="custom">{t('Своя паллета')}</option>
-              </select>
+              </Select>
             </Field>
             {SPEC_FIELDS.map(({ field, label, quantity, min }) => (
               <Field key={field} label={`${t(label)}, ${m.u(quantity)}`}>
@@ -196,20 +205,15 @@ function PalletPlannerContent({ project, disabled, onApply, onClose }: PalletPla
               </Field>
             ))}
           </div>
-          <label className="checkbox">
-            <input
-              type="checkbox"
-              checked={mixed}
-              onChange={(e) => {
-                discard()
-                setMixed(e.target.checked)
-              }}
-            />
-            <span>
-              <span className="field__label">{t('Смешанные паллеты')}</span>
-              <span className="field__hint">{t('Сначала тяжёлые коробки; разные группы выгрузки не смешиваются на одной паллете.')}</span>
-            </span>
-          </label>
+          <Checkbox
+            checked={mixed}
+            onChange={(e) => {
+              discard()
+              setMixed(e.target.checked)
+            }}
+            label={t('Смешанные паллеты')}
+            hint={t('Сначала тяжёлые коробки; разные группы выгрузки не смешиваются на одной паллете.')}
+          />
           <p className="pallet-note">{reference}</p>
           <p className="pallet-note">{t('Готовые паллеты остаются в вертикальном положении и не ставятся друг на друга. Площадь контакта опор паллеты с полом не принимается.')}</p>
         </div>

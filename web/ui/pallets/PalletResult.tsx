@@ -5,6 +5,7 @@ import { t } from '../../engine/i18n'
 import { Field } from '../kit/Field'
 import { Notice } from '../kit/Notice'
 import { PalletSummary } from './PalletSummary'
+import { Select } from '../kit/Select'
 
 export function PalletResult({ result, shown, onShow }: { result: PalletBuildResult; shown: number; onShow: (index: number) => void }) {
   const pallet = result.pallets[Math.min(shown, Math.max(0, result.pallets.length - 1))]
@@ -25,13 +26,13 @@ export function PalletResult({ result, shown, onShow }: { result: PalletBuildRes
       {pallet ? (
         <>
           <Field label={t('Паллета для просмотра')}>
-            <select className="select" value={shown} onChange={(e) => onShow(Number(e.target.value))}>
+            <Select value={shown} onChange={(e) => onShow(Number(e.target.value))}>
               {result.pallets.map((p, i) => (
                 <option key={p.id} value={i}>
                   {p.name} · {p.pallet!.items.length} {t('мест')}
                 </option>
               ))}
-            </select>
+            </Select>
           </Field>
           <PalletSummary row={pallet} sizes />
         </>

@@ -6,6 +6,8 @@ import { DISTRIBUTION_CHOICES, balance_hint, distribution_choice, distribution_p
 import { DISTRIBUTION } from './texts'
 import { Field } from '../kit/Field'
 import './planner.css'
+import { Select } from '../kit/Select'
+import { Checkbox } from '../kit/Checkbox'
 
 export interface DistributionControlsProps {
   project: Project
@@ -21,8 +23,7 @@ export function DistributionControls({ project, disabled, onEdit }: Distribution
   return (
     <div className="planner-distribution">
       <Field label={t(DISTRIBUTION.label)} className="planner-distribution__choice">
-        <select
-          className="select"
+        <Select
           aria-label={t(DISTRIBUTION.aria)}
           value={distribution_choice(project)}
           disabled={disabled}
@@ -33,27 +34,32 @@ export function DistributionControls({ project, disabled, onEdit }: Distribution
               {t(c.label)}
             </option>
           ))}
-        </select>
+        </Select>
       </Field>
-      <label className="checkbox planner-distribution__toggle">
-        <input type="checkbox" checked={floor_first_checked(project)} disabled={disabled} onChange={(event) => onEdit({ floorFirst: event.target.checked })} />
-        <span>
-          {t(DISTRIBUTION.floorFirst)}
-          <small className="planner-distribution__hint">{t(DISTRIBUTION.floorFirstHint)}</small>
-        </span>
-      </label>
-      <label className="checkbox planner-distribution__toggle">
-        <input
-          type="checkbox"
-          checked={project.balanceCenter === true}
-          disabled={disabled || weightOff}
-          onChange={(event) => onEdit({ balanceCenter: event.target.checked })}
-        />
-        <span>
-          {t(DISTRIBUTION.balance)}
-          <small className="planner-distribution__hint">{t(balance_hint(project))}</small>
-        </span>
-      </label>
+      <Checkbox
+        className="planner-distribution__toggle"
+        checked={floor_first_checked(project)}
+        disabled={disabled}
+        onChange={(event) => onEdit({ floorFirst: event.target.checked })}
+        label={
+          <>
+            {t(DISTRIBUTION.floorFirst)}
+            <small className="planner-distribution__hint">{t(DISTRIBUTION.floorFirstHint)}</small>
+          </>
+        }
+      />
+      <Checkbox
+        className="planner-distribution__toggle"
+        checked={project.balanceCenter === true}
+        disabled={disabled || weightOff}
+        onChange={(event) => onEdit({ balanceCenter: event.target.checked })}
+        label={
+          <>
+            {t(DISTRIBUTION.balance)}
+            <small className="planner-distribution__hint">{t(balance_hint(project))}</small>
+          </>
+        }
+      />
     </div>
   )
 }

@@ -49,9 +49,8 @@ export function ResultSummary(props: ResultSummaryProps) {
       {model.warnings.length > 0 ? (
         <ul className="planner-summary__warnings">
           {model.warnings.map((warning) => (
-            <Notice as="li" key={warning} tone="warning" className="planner-summary__warning">
-              <AlertTriangle size={14} aria-hidden="true" />
-              <span className="notice__text">{warning}</span>
+            <Notice as="li" key={warning} tone="warning" className="planner-summary__warning" icon={<AlertTriangle size={14} aria-hidden="true" />}>
+              {warning}
             </Notice>
           ))}
         </ul>

@@ -17,6 +17,8 @@ import { is_stale, placed_units, with_case } from './panelModel'
 import { CASE_BIND_FAILED, CASE_CHECKED, CASE_FIELDS_INVALID, CASE_NOT_SAVED, CASE_PLAN_CHANGED, CASE_UNCHECKED } from './securingTexts'
 import { SecuringProfile } from './SecuringProfile'
 import { unit_label } from './unitLabel'
+import { Select } from '../kit/Select'
+import { Checkbox } from '../kit/Checkbox'
 
 export interface SecuringCaseEditorProps {
   project: Project
@@ -137,8 +139,7 @@ export function SecuringCaseEditor(props: SecuringCaseEditorProps) {
         <TextField label={t('Название случая')} value={draft.name} max={120} disabled={off} onChange={(v) => edit((d) => ({ ...d, name: v }))} />
         {props.isNew && (
           <Field label={t('Единица груза')}>
-            <select
-              className="select"
+            <Select
               value={draft.unitId}
               disabled={off}
               onChange={(e) => {
@@ -155,7 +156,7 @@ export function SecuringCaseEditor(props: SecuringCaseEditorProps) {
                 </option>
               ))}
               {!own && <option value={draft.unitId}>{`${draft.unitId} · ${t('Неизвестно')}`}</option>}
-            </select>
+            </Select>
           </Field>
         )}
         <div key={generation} className="securing-fields">
@@ -184,10 +185,13 @@ export function SecuringCaseEditor(props: SecuringCaseEditorProps) {
           </Section>
           <Section title={t('Область расчёта и подтверждённые условия')}>
             {(Object.keys(CONFIRMATION_TEXTS) as Confirmation[]).map((key) => (
-              <label key={key} className="checkbox">
-                <input type="checkbox" checked={draft.confirmations[key]} disabled={off} onChange={(e) => edit((d) => ((d.confirmations[key] = e.target.checked), d))} />
-                <span>{t(CONFIRMATION_TEXTS[key])}</span>
-              </label>
+              <Checkbox
+                key={key}
+                checked={draft.confirmations[key]}
+                disabled={off}
+                onChange={(e) => edit((d) => ((d.confirmations[key] = e.target.checked), d))}
+                label={t(CONFIRMATION_TEXTS[key])}
+              />
             ))}
           </Section>
         </div>

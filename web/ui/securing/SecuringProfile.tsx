@@ -4,6 +4,7 @@ import { SECURING_TEXTS } from '../../engine/core/analysisTexts'
 import { IRU_2014_PROFILE, type SecuringCase } from '../../engine/core/securingRecord'
 import { t } from '../../engine/i18n'
 import { Field } from '../kit/Field'
+import { Select } from '../kit/Select'
 
 type Profile = SecuringCase['profile']
 
@@ -11,10 +12,10 @@ export function SecuringProfile({ profile, disabled, onChange }: { profile: Prof
   return (
     <>
       <Field label={t('Справочный профиль крепления')}>
-        <select className="select" value={profile ?? ''} disabled={disabled} onChange={(e) => onChange(e.target.value === IRU_2014_PROFILE.id ? IRU_2014_PROFILE.id : null)}>
+        <Select value={profile ?? ''} disabled={disabled} onChange={(e) => onChange(e.target.value === IRU_2014_PROFILE.id ? IRU_2014_PROFILE.id : null)}>
           <option value="">—</option>
           <option value={IRU_2014_PROFILE.id}>{t(SECURING_TEXTS.profile)}</option>
-        </select>
+        </Select>
       </Field>
       {profile && (
         <div className="securing-profile">

@@ -13,6 +13,7 @@ import { Dialog } from '../kit/Dialog'
 import { is_stale, placed_units, uncoded_units, units_in_container, with_binding } from './panelModel'
 import { CODE_NOT_SAVED, CODE_PLAN_CHANGED, CODE_VALIDATED, KIND_NAMES } from './securingTexts'
 import { unit_label } from './unitLabel'
+import { Select } from '../kit/Select'
 
 export interface UnitCodeEditorProps {
   project: Project
@@ -89,17 +90,16 @@ export function UnitCodeEditor(props: UnitCodeEditorProps) {
           {t('Проверьте выбранную единицу и код, затем нажмите «Назначить код». Название груза или артикул не идентифицируют физическую единицу.')}
         </p>
         <Field label={t('Единица груза')} hint={t('Внутренний ID единицы: {p0}', { p0: unitId })}>
-          <select className="select" value={unitId} disabled={stale || saving || !props.isNew} onChange={(e) => setUnitId(e.target.value)}>
+          <Select value={unitId} disabled={stale || saving || !props.isNew} onChange={(e) => setUnitId(e.target.value)}>
             {offered.map((u) => (
               <option key={u.unitId} value={u.unitId}>
                 {unit_label(u)}
               </option>
             ))}
-          </select>
+          </Select>
         </Field>
         <Field label={t('Тип внешнего кода')}>
-          <select
-            className="select"
+          <Select
             value={kind}
             disabled={stale || saving}
             onChange={(e) => {
@@ -109,7 +109,7 @@ export function UnitCodeEditor(props: UnitCodeEditorProps) {
           >
             <option value="sscc">{t(KIND_NAMES.sscc)}</option>
             <option value="barcode">{t(KIND_NAMES.barcode)}</option>
-          </select>
+          </Select>
         </Field>
         <Field label={t('Внешний код')}>
           <input

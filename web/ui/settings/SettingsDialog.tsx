@@ -12,6 +12,9 @@ import { MetricInput } from '../kit/MetricInput'
 import { changed_settings, settings_draft, settings_save, weights_known, type SettingsDraft, type SettingsSave } from './settingsDraft'
 import { Button } from '../kit/Button'
 import { Notice } from '../kit/Notice'
+import { Checkbox } from '../kit/Checkbox'
+import { FieldText } from '../kit/FieldText'
+import { Select } from '../kit/Select'
 
 export interface SettingsDialogProps {
   project: Project
@@ -79,10 +82,10 @@ export function SettingsDialog({ project, canEdit, onSave, onClose, onNotice }: 
           <input className="input" required maxLength={160} value={draft.name} data-autofocus onChange={(e) => set('name', e.target.value)} />
         </Field>
         <Field label={t('Единицы измерения')} hint={t('Для ввода, отображения и PDF этого проекта. Размеры и масса хранятся внутри в метрических единицах.')}>
-          <select className="select" value={draft.unitSystem} onChange={(e) => set('unitSystem', e.target.value as UnitSystem)}>
+          <Select value={draft.unitSystem} onChange={(e) => set('unitSystem', e.target.value as UnitSystem)}>
             <option value="metric">{t('Сантиметры и килограммы')}</option>
             <option value="imperial">{t('Дюймы и фунты')}</option>
-          </select>
+          </Select>
         </Field>
         <div className="settings__row">
           <Field label={t('Номер / референс')}>
@@ -97,13 +100,13 @@ export function SettingsDialog({ project, canEdit, onSave, onClose, onNotice }: 
         </div>
         <div className="settings__row">
           <Field label={t('Стратегия размещения')}>
-            <select className="select" value={draft.strategy} onChange={(e) => set('strategy', e.target.value as Strategy)}>
+            <Select value={draft.strategy} onChange={(e) => set('strategy', e.target.value as Strategy)}>
               <option value="compact">{t('Компактно — сначала заполнить первый контейнер')}</option>
               <option value="balanced">{t('Равномерно — по коэффициенту заполнения')}</option>
-            </select>
+            </Select>
           </Field>
           <Field label={t('Распределение между контейнерами')}>
-            <select className="select" value={draft.distribution} disabled={draft.strategy !== 'balanced'} onChange={(e) => set('distribution', e.target.value as Distribution)}>
+            <Select value={draft.distribution} disabled={draft.strategy !== 'balanced'} onChange={(e) => set('distribution', e.target.value as Distribution)}>
               <option value="volume">{t('По объёму · доля занятого объёма')}</option>
               <option value="weight" disabled={!known}>
                 {t('По весу · доля грузоподъёмности')}
@@ -111,24 +114,22 @@ export function SettingsDialog({ project, canEdit, onSave, onClose, onNotice }: 
               <option value="combined" disabled={!known}>
                 {t('По объёму и весу · равные доли')}
               </option>
-            </select>
+            </Select>
           </Field>
         </div>
-        <label className="checkbox">
-          <input type="checkbox" checked={draft.floorFirst} onChange={(e) => set('floorFirst', e.target.checked)} />
-          <span>
-            <span className="field__label">{t('Низкий центр тяжести')}</span>
-            <span className="field__hint">{t('Сначала искать место на полу во всех выбранных контейнерах. Затем на самых низких доступных опорах.')}</span>
-          </span>
-        </label>
+        <Checkbox
+          checked={draft.floorFirst}
+          onChange={(e) => set('floorFirst', e.target.checked)}
+          label={t('Низкий центр тяжести')}
+          hint={t('Сначала искать место на полу во всех выбранных контейнерах. Затем на самых низких доступных опорах.')}
+        />
         {known ? (
-          <label className="checkbox">
-            <input type="checkbox" checked={draft.balanceCenter} onChange={(e) => set('balanceCenter', e.target.checked)} />
-            <span>
-              <span className="field__label">{t('Центр тяжести ближе к центру контейнера')}</span>
-              <span className="field__hint">{t('По длине и ширине, без подъёма груза для центровки. Закреплённые позиции сохраняются.')}</span>
-            </span>
-          </label>
+          <Checkbox
+            checked={draft.balanceCenter}
+            onChange={(e) => set('balanceCenter', e.target.checked)}
+            label={t('Центр тяжести ближе к центру контейнера')}
+            hint={t('По длине и ширине, без подъёма груза для центровки. Закреплённые позиции сохраняются.')}
+          />
         ) : null}
         <Notice as="p" tone="info">
           {known
@@ -139,10 +140,10 @@ export function SettingsDialog({ project, canEdit, onSave, onClose, onNotice }: 
           <summary>{t('Технология загрузки и устойчивость')}</summary>
           <div className="settings__grid">
             <Field label={t('Метод размещения')} hint={t('Прямая подача вдоль контейнера без поворотов. Геометрия погрузчика не моделируется.')}>
-              <select className="select" value={draft.loadingMode} onChange={(e) => set('loadingMode', e.target.value as LoadingMode)}>
+              <Select value={draft.loadingMode} onChange={(e) => set('loadingMode', e.target.value as LoadingMode)}>
                 <option value="geometry">{t('Геометрия + отдельная проверка прямой подачи')}</option>
                 <option value="straight">{t('Требуется прямая подача через дверь')}</option>
-              </select>
+              </Select>
             </Field>
             {(
               [
@@ -187,9 +188,9 @@ export function SettingsDialog({ project, canEdit, onSave, onClose, onNotice }: 
           </div>
         </details>
         {error ? (
-          <p className="field__error" role="alert">
+          <FieldText kind="error" role="alert">
             {t(error)}
-          </p>
+          </FieldText>
         ) : null}
       </form>
     </Dialog>

@@ -5,6 +5,7 @@ import { t } from '../../engine/i18n'
 import { FIELD_RANGES, axles_switched_on, change_axle_kind, toggle_tractor } from './equipmentDraft'
 import { MeasureField, ModelSection, Toggle } from './fields'
 import { Field } from '../kit/Field'
+import { Select } from '../kit/Select'
 
 type ModelKey = Exclude<keyof AxleModel, 'kind' | 'tractor'>
 type Range = { min: number; max: number }
@@ -61,13 +62,13 @@ export function AxleSettings({ body, onChange }: { body: Equipment; onChange: (m
       {model && (
         <>
           <Field className="transport-field" label={t('Тип модели осей')}>
-            <select className="transport-select" value={model.kind} onChange={(e) => onChange(change_axle_kind(model, e.currentTarget.value as AxleKind))}>
+            <Select className="transport-select" value={model.kind} onChange={(e) => onChange(change_axle_kind(model, e.currentTarget.value as AxleKind))}>
               {KINDS.map(({ kind, label }) => (
                 <option key={kind} value={kind}>
                   {label()}
                 </option>
               ))}
-            </select>
+            </Select>
           </Field>
           <p className="transport-note">
             {t('Начальные положения опор — иллюстративная геометрия, а не характеристики вашего транспорта. Проверьте их, массу и допустимые нагрузки по документам транспортного средства.')}

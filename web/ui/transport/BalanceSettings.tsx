@@ -7,6 +7,7 @@ import { t } from '../../engine/i18n'
 import { FIELD_RANGES, PERCENT_RANGES, balance_switched_on, switch_balance_profile } from './equipmentDraft'
 import { MeasureField, ModelSection, PlainField, Toggle } from './fields'
 import { Field } from '../kit/Field'
+import { Select } from '../kit/Select'
 
 const LIMIT_ROWS: readonly { key: keyof BalanceLimits; label: string }[] = [
   { key: 'longitudinalOffsetPercent', label: BALANCE_TEXTS.rows.longitudinal },
@@ -24,7 +25,7 @@ export function BalanceSettings({ body, onChange }: { body: Equipment; onChange:
       {profile && (
         <>
           <Field className="transport-field" label={t('Профиль балансировки контейнера')}>
-            <select
+            <Select
               className="transport-select"
               value={profile.profile}
               onChange={(e) => onChange(switch_balance_profile(profile, e.currentTarget.value as BalanceProfileKind))}
@@ -33,7 +34,7 @@ export function BalanceSettings({ body, onChange }: { body: Equipment; onChange:
                 {t('Справочный профиль CTU 2014')}
               </option>
               <option value="custom">{t('Собственные пределы')}</option>
-            </select>
+            </Select>
           </Field>
           {profile.profile === 'ctu-2014' ? (
             <>

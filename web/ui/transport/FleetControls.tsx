@@ -8,6 +8,7 @@ import { useMeasurements } from '../kit/measurements'
 import { display_name } from '../../engine/core/catalogue'
 import { MAX_CONTAINERS, MIN_CONTAINERS } from './equipmentDraft'
 import type { EquipmentDraft } from './useEquipmentDraft'
+import { Select } from '../kit/Select'
 
 const containerLabel = (b: Equipment, i: number) => `№ ${i + 1} · ${display_name(b, t)}`
 
@@ -57,7 +58,7 @@ export function TargetSelect({ form }: { form: EquipmentDraft }) {
   const targetId = useId()
   return (
     <Field className="transport-field transport-field--inline" htmlFor={targetId} label={t('Редактировать параметры')}>
-      <select
+      <Select
         id={targetId}
         className="transport-select"
         aria-label={t('Редактировать контейнер')}
@@ -70,7 +71,7 @@ export function TargetSelect({ form }: { form: EquipmentDraft }) {
             {containerLabel(b, i)}
           </option>
         ))}
-      </select>
+      </Select>
     </Field>
   )
 }

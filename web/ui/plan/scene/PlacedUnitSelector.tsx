@@ -3,6 +3,7 @@
 import { useId, useMemo } from 'react'
 import type { CargoRow, Placement } from '../../../engine/core/model'
 import { t } from '../../../engine/i18n'
+import { Select } from '../../kit/Select'
 
 interface Props {
   cargo: readonly CargoRow[]
@@ -25,14 +26,14 @@ export function PlacedUnitSelector({ cargo, placements, selected, onSelect }: Pr
   return (
     <div className="unit-selector">
       <label htmlFor={id}>{t('Выберите размещённое место')}</label>
-      <select id={id} value={value} disabled={entries.length === 0} onChange={(e) => onSelect(entries.find((p) => p.unitId === e.target.value) ?? null)}>
+      <Select id={id} className="unit-selector__select" value={value} disabled={entries.length === 0} onChange={(e) => onSelect(entries.find((p) => p.unitId === e.target.value) ?? null)}>
         <option value="">{t('Ничего не выбрано')}</option>
         {entries.map((p) => (
           <option key={p.unitId} value={p.unitId}>
             {t('Шаг {p0} · {p1} · место {p2}', { p0: p.step, p1: names.get(p.cargoId) ?? p.cargoId, p2: p.instance })}
           </option>
         ))}
-      </select>
+      </Select>
     </div>
   )
 }
