@@ -40,8 +40,8 @@ export function ManagePanel({ fileName, error, busy, onOpen, onSave, onSaveAs, o
         <dd>{displayFileName(fileName) ?? t('Без названия')}</dd>
       </dl>
       {error ? (
-        <Notice tone="error" role="alert">
-          <p className="notice__text">{t(error)}</p>
+        <Notice tone="error" as="p" role="alert">
+          {t(error)}
         </Notice>
       ) : null}
     </Dialog>

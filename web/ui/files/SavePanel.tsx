@@ -7,6 +7,8 @@ import type { SaveRequest } from '../../session/files/fileFlows'
 import { t } from '../../engine/i18n'
 import { key_choice_offered } from '../../session/files/keyChoice'
 import { Button } from '../kit/Button'
+import { Field } from '../kit/Field'
+import { Notice } from '../kit/Notice'
 
 export interface SavePanelProps {
   fileName: string
@@ -49,12 +51,9 @@ export function SavePanel(props: SavePanelProps) {
   return (
     <Dialog title={t('Сохранить рабочее пространство')} busy={props.busy} onClose={() => !props.busy && props.onClose()} footer={footer}>
       <form id={`${id}-form`} className="files-form" onSubmit={submit}>
-        <div className="field">
-          <label className="field__label" htmlFor={`${id}-name`}>
-            {t('Имя файла')}
-          </label>
+        <Field label={t('Имя файла')} htmlFor={`${id}-name`}>
           <input id={`${id}-name`} className="input" type="text" value={name} maxLength={SharedLimits.fileNameMaxLength} onChange={(e) => setName(e.target.value)} data-autofocus />
-        </div>
+        </Field>
         <label className="checkbox">
           <input
             type="checkbox"
@@ -72,27 +71,25 @@ export function SavePanel(props: SavePanelProps) {
             <span>{t('Включить мой ключ OpenRouter')}</span>
           </label>
         ) : null}
-        {keyOffered ? <p className="field__hint">{t('Ключ сохраняется только по вашему выбору и только с шифрованием.')}</p> : null}
+        {keyOffered ? (
+          <Notice tone="info" as="p">
+            {t('Ключ сохраняется только по вашему выбору и только с шифрованием.')}
+          </Notice>
+        ) : null}
         {encrypt ? (
           <>
-            <div className="field">
-              <label className="field__label" htmlFor={`${id}-password`}>
-                {t('Пароль')}
-              </label>
+            <Field label={t('Пароль')} htmlFor={`${id}-password`}>
               <input id={`${id}-password`} className="input" type="password" autoComplete="new-password" minLength={SharedLimits.filePasswordMinLength} maxLength={SharedLimits.filePasswordMaxLength} value={password} onChange={(e) => setPassword(e.target.value)} />
-            </div>
-            <div className="field">
-              <label className="field__label" htmlFor={`${id}-confirm`}>
-                {t('Повторите пароль')}
-              </label>
+            </Field>
+            <Field label={t('Повторите пароль')} htmlFor={`${id}-confirm`}>
               <input id={`${id}-confirm`} className="input" type="password" autoComplete="new-password" minLength={SharedLimits.filePasswordMinLength} maxLength={SharedLimits.filePasswordMaxLength} value={confirmation} onChange={(e) => setConfirmation(e.target.value)} />
-            </div>
+            </Field>
           </>
         ) : null}
         {props.error ? (
-          <p className="field__error" role="alert">
+          <Notice tone="error" as="p" role="alert">
             {t(props.error)}
-          </p>
+          </Notice>
         ) : null}
       </form>
     </Dialog>

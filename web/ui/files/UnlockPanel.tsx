@@ -4,6 +4,8 @@ import { Dialog } from '../kit/Dialog'
 import { displayFileName } from '../../host/services/displayFileName'
 import { t } from '../../engine/i18n'
 import { Button } from '../kit/Button'
+import { Field } from '../kit/Field'
+import { Notice } from '../kit/Notice'
 
 export interface UnlockPanelProps {
   fileName: string
@@ -38,16 +40,13 @@ export function UnlockPanel({ fileName, busy, error, onUnlock, onClose }: Unlock
           <dt>{t('Файл')}</dt>
           <dd>{displayFileName(fileName) ?? t('Без названия')}</dd>
         </dl>
-        <div className="field">
-          <label className="field__label" htmlFor={`${id}-password`}>
-            {t('Пароль рабочего пространства')}
-          </label>
+        <Field label={t('Пароль рабочего пространства')} htmlFor={`${id}-password`}>
           <input id={`${id}-password`} className="input" type="password" autoComplete="current-password" value={password} onChange={(e) => setPassword(e.target.value)} data-autofocus />
-        </div>
+        </Field>
         {error ? (
-          <p className="field__error" role="alert">
+          <Notice tone="error" as="p" role="alert">
             {t(error)}
-          </p>
+          </Notice>
         ) : null}
       </form>
     </Dialog>

@@ -96,7 +96,7 @@ export function UnsavedChangesDialog({ state, fileName, onSave, onDiscard, onCan
       </dl>
       {note ? (
         <Notice tone="error" role="alert">
-          <p className="notice__text">
+          <p>
             <strong>{note === 'save-cancelled' ? t('Сохранение отменено.') : t(errorMessage(state.phase === 'asking' ? state.errorCode : undefined))}</strong>{' '}
             {t('Изменения остаются несохранёнными. Ничего не закрыто и не заменено.')}
           </p>

@@ -121,9 +121,9 @@ export function DesktopKeyForm({ status, busy, error, onSave, onRemove }: Deskto
         </label>
         <p className="field__hint">{t(notice.canRemember ? KEY_FORM_TEXTS.rememberNote : KEY_FORM_TEXTS.rememberUnavailable)}</p>
         {shownError ? (
-          <p id={`${id}-error`} className="field__error" role="alert">
+          <Notice id={`${id}-error`} tone="error" as="p" role="alert">
             {shownError}
-          </p>
+          </Notice>
         ) : null}
         <div className="aikey-form__actions">
           <Button variant="primary" type="submit" disabled={busy || text.trim() === ''}>

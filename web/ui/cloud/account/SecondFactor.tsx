@@ -11,6 +11,7 @@ import { Field } from '../../kit/Field'
 import { Notice } from '../../kit/Notice'
 import { usePlannerStore } from '../../kit/usePlanner'
 import { mfaOf, removable, secondFactorFailure, verifiedTotpOf, type Factor } from './factors'
+import { Select } from '../../kit/Select'
 
 interface Enrolment {
   id: string
@@ -129,13 +130,13 @@ export function SecondFactor({ session, stepUp, onChallenged, onBusy }: { sessio
           <p>{t(msg('Введите шестизначный код из приложения-аутентификатора, чтобы завершить вход.'))}</p>
           {verifiedTotp.length > 1 ? (
             <Field label={t(msg('Аутентификатор'))}>
-              <select className="select" value={chosen} onChange={(e) => setChosen(e.target.value)} disabled={running}>
+              <Select value={chosen} onChange={(e) => setChosen(e.target.value)} disabled={running}>
                 {verifiedTotp.map((f) => (
                   <option key={f.id} value={f.id}>
                     {f.friendlyName || f.id}
                   </option>
                 ))}
-              </select>
+              </Select>
             </Field>
           ) : null}
           {codeField}

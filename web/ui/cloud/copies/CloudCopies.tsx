@@ -15,6 +15,7 @@ import { Table } from '../../kit/Table'
 import { usePlanner, usePlannerStore } from '../../kit/usePlanner'
 import { useProjectFiles } from '../../kit/useProjectFiles'
 import { COPIES, copiesFailureMessage, syncStatusLine } from './copiesTexts'
+import { Select } from '../../kit/Select'
 
 export interface CloudCopiesProps {
   userId: string
@@ -66,13 +67,13 @@ export function CloudCopies(props: CloudCopiesProps) {
         <div className="cloud-copies__space">
           {choices.length > 0 ? (
             <Field label={t(COPIES.organization)} htmlFor={`${ids}-space`}>
-              <select id={`${ids}-space`} className="select cloud-copies__select" value={organization ?? ''} disabled={disabled} onChange={(event) => panel.chooseOrganization(event.target.value)}>
+              <Select id={`${ids}-space`} className="cloud-copies__select" value={organization ?? ''} disabled={disabled} onChange={(event) => panel.chooseOrganization(event.target.value)}>
                 {choices.map((choice) => (
                   <option key={choice.id} value={choice.id}>
                     {choice.name}
                   </option>
                 ))}
-              </select>
+              </Select>
             </Field>
           ) : null}
           {offerPersonal ? (
