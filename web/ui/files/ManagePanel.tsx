@@ -1,35 +1,38 @@
 // The workspace file panel: the last file message (a refused open or save, the recovery copy's state)
-// with the ways on from there.
+// with the ways on from there. Open, save and save as are the command table's, named and hinted as the
+// menu names them; they stay available whenever the controller is not at work, as this panel is where a
+// refused save or open leads.
 import { Dialog } from '../kit/Dialog'
 import { displayFileName } from '../../host/services/displayFileName'
 import { t } from '../../engine/i18n'
 import { Button } from '../kit/Button'
 import { Notice } from '../kit/Notice'
+import type { CommandView } from '../kit/useCommand'
 
 export interface ManagePanelProps {
   fileName: string
   error: string | null
   busy: boolean
-  onOpen: () => void
-  onSave: () => void
-  onSaveAs: () => void
+  open: CommandView
+  save: CommandView
+  saveAs: CommandView
   onClose: () => void
 }
 
-export function ManagePanel({ fileName, error, busy, onOpen, onSave, onSaveAs, onClose }: ManagePanelProps) {
+export function ManagePanel({ fileName, error, busy, open, save, saveAs, onClose }: ManagePanelProps) {
   const footer = (
     <>
       <Button disabled={busy} onClick={onClose}>
         {t('Закрыть')}
       </Button>
-      <Button disabled={busy} onClick={onOpen}>
-        {t('Открыть…')}
+      <Button disabled={busy} title={open.hint} onClick={open.run}>
+        {open.label}
       </Button>
-      <Button disabled={busy} onClick={onSaveAs}>
-        {t('Сохранить как…')}
+      <Button disabled={busy} title={saveAs.hint} onClick={saveAs.run}>
+        {saveAs.label}
       </Button>
-      <Button variant="primary" disabled={busy} onClick={onSave} data-autofocus>
-        {t('Сохранить')}
+      <Button variant="primary" disabled={busy} title={save.hint} onClick={save.run} data-autofocus>
+        {save.label}
       </Button>
     </>
   )

@@ -1,18 +1,21 @@
 // The workspace controller's file panels wired to the store: the save question with its name and password,
 // the password of an encrypted file to open, and the file with its actions.
 import { open_dialog_of } from '../../session/store/dialogs'
+import { useCommand } from '../kit/useCommand'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { ManagePanel } from './ManagePanel'
 import { SavePanel } from './SavePanel'
 import { UnlockPanel } from './UnlockPanel'
-import { useFileKeyHost, useWorkspaceFileActions } from './WorkspaceFiles'
+import { useFileKeyHost } from './WorkspaceFiles'
 
 export function WorkspaceFilePanels() {
   const controller = usePlannerStore().controller
   const recovery = usePlanner((s) => s.recovery)
   const panel = usePlanner((s) => open_dialog_of(s.view, 'workspace-file')?.panel ?? null)
   const { keyConfigured, codecCarriesKey } = useFileKeyHost()
-  const files = useWorkspaceFileActions()
+  const open = useCommand('open')
+  const save = useCommand('save')
+  const saveAs = useCommand('saveAs')
   const pendingFile = recovery.pending !== null && recovery.pending.recovery === null ? recovery.pending : null
   if (panel === 'save') {
     return (
@@ -40,9 +43,9 @@ export function WorkspaceFilePanels() {
         fileName={recovery.fileName}
         error={recovery.error ?? recovery.recoveryError}
         busy={recovery.busy}
-        onOpen={() => void files.open()}
-        onSave={() => controller.requestSave(false)}
-        onSaveAs={() => controller.requestSave(true)}
+        open={open}
+        save={save}
+        saveAs={saveAs}
         onClose={() => controller.close()}
       />
     )
