@@ -11,6 +11,7 @@ import { Field } from '../../kit/Field'
 import { Segment, Segmented } from '../../kit/Segmented'
 import { usePlanner, usePlannerStore } from '../../kit/usePlanner'
 import { TEXTS } from './texts'
+import { Select } from '../../kit/Select'
 
 const TOKEN_CHOICES = [1024, 2048, 4000] as const
 const perMillion = (price: number) => String(Number((price * 1e6).toFixed(4)))
@@ -49,9 +50,8 @@ export function AssistantSettings({ open, onToggle, onKeySaved, onKeyRemoved }: 
     <section className="assistant__settings" aria-label={t(TEXTS.settings)}>
       <div className="assistant__models">
         <Field label={t(TEXTS.model)} htmlFor="assistant-model" className="assistant__model">
-          <select
+          <Select
             id="assistant-model"
-            className="input"
             value={model?.id ?? ''}
             disabled={state.models.length === 0}
             onChange={(event) => store.setAiSettings({ ...settings, modelId: event.target.value })}
@@ -62,7 +62,7 @@ export function AssistantSettings({ open, onToggle, onKeySaved, onKeyRemoved }: 
                 {m.name}
               </option>
             ))}
-          </select>
+          </Select>
         </Field>
         <Button size="sm" disabled={!configured || state.modelsLoading} onClick={() => void session.loadModels()}>
           {t(state.modelsLoading ? TEXTS.refreshing : TEXTS.refresh)}

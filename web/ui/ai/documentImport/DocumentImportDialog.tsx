@@ -17,6 +17,7 @@ import { useKeyConfigured } from '../key/useKeyConfigured'
 import { DOC_TEXTS } from './documentImportTexts'
 import { ImportReviewTable } from './ImportReviewTable'
 import './documentImport.css'
+import { Select } from '../../kit/Select'
 
 const FILE_TYPES = '.pdf,.xlsx,.csv,.txt,.png,.jpg,.jpeg,.webp,.json'
 
@@ -92,9 +93,8 @@ export function DocumentImportDialog() {
             <>
               <p className="docimport-hint">{t(DOC_TEXTS.hint)}</p>
               <Field label={t(DOC_TEXTS.modelLabel)} htmlFor="document-import-model">
-                <select
+                <Select
                   id="document-import-model"
-                  className="input"
                   value={model?.id ?? ''}
                   disabled={!models || models.length === 0 || busy !== null}
                   onChange={(event) => store.setAiSettings({ ...settings, modelId: event.currentTarget.value })}
@@ -105,7 +105,7 @@ export function DocumentImportDialog() {
                       {m.name}
                     </option>
                   ))}
-                </select>
+                </Select>
               </Field>
               {prepared ? (
                 <p className="docimport-line">
