@@ -1,5 +1,6 @@
 // The securing and unit codes panels and the scanning dialog in Debian's Chromium, against a Vite-built
-// harness page served from loopback under the application's content security policy: a dialog turned stale
+// fixture page (their connectors over a seeded store) served from loopback under the application's content
+// security policy: a dialog turned stale
 // by a recalculation refuses to save, an operator minimum of 0 is refused on save, a code bound twice is
 // warned, a bound code typed into the scanner selects its unit, and so does a planner link shown to the fake camera. Run: node --test tests/browser/securing.test.mjs
 // (in web/); add --screenshots to keep pictures in /tmp.
@@ -139,12 +140,13 @@ describe('camera scanning in Chromium', () => {
   it('reads a planner link from the camera and selects its unit', async () => {
     const folder = mkdtempSync(join(tmpdir(), 'stowra-camera-'))
     const video = join(folder, 'qr.y4m')
-    writeQrVideo(video, `${fixture.origin}/app/?load=p1&rev=r1&unit=crate:2`)
     const camera = await launchChromium({
       extraArgs: ['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream', `--use-file-for-fake-video-capture=${video}`],
     })
     try {
       const { page, context } = await open(camera)
+      // The camera reads its file when it is turned on: the link names the layout version the page made.
+      writeQrVideo(video, await page.evaluate(() => window.__unitLink('crate:2')))
       await page.getByRole('button', { name: 'Open scanner' }).click()
       const scanner = page.getByRole('dialog', { name: 'Scan a unit code' })
       await scanner.getByRole('button', { name: 'Turn on camera' }).click()
