@@ -130,9 +130,9 @@ function EquipmentForm({ project, experience, onSaveEquipment, onOpenExternal, o
       )}
       {!mixed && (
         <>
-          <button type="button" className="transport-disclosure" aria-expanded={detailsOpen} onClick={() => setDetailsOpen(!detailsOpen)}>
+          <Button className="transport-disclosure" aria-expanded={detailsOpen} onClick={() => setDetailsOpen(!detailsOpen)}>
             {t('Все типы транспорта и параметры')}
-          </button>
+          </Button>
           {!detailsOpen && extras.length > 0 && (
             <ul className="transport-extras">
               {extras.map((x) => (

@@ -87,9 +87,9 @@ export function TransportCatalogue({ body, onChoosePreset, onChooseCustom, withR
       </Field>
       <div className="transport-chips" role="group" aria-label={t('Каталог транспорта')}>
         {CATEGORIES.map(({ key, label }) => (
-          <button key={key} type="button" className="transport-chip" aria-pressed={category === key} onClick={() => setCategory(key)}>
+          <Button key={key} aria-pressed={category === key} onClick={() => setCategory(key)}>
             {label()}
-          </button>
+          </Button>
         ))}
       </div>
       {category !== 'custom' && (
