@@ -1,5 +1,5 @@
-// The pallet dialogs in Debian's Chromium, against a Vite-built harness page served from loopback under the
-// application's content security policy, with the real pallet worker: build, preview and apply; a box no
+// The pallet dialogs in Debian's Chromium, against a Vite-built fixture page (the dialogs' connector over a
+// seeded store) served from loopback under the application's content security policy, with the real pallet worker: build, preview and apply; a box no
 // deck holds; stopping a calculation; and the details dialog's checks. Run: node --test tests/browser/pallets.test.mjs
 // (in web/); add --screenshots to keep pictures in /tmp.
 import assert from 'node:assert/strict'
@@ -30,9 +30,8 @@ describe('pallet planner in Chromium', () => {
     await dialog.getByRole('button', { name: 'Side view' }).click()
     if (SHOTS) await page.screenshot({ path: `${SHOTS}/pallet-planner.png`, fullPage: true })
     await apply.click()
-    await page.waitForFunction(() => window.__palletEvents.includes('close'))
-    const events = await page.evaluate(() => window.__palletEvents)
-    assert.equal(events[0].same, true)
+    // The store takes the pallets only for the project the dialog was opened on, and closes it then.
+    await dialog.waitFor({ state: 'detached' })
     const check = await page.evaluate(() => window.__checkApplied())
     assert.deepEqual(check.messages, [])
     assert.equal(check.verified, true)
@@ -94,11 +93,11 @@ describe('pallet details in Chromium', () => {
     await save.click()
     assert.equal(await dialog.getByRole('alert').innerText(), 'The measured support area must be positive and no greater than the pallet footprint.')
     await area.fill('4800')
-    await save.click()
     if (SHOTS) await page.screenshot({ path: `${SHOTS}/pallet-details.png`, fullPage: true })
-    const saved = await page.evaluate(() => window.__palletEvents.find((e) => e.save)?.save)
-    assert.equal(saved.name, 'Export 1')
-    assert.equal(saved.bearingArea, 4800)
+    await save.click()
+    await dialog.waitFor({ state: 'detached' })
+    const saved = (await page.evaluate(() => window.__projectCargo())).filter((r) => r.pallet && r.name === 'Export 1')
+    assert.deepEqual(saved.map((r) => r.bearingArea), [4800])
     await context.close()
   })
 })
