@@ -11,6 +11,23 @@ const SHOTS = process.argv.includes('--screenshots') ? '/tmp' : undefined
 const fixture = fixtureSuite('pallets')
 const open = (query = '') => fixture.open(query, { context: { viewport: { width: 1100, height: 1600 } } })
 
+// Records whether each pallet worker the page starts was ended; the worker itself stays real.
+const watchPalletWorkers = (context) =>
+  context.addInitScript(() => {
+    const Real = window.Worker
+    window.__palletWorkers = []
+    window.Worker = class extends Real {
+      constructor(url, options) {
+        super(url, options)
+        if (options?.name === 'pallets.worker') window.__palletWorkers.push(this)
+      }
+      terminate() {
+        this.terminated = true
+        super.terminate()
+      }
+    }
+  })
+
 describe('pallet planner in Chromium', () => {
   it('builds pallets from the boxes, previews them and applies cargo that calculates into a verified plan', async () => {
     const { page, context } = await open()
@@ -59,12 +76,13 @@ describe('pallet planner in Chromium', () => {
   })
 
   it('stops a running calculation', async () => {
-    const { page, context } = await open('?cargo=big')
+    const { page, context } = await fixture.open('?cargo=big', { context: { viewport: { width: 1100, height: 1600 } }, prepare: watchPalletWorkers })
     const dialog = page.getByRole('dialog', { name: 'Cargo palletizing' })
     await dialog.getByRole('button', { name: 'Calculate pallets' }).click()
     await dialog.getByRole('button', { name: 'Stop calculation' }).click()
     await dialog.getByRole('button', { name: 'Calculate pallets' }).waitFor()
-    await page.waitForTimeout(3000)
+    // The worker is ended, so no late answer can bring a preview.
+    assert.deepEqual(await page.evaluate(() => window.__palletWorkers.map((w) => w.terminated)), [true])
     assert.equal(await dialog.getByRole('heading', { name: 'Pallet preview' }).count(), 0)
     await context.close()
   })
