@@ -1,6 +1,6 @@
 // The 3D editor: builds or changes the shown container's plan by hand. It lays out the header, the
-// camera toolbar, the side panel for the mode and the draft, and the scene; the drafts and their
-// commits live in useEditorDraft, the keys in useEditorKeys.
+// camera toolbar, the side panel and the scene, and keeps the camera's passing state; the drafts and
+// their commits live in useEditorDraft, the keys in useEditorKeys.
 
 import { useEffect, useRef, useState } from 'react'
 import type { EditorPreferences, Placement, Plan, Project } from '../../../engine/core/model'
@@ -9,21 +9,15 @@ import type { UnitSystem } from '../../../engine/core/units'
 import { t } from '../../../engine/i18n'
 import { Button } from '../../kit/Button'
 import { useMeasurements } from '../../kit/measurements'
-import { Notice } from '../../kit/Notice'
-import { Segment, Segmented } from '../../kit/Segmented'
 import type { SceneCommand } from '../scene/sceneCommand'
-import { DraftActions } from './DraftActions'
-import { DraftPosition } from './DraftPosition'
 import { EditorHeader } from './EditorHeader'
 import { EditorScene } from './EditorScene'
-import { EditorInventory } from './EditorInventory'
+import { EditorSide } from './EditorSide'
 import { EditorToolbar } from './EditorToolbar'
 import { editor_texts } from './editorTexts'
-import { grid_step_cm, step_zoom, wall_distances, type EditorMode } from './editorRules'
-import { UnitChooser } from './UnitChooser'
+import { grid_step_cm, step_zoom, type EditorMode } from './editorRules'
 import { useEditorDraft } from './useEditorDraft'
 import { useEditorKeys } from './useEditorKeys'
-import { WallDistances } from './WallDistances'
 import './editor.css'
 
 export interface EditorPanelProps {
@@ -64,7 +58,7 @@ export function EditorPanel(props: EditorPanelProps) {
     canEdit: props.canEdit,
     onApply: props.onApply,
   })
-  const { mode, draft, draftRow, locked, preview, selectedUnit } = editing
+  const { mode, draft, locked, preview } = editing
   const [zoom, setZoom] = useState(1)
   const [command, setCommand] = useState<SceneCommand | null>(null)
   const [expanded, setExpanded] = useState(false)
@@ -141,70 +135,23 @@ export function EditorPanel(props: EditorPanelProps) {
       />
 
       <div className="editor-panel__body">
-        <div className="editor-panel__side">
-          <Segmented size="sm" label={t('Режим редактора')} className="editor-panel__modes">
-            <Segment aria-pressed={mode === 'add'} onClick={() => switchMode('add')}>
-              {t('Добавить груз')}
-            </Segment>
-            <Segment aria-pressed={mode === 'move'} onClick={() => switchMode('move')}>
-              {t('Переместить')}
-            </Segment>
-          </Segmented>
-
-          {mode === 'add' ? (
-            <EditorInventory inventory={editing.inventory} rowId={editing.rowId} onPick={editing.pickRow} placed={plan.placements.length} units={plan.placements.length + plan.unplaced.length} m={m} />
-          ) : (
-            <UnitChooser shown={editing.shown} rows={editing.rows} selected={selectedUnit} onSelect={props.onSelect} tool={preferences.tool} onTool={(tool) => setPreferences({ tool })} />
-          )}
-
-          {draft && draftRow ? (
-            <div className="editor-panel__draft">
-              <DraftPosition
-                draft={draft}
-                row={draftRow}
-                orientations={editing.orientations}
-                orientationIndex={editing.orientationIndex}
-                locked={locked}
-                hasDraft={editing.hasDraft}
-                step={step}
-                gridStep={preferences.step}
-                onGridStep={(next) => setPreferences({ step: next })}
-                onPatch={editing.patchDraft}
-                onRotate={editing.rotate}
-                onCancel={cancel}
-                onApply={editing.apply}
-                m={m}
-                unitSystem={props.unitSystem}
-              />
-              <WallDistances distances={wall_distances(draft, body)} m={m} />
-              <DraftActions
-                mode={mode}
-                stateLine={texts.stateLine}
-                preview={preview}
-                removal={editing.removal}
-                selected={selectedUnit}
-                locked={locked}
-                disabled={disabled}
-                hasDraft={editing.hasDraft}
-                onPlace={() => void editing.place()}
-                onApplyMove={() => void editing.applyMove()}
-                onRemove={() => void editing.remove()}
-                onPin={props.onPin}
-                onCancel={cancel}
-              />
-            </div>
-          ) : (
-            <div className="editor-panel__empty">
-              <h3>{mode === 'add' ? t('Выберите груз из списка') : t('Выберите груз в сцене')}</h3>
-              <p>{mode === 'add' ? t('Ставьте доступные места по одному в реальном размере.') : t('Или выберите грузовое место в списке выше.')}</p>
-            </div>
-          )}
-          {props.saveError && (
-            <Notice tone="error" as="p">
-              {t(props.saveError)}
-            </Notice>
-          )}
-        </div>
+        <EditorSide
+          editing={editing}
+          plan={plan}
+          body={body}
+          preferences={preferences}
+          onPreferences={setPreferences}
+          onMode={switchMode}
+          step={step}
+          stateLine={texts.stateLine}
+          disabled={disabled}
+          onSelect={props.onSelect}
+          onPin={props.onPin}
+          onCancel={cancel}
+          saveError={props.saveError}
+          m={m}
+          unitSystem={props.unitSystem}
+        />
 
         <EditorScene
           area={areaRef}
