@@ -8,7 +8,8 @@ import { t } from '../../engine/i18n'
 import { key_choice_offered } from '../../session/files/keyChoice'
 import { Button } from '../kit/Button'
 import { Field } from '../kit/Field'
-import { Notice } from '../kit/Notice'
+import { FieldText } from '../kit/FieldText'
+import { Checkbox } from '../kit/Checkbox'
 
 export interface SavePanelProps {
   fileName: string
@@ -54,27 +55,19 @@ export function SavePanel(props: SavePanelProps) {
         <Field label={t('Имя файла')} htmlFor={`${id}-name`}>
           <input id={`${id}-name`} className="input" type="text" value={name} maxLength={SharedLimits.fileNameMaxLength} onChange={(e) => setName(e.target.value)} data-autofocus />
         </Field>
-        <label className="checkbox">
-          <input
-            type="checkbox"
-            checked={encrypt}
-            onChange={(e) => {
-              setEncrypt(e.target.checked)
-              if (!e.target.checked) setIncludeKey(false)
-            }}
-          />
-          <span>{t('Зашифровать файл паролем')}</span>
-        </label>
+        <Checkbox
+          label={t('Зашифровать файл паролем')}
+          checked={encrypt}
+          onChange={(e) => {
+            setEncrypt(e.target.checked)
+            if (!e.target.checked) setIncludeKey(false)
+          }}
+        />
         {keyOffered ? (
-          <label className="checkbox">
-            <input type="checkbox" checked={includeKey} onChange={(e) => setIncludeKey(e.target.checked)} />
-            <span>{t('Включить мой ключ OpenRouter')}</span>
-          </label>
+          <Checkbox label={t('Включить мой ключ OpenRouter')} checked={includeKey} onChange={(e) => setIncludeKey(e.target.checked)} />
         ) : null}
         {keyOffered ? (
-          <Notice tone="info" as="p">
-            {t('Ключ сохраняется только по вашему выбору и только с шифрованием.')}
-          </Notice>
+          <FieldText kind="hint">{t('Ключ сохраняется только по вашему выбору и только с шифрованием.')}</FieldText>
         ) : null}
         {encrypt ? (
           <>
@@ -87,9 +80,9 @@ export function SavePanel(props: SavePanelProps) {
           </>
         ) : null}
         {props.error ? (
-          <Notice tone="error" as="p" role="alert">
+          <FieldText kind="error" role="alert">
             {t(props.error)}
-          </Notice>
+          </FieldText>
         ) : null}
       </form>
     </Dialog>

@@ -5,7 +5,7 @@ import { displayFileName } from '../../host/services/displayFileName'
 import { t } from '../../engine/i18n'
 import { Button } from '../kit/Button'
 import { Field } from '../kit/Field'
-import { Notice } from '../kit/Notice'
+import { FieldText } from '../kit/FieldText'
 
 export interface UnlockPanelProps {
   fileName: string
@@ -44,9 +44,9 @@ export function UnlockPanel({ fileName, busy, error, onUnlock, onClose }: Unlock
           <input id={`${id}-password`} className="input" type="password" autoComplete="current-password" value={password} onChange={(e) => setPassword(e.target.value)} data-autofocus />
         </Field>
         {error ? (
-          <Notice tone="error" as="p" role="alert">
+          <FieldText kind="error" role="alert">
             {t(error)}
-          </Notice>
+          </FieldText>
         ) : null}
       </form>
     </Dialog>

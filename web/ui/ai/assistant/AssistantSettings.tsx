@@ -12,6 +12,7 @@ import { Segment, Segmented } from '../../kit/Segmented'
 import { usePlanner, usePlannerStore } from '../../kit/usePlanner'
 import { TEXTS } from './texts'
 import { Select } from '../../kit/Select'
+import { FieldText } from '../../kit/FieldText'
 
 const TOKEN_CHOICES = [1024, 2048, 4000] as const
 const perMillion = (price: number) => String(Number((price * 1e6).toFixed(4)))
@@ -79,9 +80,9 @@ export function AssistantSettings({ open, onToggle, onKeySaved, onKeyRemoved }: 
         <div className="assistant__settings-body">
           <div className="assistant__limits">
             <div className="field">
-              <span className="field__label" id={tokensId}>
+              <FieldText kind="label" as="span" id={tokensId}>
                 {t(TEXTS.maxTokens)}
-              </span>
+              </FieldText>
               <Segmented label={t(TEXTS.maxTokens)} aria-labelledby={tokensId}>
                 {TOKEN_CHOICES.map((tokens) => (
                   <Segment key={tokens} aria-pressed={settings.maxOutputTokens === tokens} onClick={() => store.setAiSettings({ ...settings, maxOutputTokens: tokens })}>

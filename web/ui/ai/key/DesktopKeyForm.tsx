@@ -10,6 +10,8 @@ import { Button } from '../../kit/Button'
 import { Field } from '../../kit/Field'
 import { Notice } from '../../kit/Notice'
 import './aikey.css'
+import { Checkbox } from '../../kit/Checkbox'
+import { FieldText } from '../../kit/FieldText'
 
 export interface KeyFormStatus {
   configured: boolean
@@ -115,15 +117,12 @@ export function DesktopKeyForm({ status, busy, error, onSave, onRemove }: Deskto
             onChange={(event) => setText(event.target.value)}
           />
         </Field>
-        <label className="checkbox">
-          <input type="checkbox" checked={remember} disabled={!notice.canRemember} onChange={(event) => setRemember(event.target.checked)} />
-          <span>{t(KEY_FORM_TEXTS.remember)}</span>
-        </label>
-        <p className="field__hint">{t(notice.canRemember ? KEY_FORM_TEXTS.rememberNote : KEY_FORM_TEXTS.rememberUnavailable)}</p>
+        <Checkbox label={t(KEY_FORM_TEXTS.remember)} checked={remember} disabled={!notice.canRemember} onChange={(event) => setRemember(event.target.checked)} />
+        <FieldText kind="hint">{t(notice.canRemember ? KEY_FORM_TEXTS.rememberNote : KEY_FORM_TEXTS.rememberUnavailable)}</FieldText>
         {shownError ? (
-          <Notice id={`${id}-error`} tone="error" as="p" role="alert">
+          <FieldText id={`${id}-error`} kind="error" role="alert">
             {shownError}
-          </Notice>
+          </FieldText>
         ) : null}
         <div className="aikey-form__actions">
           <Button variant="primary" type="submit" disabled={busy || text.trim() === ''}>

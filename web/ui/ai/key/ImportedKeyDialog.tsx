@@ -8,6 +8,7 @@ import { Notice } from '../../kit/Notice'
 import type { KeyChoice } from '../../../session/aiKey/aiKeySession'
 import { KEY_FORM_TEXTS } from './DesktopKeyForm'
 import './aikey.css'
+import { FieldText } from '../../kit/FieldText'
 
 export const IMPORTED_KEY_TEXTS = {
   title: msg('Файл содержит ключ OpenRouter'),
@@ -62,7 +63,7 @@ export function ImportedKeyDialog({ vault, onChoose }: ImportedKeyDialogProps) {
           ))}
         </ul>
       </Notice>
-      {canRemember ? null : <p className="field__hint">{t(IMPORTED_KEY_TEXTS.unavailable)}</p>}
+      {canRemember ? null : <FieldText kind="hint">{t(IMPORTED_KEY_TEXTS.unavailable)}</FieldText>}
     </Dialog>
   )
 }

@@ -12,6 +12,7 @@ import { Notice } from '../../kit/Notice'
 import { usePlannerStore } from '../../kit/usePlanner'
 import { mfaOf, removable, secondFactorFailure, verifiedTotpOf, type Factor } from './factors'
 import { Select } from '../../kit/Select'
+import { Checkbox } from '../../kit/Checkbox'
 
 interface Enrolment {
   id: string
@@ -181,10 +182,7 @@ export function SecondFactor({ session, stepUp, onChallenged, onBusy }: { sessio
             <>
               {codeField}
               {lastVerified ? (
-                <label className="checkbox">
-                  <input type="checkbox" checked={confirmLast} onChange={(e) => setConfirmLast(e.target.checked)} />
-                  <span>{t(msg('Подтверждаю отключение двухфакторной защиты'))}</span>
-                </label>
+                <Checkbox label={t(msg('Подтверждаю отключение двухфакторной защиты'))} checked={confirmLast} onChange={(e) => setConfirmLast(e.target.checked)} />
               ) : null}
               <div className="cloud-mfa__actions">
                 <Button variant="danger" disabled={running || !codeReady || (lastVerified && !confirmLast)} onClick={() => void remove(removing)}>

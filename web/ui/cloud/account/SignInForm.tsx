@@ -9,6 +9,8 @@ import { Button } from '../../kit/Button'
 import { Field } from '../../kit/Field'
 import { Notice } from '../../kit/Notice'
 import { useSignIn, type WebsiteMode } from './useSignIn'
+import { Checkbox } from '../../kit/Checkbox'
+import { FieldText } from '../../kit/FieldText'
 
 const TEXT_MAX = 200
 const SIGNUP_PASSWORD_MIN = 12
@@ -138,13 +140,10 @@ function RememberSignIn({ remember, busy }: { remember: RememberChoice; busy: bo
   const id = useId()
   return (
     <div>
-      <label className="checkbox">
-        <input type="checkbox" aria-describedby={`${id}-hint`} checked={remember.available && remember.value} disabled={!remember.available || busy} onChange={(e) => remember.set(e.target.checked)} />
-        <span>{t(msg('Запомнить вход на этом компьютере'))}</span>
-      </label>
-      <p id={`${id}-hint`} className="field__hint">
+      <Checkbox label={t(msg('Запомнить вход на этом компьютере'))} aria-describedby={`${id}-hint`} checked={remember.available && remember.value} disabled={!remember.available || busy} onChange={(e) => remember.set(e.target.checked)} />
+      <FieldText id={`${id}-hint`} kind="hint">
         {t(remember.available ? REMEMBER_NOTE : REMEMBER_UNAVAILABLE)}
-      </p>
+      </FieldText>
     </div>
   )
 }

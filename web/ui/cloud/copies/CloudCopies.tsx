@@ -16,6 +16,8 @@ import { usePlanner, usePlannerStore } from '../../kit/usePlanner'
 import { useProjectFiles } from '../../kit/useProjectFiles'
 import { COPIES, copiesFailureMessage, syncStatusLine } from './copiesTexts'
 import { Select } from '../../kit/Select'
+import { Checkbox } from '../../kit/Checkbox'
+import { FieldText } from '../../kit/FieldText'
 
 export interface CloudCopiesProps {
   userId: string
@@ -119,19 +121,20 @@ export function CloudCopies(props: CloudCopiesProps) {
         </Notice>
       ) : null}
       <div className="cloud-copies__sync">
-        <label className="checkbox">
-          <input
-            type="checkbox"
-            aria-describedby={`${ids}-sync`}
-            checked={syncView.enabled}
-            disabled={disabled || syncView.binding === null}
-            onChange={(event) => panel.setSync(event.target.checked)}
-          />
-          <span className="field__label">{t(COPIES.syncSwitch)}</span>
-        </label>
-        <p id={`${ids}-sync`} className="field__hint cloud-copies__sync-status" data-testid="cloud-sync-status" data-status={syncView.status}>
+        <Checkbox
+          label={
+            <FieldText kind="label" as="span">
+              {t(COPIES.syncSwitch)}
+            </FieldText>
+          }
+          aria-describedby={`${ids}-sync`}
+          checked={syncView.enabled}
+          disabled={disabled || syncView.binding === null}
+          onChange={(event) => panel.setSync(event.target.checked)}
+        />
+        <FieldText id={`${ids}-sync`} kind="hint" className="cloud-copies__sync-status" data-testid="cloud-sync-status" data-status={syncView.status}>
           {t(syncStatusLine(syncView.status))}
-        </p>
+        </FieldText>
       </div>
       {syncView.enabled && syncView.preferenceError ? <Notice tone="warning">{t(COPIES.syncSessionOnly)}</Notice> : null}
       {line ? (

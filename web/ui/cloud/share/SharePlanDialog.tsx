@@ -19,6 +19,8 @@ import { usePlanner, usePlannerStore } from '../../kit/usePlanner'
 import { SHARE } from './shareDialogTexts'
 import { ShareLinkList } from './ShareLinkList'
 import { ShareSource, type ShareSourceKind } from './ShareSource'
+import { Checkbox } from '../../kit/Checkbox'
+import { FieldText } from '../../kit/FieldText'
 
 export interface SharePlanDialogProps {
   project: Project
@@ -94,18 +96,9 @@ export function SharePlanDialog(props: SharePlanDialogProps) {
     <Dialog title={t(SHARE.title)} wide busy={busy} onClose={close} className="share-plan">
       <div className="share-plan__options">
         <ShareSource source={source} onSource={setSource} codec={props.codec ?? pageWorkspaceCodec} />
-        <label className="checkbox">
-          <input type="checkbox" checked={includeNotes} onChange={(e) => setIncludeNotes(e.target.checked)} />
-          <span>{t(SHARE.includeNotes)}</span>
-        </label>
-        <label className="checkbox">
-          <input type="checkbox" checked={includeBranding} onChange={(e) => setIncludeBranding(e.target.checked)} />
-          <span>{t(SHARE.includeBranding)}</span>
-        </label>
-        <label className="checkbox">
-          <input type="checkbox" checked={protect} onChange={(e) => setProtect(e.target.checked)} />
-          <span>{t(SHARE.protect)}</span>
-        </label>
+        <Checkbox label={t(SHARE.includeNotes)} checked={includeNotes} onChange={(e) => setIncludeNotes(e.target.checked)} />
+        <Checkbox label={t(SHARE.includeBranding)} checked={includeBranding} onChange={(e) => setIncludeBranding(e.target.checked)} />
+        <Checkbox label={t(SHARE.protect)} checked={protect} onChange={(e) => setProtect(e.target.checked)} />
         {protect ? (
           <div className="share-plan__row">
             <input className="input" type="text" autoComplete="off" aria-label={t(SHARE.password)} value={password} onChange={(e) => setPassword(e.target.value)} />
@@ -117,7 +110,9 @@ export function SharePlanDialog(props: SharePlanDialogProps) {
         <Field label={t(SHARE.validity)} className="share-plan__row">
           <input className="input share-plan__days" inputMode="numeric" aria-invalid={!expiryValid} value={days} onChange={(e) => setDays(e.target.value)} />
         </Field>
-        <p className="field__hint share-plan__note">{t(SHARE.alwaysIncluded)}</p>
+        <FieldText kind="hint" className="share-plan__note">
+          {t(SHARE.alwaysIncluded)}
+        </FieldText>
         <Button variant="primary" disabled={busy || !canCreate || !chosen || !loaded || !expiryValid} onClick={() => void create()} data-testid="share-create">
           {t(SHARE.create)}
         </Button>

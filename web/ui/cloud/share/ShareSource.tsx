@@ -6,6 +6,7 @@ import type { WorkspaceCodec } from '../../../engine/workspace/codec'
 import { Button } from '../../kit/Button'
 import { usePlanner, usePlannerStore } from '../../kit/usePlanner'
 import { SHARE } from './shareDialogTexts'
+import { Checkbox } from '../../kit/Checkbox'
 
 export type ShareSourceKind = 'current' | 'file'
 
@@ -31,14 +32,8 @@ export function ShareSource({ source, onSource, codec }: ShareSourceProps) {
   return (
     <>
       <fieldset className="share-plan__source">
-        <label className="checkbox">
-          <input type="radio" name="share-source" checked={source === 'current'} onChange={() => onSource('current')} />
-          <span>{t(SHARE.currentProject)}</span>
-        </label>
-        <label className="checkbox">
-          <input type="radio" name="share-source" checked={source === 'file'} onChange={() => onSource('file')} />
-          <span>{t(SHARE.fromFile)}</span>
-        </label>
+        <Checkbox type="radio" label={t(SHARE.currentProject)} name="share-source" checked={source === 'current'} onChange={() => onSource('current')} />
+        <Checkbox type="radio" label={t(SHARE.fromFile)} name="share-source" checked={source === 'file'} onChange={() => onSource('file')} />
       </fieldset>
       {source === 'file' ? (
         <div className="share-plan__row">
