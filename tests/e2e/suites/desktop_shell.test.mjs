@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os'
 import { dirname, join } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { findWindow, keys, run, visibleWindows } from '../chooser.mjs'
-import { check, storedOnDisk, withProgram } from '../harness.mjs'
+import { check, storedOnDisk, withProgram, withSharedProgram } from '../harness.mjs'
 import { click } from '../page.mjs'
 
 const here = dirname(fileURLToPath(import.meta.url))
@@ -187,71 +187,6 @@ export const tests = [
       }),
   },
   {
-    name: 'a menu item reaches the page, a disabled one and Quit do not, and Quit asks the page',
-    run: (binary) =>
-      withProgram(binary, async (p) => {
-        await waitForPlanner(p)
-        await p.executeAsync(LISTEN, [['desktop:menu', 'desktop:close-requested']])
-        activate(p, 'page-settings')
-        activate(p, 'page-exportPdf') // disabled until the page enables it
-        await p.waitFor(() => heard(p), (h) => h.length > 0, 10_000, 'the menu item did not reach the page')
-        // Quit with a never saved workspace: the page is asked with the reason "quit" and keeps the program.
-        await makeUnsavedProject(p)
-        activate(p, 'quit')
-        const events = await p.waitFor(() => heard(p), (h) => h.some((e) => e.event === 'desktop:close-requested'), 10_000, 'Quit did not ask the page')
-        await p.execute('document.querySelectorAll("dialog[open] .dialog__footer button")[0]?.click()')
-        const menu = events.filter((e) => e.event === 'desktop:menu')
-        check(menu.length === 1 && menu[0].payload.action === 'settings', `menu events ${JSON.stringify(menu)}`)
-        const close = events.find((e) => e.event === 'desktop:close-requested')
-        check(close.payload.reason === 'quit', `close request ${JSON.stringify(close)}`)
-      }),
-  },
-  {
-    name: 'the menu shows the labels of the page language',
-    run: (binary) =>
-      withProgram(binary, async (p) => {
-        await waitForPlanner(p)
-        await p.request('POST', p.sessionPath('/url'), { url: 'stowra://localhost/index.html?lang=de' })
-        await waitForPlanner(p)
-        await waitForLabels(p, ['Datei', 'Bearbeiten', 'Neues Projekt'], 'the menu did not take the German labels')
-      }),
-  },
-  {
-    name: 'the menu bar sits above the page, and File → Save As… chosen with the keyboard opens the save dialog',
-    run: (binary) =>
-      withProgram(binary, async (p) => {
-        await waitForPlanner(p)
-        await waitForLabels(p, ['File', 'Save as…'], 'the bar did not take the page labels')
-        const main = await findWindow('Stowra')
-        const { stdout } = await run('xwininfo', ['-id', main])
-        const windowHeight = Number(/Height:\s+(\d+)/.exec(stdout)[1])
-        const pageHeight = await p.execute('return window.innerHeight')
-        // A GTK menu bar is 20 to 40 pixels high with any usual theme and font.
-        check(windowHeight - pageHeight >= 20 && windowHeight - pageHeight <= 40, `window ${windowHeight} px high, page ${pageHeight} px`)
-
-        await chooseFromFileMenu(p, 'saveAs')
-        // The page asks for the name first, then the shell's chooser opens.
-        const pageDialog = () => p.execute(`return [...document.querySelectorAll('dialog[open]')].map((d) => d.querySelector('h2')?.textContent ?? '')`)
-        await p.waitFor(pageDialog, (titles) => titles.includes('Save workspace'), 10_000, 'Save As did not reach the page')
-        await p.execute(`[...document.querySelectorAll('dialog[open] button')].find((b) => b.textContent.trim() === 'Save').click()`)
-        const chooser = await findWindow('Save')
-        await keys(chooser, 'key', 'Escape')
-        await waitGone(p, chooser, 'the save dialog stayed open')
-      }),
-  },
-  {
-    name: 'the clipboard shortcuts the Edit menu shows still reach the page first',
-    run: (binary) =>
-      withProgram(binary, async (p) => {
-        await waitForPlanner(p)
-        await waitForLabels(p, ['Edit'], 'no Edit menu')
-        await p.execute(`window.__keys = []; window.addEventListener('keydown', (e) => { if (e.key !== 'Control') window.__keys.push((e.ctrlKey ? 'ctrl+' : '') + e.key.toLowerCase()) }, true); return true`)
-        await keys(await findWindow('Stowra'), 'key', '--clearmodifiers', '--delay', '100', 'ctrl+a', 'ctrl+c', 'ctrl+x', 'ctrl+v')
-        const heardKeys = await p.waitFor(() => p.execute('return window.__keys'), (k) => k.length >= 4, 5_000, 'the page heard no keys')
-        check(JSON.stringify(heardKeys) === JSON.stringify(['ctrl+a', 'ctrl+c', 'ctrl+x', 'ctrl+v']), `the page heard ${JSON.stringify(heardKeys)}`)
-      }),
-  },
-  {
     // WebKitWebDriver ends its session with the web process, so after the restart the page is
     // reached only through the bar and the session bus.
     name: 'the bar follows a language switch, and after the web process restarts the new page relabels it and gets its items',
@@ -281,6 +216,74 @@ export const tests = [
         const chooser = await findWindow('Open')
         await keys(chooser, 'key', 'Escape')
         await waitGone(p, chooser, 'the open dialog stayed open')
+      }),
+  },
+  // The menu cases share one program, started after the cases with programs of their own so that its window
+  // is the only one on the display: Quit is answered with Cancel, the save dialog is dismissed, and the
+  // German labels, which stay, come last.
+  {
+    name: 'a menu item reaches the page, a disabled one and Quit do not, and Quit asks the page',
+    run: (binary) =>
+      withSharedProgram(binary, async (p) => {
+        await waitForPlanner(p)
+        await p.executeAsync(LISTEN, [['desktop:menu', 'desktop:close-requested']])
+        activate(p, 'page-settings')
+        activate(p, 'page-exportPdf') // disabled until the page enables it
+        await p.waitFor(() => heard(p), (h) => h.length > 0, 10_000, 'the menu item did not reach the page')
+        // Quit with a never saved workspace: the page is asked with the reason "quit" and keeps the program.
+        await makeUnsavedProject(p)
+        activate(p, 'quit')
+        const events = await p.waitFor(() => heard(p), (h) => h.some((e) => e.event === 'desktop:close-requested'), 10_000, 'Quit did not ask the page')
+        await p.execute('document.querySelectorAll("dialog[open] .dialog__footer button")[0]?.click()')
+        const menu = events.filter((e) => e.event === 'desktop:menu')
+        check(menu.length === 1 && menu[0].payload.action === 'settings', `menu events ${JSON.stringify(menu)}`)
+        const close = events.find((e) => e.event === 'desktop:close-requested')
+        check(close.payload.reason === 'quit', `close request ${JSON.stringify(close)}`)
+      }),
+  },
+  {
+    name: 'the menu bar sits above the page, and File → Save As… chosen with the keyboard opens the save dialog',
+    run: (binary) =>
+      withSharedProgram(binary, async (p) => {
+        await waitForPlanner(p)
+        await waitForLabels(p, ['File', 'Save as…'], 'the bar did not take the page labels')
+        const main = await findWindow('Stowra')
+        const { stdout } = await run('xwininfo', ['-id', main])
+        const windowHeight = Number(/Height:\s+(\d+)/.exec(stdout)[1])
+        const pageHeight = await p.execute('return window.innerHeight')
+        // A GTK menu bar is 20 to 40 pixels high with any usual theme and font.
+        check(windowHeight - pageHeight >= 20 && windowHeight - pageHeight <= 40, `window ${windowHeight} px high, page ${pageHeight} px`)
+
+        await chooseFromFileMenu(p, 'saveAs')
+        // The page asks for the name first, then the shell's chooser opens.
+        const pageDialog = () => p.execute(`return [...document.querySelectorAll('dialog[open]')].map((d) => d.querySelector('h2')?.textContent ?? '')`)
+        await p.waitFor(pageDialog, (titles) => titles.includes('Save workspace'), 10_000, 'Save As did not reach the page')
+        await p.execute(`[...document.querySelectorAll('dialog[open] button')].find((b) => b.textContent.trim() === 'Save').click()`)
+        const chooser = await findWindow('Save')
+        await keys(chooser, 'key', 'Escape')
+        await waitGone(p, chooser, 'the save dialog stayed open')
+      }),
+  },
+  {
+    name: 'the clipboard shortcuts the Edit menu shows still reach the page first',
+    run: (binary) =>
+      withSharedProgram(binary, async (p) => {
+        await waitForPlanner(p)
+        await waitForLabels(p, ['Edit'], 'no Edit menu')
+        await p.execute(`window.__keys = []; window.addEventListener('keydown', (e) => { if (e.key !== 'Control') window.__keys.push((e.ctrlKey ? 'ctrl+' : '') + e.key.toLowerCase()) }, true); return true`)
+        await keys(await findWindow('Stowra'), 'key', '--clearmodifiers', '--delay', '100', 'ctrl+a', 'ctrl+c', 'ctrl+x', 'ctrl+v')
+        const heardKeys = await p.waitFor(() => p.execute('return window.__keys'), (k) => k.length >= 4, 5_000, 'the page heard no keys')
+        check(JSON.stringify(heardKeys) === JSON.stringify(['ctrl+a', 'ctrl+c', 'ctrl+x', 'ctrl+v']), `the page heard ${JSON.stringify(heardKeys)}`)
+      }),
+  },
+  {
+    name: 'the menu shows the labels of the page language',
+    run: (binary) =>
+      withSharedProgram(binary, async (p) => {
+        await waitForPlanner(p)
+        await p.request('POST', p.sessionPath('/url'), { url: 'stowra://localhost/index.html?lang=de' })
+        await waitForPlanner(p)
+        await waitForLabels(p, ['Datei', 'Bearbeiten', 'Neues Projekt'], 'the menu did not take the German labels')
       }),
   },
 ]
