@@ -10,6 +10,7 @@ import { t } from '../../engine/i18n'
 import { Field } from '../kit/Field'
 import { useMeasurements } from '../kit/measurements'
 import { Segment, Segmented } from '../kit/Segmented'
+import { Select } from '../kit/Select'
 import { PREVIEW } from './texts'
 import './checks.css'
 
@@ -44,13 +45,13 @@ export function LayoutPreview({ project, plan, topView: TopView }: LayoutPreview
   return (
     <div className="layout-preview">
       <Field label={t(PREVIEW.container)} className="layout-preview__container">
-        <select className="select" value={container} onChange={(e) => setChosen(Number(e.target.value))}>
+        <Select value={container} onChange={(e) => setChosen(Number(e.target.value))}>
           {Array.from({ length: count }, (_, i) => (
             <option key={i} value={i}>
               {`${i + 1} · ${t(container_body(project, i).name)}`}
             </option>
           ))}
-        </select>
+        </Select>
       </Field>
       {plan ? (
         <>
