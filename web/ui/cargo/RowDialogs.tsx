@@ -9,6 +9,7 @@ import type { CargoDialog } from '../../session/store/view'
 import { Button } from '../kit/Button'
 import { Dialog } from '../kit/Dialog'
 import { useMeasurements } from '../kit/measurements'
+import { useCommand } from '../kit/useCommand'
 import { row_dimensions } from './rowDimensions'
 import { RowSymbol } from './RowSymbol'
 
@@ -49,6 +50,7 @@ export function RowActionsDialog({ row, rows, editsDisabled, commands, onDialog 
 }
 
 export function DeleteRowDialog({ row, editsDisabled, commands }: Omit<RowDialogProps, 'rows' | 'onDialog'>) {
+  const undo = useCommand('undo')
   return (
     <Dialog
       className="cargo-dialog"
@@ -64,7 +66,7 @@ export function DeleteRowDialog({ row, editsDisabled, commands }: Omit<RowDialog
       }
     >
       <p>
-        «{row.name}» — {row.quantity} {t('мест. Изменение можно отменить кнопкой ↶ или Ctrl+Z.')}
+        «{row.name}» — {row.quantity} {t('мест. Изменение можно отменить кнопкой ↶ или {p0}.', { p0: undo.shortcut })}
       </p>
     </Dialog>
   )

@@ -13,7 +13,11 @@ import { PlannerProvider } from './usePlanner'
 
 function Shown({ id }: { id: MenuCommand }) {
   const command = useCommand(id)
-  return <button title={command.hint} disabled={!command.enabled}>{command.label}</button>
+  return (
+    <button title={command.hint} data-shortcut={command.shortcut} disabled={!command.enabled}>
+      {command.label}
+    </button>
+  )
 }
 
 function render(store: PlannerStore, id: MenuCommand, platform: string | null): string {
@@ -28,14 +32,15 @@ function render(store: PlannerStore, id: MenuCommand, platform: string | null): 
 
 describe('useCommand', () => {
   it.each([
-    { id: 'undo', platform: null, title: 'Undo (Ctrl+Z)', label: 'Undo' },
-    { id: 'redo', platform: 'linux', title: 'Redo (Ctrl+Y)', label: 'Redo' },
-    { id: 'redo', platform: 'macos', title: 'Redo (⇧⌘Z)', label: 'Redo' },
-    { id: 'help', platform: 'macos', title: 'Help (F1)', label: 'Help' },
-    { id: 'about', platform: 'linux', title: 'About', label: 'About' },
-  ] as const)('$id on $platform is titled "$title"', async ({ id, platform, title, label }) => {
+    { id: 'undo', platform: null, title: 'Undo (Ctrl+Z)', label: 'Undo', shortcut: 'Ctrl+Z' },
+    { id: 'redo', platform: 'linux', title: 'Redo (Ctrl+Y)', label: 'Redo', shortcut: 'Ctrl+Y' },
+    { id: 'redo', platform: 'macos', title: 'Redo (⇧⌘Z)', label: 'Redo', shortcut: '⇧⌘Z' },
+    { id: 'help', platform: 'macos', title: 'Help (F1)', label: 'Help', shortcut: 'F1' },
+    { id: 'about', platform: 'linux', title: 'About', label: 'About', shortcut: '' },
+  ] as const)('$id on $platform is titled "$title"', async ({ id, platform, title, label, shortcut }) => {
     const html = render(await startedStore(new_project(Date.now())), id, platform)
     expect(html).toContain(`title="${title}"`)
+    expect(html).toContain(`data-shortcut="${shortcut}"`)
     expect(html).toContain(`>${label}</button>`)
   })
 

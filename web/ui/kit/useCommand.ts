@@ -15,6 +15,8 @@ const WITH_SHORTCUT = msg('{p0} ({p1})')
 export interface CommandView {
   /** The row's label, translated. */
   label: string
+  /** The shortcut as the menu shows it; empty where the command has none. */
+  shortcut: string
   /** The label with the shortcut, for a tooltip; the label alone where the command has none. */
   hint: string
   enabled: boolean
@@ -29,5 +31,5 @@ export function useCommand(id: MenuCommand): CommandView {
   const enabled = usePlanner(() => row.enabled(commandState(store)))
   const label = t(row.label)
   const shortcut = shortcutLabel(id, platform)
-  return { label, hint: shortcut === '' ? label : t(WITH_SHORTCUT, { p0: label, p1: shortcut }), enabled, run: () => run_command(store, id) }
+  return { label, shortcut, hint: shortcut === '' ? label : t(WITH_SHORTCUT, { p0: label, p1: shortcut }), enabled, run: () => run_command(store, id) }
 }
