@@ -8,7 +8,7 @@ const commits = Array.from({ length: 60 }, (_, i) => ({ reply: { ok: true, value
 
 const tests = [
   {
-    name: 'the first run offers the start screen and the demo project calculates at once',
+    name: 'the first run offers the start screen, the demo project calculates at once, and a placed unit\'s position dialog and the unit scanner open over it and close again',
     host: healthyHost({ recovery_commit: commits }),
     query: '?lang=en',
     run: async ({ page }) => {
@@ -21,6 +21,25 @@ const tests = [
       await page.getByRole('button', { name: 'Full mode' }).click()
       await page.getByText('EVERY CENTIMETER COUNTS').waitFor()
       await page.screenshot({ path: '/tmp/stowra-demo-full.png' })
+
+      // On the same page, a placed unit's position dialog and the unit scanner open over the plan and close again.
+      await page.getByRole('group', { name: 'Display mode' }).getByRole('button', { name: 'From above' }).click()
+      const unit = page.getByRole('combobox', { name: 'Select a placed unit' })
+      await unit.selectOption({ index: 1 })
+      await page.getByRole('button', { name: 'Position', exact: true }).click()
+      const position = page.getByRole('dialog', { name: 'Cargo location' })
+      await position.waitFor()
+      // A unit moved far beyond the far wall is refused, and the dialog stays open with the reason.
+      await position.getByRole('spinbutton', { name: 'X' }).fill('99999')
+      await position.getByRole('button', { name: 'Check and apply' }).click()
+      await position.getByRole('alert').waitFor()
+      await position.getByRole('button', { name: 'Cancel' }).click()
+      await position.waitFor({ state: 'detached' })
+      await page.getByRole('button', { name: 'Scan code' }).click()
+      const scanner = page.getByRole('dialog', { name: 'Scan a unit code' })
+      await scanner.waitFor()
+      await page.keyboard.press('Escape')
+      await scanner.waitFor({ state: 'detached' })
     },
   },
 ]
@@ -242,34 +261,6 @@ tests.push({
     await form.getByLabel('Weight per item, lb').press('ArrowUp')
     assert.equal(await form.getByLabel('Weight per item, lb').inputValue(), '1000.1')
     await page.screenshot({ path: '/tmp/stowra-cargo-form-imperial-1280x820.png' })
-  },
-})
-
-tests.push({
-  name: "a placed unit's position dialog and the unit scanner open over the real page and close again",
-  host: healthyHost({ recovery_commit: commits }),
-  query: '?lang=en',
-  run: async ({ page }) => {
-    await page.getByRole('button', { name: /Load demo data/ }).click()
-    await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 30_000 })
-    await page.getByRole('button', { name: 'Full mode' }).click()
-    await page.getByRole('group', { name: 'Display mode' }).getByRole('button', { name: 'From above' }).click()
-    const unit = page.getByRole('combobox', { name: 'Select a placed unit' })
-    await unit.selectOption({ index: 1 })
-    await page.getByRole('button', { name: 'Position', exact: true }).click()
-    const position = page.getByRole('dialog', { name: 'Cargo location' })
-    await position.waitFor()
-    // A unit moved far beyond the far wall is refused, and the dialog stays open with the reason.
-    await position.getByRole('spinbutton', { name: 'X' }).fill('99999')
-    await position.getByRole('button', { name: 'Check and apply' }).click()
-    await position.getByRole('alert').waitFor()
-    await position.getByRole('button', { name: 'Cancel' }).click()
-    await position.waitFor({ state: 'detached' })
-    await page.getByRole('button', { name: 'Scan code' }).click()
-    const scanner = page.getByRole('dialog', { name: 'Scan a unit code' })
-    await scanner.waitFor()
-    await page.keyboard.press('Escape')
-    await scanner.waitFor({ state: 'detached' })
   },
 })
 
