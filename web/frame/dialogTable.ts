@@ -16,7 +16,7 @@ import { PalletsConnector } from '../ui/pallets/PalletsConnector'
 import { PositionDialogConnector } from '../ui/plan/PositionDialogConnector'
 import { ScanUnitConnector } from '../ui/securing/ScanUnitConnector'
 import { SettingsDialogConnector } from '../ui/settings/SettingsDialogConnector'
-import { FleetDialog, HistoryDialog } from './page/layoutPreviews'
+import { FleetDialog, HistoryDialog } from './plannerPage/layoutPreviews'
 
 /** What the host hands every connector: the first-run tracker's marks the cargo dialogs set. */
 export type HostedDialogProps = CargoDialogMarks
