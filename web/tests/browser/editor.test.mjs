@@ -1,5 +1,5 @@
-// The 3D editor panel in Debian's Chromium with software WebGL, against the editor fixture page (a
-// test-only page that stands in for the shell). Run: node --test tests/browser/editor.test.mjs (in web/).
+// The 3D editor panel in Debian's Chromium with software WebGL, against the editor fixture page (the
+// editor's and the position dialog's connectors over a seeded store). Run: node --test tests/browser/editor.test.mjs (in web/).
 import assert from 'node:assert/strict'
 import { mkdtempSync } from 'node:fs'
 import { tmpdir } from 'node:os'
@@ -89,9 +89,10 @@ describe('3D editor in Chromium', () => {
       assert.match(await counts(page), /placed 2 · waiting 2 · valid true/)
       await editor.getByRole('button', { name: 'Undo change' }).click()
       await page.waitForFunction(() => window.__plan.placements.length === 3)
+      // Each change is one history entry with its reason; the undo is one more.
       assert.deepEqual(
         await page.evaluate(() => window.__reasons),
-        ['Ручное добавление груза', 'Ручное добавление груза', 'Ручное добавление груза', 'Перемещение в 3D-редакторе', 'Ручное удаление груза'],
+        ['Ручное добавление груза', 'Ручное добавление груза', 'Ручное добавление груза', 'Перемещение в 3D-редакторе', 'Ручное удаление груза', 'Отменено изменение'],
       )
 
       // Escape first cancels the draft, then closes the editor; Ctrl+R is not the editor's.
