@@ -1,5 +1,5 @@
-// The frame, the projects page and the dialog frame in Debian's Chromium, against a Vite-built
-// fixture page served from loopback. Run: node --test tests/browser/shellui.test.mjs (in web/).
+// The frame, the projects page and the dialog frame in Debian's Chromium: the page's real frame over a
+// seeded store, built by Vite and served from loopback. Run: node --test tests/browser/shellui.test.mjs (in web/).
 import assert from 'node:assert/strict'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
@@ -36,21 +36,12 @@ describe('application frame', () => {
     await page.screenshot({ path: join(SHOTS, 'frame-1280x800.png') })
     assert.deepEqual(outside, [], 'requests outside the fixture origin')
   })
-
-  it('shows "Project copy created" only when the copy was added', async () => {
-    await page.evaluate(() => (window.__addAnswer = false))
-    await page.getByRole('button', { name: /^Duplicate project Контейнер 40HC/ }).click()
-    await page.waitForTimeout(100)
-    assert.equal(await page.getByTestId('notice').textContent(), '')
-    await page.evaluate(() => (window.__addAnswer = true))
-    await page.getByRole('button', { name: /^Duplicate project Контейнер 40HC/ }).click()
-    await page.getByTestId('notice').getByText('Project copy created').waitFor()
-  })
 })
 
 describe('dialog frame', () => {
   it('traps focus, closes on Escape and gives focus back to the opener', async () => {
-    const opener = page.getByRole('button', { name: 'Project settings' })
+    await page.getByRole('navigation', { name: 'Main navigation' }).getByRole('button', { name: /Planner/ }).click()
+    const opener = page.getByRole('button', { name: 'Project Settings', exact: true })
     await opener.focus()
     await opener.press('Enter')
     const dialog = page.getByRole('dialog', { name: 'Project data' })
@@ -64,20 +55,48 @@ describe('dialog frame', () => {
     await page.screenshot({ path: join(SHOTS, 'settings-dialog.png') })
     await page.keyboard.press('Escape')
     await dialog.waitFor({ state: 'detached' })
-    assert.equal(await page.evaluate(() => document.activeElement?.textContent), 'Project settings')
+    assert.equal(await page.evaluate(() => document.activeElement?.getAttribute('aria-label')), 'Project Settings')
   })
 
   it('closes on a backdrop click, and saving without changes stores nothing yet reports the update', async () => {
-    await page.getByRole('button', { name: 'Project settings' }).click()
+    const opener = page.getByRole('button', { name: 'Project Settings', exact: true })
+    await opener.click()
     const dialog = page.getByRole('dialog', { name: 'Project data' })
     await dialog.waitFor()
     await page.mouse.click(5, 790)
     await dialog.waitFor({ state: 'detached' })
-    await page.getByRole('button', { name: 'Project settings' }).click()
+    const sent = await page.evaluate(() => window.__commits())
+    await opener.click()
     await dialog.getByRole('button', { name: 'Save' }).click()
     await dialog.waitFor({ state: 'detached' })
-    assert.deepEqual(await page.evaluate(() => window.__saves), [])
     await page.getByTestId('notice').getByText('Project data updated').waitFor()
+    assert.equal(await page.evaluate(() => window.__commits()), sent)
     assert.deepEqual(outside, [], 'requests outside the fixture origin')
+  })
+})
+
+describe('projects page', () => {
+  // Last on the page: a commit the recovery store lost leaves the workspace waiting for the user.
+  it('shows "Project copy created" only when the copy was added', async () => {
+    // The copy opens in the planner; the project list is where the next copy is asked for.
+    const projectsPage = () => page.getByRole('navigation', { name: 'Main navigation' }).getByRole('button', { name: /My Projects/ }).click()
+    const duplicate = page.getByRole('button', { name: 'Duplicate project Контейнер 40HC — Гданьск', exact: true })
+    const copies = page.getByRole('button', { name: /^Duplicate project .*— копия$/ })
+    const copied = page.getByTestId('notice').getByText('Project copy created')
+    await projectsPage()
+    await duplicate.click()
+    await copied.waitFor()
+    await projectsPage()
+    assert.equal(await copies.count(), 1)
+    await copied.waitFor({ state: 'detached', timeout: 15_000 })
+
+    const sent = await page.evaluate(() => window.__commits())
+    await page.evaluate(() => window.__refuseNextCommit())
+    await duplicate.click()
+    await page.waitForFunction((before) => window.__commits() > before, sent)
+    // The lost commit is answered as refused: the frame says the storage failed, never that a copy was made.
+    await page.getByRole('alert').first().waitFor()
+    assert.equal(await copied.count(), 0)
+    assert.equal(await copies.count(), 1)
   })
 })
