@@ -206,21 +206,25 @@ async function runPageTests(tests, dist, endpoints, suitesRun) {
     }
     const retry = []
     // Each case waits mostly on its page's timers and workers; two run side by side where the
-    // machine has the cores for it, and two more once the suites beside them, several files side by
-    // side, have ended.
+    // machine has the cores for it, and one more once the suites beside them, several files side by
+    // side, have ended: a fourth lane made every case beside it slower than it saved.
     const queue = [...tests]
     const lane = async () => {
       for (let test = queue.shift(); test; test = queue.shift()) if (!(await attempt(test))) retry.push(test)
     }
     const wide = availableParallelism() >= 8
     const lanes = Array.from({ length: Math.max(1, Math.min(queue.length, wide ? 2 : 1)) }, lane)
-    if (wide) lanes.push(suitesRun.then(lane, lane), suitesRun.then(lane, lane))
+    if (wide) lanes.push(suitesRun.then(lane, lane))
     await Promise.all(lanes)
     // The page cases run while the program builds and the end-to-end suite runs beside them, and each
-    // waits on a whole page boot within its bound. A case that failed runs once more after the others;
-    // it must pass then, and the first failure stays in the log above.
+    // waits on a whole page boot within its bound. A case that failed runs once more after the others,
+    // two side by side on the machine the other phases have mostly left by then; it must pass then, and
+    // the first failure stays in the log above.
     if (retry.length > 0) console.log(`\n== running again: ${retry.map((t) => t.name).join('; ')}`)
-    for (const test of retry) if (!(await attempt(test))) failed += 1
+    const again = async () => {
+      for (let test = retry.shift(); test; test = retry.shift()) if (!(await attempt(test))) failed += 1
+    }
+    await Promise.all([again(), again()])
   } finally {
     await browser?.close()
     await webglBrowser?.close()
