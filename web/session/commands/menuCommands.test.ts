@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest'
-import { matchShortcut, menuCommands, shortcutLabel, translateMenuLabels } from './menuCommands'
+import { menuCommands } from './commandTable'
+import { matchShortcut, shortcutLabel, translateMenuLabels } from './menuCommands'
 
 const key = (k: string, m: { ctrl?: boolean; meta?: boolean; shift?: boolean; alt?: boolean } = {}) => ({
   key: k,

@@ -4,7 +4,6 @@
 import { msg } from '../../engine/i18n/messages'
 import { COMMAND_TABLE, commandRow, menuCommands, type CommandState, type MenuCommand, type Shortcut } from './commandTable'
 
-export { isMenuCommand, menuCommands, type CommandState, type MenuCommand, type Shortcut } from './commandTable'
 export type MenuStates = Record<MenuCommand, boolean>
 
 export function isMenuCommandEnabled(command: MenuCommand, c: CommandState): boolean {

@@ -82,13 +82,14 @@ export function createRooms(core: StoreCore, pipeline: CommitPipeline, view: Vie
   const effects = viewEffects(core, view)
   const now = () => core.deps.now()
   const runControl = { stop_runs: () => runs.stop_runs(), clear_results: () => runs.clear_results() }
+  const close_fleet_dialog = () => view.close_dialog_of('fleet')
   const fleet = new FleetFlow({
     ...change,
     runs_busy: () => runs.state.busy,
     stop_runs: runControl.stop_runs,
     stop_playback: effects.stop_playback,
     open_fleet_dialog: () => view.open_dialog({ kind: 'fleet' }),
-    close_fleet_dialog: () => view.close_dialog_of('fleet'),
+    close_fleet_dialog,
     fleet_dialog_open: () => open_dialog_of(core.state().view, 'fleet') !== null,
     show_applied_fleet(): void {
       effects.show_container(0)
@@ -100,7 +101,7 @@ export function createRooms(core: StoreCore, pipeline: CommitPipeline, view: Vie
   const proposalHost = {
     ...change,
     stop_runs: runControl.stop_runs,
-    close_fleet_dialog: () => view.close_dialog_of('fleet'),
+    close_fleet_dialog,
     select_unit: effects.select_unit,
     now,
   }

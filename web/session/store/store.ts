@@ -132,6 +132,12 @@ export function createPlannerStore(deps: PlannerDeps) {
     after_adopt: () => rooms?.fleet.check_fleet_dialog(),
   }
 
+  /** A room's slice of the state, as the room's port reads it afresh and replaces it as a whole. */
+  const slice = <K extends keyof PlannerState>(key: K) => ({
+    state: () => state()[key],
+    publish: (value: PlannerState[K]) => update({ [key]: value } as Partial<PlannerState>),
+  })
+
   const pipeline = createCommitPipeline(core)
   const switches = createProjectSwitches(core, pipeline)
   const versions = createHistoryVersions({
@@ -152,7 +158,7 @@ export function createPlannerStore(deps: PlannerDeps) {
     clear_undo: () => update({ undo: EMPTY_UNDO }),
   })
   const experience = createExperience(core)
-  const ai = createAiSettings({ state: () => state().ai, publish: (ai) => update({ ai }), noteChange: () => controller.noteChange() })
+  const ai = createAiSettings({ ...slice('ai'), noteChange: () => controller.noteChange() })
 
   function setPreferences(patch: Partial<Preferences>): void {
     // Choosing what is already chosen (the shown tab, the shown container) changes nothing: the workspace
@@ -179,8 +185,7 @@ export function createPlannerStore(deps: PlannerDeps) {
 
   const cloud = createCloudSlice(
     {
-      state: () => state().cloud,
-      publish: (cloud) => update({ cloud }),
+      ...slice('cloud'),
       can_edit: core.can_edit,
       controller,
       workspaceRevision: () => ({ ready: state().recovery.loaded && !state().recovery.busy, revision: state().recovery.generation }),
@@ -206,16 +211,14 @@ export function createPlannerStore(deps: PlannerDeps) {
   // The AI features live as long as the store: a request keeps running while its dialog is closed.
   const aiPorts = deps.ai ?? null
   const aiKey = createAiKey({
-    state: () => state().aiKey,
-    publish: (aiKey) => update({ aiKey }),
+    ...slice('aiKey'),
     updateApplying: () => state().updateApplying,
     port: aiPorts?.key ?? null,
     beforeRemove: () => assistant.stop(),
   })
   const conversationCell = { getState: state, setConversations: ai.setConversations, setAiSettings: ai.setAiSettings }
   const assistant = createAssistantSession({
-    state: () => state().assistant,
-    publish: (assistant) => update({ assistant }),
+    ...slice('assistant'),
     workspace: () => mirror,
     now: () => deps.now(),
     cell: conversationCell,
@@ -225,8 +228,7 @@ export function createPlannerStore(deps: PlannerDeps) {
     accept: rooms.accept_ai_proposal,
   })
   const documentImport = createDocumentImport({
-    state: () => state().documentImport,
-    publish: (documentImport) => update({ documentImport }),
+    ...slice('documentImport'),
     subscribe: cell.subscribe,
     workspace: () => mirror,
     workspaceEpoch: () => state().workspaceEpoch,
@@ -252,8 +254,7 @@ export function createPlannerStore(deps: PlannerDeps) {
   const workspaceOpen = pageAction()
   const exports = createExports({
     core: {
-      state: () => state().exports,
-      publish: (exports) => update({ exports }),
+      ...slice('exports'),
       workspace: () => mirror,
       language: () => state().preferences.language,
       exporting: () => state().reportExporting,
