@@ -1,25 +1,19 @@
 // The one mount of the page's dialogs: each open dialog of the register is drawn by the connector its
 // kind names in the table. Every layer keeps one place in the page, so a dialog left beneath another is
 // never moved: a dialog element moved in the page would leave the top layer it was shown in.
-import { Suspense, type ReactNode } from 'react'
+import { Suspense } from 'react'
 import { dialog_layer, open_dialogs, type PlannerDialog } from '../session/store/dialogs'
-import { UnitSystemProvider } from '../ui/kit/measurements'
-import { useActiveProject } from '../ui/kit/selectors'
+import { ProjectUnitSystem } from '../ui/kit/measurements'
 import { usePlanner } from '../ui/kit/usePlanner'
 import { DIALOG_TABLE, type HostedDialogProps } from './dialogTable'
 
 const LAYERS = ['page', 'fleet', 'workspace-file'] as const
 
-function ProjectUnits({ children }: { children: ReactNode }) {
-  const project = useActiveProject()
-  return <UnitSystemProvider system={project.unitSystem ?? 'metric'}>{children}</UnitSystemProvider>
-}
-
 function HostedDialog({ dialog, marks }: { dialog: PlannerDialog; marks: HostedDialogProps }) {
   const entry = DIALOG_TABLE[dialog.kind]
   if (entry === 'inPlace') return null
   const Connector = entry.connector
-  return <Suspense fallback={null}>{entry.projectUnits ? <ProjectUnits><Connector {...marks} /></ProjectUnits> : <Connector {...marks} />}</Suspense>
+  return <Suspense fallback={null}>{entry.projectUnits ? <ProjectUnitSystem><Connector {...marks} /></ProjectUnitSystem> : <Connector {...marks} />}</Suspense>
 }
 
 export function DialogHost(marks: HostedDialogProps) {

@@ -18,7 +18,7 @@ import { PlanCardConnector } from '../../ui/plan/PlanCardConnector'
 import { UnitIdentifierBadge } from '../../ui/securing/UnitIdentifierBadge'
 import { activeProjectOf, useActiveProject, useCanEdit } from '../../ui/kit/selectors'
 import { Button } from '../../ui/kit/Button'
-import { UnitSystemProvider } from '../../ui/kit/measurements'
+import { ProjectUnitSystem } from '../../ui/kit/measurements'
 import { IconButton } from '../../ui/kit/IconButton'
 import { useCommand } from '../../ui/kit/useCommand'
 import { usePlanner } from '../../ui/kit/usePlanner'
@@ -196,10 +196,4 @@ export function PlannerPage({ version, tracker }: PlannerPageProps) {
       </div>
     </ProjectUnitSystem>
   )
-}
-
-/** Every figure and field below the project view follows the active project's unit system. */
-function ProjectUnitSystem({ children }: { children: React.ReactNode }) {
-  const system = usePlanner((s) => activeProjectOf(s).unitSystem ?? 'metric')
-  return <UnitSystemProvider system={system}>{children}</UnitSystemProvider>
 }

@@ -2,13 +2,21 @@
 // that follow it and the current language.
 import { createContext, useContext, useMemo, type ReactNode } from 'react'
 import { type TranslationParams, translate_current } from '../../engine/i18n'
+import { activeProjectOf } from './selectors'
 import { useLanguage } from './useLanguage'
+import { usePlanner } from './usePlanner'
 import { format_measure, measurement_text, number_locale, unit_label, type Quantity, type UnitSystem } from '../../engine/core/units'
 
 const UnitSystemContext = createContext<UnitSystem>('metric')
 
 export function UnitSystemProvider({ system, children }: { system: UnitSystem; children: ReactNode }) {
   return <UnitSystemContext.Provider value={system}>{children}</UnitSystemContext.Provider>
+}
+
+/** Every figure and field inside follows the active project's unit system. */
+export function ProjectUnitSystem({ children }: { children: ReactNode }) {
+  const system = usePlanner((s) => activeProjectOf(s).unitSystem ?? 'metric')
+  return <UnitSystemProvider system={system}>{children}</UnitSystemProvider>
 }
 
 export function useUnitSystem(override?: UnitSystem): UnitSystem {

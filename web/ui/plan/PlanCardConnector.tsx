@@ -3,7 +3,7 @@
 // the editor in the card's editor slot; the selection bar's "Position" and the card's "Scan code" open their
 // dialogs in the register, which the dialog host draws. The unit's code badge belongs to securing: the page
 // hands it in.
-import { lazy, type ComponentProps } from 'react'
+import { lazy, useMemo, type ComponentProps } from 'react'
 import { floor_rule_stale } from '../../engine/core/fingerprint'
 import { validate_project } from '../../engine/core/validate'
 import { useLanguage } from '../kit/useLanguage'
@@ -40,8 +40,9 @@ export function PlanCardConnector({ notes, version, unitBadge }: PlanCardConnect
   const settings: PlanViewSettings = { mode: prefs.mode ?? '3d', view: prefs.view ?? 'perspective', labels: prefs.labels ?? false, measure: prefs.measure ?? false }
   const selection: PlanSelection = { unitId, cargoId }
   const container = prefs.bin ?? 0
-  const valid = validate_project(project).length === 0
-  const units = project.cargo.reduce((sum, row) => sum + row.quantity, 0)
+  // The card draws on every playback step; the project's checks change only with the project.
+  const valid = useMemo(() => validate_project(project).length === 0, [project])
+  const units = useMemo(() => project.cargo.reduce((sum, row) => sum + row.quantity, 0), [project])
   const shown = status === 'current' ? plan : undefined
   const editorOpen = prefs.editorOpen ?? false
   return (
