@@ -196,7 +196,11 @@ export const tests = [
         // Some units moved by hand, as a user does after placing them.
         await click(p, 'Move', { within: EDITOR })
         for (const unit of ['Box · #2', 'Box · #5']) {
+          const X_FIELD = `[...document.querySelectorAll('label')].find((l) => l.textContent.trim() === 'X')?.control?.value`
+          const before = await p.execute(`return ${X_FIELD}`)
           await p.execute(`const s = [...document.querySelectorAll(arguments[0] + ' select')].find((x) => [...x.options].some((o) => o.text === arguments[1])); s.value = [...s.options].find((o) => o.text === arguments[1]).value; s.dispatchEvent(new Event('change', { bubbles: true }))`, [EDITOR, unit])
+          // The field shows the chosen unit's own position before X is typed, or the typing lands on the unit before it.
+          await until(p, `return ${X_FIELD} !== arguments[0]`, [before], `the X field never showed ${unit}'s position`)
           // Enter in the field applies the typed position at once.
           await fillUntil(
             p,
