@@ -87,6 +87,11 @@ function embeddedFonts(bytes) {
   })
 }
 
+/** The text of each page as pdftotext reads it. */
+function pdfText(file) {
+  return execFileSync('pdftotext', ['-layout', file, '-']).toString().split('\f').slice(0, -1)
+}
+
 /** Every text item inside the page grid: the margins at 16 and 194 mm, nothing below the footer line. */
 function assertInsideGrid(doc) {
   doc.pages.forEach((items, i) => {
@@ -182,6 +187,28 @@ describe('loading instructions in Chromium', { skip: process.argv.includes('--an
     assert.ok(doc.text.includes('<Bolts & Nuts>'))
     assert.ok(doc.text.includes('Keep "dry" & <upright>'))
     assertInsideGrid(doc)
+  })
+
+  it('a stage of six tall entries keeps them all on its page, in English and in Chinese', { timeout: 240_000 }, async () => {
+    // A stage's own page names its steps ("Steps 1–6 · loaded before this stage: …"); a page it runs onto does not.
+    for (const [name, stageSteps, entry] of [
+      ['staged', /Steps \d+–\d+ · loaded before this stage/, /^\s*Step \d+ · item \d+ · unit \d+ — /],
+      ['stagedChinese', /步骤 \d+–\d+ · 本阶段前已装/, /^\s*步骤 \d+ · 项目 \d+ · 货件 \d+ — /],
+    ]) {
+      const doc = await report(name, 'instructions')
+      assert.equal(doc.error, undefined, name)
+      assert.equal(doc.unplaced, 0, `${name}: the job fits its four containers`)
+      const pages = pdfText(doc.file)
+      let stages = 0
+      pages.forEach((text, i) => {
+        const entries = text.split('\n').filter((line) => entry.test(line)).length
+        if (entries === 0) return
+        assert.ok(stageSteps.test(text), `${name}: page ${i + 1} continues a stage with ${entries} entries`)
+        stages++
+      })
+      assert.equal(stages, Number(doc.progress.at(-1).split('/')[1]), `${name}: one page per stage`)
+      assertInsideGrid(doc)
+    }
   })
 
   it('a second document language adds its headings under the first', async () => {

@@ -155,14 +155,19 @@ function entryLines(c: Context, row: InstructionRow, compact: boolean, noted: Se
   return lines
 }
 
-function drawEntry(c: Context, row: InstructionRow, compact: boolean, noted: Set<number>): void {
+type EntryLine = ReturnType<typeof entryLines>[number]
+
+const entryStyle = (l: EntryLine) => ({ size: l.size, bold: l.bold, color: l.color, rightRoom: 12, gap: 0.4 })
+
+/** The height an entry takes between its separator lines. */
+function entryHeight(c: Context, lines: readonly EntryLine[]): number {
+  return lines.reduce((h, l) => h + c.flow.measure(l.text, entryStyle(l)), 0) + 2 * ENTRY_PAD
+}
+
+/** Draws an entry kept whole on a page; `keep` is the height that must fit with it (the entry after it, when it would stand alone). */
+function drawEntry(c: Context, lines: readonly EntryLine[], keep: number): void {
   const { flow, doc } = c
-  const lines = entryLines(c, row, compact, noted)
-  // Spacing kept tight: six entries of a default stage fit below stacked diagrams of a 40 ft body, so
-  // a stage does not leave one entry alone on a page of its own.
-  const style = (l: (typeof lines)[number]) => ({ size: l.size, bold: l.bold, color: l.color, rightRoom: 12, gap: 0.4 })
-  const height = lines.reduce((h, l) => h + flow.measure(l.text, style(l)), 0) + 2 * ENTRY_PAD
-  flow.ensure(height)
+  flow.ensure(keep)
   const top = flow.getY()
   doc.setDrawColor('#cfd8ca')
   doc.setLineWidth(0.25)
@@ -171,8 +176,8 @@ function drawEntry(c: Context, row: InstructionRow, compact: boolean, noted: Set
   doc.setLineWidth(0.35)
   doc.rect(190, top + 1.6, 4, 4)
   flow.setY(top + ENTRY_PAD)
-  // A page keeps the entry whole: the measured height was ensured above.
-  for (const l of lines) flow.paragraph(l.text, style(l))
+  // A page keeps the entry whole: its height was ensured above.
+  for (const l of lines) flow.paragraph(l.text, entryStyle(l))
   flow.setY(flow.getY() + ENTRY_PAD)
 }
 
@@ -185,16 +190,56 @@ interface ViewLayout {
   x: number
 }
 
-function diagramLayout(c: Context, vehicle: InstructionVehicle): { views: ViewLayout[]; sideBySide: boolean } {
+/** The smallest share of their full size a stage's diagrams are printed at to keep the stage on one page. */
+const MIN_DIAGRAM_SCALE = 0.45
+/** Room for the captions under a picture. */
+const CAPTION = 5
+
+function diagramLayout(c: Context, vehicle: InstructionVehicle, scale = 1): { views: ViewLayout[]; sideBySide: boolean } {
   const body = vehicle.equipment
   const sideBySide = c.model.compact || body.length < 3 * Math.max(body.width, body.height)
   const pixelWidth = sideBySide ? 600 : 1200
-  const width = sideBySide ? 86 : GRID.width
+  const width = (sideBySide ? 86 : GRID.width) * scale
   const views = (['top', 'side'] as const).map((view, i) => {
     const pixelHeight = view_height(pixelWidth, view === 'top' ? body.width : body.height, body.length)
     return { view, pixelWidth, pixelHeight, width, height: (width * pixelHeight) / pixelWidth, x: sideBySide && i === 1 ? GRID.right - width : GRID.left }
   })
   return { views, sideBySide }
+}
+
+function viewTitle(c: Context, view: DiagramView): string {
+  return `${c.bi(view === 'top' ? FRAME.topView : FRAME.sideView)} · ${view === 'top' ? 'X/Y' : 'X/Z'}`
+}
+
+function titleHeight(c: Context, v: ViewLayout): number {
+  set_style(c.doc, 8, true, '#294333')
+  return c.doc.splitTextToSize(viewTitle(c, v.view), v.width).length * 3.6 + 1
+}
+
+/** The height the diagrams take on the page, pictures, titles, captions and the space after them. */
+function diagramsHeight(c: Context, layout: { views: ViewLayout[]; sideBySide: boolean }): number {
+  const blocks = layout.views.map((v) => titleHeight(c, v) + v.height + CAPTION + 2)
+  return layout.sideBySide ? Math.max(...blocks) : blocks.reduce((a, b) => a + b, 0)
+}
+
+/**
+ * The share of their full size at which the diagrams leave room for `below` in `room`: full size when
+ * that fits, else as large as fits, but no smaller than the least that still reads; a stage that does
+ * not fit even then keeps full-size diagrams and runs on.
+ */
+function diagramScale(c: Context, vehicle: InstructionVehicle, room: number, below: number): number {
+  const full = diagramsHeight(c, diagramLayout(c, vehicle))
+  if (full + below <= room) return 1
+  const smallest = diagramsHeight(c, diagramLayout(c, vehicle, MIN_DIAGRAM_SCALE))
+  if (smallest + below > room) return 1
+  // The titles shrink with the width too, so the largest share that fits is found by halving.
+  let [low, high] = [MIN_DIAGRAM_SCALE, 1]
+  for (let i = 0; i < 12; i++) {
+    const mid = (low + high) / 2
+    if (diagramsHeight(c, diagramLayout(c, vehicle, mid)) + below <= room) low = mid
+    else high = mid
+  }
+  return low
 }
 
 /** The pictures of one vehicle's two views: earlier units grey, the highlighted ones in colour. */
@@ -212,22 +257,15 @@ function renderViews(c: Context, vehicle: InstructionVehicle, placements: readon
   )
 }
 
-function drawDiagrams(c: Context, vehicle: InstructionVehicle, images: readonly string[]): void {
+function drawDiagrams(c: Context, vehicle: InstructionVehicle, images: readonly string[], scale = 1): void {
   const { flow, doc } = c
-  const { views, sideBySide } = diagramLayout(c, vehicle)
-  const titleOf = (view: DiagramView) => `${c.bi(view === 'top' ? FRAME.topView : FRAME.sideView)} · ${view === 'top' ? 'X/Y' : 'X/Z'}`
-  const titleHeight = (v: ViewLayout) => {
-    set_style(doc, 8, true, '#294333')
-    return doc.splitTextToSize(titleOf(v.view), v.width).length * 3.6 + 1
-  }
-  // Room for the captions under a picture, and after the pair.
-  const caption = 5
-  const block = (list: ViewLayout[]) => Math.max(...list.map((v) => titleHeight(v) + v.height + caption))
+  const { views, sideBySide } = diagramLayout(c, vehicle, scale)
+  const block = (list: ViewLayout[]) => Math.max(...list.map((v) => titleHeight(c, v) + v.height + CAPTION))
   const drawView = (v: ViewLayout, image: string, y: number) => {
     set_style(doc, 8, true, '#294333')
-    const lines = doc.splitTextToSize(titleOf(v.view), v.width) as string[]
+    const lines = doc.splitTextToSize(viewTitle(c, v.view), v.width) as string[]
     lines.forEach((line, i) => doc.text(line, v.x, y + 3 + i * 3.6))
-    const top = y + titleHeight(v)
+    const top = y + titleHeight(c, v)
     doc.addImage(image, 'JPEG', v.x, top, v.width, v.height)
     set_style(doc, 7, false, '#596c60')
     const base = top + v.height + 3.5
@@ -262,17 +300,23 @@ async function drawStage(c: Context, vehicle: InstructionVehicle, stage: Instruc
   flow.paragraph(c.bi(T.stageTitle, { p0: vehicle.index + 1, p1: stage.number, p2: vehicle.stages.length }), { size: 15, bold: true, gap: 2 })
   flow.paragraph(u.text(T.stageSteps, { p0: stage.firstStep, p1: stage.lastStep, p2: stage.before.length, p3: stage.remainingAfter }), { size: 9.5 })
   flow.paragraph(u.text(stage.compact ? T.legendCompact : T.legend), { size: 8.5, color: '#596c60' })
-  drawDiagrams(c, vehicle, await pictures)
-  flow.ensure(12)
-  const y = flow.getY()
-  set_style(doc, 9, true, '#294333')
   const loadedText = c.bi(T.loaded).split('\n')
   const orderText = c.bi(T.loadingOrder).split('\n')
+  const columnsHeight = Math.max(loadedText.length, orderText.length) * 3.8 + 2
+  const noted = new Set<number>()
+  const entries = stage.rows.map((row) => entryLines(c, row, stage.compact, noted))
+  const heights = entries.map((lines) => entryHeight(c, lines))
+  // The diagrams give way to the entries: a stage of the default size fits its page whatever its entries hold.
+  const below = Math.max(12, columnsHeight + heights.reduce((a, b) => a + b, 0))
+  drawDiagrams(c, vehicle, await pictures, diagramScale(c, vehicle, flow.bottom - flow.getY() - 3, below))
+  flow.ensure(Math.max(12, columnsHeight))
+  const y = flow.getY()
+  set_style(doc, 9, true, '#294333')
   orderText.forEach((line, i) => doc.text(line, GRID.left, y + 3.5 + i * 3.8))
   loadedText.forEach((line, i) => doc.text(line, GRID.right, y + 3.5 + i * 3.8, { align: 'right' }))
-  flow.setY(y + Math.max(loadedText.length, orderText.length) * 3.8 + 2)
-  const noted = new Set<number>()
-  for (const row of stage.rows) drawEntry(c, row, stage.compact, noted)
+  flow.setY(y + columnsHeight)
+  // A stage that runs onto another page takes at least two entries there, never its last one alone.
+  entries.forEach((lines, i) => drawEntry(c, lines, i === entries.length - 2 ? heights[i]! + heights[i + 1]! : heights[i]!))
 }
 
 async function drawVehicle(c: Context, vehicle: InstructionVehicle, done: () => void): Promise<void> {
