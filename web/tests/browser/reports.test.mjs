@@ -87,10 +87,13 @@ function embeddedFonts(bytes) {
   })
 }
 
-/** The text of each page as pdftotext reads it. */
+/** The text of each page as pdftotext reads it, its lines in reading order. */
 function pdfText(file) {
-  return execFileSync('pdftotext', ['-layout', file, '-']).toString().split('\f').slice(0, -1)
+  return execFileSync('pdftotext', [file, '-']).toString().split('\f').slice(0, -1)
 }
+
+/** The names of the pasted case that hold a line break, as they must print: the break read as a space. */
+const BROKEN_NAMES = ['Line feed', 'Carriage return', 'Line separator', 'Paragraph separator', 'Next line', 'Vertical tab', 'Form feed']
 
 /** Every text item inside the page grid: the margins at 16 and 194 mm, nothing below the footer line. */
 function assertInsideGrid(doc) {
@@ -192,8 +195,8 @@ describe('loading instructions in Chromium', { skip: process.argv.includes('--an
   it('a stage of six tall entries keeps them all on its page, in English and in Chinese', { timeout: 240_000 }, async () => {
     // A stage's own page names its steps ("Steps 1–6 · loaded before this stage: …"); a page it runs onto does not.
     for (const [name, stageSteps, entry] of [
-      ['staged', /Steps \d+–\d+ · loaded before this stage/, /^\s*Step \d+ · item \d+ · unit \d+ — /],
-      ['stagedChinese', /步骤 \d+–\d+ · 本阶段前已装/, /^\s*步骤 \d+ · 项目 \d+ · 货件 \d+ — /],
+      ['staged', /Steps \d+–\d+ · loaded before this stage/, /^Step \d+ · item \d+ · unit \d+ — /],
+      ['stagedChinese', /步骤 \d+–\d+ · 本阶段前已装/, /^步骤 \d+ · 项目 \d+ · 货件 \d+ — /],
     ]) {
       const doc = await report(name, 'instructions')
       assert.equal(doc.error, undefined, name)
@@ -248,12 +251,23 @@ describe('pasted texts in Chromium', { skip: process.argv.includes('--analysis-o
     assert.equal(doc.error, undefined)
     // The Arabic name is a run of its own face, so its row reaches pdf.js as several items.
     const rows = doc.pages[0].filter((item) => /100 × 50 × 40 cm · 12 kg\/piece$/.test(item.text))
-    assert.equal(rows.length, 3)
+    assert.equal(rows.length, 3 + BROKEN_NAMES.length)
     assert.ok(doc.pages[0].some((item) => item.text === 'Item 1 · Tab name — 2 pcs · 100 × 50 × 40 cm · 12 kg/piece'))
     assert.ok(doc.pages[0].some((item) => item.text === 'Item 3 · emoji □ box — 2 pcs · 100 × 50 × 40 cm · 12 kg/piece'))
     assert.deepEqual(doc.undrawn, ['😀'])
     assert.deepEqual(new Set(embeddedFonts(doc.bytes)), new Set(['Liberation Sans', 'DejaVu Sans']))
     assertInsideGrid(doc)
+  })
+
+  it('a line break of any kind inside a cargo name keeps its composition, step and stage rows on one line', async () => {
+    const plan = pdfText((await report('pasted', 'loadingPlan')).file).join('\n')
+    const instructions = pdfText((await report('pasted', 'instructions')).file).join('\n')
+    BROKEN_NAMES.forEach((name, i) => {
+      const item = i + 4
+      assert.ok(plan.includes(`Item ${item} · ${name} — 2 pcs · 100 × 50 × 40 cm · 12 kg/piece`), `composition row of ${name}`)
+      assert.match(plan, new RegExp(`\\d+\\. Item ${item} · ${name} · unit 1 · 12 kg`), `step row of ${name}`)
+      assert.match(instructions, new RegExp(`Step \\d+ · item ${item} · unit 1 — ${name}\\n`), `stage entry of ${name}`)
+    })
   })
 })
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { drawable_text, keep_left_to_right, LRM } from './drawableText'
+import { drawable_text, keep_left_to_right, LRM, one_line } from './drawableText'
 
 // A font of Latin and general punctuation only, with the box.
 const latin = (code: number) => code < 0x0250 || (code >= 0x2000 && code <= 0x206f && code !== 0x2007) || code === 0x25a1
@@ -33,6 +33,24 @@ describe('drawable_text', () => {
     const once = drawable_text('Tab\tدبي 😀\u202E\u0001', latin).text
     expect(drawable_text(once, latin).text).toBe(once)
   })
+})
+
+describe('one_line', () => {
+  it.each([
+    ['LF', 'Pump\nunit'],
+    ['CR', 'Pump\runit'],
+    ['CR LF, one gap', 'Pump\r\nunit'],
+    ['the line separator', 'Pump\u2028unit'],
+    ['the paragraph separator', 'Pump\u2029unit'],
+    ['the next line', 'Pump\u0085unit'],
+    ['the vertical tab', 'Pump\u000Bunit'],
+    ['the form feed', 'Pump\u000Cunit'],
+  ])('%s reads as a gap, as a tab does', (_, name) => {
+    expect(one_line(name)).toBe('Pump unit')
+    expect(drawable_text(one_line(name), latin, 'keep').text).toBe(drawable_text('Pump\tunit', latin, 'keep').text)
+  })
+
+  it('leaves a name without a line break as it is', () => expect(one_line('Pump\tunit · 2')).toBe('Pump\tunit · 2'))
 })
 
 describe('keep_left_to_right', () => {

@@ -14,6 +14,11 @@ const PLAIN_PLACEHOLDER = '?'
 
 /** Line breaks of every kind: kept as "\n" where the caller splits lines, else a space. */
 const LINE_BREAK = /\r\n|[\r\n\u000B\u000C\u0085\u2028\u2029]/g
+/** A text that is one line by nature (a name, a reference): its line breaks read as a gap between words, as a tab does. */
+export function one_line(text: string): string {
+  return text.replace(LINE_BREAK, ' ')
+}
+
 /** Tabs and the information separators read as a gap between words. */
 const GAP = /[\t\u001C-\u001F]/
 /** The other control characters carry nothing to draw. */

@@ -19,7 +19,7 @@ import { create_report_document, CREW_FOOTER, draw_company_header, draw_page_foo
 import type { FontLoader } from './reportFonts'
 import { BILINGUAL, FRAME, INSTRUCTIONS as T } from './reportTexts'
 import { report_translator, report_units, stored_text, type ReportUnits } from './reportUnits'
-import { equipment_name, local_date_time } from './reportNames'
+import { equipment_name, local_date_time, printed_project } from './reportNames'
 
 export interface InstructionOptions {
   branding?: CompanyProfile
@@ -370,13 +370,15 @@ function modeLine(c: Context): string {
 }
 
 /** Draws the instructions; the checks must have passed. */
-export async function build_loading_instructions(project: Project, plan: Plan, language: LanguageCode, options: InstructionOptions = {}): Promise<Doc> {
+export async function build_loading_instructions(source: Project, plan: Plan, language: LanguageCode, options: InstructionOptions = {}): Promise<Doc> {
+  const project = printed_project(source)
   const second = project.documentSecondaryLanguage && project.documentSecondaryLanguage !== language ? project.documentSecondaryLanguage : undefined
   const u = await report_units_loaded(project, language, second)
   const profile = options.branding
   const doc = await create_report_document(project, language, profile ? JSON.stringify(profile) : '', options.fontLoader)
   doc.setLineHeightFactor(1.3)
-  const code = await plan_code(project, plan)
+  // The code ties the paper to the saved plan: it is made of the project as saved.
+  const code = await plan_code(source, plan)
   const reference = project.reference.trim() || 'Stowra'
   doc.setProperties({ title: `${u.text(T.title)} · ${project.name}`, subject: u.text(T.subject), creator: 'Stowra' })
   const bottom = text_bottom(profile)

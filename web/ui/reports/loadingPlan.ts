@@ -13,7 +13,8 @@ import { isometric_svg } from './isometric'
 import { render_report_diagram, type DiagramRenderer } from './reportDiagram'
 import { create_report_document, draw_company_header, draw_page_footers, GRID, report_flow, text_bottom, type Doc } from './reportDocument'
 import type { FontLoader } from './reportFonts'
-import { equipment_name, local_date } from './reportNames'
+import { equipment_name, local_date, printed_project } from './reportNames'
+import { one_line } from './drawableText'
 import { FRAME, PLAN as T } from './reportTexts'
 import { report_translator, report_units, stored_text, type ReportUnits } from './reportUnits'
 
@@ -47,7 +48,8 @@ function handlingNotes(u: ReportUnits, row: CargoRow, pinned: boolean, axis: str
   return notes
 }
 
-export async function build_loading_plan(project: Project, plan: Plan, language: LanguageCode, options: PlanOptions = {}): Promise<Doc> {
+export async function build_loading_plan(source: Project, plan: Plan, language: LanguageCode, options: PlanOptions = {}): Promise<Doc> {
+  const project = printed_project(source)
   await report_translator(language)
   const u = report_units(project, language)
   const profile = options.branding
@@ -114,7 +116,8 @@ export async function build_loading_plan(project: Project, plan: Plan, language:
         p4: u.num(p.width, 'length', 1),
         p5: u.num(p.height, 'length', 1),
         p6: notes.length > 0 ? ` · ${notes.join('; ')}` : '',
-        p7: row.note.trim() !== '' ? ` · ${row.note.trim()}` : '',
+        // The note joins the step's line here, so its own lines run on in it.
+        p7: row.note.trim() !== '' ? ` · ${one_line(row.note.trim())}` : '',
       })
       const centre = row.massCenter ? oriented_mass_center(row, p) : null
       const centreText = centre ? u.text(T.rotatedCentre, { p0: u.num(centre.x, 'length', 1), p1: u.num(centre.y, 'length', 1), p2: u.num(centre.z, 'length', 1) }) : ''

@@ -14,6 +14,7 @@ import { create_report_document, CREW_FOOTER, draw_company_header, draw_page_foo
 import type { FontLoader } from './reportFonts'
 import { FRAME, PALLETS as T, PLAN } from './reportTexts'
 import { report_translator, report_units, stored_text, type ReportUnits } from './reportUnits'
+import { printed_project } from './reportNames'
 
 export const PALLET_LABELS_SUFFIX = '-pallet-labels.pdf'
 const DIAGRAM_HEIGHT = (GRID.width * PALLET_DIAGRAM.height) / PALLET_DIAGRAM.width
@@ -129,7 +130,8 @@ export interface PalletLabelOptions {
 }
 
 /** The stand-alone pallet labels document; the plan may be absent (labels before any plan). */
-export async function build_pallet_labels(project: Project, plan: Plan | undefined, language: LanguageCode, options: PalletLabelOptions = {}): Promise<Doc> {
+export async function build_pallet_labels(source: Project, plan: Plan | undefined, language: LanguageCode, options: PalletLabelOptions = {}): Promise<Doc> {
+  const project = printed_project(source)
   await report_translator(language)
   if (!project.cargo.some((row) => row.pallet !== undefined)) throw new Error(T.none)
   const entries = pallet_entries(project, plan)
