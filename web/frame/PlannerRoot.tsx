@@ -10,6 +10,7 @@ import { recent_projects } from '../ui/projects/projectCards'
 import { Sidebar } from '../ui/navigation/Sidebar'
 import { TopBar } from '../ui/navigation/TopBar'
 import { WorkspaceFileButton } from '../ui/navigation/WorkspaceFileButton'
+import { ReportStatus } from '../ui/exports/ReportStatus'
 import { usePlanner, usePlannerStore } from '../ui/kit/usePlanner'
 import { PlannerPage } from './plannerPage/PlannerPage'
 import { useProjectFiles } from '../ui/kit/useProjectFiles'
@@ -136,6 +137,7 @@ export function PlannerRoot({ reload, version, topBarStatus, topBarExtras, topBa
           onOpenMenu={() => setMenuOpen(true)}
           before={
             <>
+              <ReportStatus />
               {topBarStatus}
               <WorkspaceFileButton onOpen={() => store.controller.show('manage')} />
               {topBarExtras}

@@ -9,6 +9,9 @@ import type { PlannerStore } from '../store/store'
 import { createUsageTracker } from '../usage/usageTracker'
 import type { ReportPort } from './exportsSlice'
 import type { ReportKind, ReportRequest } from './reportExports'
+import { commandState } from '../commands/commandState'
+import { dispatch_command, dispatch_key_command } from '../commands/commandTable'
+import { menuCommandStates } from '../commands/menuCommands'
 
 /** A report port whose renderers hand a one-byte document to the store's delivery. */
 function scriptedReports() {
@@ -59,20 +62,48 @@ async function storeWith(deps: Parameters<typeof testStore>[1]): Promise<{ store
 }
 
 describe('the exports of the store', () => {
-  it('exports the instructions from the menu only while an export surface is shown, with its tracker', async () => {
+  it('exports the instructions from the menu on any page, counting them for the tracker of the export surface shown', async () => {
     const reports = scriptedReports()
     const events: string[] = []
     const tracker = createUsageTracker({ host: { __stowraMeasure: (name: string) => events.push(name) > 0, __stowraMeasurementConsent: () => true }, now: () => 0 })
     const { store } = await storeWith({ reports: reports.port, filePort: exportDialog().port })
-    expect(store.export_instructions()).toBeNull()
+    store.setPreferences({ page: 'help' })
+    expect(await store.export_instructions()).toBe('ok')
+    expect(events).toEqual([])
     const hide = store.exports.show(tracker)
     tracker.start(store.getActiveProject().id)
     expect(await store.export_instructions()).toBe('ok')
-    expect(reports.loaded).toEqual(['instructions'])
+    expect(reports.loaded).toEqual(['instructions', 'instructions'])
     expect(events).toEqual(['instruction_exported', 'first_pdf_under_1m'])
     expect(store.getState().reportExporting).toBe(false)
     hide()
-    expect(store.export_instructions()).toBeNull()
+  })
+
+  it('refuses a second report from every entry until the first one’s save dialog has answered, and says which file that dialog is for', async () => {
+    let answer: (value: { status: 'saved'; displayName: string }) => void = () => {}
+    const asked: string[] = []
+    const heldDialog = {
+      exportBlob: (_blob: Blob, name: string) => {
+        asked.push(name)
+        return new Promise((resolve) => (answer = resolve))
+      },
+    } as unknown as WorkspaceFilePort
+    const { store } = await storeWith({ reports: scriptedReports().port, filePort: heldDialog })
+    const first = store.exports.export_report('instructions')
+    expect(store.getState().exports).toMatchObject({ making: 'instructions', saving: null })
+    expect(menuCommandStates(commandState(store)).exportPdf).toBe(false)
+    while (asked.length === 0) await new Promise((resolve) => setTimeout(resolve, 0))
+    expect(store.getState().exports).toMatchObject({ making: 'instructions', saving: 'instructions.pdf' })
+    expect(await store.exports.export_report('loadingPlan')).toBe('refused')
+    expect(await store.export_instructions()).toBe('refused')
+    dispatch_command(store, 'exportPdf')
+    dispatch_key_command(store, 'exportPdf')
+    await new Promise((resolve) => setTimeout(resolve, 0))
+    expect(asked).toEqual(['instructions.pdf'])
+    answer({ status: 'saved', displayName: 'instructions.pdf' })
+    expect(await first).toBe('ok')
+    expect(store.getState().exports).toMatchObject({ making: null, saving: null, progress: null })
+    expect(store.getState().reportExporting).toBe(false)
   })
 
   it('downloads a report where the host has no save dialog, and saves it through the dialog where it has one', async () => {

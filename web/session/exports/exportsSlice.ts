@@ -2,7 +2,7 @@
 // start-up's port loads on first use and delivered through the workspace's file port (downloaded where
 // the host has no save dialog), the project and cargo files, and the document languages of the active
 // project; one report or language save at a time. The planner page's export surfaces say while they are
-// shown, with the usage tracker of the page: the native menu's "Export PDF" exports only then.
+// shown, so that a report counts for the usage tracker of the page that shows them.
 import { plan_is_current } from '../../engine/core/fingerprint'
 import type { Project } from '../../engine/core/model'
 import { LANGUAGES } from '../../engine/i18n'
@@ -29,13 +29,17 @@ export interface ReportPort {
 }
 
 export interface ExportsState {
+  /** The report being made, from the request until its save dialog or download has answered. */
+  making: ReportKind | null
   /** The instructions export's progress while it reports one. */
   progress: ExportProgress | null
+  /** The file name the finished report is being saved under. */
+  saving: string | null
   /** A document language is being saved. */
   languageSaving: boolean
 }
 
-export const IDLE_EXPORTS: ExportsState = { progress: null, languageSaving: false }
+export const IDLE_EXPORTS: ExportsState = { making: null, progress: null, saving: null, languageSaving: false }
 
 /** What the exports read and change of the store, as the store hands it to them. */
 export interface ExportsStore {
@@ -77,6 +81,8 @@ export function createExports({ core, reports, persist_project }: ExportsDeps) {
   const export_file = (file: ExportFile) => export_file_through(core.files, file)
 
   const deliver: ReportDelivery = async (document, fileName) => {
+    // Says which document the save dialog that opens now is for.
+    setExports({ saving: fileName })
     const outcome = await export_file({ fileName, mediaType: 'application/pdf', data: new Uint8Array(document.output('arraybuffer')) })
     if (outcome.status !== 'error' || outcome.code !== 'unsupported' || !reports?.download) return outcome
     return reports.download(document, fileName)
@@ -102,7 +108,10 @@ export function createExports({ core, reports, persist_project }: ExportsDeps) {
         notify: (text, params) => core.notify(text, params),
         usage: (name) => tracker?.emit(name),
         pdfSucceeded: () => tracker?.handleFor(project.id)?.pdfSucceeded(),
-        setExporting: (running) => core.setExporting(running),
+        setExporting: (running) => {
+          setExports({ making: running ? kind : null, saving: null })
+          core.setExporting(running)
+        },
         setProgress: (progress) => setExports({ progress }),
       },
     )
@@ -110,9 +119,9 @@ export function createExports({ core, reports, persist_project }: ExportsDeps) {
 
   return {
     export_report,
-    /** The native menu's "Export PDF": the loading instructions, while the planner page shows its exports. */
-    export_instructions(): Promise<ExportResult> | null {
-      return shown.length > 0 ? export_report('instructions') : null
+    /** The native menu's "Export PDF" and its shortcut: the loading instructions, from whichever page is shown. */
+    export_instructions(): Promise<ExportResult> {
+      return export_report('instructions')
     },
     /** An export surface of the planner page is shown; the returned function says it has gone. */
     show(tracker: UsageTracker | null): () => void {

@@ -305,7 +305,7 @@ export function createPlannerStore(deps: PlannerDeps) {
     dismissNotice: notices.dismissNotice,
     setUpdateApplying: (applying: boolean) => update({ updateApplying: applying }),
     experience: (): Experience => state().experience.experience,
-    /** Exports the loading instructions when the planner page shows its exports; elsewhere it does nothing. */
+    /** Exports the loading instructions, from whichever page is shown. */
     export_instructions: exports.export_instructions,
     /** Registers the workspace files' open, which asks about unsaved changes first. */
     provide_workspace_open: workspaceOpen.provide,

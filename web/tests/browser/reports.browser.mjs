@@ -51,7 +51,7 @@ export default [
     },
   },
   {
-    name: 'the menu\'s "Export PDF" is off while a report is being made and on again after it',
+    name: 'a second export is refused from every entry while the first is being made, whose save dialog gets its own name; the top bar says so from the first moment',
     timeout: 60_000,
     host: healthyHost({ recovery_commit: commits, file_export: { ...saved('Stowra-loading-instructions.pdf'), delayMs: 1500 } }),
     query: '?lang=en',
@@ -64,24 +64,35 @@ export default [
           return last !== undefined && (last.args.input ?? last.args).exportPdf === w
         }, want, { timeout: 30_000 })
       await menuSays(true)
-      await host.emit('desktop:menu', { action: 'exportPdf' })
-      await page.waitForFunction(() => window.__STOWRA_HOST__.calls.some((c) => c.command === 'file_export'), null, { timeout: 30_000 })
-      // The save dialog is still open: the menu item is off.
+      const status = page.getByTestId('report-status')
+      await page.getByRole('button', { name: 'Loading instructions · PDF' }).first().click()
+      await status.getByText(/^Preparing the loading instructions/).waitFor({ timeout: 5_000 })
       await menuSays(false)
+      assert.equal(await page.getByRole('button', { name: 'Loading Plan · PDF' }).first().isDisabled(), true)
+      await host.emit('desktop:menu', { action: 'exportPdf' })
+      await page.keyboard.press('Control+Shift+E')
+      // The save dialog is open: the top bar names the file it is for, and nothing else was asked.
+      await status.getByText('Saving “Stowra-loading-instructions.pdf”…').waitFor({ timeout: 30_000 })
+      await page.screenshot({ path: '/tmp/stowra-report-status.png' })
+      await host.emit('desktop:menu', { action: 'exportPdf' })
       await page.getByText('PDF saved.').waitFor({ timeout: 30_000 })
+      await status.waitFor({ state: 'detached' })
       await menuSays(true)
-      assert.equal(await host.callCount('file_export'), 1)
+      assert.deepEqual(await exports(host), [{ name: 'Stowra-loading-instructions.pdf', type: 'application/pdf', pdf: '%PDF-' }])
     },
   },
   {
-    name: 'the native menu runs the instructions; a cancelled save dialog shows nothing',
+    name: 'the native menu runs the instructions from the help page; a cancelled save dialog shows nothing',
     // Two reports are drawn and encoded in the page; a loaded machine needs more than the runner's 20 s.
     timeout: 60_000,
     host: healthyHost({ recovery_commit: commits, file_export: { reply: { ok: false, cancelled: true } } }),
     query: '?lang=en',
     run: async ({ page, host }) => {
       await demo(page)
+      await host.emit('desktop:menu', { action: 'help' })
+      await page.locator('.topbar__page', { hasText: 'How to work' }).waitFor()
       await host.emit('desktop:menu', { action: 'exportPdf' })
+      await page.getByTestId('report-status').waitFor()
       await page.waitForFunction(() => window.__STOWRA_HOST__.calls.some((c) => c.command === 'file_export'), null, { timeout: 30_000 })
       assert.deepEqual(await exports(host), [{ name: 'Stowra-loading-instructions.pdf', type: 'application/pdf', pdf: '%PDF-' }])
       await page.waitForTimeout(300)

@@ -34,3 +34,11 @@ export const DOCUMENT = Object.freeze({
   secondary: msg('Второй язык инструкции'),
   noSecondary: msg('Без второго языка'),
 })
+
+export const REPORT_STATUS = Object.freeze({
+  loadingPlan: msg('Готовится план загрузки…'),
+  instructions: msg('Готовится инструкция по загрузке…'),
+  instructionsStage: msg('Готовится инструкция по загрузке: этап {p0} из {p1}'),
+  palletLabels: msg('Готовятся паллетные ярлыки…'),
+  saving: msg('Сохранение «{p0}»…'),
+})

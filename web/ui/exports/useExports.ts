@@ -1,5 +1,5 @@
 // What both export surfaces of the planner page read and do: the store's export state and intents. A
-// surface says while it is shown, with the page's usage tracker, so the native menu's "Export PDF" follows it.
+// surface says while it is shown, with the page's usage tracker, which then counts the reports made.
 import { useEffect, useMemo } from 'react'
 import type { ReportKind } from '../../session/exports/reportExports'
 import type { UsageTracker } from '../../session/usage/usageTracker'
