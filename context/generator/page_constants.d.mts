@@ -1,2 +1,2 @@
 // Types of page_constants.mjs for the page's Vite config.
-export function writePageConstants(out?: string): void
+export function writePageConstants(out?: string, menuOut?: string): void

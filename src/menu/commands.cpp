@@ -9,13 +9,8 @@ namespace {
 constexpr std::string_view kMainView = "main";
 
 void apply_state(platform::NativeMenu& menu, const MenuState& state) {
-  const std::pair<std::string_view, bool> enabled[] = {
-      {"new", state.new_file}, {"open", state.open},         {"save", state.save},
-      {"saveAs", state.save_as}, {"exportPdf", state.export_pdf}, {"undo", state.undo},
-      {"redo", state.redo},    {"settings", state.settings}, {"help", state.help},
-      {"about", state.about},  {"signIn", state.sign_in},    {"signOut", state.sign_out},
-  };
-  for (const auto& [id, on] : enabled) (void)menu.set_item_enabled(id, on);
+  std::apply([&](const auto&... field) { ((void)menu.set_item_enabled(field.name, state.*(field.member)), ...); },
+             MenuState::fields());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "common/command.h"
 #include "menu/menu_labels.h"
+#include "menu/menu_table.h"
 #include "platform/shell.h"
 
 namespace stowra::menu {
@@ -26,7 +27,8 @@ struct PendingLabels {
   std::optional<LabelMap> labels;
 };
 
-// Which of the page's items are enabled.
+// Which of the page's items are enabled: a member per command of the menu
+// table, named by its id, in table order (checked below).
 struct MenuState {
   bool new_file = false, open = false, save = false, save_as = false, export_pdf = false, undo = false,
        redo = false, settings = false, help = false, about = false, sign_in = false, sign_out = false;
@@ -39,6 +41,21 @@ struct MenuState {
                       field("signIn", &MenuState::sign_in),     field("signOut", &MenuState::sign_out)};
   }
 };
+
+namespace detail {
+constexpr bool names_the_menu_table(const auto& fields) {
+  return std::apply(
+      [](const auto&... field) {
+        std::size_t at = 0;
+        bool same = sizeof...(field) == kMenuTable.size();
+        ((same = same && at < kMenuTable.size() && field.name == kMenuTable[at].id, ++at), ...);
+        return same;
+      },
+      fields);
+}
+}  // namespace detail
+static_assert(detail::names_the_menu_table(MenuState::fields()),
+              "MenuState must name the commands of context/menu.json, in its order");
 
 Reply host_menu_labels(Context& ctx, const Json& args);
 Reply host_menu_state(Context& ctx, const Json& args);

@@ -1,7 +1,6 @@
 // menu_labels.cpp: see menu_labels.h.
 #include "menu/menu_labels.h"
 
-#include <array>
 #include <optional>
 #include <string_view>
 
@@ -10,13 +9,20 @@
 namespace stowra::menu {
 namespace {
 
-constexpr std::array<std::string_view, 2> kMenuKeys{"file", "edit"};
+using context::kMenuTitleIds;
+using context::kStandardItemIds;
 constexpr std::string_view kHelpMenuKey = "helpMenu";
 
 bool is_required_key(std::string_view key) {
-  for (auto id : kMenuKeys)
+  for (auto id : kMenuTitleIds)
     if (id == key) return true;
   return is_menu_command(key);
+}
+
+bool is_standard_key(std::string_view key) {
+  for (auto id : kStandardItemIds)
+    if (id == key) return true;
+  return false;
 }
 
 // The next scalar value of valid UTF-8 (the JSON reader passes nothing else).
@@ -57,10 +63,14 @@ bool valid_label(std::string_view label) {
 bool validate_menu_labels(const LabelMap& labels) {
   for (const auto& command : kMenuTable)
     if (!labels.contains(std::string(command.id))) return false;
-  for (auto key : kMenuKeys)
+  for (auto key : kMenuTitleIds)
     if (!labels.contains(std::string(key))) return false;
+  // The platform items come as a whole or not at all: a lone "quit" is no label of this menu.
+  std::size_t standard = 0;
+  for (auto key : kStandardItemIds) standard += labels.contains(std::string(key)) ? 1 : 0;
+  if (standard != 0 && standard != kStandardItemIds.size()) return false;
   for (const auto& [key, label] : labels) {
-    if (!is_required_key(key) && key != kHelpMenuKey) return false;
+    if (!is_required_key(key) && !is_standard_key(key) && key != kHelpMenuKey) return false;
     if (!valid_label(label)) return false;
   }
   return true;
@@ -70,8 +80,11 @@ void apply_menu_labels(platform::NativeMenu& menu, const LabelMap& labels) {
   for (const auto& command : kMenuTable)
     if (auto it = labels.find(std::string(command.id)); it != labels.end())
       (void)menu.set_item_label(command.id, it->second);
-  for (auto key : kMenuKeys)
+  for (auto key : kMenuTitleIds)
     if (auto it = labels.find(std::string(key)); it != labels.end()) (void)menu.set_menu_title(key, it->second);
+  for (auto key : kStandardItemIds)
+    if (auto it = labels.find(std::string(key)); it != labels.end())
+      if (auto item = standard_item(key)) (void)menu.set_standard_label(*item, it->second);
   auto help = labels.find(std::string(kHelpMenuKey));
   if (help == labels.end()) help = labels.find("help");
   if (help != labels.end()) (void)menu.set_menu_title("help", help->second);

@@ -2,6 +2,7 @@
 #include "menu/menu_table.h"
 
 #include <string>
+#include <utility>
 
 namespace stowra::menu {
 namespace {
@@ -23,6 +24,16 @@ bool is_menu_command(std::string_view id) {
   for (const auto& command : kMenuTable)
     if (command.id == id) return true;
   return false;
+}
+
+std::optional<StandardMenuItem> standard_item(std::string_view id) {
+  constexpr std::pair<std::string_view, StandardMenuItem> kItems[] = {
+      {"hide", StandardMenuItem::hide},   {"quit", StandardMenuItem::quit},   {"cut", StandardMenuItem::cut},
+      {"copy", StandardMenuItem::copy},   {"paste", StandardMenuItem::paste}, {"selectAll", StandardMenuItem::select_all},
+  };
+  for (const auto& [name, item] : kItems)
+    if (name == id) return item;
+  return std::nullopt;
 }
 
 std::vector<platform::MenuSpec> menu_bar(std::string_view application_title) {

@@ -8,14 +8,15 @@
 
 namespace stowra::platform {
 
-// Items whose titles, actions and shortcuts are the platform's own.
+// Items whose actions and shortcuts are the platform's own; their titles are
+// the platform's until the page labels them in its language.
 enum class StandardMenuItem { hide, quit, cut, copy, paste, select_all };
 
 struct MenuEntry {
   enum class Kind { command, standard, separator };
   Kind kind = Kind::separator;
   std::string id;     // command: reported when chosen
-  std::string label;  // command
+  std::string label;  // command; standard: the page's title, or empty for the platform's
   bool enabled = true;
   StandardMenuItem standard = StandardMenuItem::quit;
   // command: the page's shortcut as the page writes it ("Ctrl+Shift+S", "F1"),
@@ -44,6 +45,7 @@ class NativeMenu {
   virtual bool set_item_label(std::string_view id, std::string_view label) = 0;
   virtual bool set_item_enabled(std::string_view id, bool enabled) = 0;
   virtual bool set_menu_title(std::string_view menu_id, std::string_view title) = 0;
+  virtual bool set_standard_label(StandardMenuItem item, std::string_view label) = 0;
 };
 
 // A command item was chosen (its id); main thread. Standard items never come here.

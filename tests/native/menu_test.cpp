@@ -2,6 +2,7 @@
 // that arrive before the menu exists, and which choices reach the page.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -21,6 +22,13 @@ LabelMap full_labels(const std::string& prefix = "L-") {
   for (const auto& command : kMenuTable) labels[std::string(command.id)] = prefix + std::string(command.id);
   labels["file"] = prefix + "file";
   labels["edit"] = prefix + "edit";
+  return labels;
+}
+
+// The 14 keys and the six platform items, as the page sends them.
+LabelMap page_labels(const std::string& prefix = "P-") {
+  LabelMap labels = full_labels(prefix);
+  for (auto id : context::kStandardItemIds) labels[std::string(id)] = prefix + std::string(id);
   return labels;
 }
 
@@ -61,6 +69,23 @@ TEST(MenuLabels, CheckTable) {
       {"13 of 14 keys", [](LabelMap& m) { m.erase("signOut"); }, false},
       {"without file", [](LabelMap& m) { m.erase("file"); }, false},
       {"an extra key quit", [](LabelMap& m) { m["quit"] = "Quit"; }, false},
+      {"with all six platform items",
+       [](LabelMap& m) {
+         for (auto id : context::kStandardItemIds) m[std::string(id)] = "X";
+       },
+       true},
+      {"five of the six platform items",
+       [](LabelMap& m) {
+         for (auto id : context::kStandardItemIds) m[std::string(id)] = "X";
+         m.erase("selectAll");
+       },
+       false},
+      {"a blank platform item",
+       [](LabelMap& m) {
+         for (auto id : context::kStandardItemIds) m[std::string(id)] = "X";
+         m["cut"] = " ";
+       },
+       false},
       {"60 characters", [](LabelMap& m) { m["new"] = std::string(60, 'x'); }, true},
       {"61 characters", [](LabelMap& m) { m["new"] = std::string(61, 'x'); }, false},
       {"60 Cyrillic characters (120 bytes)",
@@ -111,6 +136,25 @@ TEST(MenuLabels, RelabelItemsAndMenusAndRefuseABadMapWhole) {
   // Not an object of texts: refused by the decoder at the bridge level.
   auto not_texts = m.call(host_menu_labels, "host_menu_labels", Json{{"input", {{"new", 1}}}});
   EXPECT_NE(not_texts.status, 200);
+}
+
+TEST(MenuLabels, ThePlatformItemsTakeThePageLabelsAndKeepThemWhenAMapLeavesThemOut) {
+  Menu m;
+  m.install();
+  const auto* cut = m.shell.menu()->standard(platform::StandardMenuItem::cut);
+  ASSERT_NE(cut, nullptr);
+  EXPECT_EQ(cut->label, "");  // the platform's own title
+  EXPECT_EQ(m.call(host_menu_labels, "host_menu_labels", labels_body(page_labels("De-"))).body, kOk);
+  const std::pair<platform::StandardMenuItem, const char*> shown[] = {
+      {platform::StandardMenuItem::hide, "De-hide"},   {platform::StandardMenuItem::quit, "De-quit"},
+      {platform::StandardMenuItem::cut, "De-cut"},     {platform::StandardMenuItem::copy, "De-copy"},
+      {platform::StandardMenuItem::paste, "De-paste"}, {platform::StandardMenuItem::select_all, "De-selectAll"},
+  };
+  for (const auto& [item, label] : shown) EXPECT_EQ(m.shell.menu()->standard(item)->label, label);
+  EXPECT_EQ(m.label("new"), "De-new");
+  EXPECT_EQ(m.call(host_menu_labels, "host_menu_labels", labels_body(full_labels("En-"))).body, kOk);
+  EXPECT_EQ(m.shell.menu()->standard(platform::StandardMenuItem::quit)->label, "De-quit");
+  EXPECT_EQ(m.label("new"), "En-new");
 }
 
 TEST(MenuLabels, LabelsBeforeTheMenuWaitAndTheLastMapWins) {
@@ -193,6 +237,28 @@ TEST(MenuBar, PageItemsShowThePageShortcutsOfThisPlatform) {
     for (const auto& entry : menu.entries)
       if (entry.kind == platform::MenuEntry::Kind::command) shown[entry.id] = entry.shortcut;
   EXPECT_EQ(shown, expected);
+}
+
+// The shell's table is configured from context/menu.json, which the page's table is generated from too.
+TEST(MenuBar, TheCompiledTableIsTheMenuTableOfTheContext) {
+  std::ifstream file(STOWRA_MENU_JSON);
+  ASSERT_TRUE(file) << STOWRA_MENU_JSON;
+  const Json menu = Json::parse(file);
+  const auto& commands = menu.at("commands");
+  ASSERT_EQ(commands.size(), kMenuTable.size());
+  for (std::size_t i = 0; i < kMenuTable.size(); ++i) {
+    const auto& row = commands[i];
+    SCOPED_TRACE(row.at("id").get<std::string>());
+    EXPECT_EQ(kMenuTable[i].id, row.at("id").get<std::string>());
+    EXPECT_EQ(kMenuTable[i].default_label, row.at("defaultLabel").get<std::string>());
+    EXPECT_EQ(kMenuTable[i].enabled_at_start, row.at("enabledAtStart").get<bool>());
+  }
+  std::vector<std::string> titles, items;
+  for (const auto& title : menu.at("menus")) titles.push_back(title.at("id"));
+  for (const auto& item : menu.at("standardItems")) items.push_back(item.at("id"));
+  EXPECT_EQ(titles, std::vector<std::string>(context::kMenuTitleIds.begin(), context::kMenuTitleIds.end()));
+  EXPECT_EQ(items, std::vector<std::string>(context::kStandardItemIds.begin(), context::kStandardItemIds.end()));
+  for (auto id : context::kStandardItemIds) EXPECT_TRUE(standard_item(id).has_value()) << id;
 }
 
 TEST(MenuBar, AMenuThatCannotBeInstalledFailsSetup) {

@@ -75,7 +75,8 @@ GMenuItem* make_item(const MenuEntry& entry) {
     return item;
   }
   auto info = standard_info(entry.standard);
-  GMenuItem* item = g_menu_item_new(g_dgettext("gtk30", info.title), (std::string("app.") + info.action).c_str());
+  const std::string title = entry.label.empty() ? std::string(g_dgettext("gtk30", info.title)) : literal_label(entry.label);
+  GMenuItem* item = g_menu_item_new(title.c_str(), (std::string("app.") + info.action).c_str());
   if (info.shown_accel != nullptr) g_menu_item_set_attribute(item, "accel", "s", info.shown_accel);
   return item;
 }
@@ -109,15 +110,28 @@ MenuBarModel::~MenuBarModel() {
   g_object_unref(actions_);
 }
 
+void MenuBarModel::relabel(Placement& placement, std::string_view label) {
+  if (placement.entry->label == label) return;
+  placement.entry->label = std::string(label);
+  GMenuItem* item = make_item(*placement.entry);
+  g_menu_remove(placement.section, placement.position);
+  g_menu_insert_item(placement.section, placement.position, item);
+  g_object_unref(item);
+}
+
 bool MenuBarModel::set_item_label(std::string_view id, std::string_view label) {
   for (auto& placement : placements_) {
-    if (placement.entry->id != id) continue;
-    if (placement.entry->label == label) return true;
-    placement.entry->label = std::string(label);
-    GMenuItem* item = make_item(*placement.entry);
-    g_menu_remove(placement.section, placement.position);
-    g_menu_insert_item(placement.section, placement.position, item);
-    g_object_unref(item);
+    if (placement.entry->kind != MenuEntry::Kind::command || placement.entry->id != id) continue;
+    relabel(placement, label);
+    return true;
+  }
+  return false;
+}
+
+bool MenuBarModel::set_standard_label(StandardMenuItem standard, std::string_view label) {
+  for (auto& placement : placements_) {
+    if (placement.entry->kind != MenuEntry::Kind::standard || placement.entry->standard != standard) continue;
+    relabel(placement, label);
     return true;
   }
   return false;
@@ -223,8 +237,7 @@ void MenuBarModel::build() {
       GMenuItem* item = make_item(entry);
       g_menu_append_item(section, item);
       g_object_unref(item);
-      if (entry.kind == MenuEntry::Kind::command)
-        placements_.push_back({&entry, G_MENU(g_object_ref(section)), position});
+      placements_.push_back({&entry, G_MENU(g_object_ref(section)), position});
       ++position;
     }
     g_object_unref(section);

@@ -34,6 +34,7 @@ class MenuBarModel final : public NativeMenu {
   bool set_item_label(std::string_view id, std::string_view label) override;
   bool set_item_enabled(std::string_view id, bool enabled) override;
   bool set_menu_title(std::string_view menu_id, std::string_view title) override;
+  bool set_standard_label(StandardMenuItem item, std::string_view label) override;
 
   // The bar: one submenu per menu, left to right; the items of a menu in
   // sections split where its rules are.
@@ -44,7 +45,7 @@ class MenuBarModel final : public NativeMenu {
 
  private:
   struct Activation;
-  // Where a page item sits: GMenu items cannot be retitled, so a new label
+  // Where an item sits: GMenu items cannot be retitled, so a new label
   // replaces the item at its place in its section.
   struct Placement {
     MenuEntry* entry;
@@ -55,6 +56,7 @@ class MenuBarModel final : public NativeMenu {
   void activate(const MenuEntry& entry);
   void add_action(const MenuEntry& entry);
   void build();
+  void relabel(Placement& placement, std::string_view label);
 
   GActionMap* actions_;  // a reference of our own: the actions are removed from it at the end
   std::vector<MenuSpec> menus_;

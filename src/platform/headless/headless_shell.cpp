@@ -162,6 +162,13 @@ const MenuEntry* RecordingMenu::item(std::string_view id) const {
   return nullptr;
 }
 
+const MenuEntry* RecordingMenu::standard(StandardMenuItem item) const {
+  for (const auto& menu : menus)
+    for (const auto& entry : menu.entries)
+      if (entry.kind == MenuEntry::Kind::standard && entry.standard == item) return &entry;
+  return nullptr;
+}
+
 const MenuSpec* RecordingMenu::menu(std::string_view id) const {
   for (const auto& m : menus)
     if (!m.id.empty() && m.id == id) return &m;
@@ -179,6 +186,13 @@ bool RecordingMenu::set_item_enabled(std::string_view id, bool enabled) {
   auto* entry = const_cast<MenuEntry*>(item(id));
   if (entry == nullptr) return false;
   entry->enabled = enabled;
+  return true;
+}
+
+bool RecordingMenu::set_standard_label(StandardMenuItem item, std::string_view label) {
+  auto* entry = const_cast<MenuEntry*>(standard(item));
+  if (entry == nullptr) return false;
+  entry->label = std::string(label);
   return true;
 }
 

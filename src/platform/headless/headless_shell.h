@@ -86,7 +86,9 @@ class RecordingMenu final : public NativeMenu {
   bool set_item_label(std::string_view id, std::string_view label) override;
   bool set_item_enabled(std::string_view id, bool enabled) override;
   bool set_menu_title(std::string_view menu_id, std::string_view title) override;
+  bool set_standard_label(StandardMenuItem item, std::string_view label) override;
   const MenuEntry* item(std::string_view id) const;
+  const MenuEntry* standard(StandardMenuItem item) const;
   const MenuSpec* menu(std::string_view id) const;
 
   std::vector<MenuSpec> menus;

@@ -14,6 +14,8 @@ const here = dirname(fileURLToPath(import.meta.url))
 const APP_PATH = '/com/stowra/cargo/desktop'
 const APP_ID = 'com.stowra.cargo.desktop'
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms))
+// The menu's table, which both the shell and the page are built from.
+const MENU = JSON.parse(readFileSync(join(here, '..', '..', '..', 'context', 'menu.json'), 'utf8'))
 
 // The program behind a script that writes its exit status to a file.
 function statusRecorder(binary) {
@@ -199,10 +201,12 @@ export const tests = [
         await waitForLabels(p, ['Datei', 'Bearbeiten', 'Neues Projekt'], 'the bar did not follow the language switch')
         await p.waitFor(async () => storedOnDisk(p.dataDir, 'vessora.language.v1'), (stored) => stored, 10_000, 'the language choice never reached the disk')
         // Labels only this test sends: the reloaded page must replace them with its own.
-        await p.executeAsync(`
-          const ids = ['new', 'open', 'save', 'saveAs', 'exportPdf', 'undo', 'redo', 'settings', 'help', 'about', 'signIn', 'signOut', 'file', 'edit']
-          await window.__STOWRA_HOST__.invoke('host_menu_labels', { input: Object.fromEntries(ids.map((id) => [id, 'T-' + id])) })
-          return true`)
+        const ids = [...MENU.commands, ...MENU.menus].map((row) => row.id)
+        await p.executeAsync(
+          `await window.__STOWRA_HOST__.invoke('host_menu_labels', { input: Object.fromEntries(args[0].map((id) => [id, 'T-' + id])) })
+          return true`,
+          [ids],
+        )
         await waitForLabels(p, ['T-file', 'T-new'], 'the test labels were not shown')
 
         const before = p.webProcess()
@@ -277,13 +281,14 @@ export const tests = [
       }),
   },
   {
-    name: 'the menu shows the labels of the page language',
+    name: 'the menu shows the labels of the page language, the clipboard, minimise and quit items too',
     run: (binary) =>
       withSharedProgram(binary, async (p) => {
         await waitForPlanner(p)
         await p.request('POST', p.sessionPath('/url'), { url: 'stowra://localhost/index.html?lang=de' })
         await waitForPlanner(p)
-        await waitForLabels(p, ['Datei', 'Bearbeiten', 'Neues Projekt'], 'the menu did not take the German labels')
+        const german = ['Datei', 'Bearbeiten', 'Neues Projekt', 'Ausschneiden', 'Kopieren', 'Einfügen', 'Alles auswählen', 'Minimieren', 'Beenden']
+        await waitForLabels(p, german, 'the menu did not take the German labels')
       }),
   },
 ]

@@ -3,6 +3,7 @@
 // service's plain JSON, or an IPC frame), the schema of the reply (or of the
 // reply frame's header) and how that reply becomes what callers receive.
 // `DesktopBridge.invoke` is typed by this map and checks both ends against it.
+import { MENU_COMMAND_IDS } from '../../generated/menuTable'
 import { z } from '../../engine/core/zodSetup'
 import { isPlainObject } from '../../engine/core/textRules'
 import { envelope_utf8 } from '../../engine/workspace/envelope'
@@ -127,7 +128,7 @@ const stageIdSchema = z.strictObject({ stageId: z.string() })
 
 const snapshotSchema = z.custom<WorkspaceSnapshot>((value) => isPlainObject(value))
 
-const MENU_IDS = ['new', 'open', 'save', 'saveAs', 'exportPdf', 'undo', 'redo', 'settings', 'help', 'about', 'signIn', 'signOut'] as const
+const MENU_IDS = MENU_COMMAND_IDS
 
 const menuStateSchema = z.strictObject(
   Object.fromEntries(MENU_IDS.map((id) => [id, z.boolean()])) as Record<(typeof MENU_IDS)[number], z.ZodBoolean>,

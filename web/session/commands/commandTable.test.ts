@@ -1,3 +1,5 @@
+import { readFileSync } from 'node:fs'
+import { join } from 'node:path'
 import { describe, expect, it } from 'vitest'
 import { english } from '../../tests/support/english'
 import { FakeRecoveryStore } from '../../tests/support/fakeRecoveryStore'
@@ -6,24 +8,29 @@ import { commandState } from './commandState'
 import { COMMAND_TABLE, dispatch_command, run_command, type CommandState } from './commandTable'
 import { menuCommandStates, shortcutLabel } from './menuCommands'
 
+// The shell's menu as its header is configured from the table: label until the page sends its own, state at start.
+const MENU_JSON = join(import.meta.dirname, '..', '..', '..', 'context', 'menu.json')
+const shellMenu = new Map((JSON.parse(readFileSync(MENU_JSON, 'utf8')) as { commands: { id: string; defaultLabel: string; enabledAtStart: boolean }[] }).commands.map((c) => [c.id, c]))
+
 describe('the command table', () => {
   it.each([
-    { id: 'new', label: 'New project', linux: 'Ctrl+N', macos: '⌘N' },
-    { id: 'open', label: 'Open…', linux: 'Ctrl+O', macos: '⌘O' },
-    { id: 'save', label: 'Save', linux: 'Ctrl+S', macos: '⌘S' },
-    { id: 'saveAs', label: 'Save as…', linux: 'Ctrl+Shift+S', macos: '⇧⌘S' },
-    { id: 'exportPdf', label: 'Export PDF', linux: 'Ctrl+Shift+E', macos: '⇧⌘E' },
-    { id: 'undo', label: 'Undo', linux: 'Ctrl+Z', macos: '⌘Z' },
-    { id: 'redo', label: 'Redo', linux: 'Ctrl+Y', macos: '⇧⌘Z' },
-    { id: 'settings', label: 'Project Settings', linux: 'Ctrl+,', macos: '⌘,' },
-    { id: 'help', label: 'Help', linux: 'F1', macos: 'F1' },
-    { id: 'about', label: 'About', linux: '', macos: '' },
-    { id: 'signIn', label: 'Sign in', linux: '', macos: '' },
-    { id: 'signOut', label: 'Sign out…', linux: '', macos: '' },
-  ] as const)('$id is "$label", $linux on Linux and "$macos" on macOS', ({ id, label, linux, macos }) => {
+    { id: 'new', label: 'New project', linux: 'Ctrl+N', macos: '⌘N', shell: 'New', atStart: true },
+    { id: 'open', label: 'Open…', linux: 'Ctrl+O', macos: '⌘O', shell: 'Open…', atStart: true },
+    { id: 'save', label: 'Save', linux: 'Ctrl+S', macos: '⌘S', shell: 'Save', atStart: false },
+    { id: 'saveAs', label: 'Save as…', linux: 'Ctrl+Shift+S', macos: '⇧⌘S', shell: 'Save As…', atStart: false },
+    { id: 'exportPdf', label: 'Export PDF', linux: 'Ctrl+Shift+E', macos: '⇧⌘E', shell: 'Export PDF…', atStart: false },
+    { id: 'undo', label: 'Undo', linux: 'Ctrl+Z', macos: '⌘Z', shell: 'Undo', atStart: false },
+    { id: 'redo', label: 'Redo', linux: 'Ctrl+Y', macos: '⇧⌘Z', shell: 'Redo', atStart: false },
+    { id: 'settings', label: 'Project Settings', linux: 'Ctrl+,', macos: '⌘,', shell: 'Settings…', atStart: true },
+    { id: 'help', label: 'Help', linux: 'F1', macos: 'F1', shell: 'Help', atStart: true },
+    { id: 'about', label: 'About', linux: '', macos: '', shell: 'About Stowra', atStart: true },
+    { id: 'signIn', label: 'Sign in', linux: '', macos: '', shell: 'Sign in…', atStart: true },
+    { id: 'signOut', label: 'Sign out…', linux: '', macos: '', shell: 'Sign out', atStart: false },
+  ] as const)('$id is "$label", $linux on Linux and "$macos" on macOS; the shell starts it as "$shell"', ({ id, label, linux, macos, shell, atStart }) => {
     const at = COMMAND_TABLE.findIndex((row) => row.id === id)
     expect(english(COMMAND_TABLE[at]!.label)).toBe(label)
     expect([shortcutLabel(id, 'linux'), shortcutLabel(id, 'macos')]).toEqual([linux, macos])
+    expect(shellMenu.get(id)).toMatchObject({ defaultLabel: shell, enabledAtStart: atStart })
   })
 
   it('holds the twelve commands in the menu order', () => {

@@ -1,14 +1,14 @@
-// The page's command table: the twelve commands of the native menu, each with its label, its keyboard
-// shortcut on each platform, where in the page that shortcut works, when the command is enabled and what
-// it does to the store. The native menu's labels and states, the buttons of these commands and the one
-// key listener all read this table.
-import { msg } from '../../engine/i18n/messages'
+// The page's command table: the twelve commands of the native menu, each with its label and its keyboard
+// shortcut on each platform (from the menu table the shell is built from too, context/menu.json), where in
+// the page that shortcut works, when the command is enabled and what it does to the store. The native
+// menu's labels and states, the buttons of these commands and the one key listener all read this table.
+import { MENU_COMMAND_IDS, MENU_COMMAND_ROWS } from '../../generated/menuTable'
 import type { PlannerStore } from '../store/store'
 import { commandState } from './commandState'
 import { start_new_project } from './newProject'
 import { report_allowed } from '../exports/reportRule'
 
-export const menuCommands = ['new', 'open', 'save', 'saveAs', 'exportPdf', 'undo', 'redo', 'settings', 'help', 'about', 'signIn', 'signOut'] as const
+export const menuCommands = MENU_COMMAND_IDS
 export type MenuCommand = (typeof menuCommands)[number]
 
 /** What the commands' enabled states are read from; built from the store by `commandState`. */
@@ -64,54 +64,33 @@ export interface CommandRow {
 }
 
 const editable = (c: CommandState) => c.ready && !c.busy && !c.locked
-const both = (shortcut: Shortcut) => ({ macos: shortcut, other: shortcut })
 // A save by keyboard goes ahead while the recovery copy is blocked: it is how the work gets out.
 const saveByKey = (c: CommandState) => (c.ready || c.recoveryBlocked) && !c.busy
 
-export const COMMAND_TABLE: readonly CommandRow[] = [
-  { id: 'new', label: msg('Новый проект'), shortcut: both({ key: 'n' }), keys: 'page', enabled: editable, run: (store) => void start_new_project(store) },
-  { id: 'open', label: msg('Открыть…'), shortcut: both({ key: 'o' }), keys: 'page', enabled: (c) => !c.busy, run: (store) => store.open_workspace() },
-  { id: 'save', label: msg('Сохранить'), shortcut: both({ key: 's' }), keys: 'anywhere', enabled: editable, keyEnabled: saveByKey, run: (store) => store.controller.requestSave(false) },
-  {
-    id: 'saveAs',
-    label: msg('Сохранить как…'),
-    shortcut: both({ key: 's', shift: true }),
-    keys: 'anywhere',
-    enabled: editable,
-    keyEnabled: saveByKey,
-    run: (store) => store.controller.requestSave(true),
-  },
-  {
-    id: 'exportPdf',
-    label: msg('Экспорт PDF'),
-    shortcut: both({ key: 'e', shift: true }),
+/** What the page does with each command of the menu table. */
+type CommandBehaviour = Pick<CommandRow, 'keys' | 'enabled' | 'keyEnabled' | 'run'>
+
+const BEHAVIOUR: Readonly<Record<MenuCommand, CommandBehaviour>> = {
+  new: { keys: 'page', enabled: editable, run: (store) => void start_new_project(store) },
+  open: { keys: 'page', enabled: (c) => !c.busy, run: (store) => store.open_workspace() },
+  save: { keys: 'anywhere', enabled: editable, keyEnabled: saveByKey, run: (store) => store.controller.requestSave(false) },
+  saveAs: { keys: 'anywhere', enabled: editable, keyEnabled: saveByKey, run: (store) => store.controller.requestSave(true) },
+  exportPdf: {
     keys: 'page',
     // The document-language save is the export menu's own; its export refuses while one runs.
     enabled: (c) => editable(c) && report_allowed({ needsPlan: true, hasCurrentPlan: c.hasPlan, exporting: c.exporting, languageSaving: false, plannerBusy: c.plannerBusy }),
-    run: (store) => store.export_instructions(),
+    run: (store) => void store.export_instructions(),
   },
-  { id: 'undo', label: msg('Отменить'), shortcut: both({ key: 'z' }), keys: 'outsideText', enabled: (c) => editable(c) && c.canUndo, run: (store) => void store.undo() },
-  {
-    id: 'redo',
-    label: msg('Повторить действие'),
-    shortcut: { macos: { key: 'z', shift: true }, other: { key: 'y' } },
-    keys: 'outsideText',
-    enabled: (c) => editable(c) && c.canRedo,
-    run: (store) => void store.redo(),
-  },
-  { id: 'settings', label: msg('Настройки проекта'), shortcut: both({ key: ',' }), keys: 'page', enabled: () => true, run: (store) => store.open_dialog({ kind: 'project-settings' }) },
-  { id: 'help', label: msg('Справка'), shortcut: both({ key: 'F1', bare: true }), keys: 'page', enabled: () => true, run: (store) => store.setPreferences({ page: 'help' }) },
-  { id: 'about', label: msg('О программе'), shortcut: {}, keys: 'page', enabled: () => true, run: (store) => store.open_dialog({ kind: 'about' }) },
-  { id: 'signIn', label: msg('Войти'), shortcut: {}, keys: 'page', enabled: (c) => c.cloudEnabled && !c.hasCloudSession && !c.busy, run: (store) => store.open_dialog({ kind: 'cloud' }) },
-  {
-    id: 'signOut',
-    label: msg('Выйти…'),
-    shortcut: {},
-    keys: 'page',
-    enabled: (c) => c.hasCloudSession && !c.busy,
-    run: (store) => store.open_dialog({ kind: 'cloud', signingOut: true }),
-  },
-]
+  undo: { keys: 'outsideText', enabled: (c) => editable(c) && c.canUndo, run: (store) => void store.undo() },
+  redo: { keys: 'outsideText', enabled: (c) => editable(c) && c.canRedo, run: (store) => void store.redo() },
+  settings: { keys: 'page', enabled: () => true, run: (store) => store.open_dialog({ kind: 'project-settings' }) },
+  help: { keys: 'page', enabled: () => true, run: (store) => store.setPreferences({ page: 'help' }) },
+  about: { keys: 'page', enabled: () => true, run: (store) => store.open_dialog({ kind: 'about' }) },
+  signIn: { keys: 'page', enabled: (c) => c.cloudEnabled && !c.hasCloudSession && !c.busy, run: (store) => store.open_dialog({ kind: 'cloud' }) },
+  signOut: { keys: 'page', enabled: (c) => c.hasCloudSession && !c.busy, run: (store) => store.open_dialog({ kind: 'cloud', signingOut: true }) },
+}
+
+export const COMMAND_TABLE: readonly CommandRow[] = MENU_COMMAND_ROWS.map((row) => ({ id: row.id, label: row.label, shortcut: row.shortcut, ...BEHAVIOUR[row.id] }))
 
 export function commandRow(id: MenuCommand): CommandRow {
   return COMMAND_TABLE.find((row) => row.id === id)!

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest'
+import { load_dictionary, translate } from '../../engine/i18n'
 import { menuCommands } from './commandTable'
 import { matchShortcut, shortcutLabel, translateMenuLabels } from './menuCommands'
 
@@ -42,10 +43,25 @@ describe('shortcuts', () => {
 })
 
 describe('translateMenuLabels', () => {
-  it('gives the 12 commands and the two menu titles, with Help once for command and menu', () => {
+  it('gives the 12 commands, the two menu titles and the platform items, with Help once for command and menu', () => {
     const labels = translateMenuLabels((text) => `[${text}]`)
-    expect(Object.keys(labels).sort()).toEqual([...menuCommands, 'file', 'edit'].sort())
+    expect(Object.keys(labels).sort()).toEqual([...menuCommands, 'file', 'edit', 'hide', 'quit', 'cut', 'copy', 'paste', 'selectAll'].sort())
     expect(labels.help).toBe('[Справка]')
     expect(labels).not.toHaveProperty('helpMenu')
+  })
+
+  it('labels the whole bar in German, the clipboard, minimise and quit items too', async () => {
+    await load_dictionary('de')
+    const labels = translateMenuLabels((text) => translate('de', text))
+    expect([labels.file, labels.edit, labels.cut, labels.copy, labels.paste, labels.selectAll, labels.hide, labels.quit]).toEqual([
+      'Datei',
+      'Bearbeiten',
+      'Ausschneiden',
+      'Kopieren',
+      'Einfügen',
+      'Alles auswählen',
+      'Minimieren',
+      'Beenden',
+    ])
   })
 })

@@ -1,7 +1,7 @@
 // The menu commands as the native menu and the key listener read them from the command table: their
 // enabled states, the labels sent to the menu, and their keyboard shortcuts (Command on macOS, Control
 // elsewhere).
-import { msg } from '../../engine/i18n/messages'
+import { MENU_TITLES, STANDARD_ITEM_LABELS } from '../../generated/menuTable'
 import { COMMAND_TABLE, commandRow, menuCommands, type CommandState, type MenuCommand, type Shortcut } from './commandTable'
 
 export type MenuStates = Record<MenuCommand, boolean>
@@ -24,16 +24,16 @@ export function menuStatesOf(fingerprint: string): MenuStates {
   return Object.fromEntries(menuCommands.map((command, at) => [command, fingerprint[at] === '1'])) as MenuStates
 }
 
-const MENU_TITLES = { file: msg('Файл'), edit: msg('Правка') } as const
-
 /**
- * The 14 labels for the native menu. "help" names both the command and the Help menu, whose
- * title is the same source text, so the map carries it once and never a separate "helpMenu".
+ * The labels for the native menu: the 12 commands, the File and Edit titles and the platform's own items
+ * (the clipboard, minimise and quit), so the whole bar speaks the page's language. "help" names both the
+ * command and the Help menu, whose title is the same source text, so the map carries it once and never
+ * a separate "helpMenu".
  */
 export function translateMenuLabels(translate: (text: string) => string): Record<string, string> {
   const labels: Record<string, string> = {}
   for (const row of COMMAND_TABLE) labels[row.id] = translate(row.label)
-  for (const [key, text] of Object.entries(MENU_TITLES)) labels[key] = translate(text)
+  for (const [key, text] of [...Object.entries(MENU_TITLES), ...Object.entries(STANDARD_ITEM_LABELS)]) labels[key] = translate(text)
   return labels
 }
 
