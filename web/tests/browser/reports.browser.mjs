@@ -56,6 +56,7 @@ export default [
     host: healthyHost({ recovery_commit: commits, file_export: { ...saved('Stowra-loading-instructions.pdf'), delayMs: 1500 } }),
     query: '?lang=en',
     run: async ({ page, host }) => {
+      await page.setViewportSize({ width: 1280, height: 820 })
       await demo(page)
       // The state the page last told the menu for "Export PDF".
       const menuSays = (want) =>
@@ -93,6 +94,7 @@ export default [
       await page.locator('.topbar__page', { hasText: 'How to work' }).waitFor()
       await host.emit('desktop:menu', { action: 'exportPdf' })
       await page.getByTestId('report-status').waitFor()
+      await page.screenshot({ path: '/tmp/stowra-report-status-help.png' })
       await page.waitForFunction(() => window.__STOWRA_HOST__.calls.some((c) => c.command === 'file_export'), null, { timeout: 30_000 })
       assert.deepEqual(await exports(host), [{ name: 'Stowra-loading-instructions.pdf', type: 'application/pdf', pdf: '%PDF-' }])
       await page.waitForTimeout(300)
