@@ -38,7 +38,7 @@ export const DOCUMENT = Object.freeze({
 export const REPORT_STATUS = Object.freeze({
   loadingPlan: msg('Готовится план загрузки…'),
   instructions: msg('Готовится инструкция по загрузке…'),
-  instructionsStage: msg('Готовится инструкция по загрузке: этап {p0} из {p1}'),
+  instructionsStage: msg('Готовится инструкция по загрузке: готово этапов {p0} из {p1}'),
   palletLabels: msg('Готовятся паллетные ярлыки…'),
   saving: msg('Сохранение «{p0}»…'),
 })
