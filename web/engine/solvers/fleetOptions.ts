@@ -83,12 +83,24 @@ export interface FleetSearchError {
   reason: string
 }
 
+/** A trial fleet named by its type and vehicle count. */
+export interface FleetTrial {
+  presetId: string
+  count: number
+}
+
 export interface FleetSearchResult {
   fingerprint: string
   candidates: FleetCandidate[]
   attempts: number
   duration: number
   limited: boolean
+  /**
+   * When the budget stopped the search: the next fleet of each type left open that could still have ranked
+   * before the best one found, in the order they would have been tried. Empty when only fleets that cannot
+   * beat the best were left.
+   */
+  untried?: FleetTrial[]
   errors: FleetSearchError[]
   options: FleetOptions
 }
@@ -168,7 +180,7 @@ export function fleet_transport_cost(project: Pick<Project, 'equipment' | 'conta
   return cents / 100
 }
 
-type Ranked = Pick<FleetCandidate, 'id' | 'unplaced' | 'vehicleCount' | 'transportCost' | 'fill' | 'current'>
+export type Ranked = Pick<FleetCandidate, 'id' | 'unplaced' | 'vehicleCount' | 'transportCost' | 'fill' | 'current'>
 
 function byCost(a: Ranked, b: Ranked): number {
   if (a.transportCost === null || b.transportCost === null) return (a.transportCost === null ? 1 : 0) - (b.transportCost === null ? 1 : 0)

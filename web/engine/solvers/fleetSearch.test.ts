@@ -33,6 +33,8 @@ function counted(msPerRun = 0) {
 }
 
 const small = project([row('a', { quantity: 4 })])
+// Too much for one body of the 20′ or the 40′ High Cube.
+const big = project([row('a', { length: 120, width: 100, height: 100, quantity: 60, weight: 500 })])
 const catalogueBody = (id: string) => structuredClone(find_preset(id)!.equipment)
 
 describe('select_fleet', () => {
@@ -81,14 +83,68 @@ describe('select_fleet', () => {
   it.each([
     { name: 'the attempt budget', budget: { maxAttempts: 2 }, msPerRun: 0 },
     { name: 'the time budget', budget: { maxTimeMs: 9000 }, msPerRun: 5000 },
-  ])('stops mid-round at $name, marks the search limited and returns what it found', ({ budget, msPerRun }) => {
-    // Too much for one body of either type, so neither finishes in the first round.
-    const big = project([row('a', { length: 120, width: 100, height: 100, quantity: 60, weight: 500 })])
+  ])('stops at $name, marks the search limited and returns what it found', ({ budget, msPerRun }) => {
     const { solved, hooks } = counted(msPerRun)
     const result = select_fleet(big, options({ presetIds: ['20dc', '40hc'] }), { ...hooks, ...budget })
     expect(result.limited).toBe(true)
     expect(solved).toHaveLength(2)
-    expect(result.candidates.map((c) => c.id).sort()).toEqual(['20dc-3', 'current'])
+    expect(result.candidates.map((c) => c.id).sort()).toEqual(['40hc-2', 'current'])
+  })
+
+  // The job needs two 40′ High Cubes or four 20′ containers (three leave six boxes over); its own body holds 20.
+  it.each([
+    {
+      name: 'fewest vehicles first: the 20′ fleets, which need three or more, wait for the two 40′ High Cubes',
+      presetIds: ['20dc', '40hc'],
+      trials: ['custom-1', '40hc-2', '20dc-3', '20dc-4'],
+      best: '40hc-2',
+      untried: [],
+    },
+    {
+      name: 'types that cannot beat the best found, by more vehicles or a lower fill, cost none of the budget it needs',
+      presetIds: ['20dc', 'truck', '40hc'],
+      maxAttempts: 2,
+      trials: ['custom-1', '40hc-2'],
+      best: '40hc-2',
+      untried: [],
+    },
+    {
+      name: 'a budget cut before any fleet places everything names the next fleet of each type, most promising first',
+      presetIds: ['20dc', '40hc'],
+      maxAttempts: 1,
+      trials: ['custom-1'],
+      best: undefined,
+      untried: [
+        { presetId: '40hc', count: 2 },
+        { presetId: '20dc', count: 3 },
+      ],
+    },
+    {
+      name: 'cheapest first under cost: three and four 20′ at 100 before two 40′ High Cubes at 1,000',
+      presetIds: ['20dc', '40hc'],
+      objective: 'cost' as const,
+      rates: { '20dc': 100, '40hc': 1000 },
+      trials: ['custom-1', '20dc-3', '20dc-4', '40hc-2'],
+      best: '20dc-4',
+      untried: [],
+    },
+    {
+      name: 'under cost, a cut that leaves only dearer fleets untried names none',
+      presetIds: ['20dc', '40hc'],
+      objective: 'cost' as const,
+      rates: { '20dc': 100, '40hc': 1000 },
+      maxAttempts: 3,
+      trials: ['custom-1', '20dc-3', '20dc-4'],
+      best: '20dc-4',
+      untried: [],
+    },
+  ])('orders its trials: $name', ({ presetIds, objective = 'units' as FleetOptions['objective'], rates = {}, maxAttempts = 36, trials, best, untried }) => {
+    const { solved, hooks } = counted()
+    const result = select_fleet(big, options({ presetIds, objective, rates }), { ...hooks, maxAttempts })
+    expect(solved.map((p) => `${p.equipment.preset}-${p.equipment.count}`)).toEqual(trials)
+    expect(result.candidates.find((c) => c.unplaced === 0)?.id).toBe(best)
+    expect(result.limited).toBe(maxAttempts < 36)
+    expect(result.untried).toEqual(untried)
   })
 
   it('ranks a current fleet of unknown cost after every complete candidate of known cost', () => {

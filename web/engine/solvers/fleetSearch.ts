@@ -1,6 +1,6 @@
 // The fleet search: the project's own fleet and single-type fleets of the chosen catalogue bodies, each
-// tried at rising vehicle counts in turn, every trial packed by the real solver and checked by the
-// independent plan check. The project is never changed: every trial works on a copy.
+// tried at rising vehicle counts, the most promising fleet first, every trial packed by the real solver and
+// checked by the independent plan check. The project is never changed: every trial works on a copy.
 
 import { find_preset } from '../core/catalogue'
 import { plan_fingerprint } from '../core/fingerprint'
@@ -18,6 +18,7 @@ import {
   type FleetCandidate,
   type FleetSearchError,
   type FleetSearchResult,
+  type Ranked,
 } from './fleetOptions'
 import * as T from './fleetTexts'
 import { placedVolume, solve_plan } from './solvePlan'
@@ -64,6 +65,11 @@ interface PresetRun {
   next: number
   open: boolean
   kept: FleetCandidate | null
+}
+
+/** The equipment and containers of a fleet of `count` copies of the body. */
+function fleetOf(body: Equipment, count: number): Pick<Project, 'equipment' | 'containers'> {
+  return { equipment: { ...structuredClone(body), count }, containers: Array.from({ length: count }, () => ({ ...structuredClone(body), count: 1 })) }
 }
 
 /** The smallest count that could hold the cargo's volume and mass, and the pinned containers. */
@@ -144,29 +150,52 @@ export function select_fleet(project: Project, input: FleetOptions, hooks: Fleet
   const current = evaluate(structuredClone(copy), 'current', 'current', true)
   if (current) kept.push(current)
 
-  let limited = false
-  search: while (runs.some((r) => r.open)) {
-    for (const run of runs) {
-      if (!run.open) continue
-      if (attempts >= maxAttempts || now() - started >= maxTimeMs) {
-        limited = true
-        break search
-      }
-      const count = run.next++
-      const trial: Project = {
-        ...structuredClone(copy),
-        equipment: { ...structuredClone(run.body), count },
-        containers: Array.from({ length: count }, () => ({ ...structuredClone(run.body), count: 1 })),
-      }
-      const candidate = evaluate(trial, `${run.id}-${count}`, run.id, false)
-      if (candidate && !candidate.current && (!run.kept || fleet_rank(candidate, run.kept, options.objective) < 0)) run.kept = candidate
-      if ((candidate && candidate.unplaced === 0) || run.next > options.maxVehicles) run.open = false
+  // The next trial is the open type's next fleet that would rank first were it to place everything: under
+  // "fewer units" the fewest vehicles, then the lower cost and the fuller fleet; under "cost" the cheapest.
+  // A type added to the comparison so delays the answer only by fleets that could themselves beat it, and
+  // once a fleet places everything, the fleets that cannot beat it wait until every one that could was tried.
+  const hoped = (run: PresetRun): Ranked => {
+    const fleet = fleetOf(run.body, run.next)
+    const capacity = total_capacity(fleet)
+    return {
+      id: `${run.id}-${run.next}`,
+      unplaced: 0,
+      vehicleCount: run.next,
+      transportCost: fleet_transport_cost(fleet, options.rates),
+      fill: capacity > 0 ? (volume / capacity) * 100 : 0,
+      current: false,
     }
+  }
+  const byHope = (a: PresetRun, b: PresetRun) => fleet_rank(hoped(a), hoped(b), options.objective)
+  const complete = (c: FleetCandidate) => c.unplaced === 0 && c.vehicleCount <= options.maxVehicles
+
+  let limited = false
+  for (;;) {
+    const open = runs.filter((r) => r.open).sort(byHope)
+    const run = open[0]
+    if (!run) break
+    if (attempts >= maxAttempts || now() - started >= maxTimeMs) {
+      limited = true
+      break
+    }
+    const count = run.next++
+    const trial: Project = { ...structuredClone(copy), ...fleetOf(run.body, count) }
+    const candidate = evaluate(trial, `${run.id}-${count}`, run.id, false)
+    if (candidate && !candidate.current && (!run.kept || fleet_rank(candidate, run.kept, options.objective) < 0)) run.kept = candidate
+    if ((candidate && candidate.unplaced === 0) || run.next > options.maxVehicles) run.open = false
   }
   for (const run of runs) if (run.kept) kept.push(run.kept)
 
-  const within = (c: FleetCandidate) => c.vehicleCount <= options.maxVehicles
   const rank = (a: FleetCandidate, b: FleetCandidate) => fleet_rank(a, b, options.objective)
+  const best = kept.filter(complete).sort(rank)[0]
+  const untried = limited
+    ? runs
+        .filter((r) => r.open && (!best || fleet_rank(hoped(r), best, options.objective) < 0))
+        .sort(byHope)
+        .map((r) => ({ presetId: r.id, count: r.next }))
+    : []
+
+  const within = (c: FleetCandidate) => c.vehicleCount <= options.maxVehicles
   const ordered = [...kept.filter(within).sort(rank), ...kept.filter((c) => !within(c)).sort(rank)].slice(0, FleetSearchLimits.maxCandidates)
   const front = ordered.filter(within)
   const candidates = ordered.map((c) => ({
@@ -174,5 +203,5 @@ export function select_fleet(project: Project, input: FleetOptions, hooks: Fleet
     pareto: within(c) && c.unplaced === 0 && !front.some((other) => other !== c && fleet_dominates(other, c)),
   }))
 
-  return { fingerprint: plan_fingerprint(copy), candidates, attempts, duration: Math.max(0, now() - started), limited, errors, options }
+  return { fingerprint: plan_fingerprint(copy), candidates, attempts, duration: Math.max(0, now() - started), limited, untried, errors, options }
 }

@@ -44,6 +44,7 @@ const ResultSchema = z.strictObject({
   attempts: count,
   duration: z.number().min(0),
   limited: z.boolean(),
+  untried: z.array(z.strictObject({ presetId: z.string().max(MAX_TEXT_LENGTH), count: count })).max(FleetSearchLimits.maxSelectedPresets).optional(),
   errors: z.array(z.strictObject({ presetId: z.string(), count: count, reason: z.string().max(MAX_TEXT_LENGTH) })),
   options: FleetOptionsSchema,
 })

@@ -11,9 +11,9 @@ const SHOTS = process.argv.includes('--screenshots') ? '/tmp' : undefined
 
 const fixture = fixtureSuite('fleet')
 
-async function open(query = '', { clock = false } = {}) {
+async function open(query = '', { clock = false, viewport = { width: 1200, height: 1800 } } = {}) {
   const opened = await fixture.open(query, {
-    context: { viewport: { width: 1200, height: 1800 } },
+    context: { viewport },
     prepare: clock ? (context) => context.clock.install() : undefined,
   })
   const dialog = opened.page.getByRole('dialog', { name: 'Find transport' })
@@ -51,6 +51,28 @@ describe('fleet selection in Chromium', () => {
     const applied = events.find((e) => typeof e === 'object' && e.apply)
     assert.equal(applied.accepted, true)
     assert.equal(events[0], 'search')
+    await context.close()
+  })
+
+  it('brings the results into view at 1280 × 820 and says beside the apply button why no option of one vehicle can be applied', async () => {
+    const { page, context, dialog } = await open('', { viewport: { width: 1280, height: 820 } })
+    await dialog.getByRole('spinbutton', { name: 'Maximum units in new options' }).fill('1')
+    await dialog.getByRole('button', { name: 'Compare transport' }).click()
+    const heading = dialog.getByRole('heading', { name: 'Evaluated options' })
+    await heading.waitFor({ timeout: 60_000 })
+    // The results start inside the dialog's visible body, not below its fold.
+    await page.waitForFunction(() => {
+      const body = document.querySelector('.dialog__body').getBoundingClientRect()
+      const top = [...document.querySelectorAll('h3')].find((h) => h.textContent === 'Evaluated options').getBoundingClientRect().top
+      return top >= body.top - 1 && top < body.bottom - 40
+    })
+    // The job needs its two 40′ containers: no option of one vehicle places everything.
+    const apply = dialog.getByRole('button', { name: 'Apply selected fleet' })
+    assert.equal(await apply.isDisabled(), true)
+    const reason = dialog.locator('footer').getByRole('status')
+    assert.match(await reason.innerText(), /^No evaluated fleet accommodates all cargo\.$/)
+    assert.equal(await apply.getAttribute('aria-describedby'), await reason.getAttribute('id'))
+    await page.screenshot({ path: '/tmp/stowra-fleet-none-fits.png' })
     await context.close()
   })
 

@@ -1,12 +1,13 @@
 // The evaluated options of a fleet search: one card per candidate with its badges and figures, the choice
 // among them, and why some types gave no option.
+import type { Ref } from 'react'
 import { t } from '../../engine/i18n'
 import { useLanguage } from '../kit/useLanguage'
 import type { FleetCandidate, FleetSearchResult } from '../../engine/solvers/fleetOptions'
 import { fleet_summary } from '../../engine/solvers/fleetSettings'
 import type { Plan, Project } from '../../engine/core/model'
 import { Notice } from '../kit/Notice'
-import { badges, current_fleet_note, formatAmount, percent, preset_name, reason_lines, seconds, type BodyNames } from './fleetDialogModel'
+import { badges, current_fleet_note, formatAmount, percent, preset_name, reason_lines, seconds, untried_line, type BodyNames } from './fleetDialogModel'
 import { FLEET } from './fleetTexts'
 import { FieldText } from '../kit/FieldText'
 
@@ -20,18 +21,21 @@ export interface FleetResultsProps {
   chosenId: string | null
   names: BodyNames
   onChoose: (id: string) => void
+  ref?: Ref<HTMLElement>
 }
 
-export function FleetResults({ project, plan, result, listed, best, chosenId, names, onChoose }: FleetResultsProps) {
+export function FleetResults({ project, plan, result, listed, best, chosenId, names, onChoose, ref }: FleetResultsProps) {
   const locale = useLanguage()
   const money = (amount: number) => formatAmount(amount, result.options.currency, locale)
+  const untried = untried_line(result, (id) => preset_name(id, names))
   return (
-    <section className="fleet-dialog__results" aria-label={t(FLEET.results)}>
+    <section ref={ref} className="fleet-dialog__results" aria-label={t(FLEET.results)}>
       <h3>{t(FLEET.results)}</h3>
       <p>{t(FLEET.attempts, { p0: result.attempts, p1: seconds(result.duration, locale) })}</p>
       {result.limited && (
-        <Notice as="p" tone="warning">
-          {t(FLEET.limited)}
+        <Notice tone="warning" className="fleet-dialog__limited">
+          <p>{t(FLEET.limited)}</p>
+          {untried && <p>{t(untried.text, untried.params)}</p>}
         </Notice>
       )}
       {result.options.objective === 'cost' && <p>{t(FLEET.costDated, { p0: result.options.rateDate })}</p>}

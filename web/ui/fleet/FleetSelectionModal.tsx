@@ -1,7 +1,7 @@
 // The fleet selection dialog: the comparison options restored from the project, the store's fleet search
 // (its own worker under a watchdog), the ranked candidates with their badges and reasons, the preview of the
 // chosen one, and the hand-over of that candidate to the shell, which checks and commits it.
-import { useEffect, useMemo, useState, type ReactNode } from 'react'
+import { useEffect, useId, useMemo, useRef, useState, type ReactNode } from 'react'
 import type { Equipment, Plan, Project } from '../../engine/core/model'
 import { t } from '../../engine/i18n'
 import { useLanguage } from '../kit/useLanguage'
@@ -12,7 +12,7 @@ import { Dialog } from '../kit/Dialog'
 import { UnitSystemProvider, useMeasurements, type Measurements } from '../kit/measurements'
 import { Notice } from '../kit/Notice'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
-import { formatAmount, issue_text, ranked_candidates, rate_rows, type BodyNames } from './fleetDialogModel'
+import { apply_block, formatAmount, issue_text, preset_name, ranked_candidates, rate_rows, type BodyNames } from './fleetDialogModel'
 import { form_ready, initial_form, search_options, type FleetForm } from './fleetForm'
 import { FleetOptionsForm } from './FleetOptionsForm'
 import { FleetResults } from './FleetResults'
@@ -72,6 +72,13 @@ function FleetSelectionContent({ project, plan, disabled, currentPlanLocked, onA
     return () => search.close()
   }, [search])
 
+  // The options fill the dialog's first screen, so a result that arrives is brought into view.
+  const resultsRef = useRef<HTMLElement>(null)
+  useEffect(() => {
+    if (result) resultsRef.current?.scrollIntoView({ block: 'start' })
+  }, [result])
+  const reasonId = useId()
+
   const change = (next: Partial<FleetForm>) => {
     applying.clearMessage()
     search.discard()
@@ -99,6 +106,7 @@ function FleetSelectionContent({ project, plan, disabled, currentPlanLocked, onA
   const apply = () => {
     if (canApply && chosen && result) void applying.apply(chosen, result)
   }
+  const blocked = canApply ? [] : apply_block({ disabled, busy, result, chosen, best, lockedCurrent }, (id) => preset_name(id, names))
 
   const savedMoney = (amount: number) => formatAmount(amount, project.fleetComparison?.currency ?? form.currency, locale)
   const rateLabel = (key: string) => rows.find((r) => r.key === key)?.label ?? key
@@ -112,10 +120,15 @@ function FleetSelectionContent({ project, plan, disabled, currentPlanLocked, onA
       className="fleet-dialog"
       footer={
         <>
+          {blocked.length > 0 && (
+            <p id={reasonId} className="fleet-dialog__apply-reason" role="status">
+              {blocked.map((line) => t(line.text, line.params)).join(' ')}
+            </p>
+          )}
           <Button onClick={close} disabled={phase === 'applying'}>
             {t(FLEET.keep)}
           </Button>
-          <Button variant="primary" onClick={apply} disabled={!canApply}>
+          <Button variant="primary" onClick={apply} disabled={!canApply} aria-describedby={blocked.length > 0 ? reasonId : undefined}>
             {t(FLEET.apply)}
           </Button>
         </>
@@ -166,18 +179,15 @@ function FleetSelectionContent({ project, plan, disabled, currentPlanLocked, onA
         </Notice>
       )}
 
-      {result && <FleetResults project={project} plan={plan} result={result} listed={listed} best={best} chosenId={chosenId} names={names} onChoose={(id) => search.choose(id)} />}
+      {result && (
+        <FleetResults ref={resultsRef} project={project} plan={plan} result={result} listed={listed} best={best} chosenId={chosenId} names={names} onChoose={(id) => search.choose(id)} />
+      )}
 
       {chosen && (
         <section className="fleet-dialog__preview" aria-label={t(FLEET.preview)}>
           <h3>{t(FLEET.preview)}</h3>
           <FieldText kind="hint">{t(FLEET.previewCheck)}</FieldText>
           <FieldText kind="hint">{t(FLEET.previewApply)}</FieldText>
-          {lockedCurrent && (
-            <Notice as="p" tone="info">
-              {t(FLEET.lockedCurrent)}
-            </Notice>
-          )}
           {preview({ ...chosen.project, unitSystem: m.system }, chosen.plan)}
         </section>
       )}

@@ -4,7 +4,9 @@ import { find_preset } from '../../engine/core/catalogue'
 import type { Equipment, FleetOptions } from '../../engine/core/model'
 import { vehicle_rate_key, type FleetCandidate, type FleetSearchResult } from '../../engine/solvers/fleetOptions'
 import { preselected } from '../../session/fleet/fleetSearchRun'
-import { badges, current_fleet_note, formatAmount, legacy_offer, rate_rows, rates_of, reason_lines, some_usable_rate } from './fleetDialogModel'
+import { apply_block, badges, current_fleet_note, formatAmount, legacy_offer, rate_rows, rates_of, reason_lines, some_usable_rate, untried_line, type ApplyContext } from './fleetDialogModel'
+import { FLEET } from './fleetTexts'
+import { WAIT_FOR_SAVING } from '../../session/recovery/recoveryController'
 
 const names = { name: (b: Equipment) => b.name, figures: (b: Equipment) => `${b.length} × ${b.width} × ${b.height} cm · ${b.payload} kg` }
 const preset = (id: string): Equipment => ({ ...structuredClone(find_preset(id)!.equipment), count: 1 })
@@ -100,4 +102,39 @@ describe('the current fleet card', () => {
       want: { text: 'Груз упакован заново для сравнения. В вашем текущем плане размещено {p0} из {p1} мест.', params: { p0: 2, p1: 3 } },
     },
   ])('$name', ({ c, plan, want }) => expect(current_fleet_note(c, p, plan)).toEqual(want))
+})
+
+// "Apply selected fleet" off says why beside it; a search cut by its budget says what it left untried.
+describe('why the chosen fleet cannot be applied', () => {
+  const units: FleetOptions = { ...options, objective: 'units' }
+  const searched = (over: Partial<FleetSearchResult> = {}) => ({ candidates: [], options: units, limited: false, ...over }) as unknown as FleetSearchResult
+  const name = (id: string) => (id === '40dc' ? '40′ Dry Container' : id)
+  const fits = cand('40dc-3', { vehicleCount: 3 })
+  const short = cand('40dc-2', { vehicleCount: 2, unplaced: 7 })
+  const bigCurrent = cand('current', { current: true, vehicleCount: 5 })
+  const base: ApplyContext = { disabled: false, busy: false, result: searched(), chosen: fits, best: fits, lockedCurrent: false }
+  const cut = searched({ limited: true, untried: [{ presetId: '40dc', count: 4 }, { presetId: '20dc', count: 7 }] })
+  it.each([
+    { name: 'a fleet that places everything can be applied', c: base, want: [] },
+    { name: 'nothing is said while searching', c: { ...base, busy: true, chosen: short, best: undefined }, want: [] },
+    { name: 'nothing is said before a result', c: { ...base, result: null, chosen: undefined, best: undefined }, want: [] },
+    { name: 'editing not allowed now', c: { ...base, disabled: true }, want: [{ text: WAIT_FOR_SAVING }] },
+    { name: 'no option places all cargo', c: { ...base, chosen: short, best: undefined }, want: [{ text: FLEET.noBestUnits }] },
+    { name: 'no option places all cargo at a known cost', c: { ...base, result: searched({ options }), chosen: short, best: undefined }, want: [{ text: FLEET.noBestCost }] },
+    {
+      name: 'no option places all cargo and the limit cut the search',
+      c: { ...base, result: cut, chosen: short, best: undefined },
+      want: [{ text: FLEET.noBestUnits }, { text: FLEET.untried, params: { p0: '4 × 40′ Dry Container, 7 × 20dc' } }],
+    },
+    { name: 'only the current fleet over the limit places everything', c: { ...base, chosen: bigCurrent, best: undefined }, want: [{ text: FLEET.noBestUnits }] },
+    { name: 'another option than the best leaves units over', c: { ...base, chosen: short }, want: [{ text: FLEET.unplacedPreview, params: { p0: 7 } }] },
+    { name: 'the current fleet over the limit beside a best', c: { ...base, chosen: bigCurrent }, want: [{ text: FLEET.overLimit }] },
+    { name: 'the current fleet whose plan is the accepted one', c: { ...base, chosen: cand('current', { current: true }), lockedCurrent: true }, want: [{ text: FLEET.lockedCurrent }] },
+  ])('$name', ({ c, want }) => expect(apply_block(c, name)).toEqual(want))
+
+  it.each([
+    { name: 'a search that ran to its end says nothing', result: searched(), want: null },
+    { name: 'a cut search names the fleets that could still beat its best', result: cut, want: { text: FLEET.untried, params: { p0: '4 × 40′ Dry Container, 7 × 20dc' } } },
+    { name: 'a cut search that left only worse fleets says its best stands', result: searched({ limited: true, untried: [] }), want: { text: FLEET.untriedNone } },
+  ])('$name', ({ result, want }) => expect(untried_line(result, name)).toEqual(want))
 })

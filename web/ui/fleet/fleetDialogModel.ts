@@ -1,13 +1,15 @@
 // What the fleet dialog shows and allows, as plain data: the rate rows, the candidate order, the best one and
-// its badges, the failure reasons, the issue texts and the amounts in the rate currency.
+// its badges, the failure reasons, what a cut search left untried, why the chosen option cannot be applied,
+// the issue texts and the amounts in the rate currency.
 
 import { find_preset } from '../../engine/core/catalogue'
 
 import { plan_is_current } from '../../engine/core/fingerprint'
 import type { Equipment, FleetOptions, Plan, Project } from '../../engine/core/model'
 import { container_body } from '../../engine/core/records'
-import { fleet_rank, FleetSearchLimits, vehicle_rate_key, type FleetCandidate, type FleetSearchError, type FleetSearchResult } from '../../engine/solvers/fleetOptions'
+import { fleet_rank, FleetSearchLimits, vehicle_rate_key, type FleetCandidate, type FleetSearchError, type FleetSearchResult, type FleetTrial } from '../../engine/solvers/fleetOptions'
 import type { FleetSettingsIssue } from '../../engine/solvers/fleetSettings'
+import { WAIT_FOR_SAVING } from '../../session/recovery/recoveryController'
 import { FLEET, ISSUE_TEXTS } from './fleetTexts'
 
 export type Translate = (text: string, params?: Record<string, string | number>) => string
@@ -106,6 +108,50 @@ export function reason_lines(errors: readonly FleetSearchError[], tr: Translate,
   const limit = FleetSearchLimits.maxCandidates
   const lines = errors.slice(0, limit).map((e) => `${e.count} × ${e.presetId === 'current' ? tr(FLEET.badgeCurrent) : name(e.presetId)}: ${tr(e.reason)}`)
   return { lines, more: errors.length > limit ? tr(FLEET.showingFirst, { p0: limit, p1: errors.length }) : null }
+}
+
+/** What a search cut by its budget says of the fleets it left: those that could still beat its best, or none. */
+export function untried_line(result: FleetSearchResult, name: (presetId: string) => string): Line | null {
+  if (!result.limited || result.untried === undefined) return null
+  if (result.untried.length === 0) return { text: FLEET.untriedNone }
+  return { text: FLEET.untried, params: { p0: trials_text(result.untried, name) } }
+}
+
+/** "4 × 40′ Dry Container, 7 × 20′ Dry Container". */
+export function trials_text(trials: readonly FleetTrial[], name: (presetId: string) => string): string {
+  return trials.map((trial) => `${trial.count} × ${name(trial.presetId)}`).join(', ')
+}
+
+export interface ApplyContext {
+  /** Editing is not allowed now. */
+  disabled: boolean
+  /** A search or an apply runs. */
+  busy: boolean
+  result: FleetSearchResult | null
+  chosen: FleetCandidate | undefined
+  best: FleetCandidate | undefined
+  /** The chosen option is the current fleet, whose plan is already the accepted one. */
+  lockedCurrent: boolean
+}
+
+/**
+ * Why "Apply selected fleet" is off, shown beside it: nothing while a search or an apply runs or before
+ * any result, else the first reason that holds, with what a cut search left untried when nothing fits.
+ */
+export function apply_block(c: ApplyContext, name: (presetId: string) => string): Line[] {
+  const { result, chosen } = c
+  if (c.busy || result === null) return []
+  if (c.disabled) return [{ text: WAIT_FOR_SAVING }]
+  const fits = chosen !== undefined && chosen.unplaced === 0
+  if (!c.best && (!fits || chosen.vehicleCount > result.options.maxVehicles)) {
+    const untried = result.limited && (result.untried?.length ?? 0) > 0 ? untried_line(result, name) : null
+    return [{ text: result.options.objective === 'cost' ? FLEET.noBestCost : FLEET.noBestUnits }, ...(untried ? [untried] : [])]
+  }
+  if (chosen === undefined) return []
+  if (chosen.unplaced > 0) return [{ text: FLEET.unplacedPreview, params: { p0: chosen.unplaced } }]
+  if (chosen.vehicleCount > result.options.maxVehicles) return [{ text: FLEET.overLimit }]
+  if (c.lockedCurrent) return [{ text: FLEET.lockedCurrent }]
+  return []
 }
 
 /** The text of a remark on saved settings; amounts in the saved record's currency. */
