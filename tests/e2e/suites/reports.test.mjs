@@ -1,15 +1,27 @@
 // The PDF reports in the real program: the demo project's (30 boxes in a van) loading instructions and
 // loading plan, each saved through the native save dialog, are PDFs whose text (read back with pdftotext)
-// names the project and its cargo.
-import { execFileSync } from 'node:child_process'
+// names the project and its cargo; while the instructions are made, the shortcut and the native menu start
+// no second report.
+import { execFileSync, spawnSync } from 'node:child_process'
 import { existsSync, readFileSync } from 'node:fs'
 import { join } from 'node:path'
-import { answerChooser } from '../chooser.mjs'
+import { answerChooser, findWindow, keys, run } from '../chooser.mjs'
 import { check, withProgram } from '../harness.mjs'
 import { click, pageShows } from '../page.mjs'
 
 // The save dialog opens once the report is drawn, which takes a while on a loaded machine.
 const DRAWING_MS = 90_000
+
+// Chooses a page item of the native menu as the bar does: its action on the session bus (a disabled one is dropped).
+function chooseFromMenu(p, id) {
+  const args = ['call', '--session', '--dest', 'com.stowra.cargo.desktop', '--object-path', '/com/stowra/cargo/desktop']
+  spawnSync('gdbus', [...args, '--method', 'org.gtk.Actions.Activate', `page-${id}`, '[]', '{}'], { env: p.busEnv(), encoding: 'utf8' })
+}
+
+async function saveDialogs() {
+  const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', '^Save$']).catch(() => ({ stdout: '' }))
+  return stdout.trim().split('\n').filter(Boolean).length
+}
 
 /** Waits for the saved file, checks that it is a PDF and answers its text. */
 async function savedPdf(p, file) {
@@ -31,9 +43,17 @@ export const tests = [
 
         const instructions = join(p.home, 'Stowra-loading-instructions.pdf')
         await click(p, 'Loading instructions · PDF', { prefix: true, within: 'body' })
+        await pageShows(p, 'Preparing the loading instructions', 10_000)
+        await keys(await findWindow('Stowra'), 'key', '--clearmodifiers', 'ctrl+shift+e')
+        chooseFromMenu(p, 'exportPdf')
+        await findWindow('Save', DRAWING_MS)
+        await pageShows(p, 'Saving “Stowra-loading-instructions.pdf”…', 10_000)
+        chooseFromMenu(p, 'exportPdf')
+        check((await saveDialogs()) === 1, 'a second save dialog opened')
         await answerChooser('Save', instructions, DRAWING_MS)
         const instructionsText = await savedPdf(p, instructions)
         await pageShows(p, 'PDF saved.', 30_000)
+        check((await saveDialogs()) === 0, 'another save dialog followed the first')
         for (const text of ['Loading instructions', 'Training example: 30 boxes in a van', 'Step 1 · item 1 · unit 1 — Box', 'Before loading']) {
           check(instructionsText.includes(text), `the instructions lack "${text}": ${instructionsText.slice(0, 400)}`)
         }
