@@ -119,6 +119,40 @@ describe('3D editor in Chromium', () => {
     }
   })
 
+  it('keeps every key of an X typed at 20 ms a key while a slow commit lands, in add and in move mode', async () => {
+    // Each commit takes 150 ms, as a durable commit on a busy disk does: the typing starts inside it.
+    const { page, close } = await open({ query: '?commitMs=150' })
+    try {
+      const editor = page.getByRole('region', { name: '3D editor' })
+      const x = editor.getByRole('spinbutton', { name: 'X', exact: true })
+      await editor.getByText('Placed 0 of 4').waitFor()
+      await x.fill('10')
+      await x.press('Enter')
+      await x.selectText()
+      await page.keyboard.type('200', { delay: 20 })
+      await page.waitForFunction(() => window.__plan.placements.length === 1)
+      await editor.getByText('No collisions. Supports and constraints are satisfied.').waitFor()
+      assert.equal(await x.inputValue(), '200')
+      await x.press('Enter')
+      await page.waitForFunction(() => window.__plan.placements.length === 2)
+      assert.deepEqual((await placements(page)).map((p) => p.x), [10, 200])
+
+      await editor.getByRole('button', { name: 'Move', exact: true }).click()
+      await x.fill('400')
+      await x.press('Enter')
+      await x.selectText()
+      await page.keyboard.type('350', { delay: 20 })
+      await page.waitForFunction(() => window.__plan.placements.some((p) => p.x === 400))
+      await editor.getByText('No collisions. Supports and constraints are satisfied.').waitFor()
+      assert.equal(await x.inputValue(), '350')
+      await x.press('Enter')
+      await page.waitForFunction(() => window.__plan.placements.some((p) => p.x === 350))
+      assert.deepEqual((await placements(page)).map((p) => p.x).sort((a, b) => a - b), [10, 350])
+    } finally {
+      await close()
+    }
+  })
+
   it('moves a unit through the position dialog and shows a refused move there', async () => {
     const { page, close } = await open()
     try {

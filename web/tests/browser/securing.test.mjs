@@ -29,6 +29,25 @@ async function assignCode(page, code) {
 }
 
 describe('securing case editor in Chromium', () => {
+  it('keeps every key of a Strap STF typed at 20 ms a key as the dialog opens right after a slow commit', async () => {
+    const { page, context } = await fixture.open('?commitMs=150', { context: { viewport: { width: 1280, height: 820 } } })
+    for (const [name, stf] of [
+      ['First', '200'],
+      ['Second', '350'],
+    ]) {
+      await page.getByRole('button', { name: 'Add securing case' }).click()
+      const dialog = page.getByRole('dialog', { name: 'Securing case data' })
+      await dialog.getByRole('textbox', { name: 'Case name' }).fill(name)
+      await dialog.getByRole('spinbutton', { name: /^Strap STF/ }).click()
+      await page.keyboard.type(stf, { delay: 20 })
+      await dialog.getByRole('button', { name: 'Save' }).click()
+      await dialog.waitFor({ state: 'detached' })
+    }
+    await page.getByRole('button', { name: 'Edit Second' }).click()
+    assert.equal(await page.getByRole('dialog', { name: 'Securing case data' }).getByRole('spinbutton', { name: /^Strap STF/ }).inputValue(), '350')
+    await context.close()
+  })
+
   it('turns stale when the plan is recalculated: inputs off, save refused', async () => {
     const { page, context } = await open()
     await page.getByRole('button', { name: 'Add securing case' }).click()

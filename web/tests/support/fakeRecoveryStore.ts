@@ -21,6 +21,8 @@ export class FakeRecoveryStore implements RecoveryPort {
   holdReads = false
   /** Commits wait until released, as on a busy disk. */
   holdCommits = false
+  /** Each commit takes this long, as the shell's durable commits do on a real disk. */
+  commitDelayMs = 0
   readStatus: 'ready' | 'missing' | 'corrupt' | 'locked' | 'unavailable' | null = null
   original: { bytes: number } | null = null
   readError: unknown = undefined
@@ -50,6 +52,7 @@ export class FakeRecoveryStore implements RecoveryPort {
   async commit(record: RecoveryCommitRecord, expectedRevision: number | null): Promise<CommandOutcome<{ revision: number }>> {
     this.commits.push({ record, expectedRevision })
     if (this.holdCommits) await new Promise<void>((resolve) => this.heldCommits.push(resolve))
+    if (this.commitDelayMs > 0) await new Promise<void>((resolve) => setTimeout(resolve, this.commitDelayMs))
     if (this.loseReplyBeforeApply) {
       this.loseReplyBeforeApply = false
       throw new Error('connection lost')

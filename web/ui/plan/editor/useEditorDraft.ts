@@ -2,7 +2,7 @@
 // previews the editor operations make of them (the plan shown never changes) and the commits of a
 // valid result, each handed to the shell as one undoable change.
 
-import { useCallback, useEffect, useMemo, useState } from 'react'
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react'
 import { free_manual_position, manual_add_unit, manual_remove_unit, preview_move, type DraftPatch, type EditPreview } from '../../../engine/core/editor'
 import { orientations_of } from '../../../engine/core/geometry'
 import type { Plan, Project } from '../../../engine/core/model'
@@ -22,6 +22,8 @@ interface MoveDraft {
 }
 
 const NO_PATCH: DraftPatch = Object.freeze({})
+
+const is_empty = (patch: DraftPatch | null): patch is null => patch === null || Object.keys(patch).length === 0
 
 export interface EditorDraftInput {
   project: Project
@@ -43,8 +45,19 @@ export function useEditorDraft({ project, plan, container, selected, initialMode
   const [addDraft, setAddDraft] = useState<AddDraft | null>(null)
   const [moveDraft, setMoveDraft] = useState<MoveDraft | null>(null)
 
-  // A change of the selected unit or of the plan clears the move draft.
-  useEffect(() => setMoveDraft(null), [selected, plan])
+  // Keys typed while a commit is on its way belong to the next draft, not to the one being committed:
+  // they are held here (null while no commit runs), shown over the draft being committed, and become
+  // the next draft once the commit has landed, so that a quick typist loses none of them.
+  const [typed, setTyped] = useState<DraftPatch | null>(null)
+  const typedRef = useRef<DraftPatch | null>(null)
+  const hold = (next: DraftPatch | null) => {
+    typedRef.current = next
+    setTyped(next)
+  }
+
+  // A change of the selected unit or of the plan clears the move draft, unless the draft was made for
+  // them: the one carried over from keys typed during the commit that made this plan.
+  useEffect(() => setMoveDraft((d) => (d && d.plan === plan && d.unitId === selected ? d : null)), [selected, plan])
 
   const inventory = useMemo(() => editor_inventory(project, plan), [project, plan])
   const rowId = chosen_row(inventory, pickedRow)
@@ -59,12 +72,13 @@ export function useEditorDraft({ project, plan, container, selected, initialMode
   // A draft made for another row, container, plan or unit is ignored.
   const addPatch = useMemo(() => {
     const own = addDraft && addDraft.rowId === rowId && addDraft.container === container ? addDraft.patch : NO_PATCH
-    return freeSpot ? { ...freeSpot, ...own } : own
-  }, [addDraft, rowId, container, freeSpot])
-  const movePatch = useMemo(
-    () => (moveDraft && moveDraft.plan === plan && moveDraft.unitId === selectedUnit?.unitId ? moveDraft.patch : NO_PATCH),
-    [moveDraft, plan, selectedUnit],
-  )
+    const held = is_empty(typed) ? own : { ...own, ...typed }
+    return freeSpot ? { ...freeSpot, ...held } : held
+  }, [addDraft, rowId, container, freeSpot, typed])
+  const movePatch = useMemo(() => {
+    const own = moveDraft && moveDraft.plan === plan && moveDraft.unitId === selectedUnit?.unitId ? moveDraft.patch : NO_PATCH
+    return is_empty(typed) ? own : { ...own, ...typed }
+  }, [moveDraft, plan, selectedUnit, typed])
   const preview: EditPreview | null = useMemo(() => {
     if (mode === 'add') return rowId === null ? null : manual_add_unit(project, plan, rowId, container, addPatch)
     return selectedUnit ? preview_move(project, plan, selectedUnit.unitId, movePatch) : null
@@ -79,6 +93,12 @@ export function useEditorDraft({ project, plan, container, selected, initialMode
 
   const patchDraft = useCallback(
     (patch: DraftPatch) => {
+      if (typedRef.current !== null) {
+        if (mode === 'move' && locked) return
+        typedRef.current = { ...typedRef.current, ...patch }
+        setTyped(typedRef.current)
+        return
+      }
       if (mode === 'add') {
         if (rowId === null) return
         setAddDraft((d) => ({ rowId, container, patch: { ...(d && d.rowId === rowId && d.container === container ? d.patch : {}), ...patch } }))
@@ -105,18 +125,35 @@ export function useEditorDraft({ project, plan, container, selected, initialMode
     setAddDraft(null)
   }
 
+  /** Runs one commit while holding the keys typed meanwhile; hands back its outcome and what was typed. */
+  const committing = async (commit: () => Promise<boolean>): Promise<{ ok: boolean; typed: DraftPatch | null }> => {
+    hold({})
+    try {
+      return { ok: await commit(), typed: typedRef.current }
+    } finally {
+      hold(null)
+    }
+  }
+
   const place = async (position?: ScenePlaceRequest) => {
     if (mode !== 'add' || rowId === null || !canEdit()) return
     const patch = { ...addPatch, ...(position ?? {}) }
     setAddDraft({ rowId, container, patch })
     const result = manual_add_unit(project, plan, rowId, container, patch)
     if (!result.valid || !result.result || !result.placement) return
-    if (await onApply(result.result, result.placement.unitId, REASON_EDITOR_ADD)) setAddDraft(null)
+    const held = await committing(() => onApply(result.result!, result.placement!.unitId, REASON_EDITOR_ADD))
+    if (held.ok) setAddDraft(is_empty(held.typed) ? null : { rowId, container, patch: held.typed })
+    else if (!is_empty(held.typed)) setAddDraft({ rowId, container, patch: { ...patch, ...held.typed } })
   }
 
   const applyMove = async () => {
-    if (mode !== 'move' || locked || !canEdit() || !preview?.valid || !preview.changed || !preview.result) return
-    if (await onApply(preview.result, selectedUnit?.unitId ?? null, REASON_EDITOR_MOVE)) setMoveDraft(null)
+    if (mode !== 'move' || locked || !canEdit() || !preview?.valid || !preview.changed || !preview.result || !selectedUnit) return
+    const moved = preview.result
+    const unitId = selectedUnit.unitId
+    const held = await committing(() => onApply(moved, unitId, REASON_EDITOR_MOVE))
+    // The store keeps the committed plan itself, so a draft for it is one for the plan shown next.
+    if (held.ok) setMoveDraft(is_empty(held.typed) ? null : { plan: moved, unitId, patch: held.typed })
+    else if (!is_empty(held.typed)) setMoveDraft((d) => d && { ...d, patch: { ...d.patch, ...held.typed } })
   }
 
   /** Enter's action: places the add draft or applies the move. */
