@@ -54,6 +54,28 @@ describe('dictionaries', () => {
     expect(faults).toEqual([])
   })
 
+  // The unit labels' source texts; a text that names a unit must use the label's own word in each
+  // language, or one screen mixes two words for one unit (and the imperial rewrite misses it).
+  const UNIT_LABELS = ['кг/м²', 'фунт/фут²', 'фунт-сила', 'см²', 'м³', 'м²', 'см', 'кг', 'даН', 'дюйм²', 'фут³', 'фут²', 'дюйм', 'фунт']
+  const HAN = /\p{Script=Han}/u
+  // The labels hold no pattern characters but "/" and "-", which stand for themselves.
+  const names_unit = (text: string, label: string) =>
+    HAN.test(label) ? text.includes(label) : new RegExp(`(?<![\\p{L}\\p{N}_])${label}(?![\\p{L}\\p{N}_²³])`, 'u').test(text)
+  it('write a unit inside a text with the word of that language\'s unit label', () => {
+    const faults: string[] = []
+    for (const folder of FOLDERS) {
+      const texts: Area = Object.assign({}, ...AREAS.map((area) => readArea(folder, area)))
+      for (const [key, text] of Object.entries(texts)) {
+        if (UNIT_LABELS.includes(key)) continue
+        for (const label of UNIT_LABELS.filter((l) => names_unit(key, l))) {
+          const word = texts[label] ?? label
+          if (!names_unit(text, word)) faults.push(`${folder}: ${JSON.stringify(key)} should write ${label} as "${word}": ${JSON.stringify(text)}`)
+        }
+      }
+    }
+    expect(faults).toEqual([])
+  })
+
   it('give a key that two areas share the same translation in both', () => {
     const faults: string[] = []
     for (const folder of FOLDERS) {

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest'
-import { load_dictionary, translate } from '../../engine/i18n'
+import { measurement_text } from '../../engine/core/units'
+import { i18n, load_dictionary, translate } from '../../engine/i18n'
 import type { Formats } from '../kit/measurements'
 import { body, project, row } from '../../tests/planner/fixtures'
 import { boxes, en, full, imperial, job } from '../../tests/planner/plannerPage'
@@ -25,6 +26,20 @@ describe('headline_figures', () => {
     const weighed = project([boxes], { unitSystem: 'imperial' })
     const volume = headline_figures(imperial, weighed, undefined, project_figures(weighed, undefined))[1]!
     expect([volume.value, volume.unit, volume.detail]).toEqual(['14.13', 'ft³', 'Total weight 54.0 lb'])
+  })
+
+  it.each([
+    { system: 'metric', want: '总重量 24.5 千克' },
+    { system: 'imperial', want: '总重量 54.0 磅' },
+  ] as const)('writes the Chinese total weight of a $system project with the unit word of its labels', async ({ system, want }) => {
+    await i18n.set_language('zh-CN', false, false)
+    try {
+      const zh: Formats = { tr: (text, params) => measurement_text(text, params, system), locale: 'zh-CN', system }
+      const weighed = project([boxes], { unitSystem: system })
+      expect(headline_figures(zh, weighed, undefined, project_figures(weighed, undefined))[1]!.detail).toBe(want)
+    } finally {
+      await i18n.set_language('en', false, false)
+    }
   })
 
   it('words the cards for one unit in one row in the singular', () => {
