@@ -7,6 +7,8 @@ const CANONICAL_UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f
 const CONTROL_CHARACTER = /[\u0000-\u001f\u007f]/
 const UNSAFE_CHARACTER = /[\p{Cc}\p{Cf}\p{Zl}\p{Zp}\p{Cs}]/u
 const NUL_OR_LONE_SURROGATE = /[\u0000\p{Cs}]/u
+const LINE_BREAKS_AND_TABS = /[\t\n\v\f\r\u0085\u2028\u2029]+/g
+const OTHER_CONTROLS = /[\u0000-\u0008\u000e-\u001f\u007f-\u0084\u0086-\u009f]/g
 
 export function isPlainObject(value: unknown): value is Record<string, unknown> {
   return typeof value === 'object' && value !== null && !Array.isArray(value)
@@ -40,6 +42,16 @@ export function isSafeText(value: string): boolean {
 /** Free text of stored records: no U+0000 and no unpaired surrogate code units. */
 export function isStorableText(value: string): boolean {
   return !NUL_OR_LONE_SURROGATE.test(value)
+}
+
+/** A text fit for one line, such as a cargo name: tabs and line breaks become one blank, other control characters go. */
+export function one_line_text(value: string): string {
+  return value.replace(OTHER_CONTROLS, '').replace(LINE_BREAKS_AND_TABS, ' ')
+}
+
+/** Free text that may run over several lines: control characters other than tabs and line breaks go. */
+export function printable_text(value: string): string {
+  return value.replace(OTHER_CONTROLS, '')
 }
 
 export function isFiniteNumber(value: unknown): value is number {

@@ -3,6 +3,8 @@ import { new_cargo_row } from '../core/records'
 import type { CargoRow } from '../core/model'
 import { cargo_csv_text, cargo_template_text, export_cargo_csv, parse_csv } from './cargoCsv'
 import { rows_to_cargo } from './cargoRows'
+import { import_cargo_table, type TableFile } from './cargoTable'
+import { CSV_NOT_UTF8 } from './messages'
 
 describe('parse_csv', () => {
   it.each([
@@ -69,4 +71,40 @@ it('the template reads as two cargo rows', () => {
     ['Equipment', 'box', null, undefined],
     ['Roll', 'cylinder', 25, 'roll'],
   ])
+})
+
+describe('import_cargo_table of CSV bytes', () => {
+  const HEADER = 'name;length_cm;width_cm;height_cm;quantity;note\r\n'
+  const csv = (...parts: (string | number[])[]): TableFile => {
+    const blob = new Blob(parts.map((p) => (typeof p === 'string' ? new TextEncoder().encode(p) : new Uint8Array(p))))
+    return { name: 'cargo.csv', size: blob.size, slice: (start, end) => blob.slice(start, end), arrayBuffer: () => blob.arrayBuffer(), text: () => blob.text() }
+  }
+  // "Käse Übergröße" as Latin-1 and Windows-1252 write it: one byte per letter, none of them UTF-8.
+  const LATIN1_NAME = [0x4b, 0xe4, 0x73, 0x65, 0x20, 0xdc, 0x62, 0x65, 0x72, 0x67, 0x72, 0xf6, 0xdf, 0x65]
+
+  it.each([
+    { name: 'a Latin-1 name', file: csv(HEADER, LATIN1_NAME, ';10;10;10;1;\r\n') },
+    { name: 'a Windows-1252 euro sign', file: csv(HEADER, 'Box ', [0x80], ';10;10;10;1;\r\n') },
+    { name: 'UTF-16 text with its byte-order mark', file: csv([0xff, 0xfe, 0x6e, 0x00, 0x61, 0x00]) },
+  ])('refuses $name in words that say how to save it', async ({ file }) => {
+    await expect(import_cargo_table(file)).rejects.toThrow(CSV_NOT_UTF8)
+  })
+
+  it.each([
+    { name: 'UTF-8 with its byte-order mark', file: csv([0xef, 0xbb, 0xbf], HEADER, 'Käse Übergröße;10;10;10;1;\r\n'), want: 'Käse Übergröße' },
+    { name: 'UTF-8 without one', file: csv(HEADER, 'Käse Übergröße;10;10;10;1;'), want: 'Käse Übergröße' },
+  ])('reads $name', async ({ file, want }) => {
+    expect((await import_cargo_table(file)).map((r) => r.name)).toEqual([want])
+  })
+
+  it.each([
+    { name: 'a NUL inside a name is dropped', cells: 'Ka\u0000se;', want: { name: 'Kase', note: '' } },
+    { name: 'a quoted line break in a name becomes a blank', cells: '"Box\r\nlarge";', want: { name: 'Box large', note: '' } },
+    { name: 'tabs, form feeds and line separators in a name become blanks', cells: 'A\tB\u000cC\u2028D\u0085E;', want: { name: 'A B C D E', note: '' } },
+    { name: 'a name of control characters only is empty', cells: '\u0001\u0007;', want: { name: '', note: '' } },
+    { name: 'a note keeps its line break and loses its NUL and escape', cells: 'Box;"one\nt\u0000wo\u001b"', want: { name: 'Box', note: 'one\ntwo' } },
+  ])('$name', async ({ cells, want }) => {
+    const [row] = await import_cargo_table(csv(HEADER, cells.replace(';', ';10;10;10;1;')))
+    expect({ name: row!.name, note: row!.note }).toEqual(want)
+  })
 })

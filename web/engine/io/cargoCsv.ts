@@ -2,7 +2,7 @@
 import { PlannerError } from '../core/messages'
 import type { CargoRow } from '../core/model'
 import { effectiveRotation } from '../core/readings'
-import { CSV_UNCLOSED_QUOTE } from './messages'
+import { CSV_NOT_UTF8, CSV_UNCLOSED_QUOTE } from './messages'
 
 /** A file the page hands to the shell's export; `mediaType` is what the blob is typed with. */
 export interface ExportFile {
@@ -111,6 +111,22 @@ export function export_cargo_template(): ExportFile {
 }
 
 const blankRow = (cells: readonly string[]) => cells.every((c) => c.trim() === '')
+
+// Kept: the byte-order mark is parse_csv's to drop, so a file read as text and one read as bytes agree.
+const STRICT_UTF8 = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true })
+
+/**
+ * The text of a CSV file's bytes. Only UTF-8 is read: a file in another encoding (a spreadsheet's
+ * "CSV" in Windows-1252 or Latin-1) is refused in words that say how to save it, rather than read
+ * with its letters replaced.
+ */
+export function decode_csv(bytes: Uint8Array): string {
+  try {
+    return STRICT_UTF8.decode(bytes)
+  } catch {
+    throw new PlannerError(CSV_NOT_UTF8)
+  }
+}
 
 /** The rows of a CSV text, each a list of cell texts; all-blank rows are dropped. */
 export function parse_csv(input: string): string[][] {

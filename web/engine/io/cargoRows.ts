@@ -4,6 +4,7 @@ import { ROW_PALETTE } from '../core/limits'
 import { fill, PlannerError } from '../core/messages'
 import type { CargoRow, CylinderKind, Rotation, Shape } from '../core/model'
 import { new_id } from '../core/records'
+import { one_line_text, printable_text } from '../core/textRules'
 import { from_display, parse_display_number, type Quantity } from '../core/units'
 import * as M from './messages'
 
@@ -157,7 +158,8 @@ export function rows_to_cargo(rows: readonly (readonly string[])[]): CargoRow[] 
 
       const row: CargoRow = {
         id: new_id(),
-        name: cell('name'),
+        // A table's cell may hold what no name or note should: a NUL, a form feed, a line break in a name.
+        name: one_line_text(cell('name')).trim(),
         length: required('length'),
         width: required('width'),
         height: required('height'),
@@ -168,7 +170,7 @@ export function rows_to_cargo(rows: readonly (readonly string[])[]): CargoRow[] 
         upright: yesNo(cell('upright'), true),
         stackable: yesNo(cell('stackable'), true),
         floorOnly: yesNo(cell('floorOnly'), false),
-        note: cell('note'),
+        note: printable_text(cell('note')).trim(),
         maxTopLoad: number('maxTopLoad', null),
         unloadOrder: number('unloadOrder', 0) as number,
       }

@@ -2,7 +2,7 @@
 import { PlannerError } from '../core/messages'
 import type { CargoRow } from '../core/model'
 import { SharedLimits } from '../limits/sharedLimits'
-import { parse_csv } from './cargoCsv'
+import { decode_csv, parse_csv } from './cargoCsv'
 import { rows_to_cargo } from './cargoRows'
 import { precheck_zip_file } from './zipGuard'
 import { TABLE_READ_FAILED, TABLE_TOO_BIG_BYTES, TABLE_TYPE_UNSUPPORTED } from './messages'
@@ -40,6 +40,6 @@ async function readCargoTable(file: TableFile, readers: TableReaders): Promise<C
     const read = readers.readXlsxRows ?? (await import('./xlsxRows')).read_xlsx_rows
     return rows_to_cargo(await read(new Uint8Array(await file.arrayBuffer())))
   }
-  if (name.endsWith('.csv')) return rows_to_cargo(parse_csv(await file.text()))
+  if (name.endsWith('.csv')) return rows_to_cargo(parse_csv(decode_csv(new Uint8Array(await file.arrayBuffer()))))
   throw new PlannerError(TABLE_TYPE_UNSUPPORTED)
 }

@@ -15,6 +15,7 @@ export const ROW_CYLINDER_KIND = msg('Строка {p0}: тип цилиндра
 export const ROW_ROTATION = msg('Строка {p0}: поворот horizontal/all')
 export const ROW_MASS_CENTER_PARTIAL = msg('Строка {p0}: для центра тяжести нужны все три координаты')
 export const CSV_UNCLOSED_QUOTE = msg('CSV: незакрытая кавычка')
+export const CSV_NOT_UTF8 = msg('Файл CSV сохранён не в кодировке UTF-8. Сохраните его из таблицы как «CSV UTF-8» и загрузите снова.')
 export const TABLE_READ_FAILED = msg('Не удалось прочитать таблицу')
 
 // The workbook guard: an Excel file is a zip archive and is checked before any library unpacks it.
