@@ -152,9 +152,12 @@ export function isometric_svg(body: Equipment, placements: readonly Placement[],
     const toX = Math.min(Math.max(ax, box.left), box.right)
     parts.push(`<line x1="${n(ax)}" y1="${n(ay)}" x2="${n(toX)}" y2="${n(toY)}" stroke="#20382b" stroke-opacity="0.55" stroke-width="${n(stepSize * 0.06)}"/>`)
   }
-  // A light halo keeps a number readable over the edges of the boxes under it.
-  const halo = `stroke="#f4f5f0" stroke-width="${n(stepSize * 0.22)}" stroke-linejoin="round" paint-order="stroke"`
-  for (const label of labels) parts.push(`<text x="${n(label.x)}" y="${n(label.y)}" font-family="${FONT}" font-size="${n(stepSize)}" text-anchor="middle" fill="#20382b" ${halo}>${label.text}</text>`)
+  // A light plate under each number keeps it readable over the edges of the boxes under it.
+  for (const label of labels) {
+    const box = label_box(label.text, label.x, label.y, stepSize)
+    parts.push(`<rect x="${n(box.left)}" y="${n(box.top)}" width="${n(box.right - box.left)}" height="${n(box.bottom - box.top)}" rx="${n(stepSize * 0.2)}" fill="#f4f5f0" fill-opacity="0.72"/>`)
+  }
+  for (const label of labels) parts.push(`<text x="${n(label.x)}" y="${n(label.y)}" font-family="${FONT}" font-size="${n(stepSize)}" text-anchor="middle" fill="#20382b">${label.text}</text>`)
   parts.push(`<text x="${n(doors[0])}" y="${n(doors[1])}" font-family="${FONT}" font-size="${n(doorsSize)}" text-anchor="end" fill="#52695a">${escape_markup(doorsLabel)}</text>`)
   parts.push('</svg>')
   return parts.join('')
