@@ -9,7 +9,7 @@ std::string command_action(std::string_view id) { return "page-" + std::string(i
 
 struct StandardItemInfo {
   const char* action;  // without "app."
-  const char* title;   // GTK's own text, translated by GTK's catalogue
+  const char* title;   // GTK's own text (its catalogue's language), until the page sends its label
   // The shortcut shown beside the item, or nullptr. It is only shown: WebKit
   // handles these keys in the web view itself, after the page has seen them.
   // Bound on the window they would be taken before the page gets them.
