@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict'
 import { credentialStatus, healthyHost } from './host_tables.js'
 import { menuUndo, untilHost } from './host_waits.mjs'
+import { pauseClock } from './page_clock.mjs'
 
 const commits = Array.from({ length: 60 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 1 } } }))
 
@@ -164,7 +165,7 @@ export default [
       const dialog = await openAssistant(page, host)
       await dialog.getByRole('textbox', { name: 'Message to the AI' }).fill('Add a second van')
       // From here the page's time moves only as the test says, however long the steps between take.
-      await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000)
+      await pauseClock(page)
       await dialog.getByRole('button', { name: 'Send' }).click()
       // The scripted host answers on the page's timers: let the chat reply arrive, then the worker start,
       // 10 ms of the page's time a step, as many steps as the page takes to load what it needs.

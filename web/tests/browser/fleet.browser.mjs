@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict'
 import { healthyHost } from './host_tables.js'
 import { menuUndo } from './host_waits.mjs'
+import { pauseClock } from './page_clock.mjs'
 
 const commits = Array.from({ length: 60 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 1 } } }))
 
@@ -124,7 +125,7 @@ export default [
     run: async ({ page }) => {
       const dialog = await openFleetDialog(page)
       // From here the page's time moves only as the test says, however long the steps between take.
-      await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000)
+      await pauseClock(page)
       await dialog.getByRole('button', { name: 'Compare transport' }).click()
       await dialog.getByRole('button', { name: 'Stop search' }).waitFor()
       assert.deepEqual(await page.evaluate(() => ({ posted: window.__fleetWorker.posted, terminated: window.__fleetWorker.terminated })), { posted: 1, terminated: false })

@@ -6,6 +6,7 @@
 import assert from 'node:assert/strict'
 import { describe, it } from 'node:test'
 import { fixtureSuite } from './fixture_suite.mjs'
+import { pauseClock } from './page_clock.mjs'
 
 const SHOTS = process.argv.includes('--screenshots') ? '/tmp' : undefined
 
@@ -79,7 +80,7 @@ describe('fleet selection in Chromium', () => {
   it('ends a search whose worker stays silent at the 17 s watchdog and ignores its late answer', async () => {
     const { page, context, dialog } = await open('?worker=silent', { clock: true })
     // From here the page's time moves only as the test says, however long the steps between take.
-    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000)
+    await pauseClock(page)
     await dialog.getByRole('button', { name: 'Compare transport' }).click()
     await dialog.getByRole('button', { name: 'Stop search' }).waitFor()
     await page.clock.runFor(16_900)
