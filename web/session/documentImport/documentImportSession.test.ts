@@ -12,7 +12,8 @@ import { FakeRecoveryStore } from '../../tests/support/fakeRecoveryStore'
 import { noCalculationWorker, testStore } from '../../tests/support/testStore'
 import type { AiKeyPort } from '../aiKey/aiPorts'
 import type { CalculationsFactory } from '../store/store'
-import { IMPORT_SAVED_CALCULATING } from './documentImportSession'
+import { image_model_offer, IMPORT_SAVED_CALCULATING } from './documentImportSession'
+import type { ImportModel } from './importRequest'
 
 const MODELS = {
   data: [
@@ -109,3 +110,21 @@ describe('applying a reviewed import', () => {
   })
 })
 
+
+// A scan needs a model that reads images: the dialog offers the first listed one, or says none is there.
+describe('the image model offered for a scan', () => {
+  const model = (id: string, supportsImages: boolean) => ({ id, name: id, supportsImages }) as ImportModel
+  const scan: ImportDocument = { name: 'scan.png', kind: 'image', pages: [{ page: 1, text: '', imageDataUrl: 'data:image/jpeg;base64,AAAA' }] }
+  const both = [model('text', false), model('eyes', true), model('eyes-2', true)]
+  const offer = (document: ImportDocument | null, models: ImportModel[] | null, chosen: string) =>
+    image_model_offer({ prepared: document ? { document, origin: 'document' } : null, models }, chosen)
+  it.each([
+    { name: 'a text-only model chosen for a scan: the first that reads images', document: scan, models: both, chosen: 'text', want: { model: both[1] } },
+    { name: 'no model chosen yet for a scan', document: scan, models: both, chosen: '', want: { model: both[1] } },
+    { name: 'a model that reads images chosen: nothing', document: scan, models: both, chosen: 'eyes-2', want: null },
+    { name: 'no listed model reads images: none to offer', document: scan, models: [model('text', false)], chosen: 'text', want: { model: null } },
+    { name: 'a text document: nothing', document: LIST, models: both, chosen: 'text', want: null },
+    { name: 'the models not loaded yet: nothing', document: scan, models: null, chosen: 'text', want: null },
+    { name: 'no document yet: nothing', document: null, models: both, chosen: 'text', want: null },
+  ])('$name', ({ document, models, chosen, want }) => expect(offer(document, models, chosen)).toEqual(want))
+})

@@ -93,6 +93,23 @@ function draftFailure(failure: OutsideDraftFailure): ImportMessage {
 
 const readFailure = (error: unknown): ImportMessage => ({ text: error instanceof PlannerError && error.message !== '' ? error.message : DOCUMENT_INVALID })
 
+/** Some page goes to the model as a picture. */
+export function has_page_images(document: ImportDocument): boolean {
+  return document.pages.some((page) => page.imageDataUrl !== undefined)
+}
+
+/**
+ * The way on for a document with page images while the chosen model cannot read them (or none is chosen):
+ * the first listed model that reads images at a verifiable price, or none when no listed model does; null
+ * when there is nothing to offer.
+ */
+export function image_model_offer(state: Pick<DocumentImportState, 'prepared' | 'models'>, modelId: string): { model: ImportModel | null } | null {
+  const { prepared, models } = state
+  if (!prepared || !models || !has_page_images(prepared.document)) return null
+  if (models.find((m) => m.id === modelId)?.supportsImages) return null
+  return { model: models.find((m) => m.supportsImages) ?? null }
+}
+
 /** The estimate of the prepared document with the chosen model, or the reason there is none; null before both are there. */
 export function import_estimate(state: Pick<DocumentImportState, 'prepared' | 'models'>, context: ImportContext): { request: ImportRequest } | { error: string } | null {
   if (!state.prepared || !state.models) return null

@@ -18,6 +18,14 @@ const MODELS = {
       pricing: { prompt: '0.00000015', completion: '0.0000006' },
       context_length: 128_000,
     },
+    {
+      id: 'vendor/texter',
+      name: 'Texter',
+      supported_parameters: ['structured_outputs', 'temperature'],
+      architecture: { input_modalities: ['text'], output_modalities: ['text'] },
+      pricing: { prompt: '0.0000001', completion: '0.0000004' },
+      context_length: 128_000,
+    },
   ],
 }
 
@@ -212,6 +220,17 @@ export default [
         workers.some((url) => url.startsWith(`${origin}/`) && /pdf\.worker/.test(url)),
         `the PDF worker came from ${JSON.stringify(workers)}`,
       )
+      // A model that reads no pictures cannot take the scanned page: the dialog says so and offers one that does.
+      const model = dialog.getByRole('combobox', { name: 'Model' })
+      await model.selectOption('vendor/texter')
+      await dialog.getByText('Scans require an image-capable model with verifiable pricing.').waitFor()
+      assert.equal(await dialog.getByRole('button', { name: 'Send' }).isDisabled(), true)
+      assert.deepEqual(await model.locator('optgroup').evaluateAll((groups) => groups.map((g) => [g.label, g.querySelectorAll('option').length])), [['Read images', 1], ['Text only', 1]])
+      await page.screenshot({ path: '/tmp/stowra-docimport-scan-model.png' })
+      await dialog.getByRole('button', { name: 'Choose a model that reads images: Reader' }).click()
+      assert.equal(await model.inputValue(), 'vendor/reader')
+      await dialog.getByText(/^Estimated cost: at most/).waitFor()
+      assert.equal(await dialog.getByText('Scans require an image-capable model with verifiable pricing.').count(), 0)
       await dialog.getByRole('button', { name: 'Send' }).click()
       // A quotation from the picture cannot be checked: the row stays, marked for the person to compare.
       const review = dialog.getByRole('region', { name: 'Import review' })

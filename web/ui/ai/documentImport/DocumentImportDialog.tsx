@@ -6,7 +6,8 @@ import { FileText } from 'lucide-react'
 import type { LanguageCode } from '../../../engine/core/model'
 import { t } from '../../../engine/i18n'
 import { taken_rows } from '../../../engine/io/importReview'
-import { import_estimate, type ImportMessage } from '../../../session/documentImport/documentImportSession'
+import { has_page_images, image_model_offer, import_estimate, type ImportMessage } from '../../../session/documentImport/documentImportSession'
+import type { ImportModel } from '../../../session/documentImport/importRequest'
 import { Button } from '../../kit/Button'
 import { Dialog } from '../../kit/Dialog'
 import { Field } from '../../kit/Field'
@@ -44,6 +45,11 @@ export function DocumentImportDialog() {
 
   const accepted = reviewed ? taken_rows(reviewed.preview, reviewed.decisions).length : 0
   const model = models?.find((m) => m.id === settings.modelId)
+  const chooseModel = (modelId: string) => store.setAiSettings({ ...settings, modelId })
+  // A document with page images needs a model that reads them: the choice says which do, and offers one.
+  const imageOffer = image_model_offer({ prepared, models }, settings.modelId)
+  const offered = imageOffer?.model ?? null
+  const withImages = prepared !== null && has_page_images(prepared.document)
   return (
     <UnitSystemProvider system={project.unitSystem ?? 'metric'}>
       <Dialog
@@ -97,14 +103,17 @@ export function DocumentImportDialog() {
                   id="document-import-model"
                   value={model?.id ?? ''}
                   disabled={!models || models.length === 0 || busy !== null}
-                  onChange={(event) => store.setAiSettings({ ...settings, modelId: event.currentTarget.value })}
+                  onChange={(event) => chooseModel(event.currentTarget.value)}
                 >
                   {!model ? <option value="">{t(models ? DOC_TEXTS.chooseModel : DOC_TEXTS.modelsLoading)}</option> : null}
-                  {(models ?? []).map((m) => (
-                    <option key={m.id} value={m.id}>
-                      {m.name}
-                    </option>
-                  ))}
+                  {withImages ? (
+                    <>
+                      <ModelGroup label={t(DOC_TEXTS.readsImages)} models={(models ?? []).filter((m) => m.supportsImages)} />
+                      <ModelGroup label={t(DOC_TEXTS.textOnly)} models={(models ?? []).filter((m) => !m.supportsImages)} />
+                    </>
+                  ) : (
+                    <ModelOptions models={models ?? []} />
+                  )}
                 </Select>
               </Field>
               {prepared ? (
@@ -137,6 +146,17 @@ export function DocumentImportDialog() {
                   {estimate.error}
                 </p>
               ) : null}
+              {imageOffer && !error ? (
+                offered ? (
+                  <p className="docimport-line">
+                    <Button size="sm" disabled={busy !== null} onClick={() => chooseModel(offered.id)}>
+                      {t(DOC_TEXTS.useImageModel, { p0: offered.name })}
+                    </Button>
+                  </p>
+                ) : (
+                  <p className="docimport-hint">{t(DOC_TEXTS.noImageModel)}</p>
+                )
+              ) : null}
               {busy ? (
                 <p className="docimport-line" role="status">
                   <span>{t(busy === 'reading' ? DOC_TEXTS.reading : DOC_TEXTS.sending)}</span>
@@ -167,5 +187,22 @@ export function DocumentImportDialog() {
         </div>
       </Dialog>
     </UnitSystemProvider>
+  )
+}
+
+function ModelOptions({ models }: { models: readonly ImportModel[] }) {
+  return models.map((m) => (
+    <option key={m.id} value={m.id}>
+      {m.name}
+    </option>
+  ))
+}
+
+function ModelGroup({ label, models }: { label: string; models: readonly ImportModel[] }) {
+  if (models.length === 0) return null
+  return (
+    <optgroup label={label}>
+      <ModelOptions models={models} />
+    </optgroup>
   )
 }
