@@ -55,6 +55,9 @@ describe('the plan links dialog in the store', () => {
     expect(r.state()).toMatchObject({ line: { kind: 'created' }, created: { url: `${ORIGIN}/view/#${'A'.repeat(43)}`, password: null }, pending: false, busy: false })
     expect(r.state().links.map((l) => l.id)).toEqual([LINK_ID])
     expect(r.sent[1]).toMatchObject({ method: 'POST', organization: ORG, body: { expectedActorId: ACTOR, expiryDays: 30 } })
+    // A changed option drops the message of the last operation, but the link made stays to be copied.
+    r.store.cloud.links.dismissLine()
+    expect(r.state()).toMatchObject({ line: null, created: { url: `${ORIGIN}/view/#${'A'.repeat(43)}` } })
   })
 
   it('a publication whose outcome is unknown stays pending and is resent unchanged', async () => {

@@ -111,6 +111,10 @@ export function createPlanLinksDialog(deps: PlanLinksDialogDeps) {
       publication = null
       deps.set(CLOSED_PLAN_LINKS)
     },
+    /** An option changed: the message of the last operation no longer speaks of what the dialog shows. */
+    dismissLine(): void {
+      if (state().line !== null && !state().busy) deps.set({ line: null })
+    },
     showEarlier: () =>
       act(async (live) => {
         const { organization, nextBefore } = state()

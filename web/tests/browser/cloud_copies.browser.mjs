@@ -44,6 +44,14 @@ async function demo(page) {
   await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 30_000 })
 }
 
+// The system clipboard is outside the page: what the page copies is recorded instead.
+async function recordedClipboard({ context }) {
+  await context.addInitScript(() => {
+    window.__copied = []
+    Object.defineProperty(navigator, 'clipboard', { value: { writeText: async (text) => void window.__copied.push(text) } })
+  })
+}
+
 const PROJECT_FILE = fileURLToPath(new URL('./share_project.json', import.meta.url))
 
 async function openLinks(page) {
@@ -169,14 +177,30 @@ export default [
       [`DELETE /share/${LINK}`]: answer(200, {}),
     }),
     query: '?lang=en',
-    before: storedBinding,
+    before: async (args) => {
+      await storedBinding(args)
+      await recordedClipboard(args)
+    },
     run: async ({ page, host }) => {
       await demo(page)
       const dialog = await openLinks(page)
       await dialog.getByTestId('share-create').click()
       await dialog.getByText('Link created. Copy it before closing this window.').waitFor({ timeout: 30_000 })
       assert.equal(await dialog.getByTestId('share-url').inputValue(), `https://stowra.app/view/#${TOKEN}`)
+      await dialog.getByRole('button', { name: 'Copy link' }).click()
+      await dialog.getByText('Link copied.').waitFor()
+      assert.deepEqual(await page.evaluate(() => window.__copied), [`https://stowra.app/view/#${TOKEN}`])
       await page.screenshot({ path: '/tmp/stowra-share-links.png' })
+
+      // A validity of 0 turns Create and Extend off and says why beside the field; the link made stays.
+      const validity = dialog.getByRole('textbox', { name: 'Validity, days' })
+      await validity.fill('0')
+      await dialog.getByText('Enter a whole number of days from 1 to 365: without a validity, links cannot be created or extended.').waitFor()
+      assert.equal(await dialog.getByTestId('share-create').isDisabled(), true)
+      assert.equal(await dialog.getByRole('button', { name: 'Extend' }).isDisabled(), true)
+      assert.equal(await dialog.getByTestId('share-url').inputValue(), `https://stowra.app/view/#${TOKEN}`)
+      await page.screenshot({ path: '/tmp/stowra-share-validity.png' })
+      await validity.fill('30')
       const [post] = await cloudCalls(host, 'POST', '/share')
       assert.equal(post.args.input.body.expectedActorId, USER)
       assert.match(post.args.input.body.token, /^[A-Za-z0-9_-]{43}$/)

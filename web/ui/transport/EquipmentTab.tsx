@@ -4,6 +4,7 @@ import { plan_fingerprint } from '../../engine/core/fingerprint'
 import type { Project } from '../../engine/core/model'
 import { t } from '../../engine/i18n'
 import { Button } from '../kit/Button'
+import { copyText } from '../kit/clipboard'
 import { UnitSystemProvider, useMeasurements } from '../kit/measurements'
 import { BodyFields } from './BodyFields'
 import { choose_preset, is_mixed_fleet, make_custom, QUICK_PRESETS, quick_preset_of, shown_body } from './equipmentDraft'
@@ -22,15 +23,6 @@ export interface EquipmentTabProps {
   onCopyText?: (text: string) => Promise<boolean>
 }
 
-async function copyToClipboard(text: string): Promise<boolean> {
-  try {
-    await navigator.clipboard.writeText(text)
-    return true
-  } catch {
-    return false
-  }
-}
-
 /** The form starts afresh from the project whenever its planning inputs change. */
 export function EquipmentTab(props: EquipmentTabProps) {
   return (
@@ -40,7 +32,7 @@ export function EquipmentTab(props: EquipmentTabProps) {
   )
 }
 
-function EquipmentForm({ project, experience, onSaveEquipment, onOpenExternal, onCopyText = copyToClipboard }: EquipmentTabProps) {
+function EquipmentForm({ project, experience, onSaveEquipment, onOpenExternal, onCopyText = copyText }: EquipmentTabProps) {
   const m = useMeasurements()
   const form = useEquipmentDraft(project, experience, onSaveEquipment)
   const { draft, target, change, busy, detailsOpen, setDetailsOpen } = form

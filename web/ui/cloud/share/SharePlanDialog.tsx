@@ -2,7 +2,8 @@
 // this device) as a view link (optionally protected by a password that never leaves this page), and list,
 // extend and revoke the links already made.
 import './sharePlan.css'
-import { useEffect, useState } from 'react'
+import { Copy } from 'lucide-react'
+import { useEffect, useId, useRef, useState } from 'react'
 import { t, type TranslationParams } from '../../../engine/i18n'
 import type { Plan, Project } from '../../../engine/core'
 import type { CompanyProfile } from '../../../engine/workspace'
@@ -12,10 +13,12 @@ import { PRODUCT_WEB_ORIGIN } from '../../../generated/identity'
 import type { PlanLinksLine } from '../../../session/cloudShare/planLinksDialog'
 import { shareFailureMessage } from '../../../session/cloudShare/shareTexts'
 import { Button } from '../../kit/Button'
+import { copyText } from '../../kit/clipboard'
 import { Dialog } from '../../kit/Dialog'
 import { Field } from '../../kit/Field'
 import { Notice } from '../../kit/Notice'
 import { usePlanner, usePlannerStore } from '../../kit/usePlanner'
+import { create_block, expiry_days, EXPIRY_DAYS } from './shareDialogModel'
 import { SHARE } from './shareDialogTexts'
 import { ShareLinkList } from './ShareLinkList'
 import { ShareSource, type ShareSourceKind } from './ShareSource'
@@ -40,14 +43,15 @@ export interface SharePlanDialogProps {
 
 type Line = { text: string; values?: TranslationParams; tone: 'success' | 'error' }
 
-const SAID: Record<Exclude<PlanLinksLine['kind'], 'failed'>, Line> = {
-  created: { text: SHARE.created, tone: 'success' },
+// "Link created" is the caption of the link it made, shown with it, not a line of its own.
+const SAID: Record<Exclude<PlanLinksLine['kind'], 'failed' | 'created'>, Line> = {
   noAddress: { text: SHARE.noAddress, tone: 'error' },
   extended: { text: SHARE.extended, tone: 'success' },
   revoked: { text: SHARE.revoked, tone: 'success' },
 }
 
-function lineOf(line: PlanLinksLine): Line {
+function lineOf(line: PlanLinksLine): Line | null {
+  if (line.kind === 'created') return null
   if (line.kind !== 'failed') return SAID[line.kind]
   const message = shareFailureMessage(line.error)
   return { text: message.text, ...(message.values ? { values: message.values } : {}), tone: 'error' }
@@ -65,6 +69,8 @@ export function SharePlanDialog(props: SharePlanDialogProps) {
   const [days, setDays] = useState('30')
   const [closing, setClosing] = useState(false)
   const [source, setSource] = useState<ShareSourceKind>('current')
+  const validityId = useId()
+  const createNote = useId()
 
   // The dialog's links and prepared request live while it is open, for the organization it is open for.
   useEffect(() => {
@@ -72,12 +78,21 @@ export function SharePlanDialog(props: SharePlanDialogProps) {
     return () => dialog.close()
   }, [dialog, organization, origin])
 
-  const expiry = Number(days)
-  const expiryValid = /^\d+$/.test(days) && expiry >= 1 && expiry <= 365
+  const expiry = expiry_days(days)
+  const expiryValid = expiry !== null
   const chosen = source === 'file' ? fromFile : plan ? { project, plan } : null
+  const createOff = create_block({ busy, loaded, canCreate, source, chosen: chosen !== null, expiryValid })
+
+  // Every option set anew makes the message of the last operation stale; the link made stays to be copied.
+  const option =
+    <T,>(set: (value: T) => void) =>
+    (value: T) => {
+      dialog.dismissLine()
+      set(value)
+    }
 
   const create = () => {
-    if (!chosen) return Promise.resolve()
+    if (!chosen || expiry === null) return Promise.resolve()
     return dialog.create({
       actorId,
       project: chosen.project,
@@ -95,27 +110,53 @@ export function SharePlanDialog(props: SharePlanDialogProps) {
   return (
     <Dialog title={t(SHARE.title)} wide busy={busy} onClose={close} className="share-plan">
       <div className="share-plan__options">
-        <ShareSource source={source} onSource={setSource} codec={props.codec ?? pageWorkspaceCodec} />
-        <Checkbox label={t(SHARE.includeNotes)} checked={includeNotes} onChange={(e) => setIncludeNotes(e.target.checked)} />
-        <Checkbox label={t(SHARE.includeBranding)} checked={includeBranding} onChange={(e) => setIncludeBranding(e.target.checked)} />
-        <Checkbox label={t(SHARE.protect)} checked={protect} onChange={(e) => setProtect(e.target.checked)} />
+        <ShareSource source={source} onSource={option(setSource)} codec={props.codec ?? pageWorkspaceCodec} />
+        <Checkbox label={t(SHARE.includeNotes)} checked={includeNotes} onChange={(e) => option(setIncludeNotes)(e.target.checked)} />
+        <Checkbox label={t(SHARE.includeBranding)} checked={includeBranding} onChange={(e) => option(setIncludeBranding)(e.target.checked)} />
+        <Checkbox label={t(SHARE.protect)} checked={protect} onChange={(e) => option(setProtect)(e.target.checked)} />
         {protect ? (
           <div className="share-plan__row">
-            <input className="input" type="text" autoComplete="off" aria-label={t(SHARE.password)} value={password} onChange={(e) => setPassword(e.target.value)} />
-            <Button size="sm" onClick={() => setPassword(base64url(globalThis.crypto.getRandomValues(new Uint8Array(12))))}>
+            <input className="input" type="text" autoComplete="off" aria-label={t(SHARE.password)} value={password} onChange={(e) => option(setPassword)(e.target.value)} />
+            <Button size="sm" onClick={() => option(setPassword)(base64url(globalThis.crypto.getRandomValues(new Uint8Array(12))))}>
               {t(SHARE.generate)}
             </Button>
           </div>
         ) : null}
-        <Field label={t(SHARE.validity)} className="share-plan__row">
-          <input className="input share-plan__days" inputMode="numeric" aria-invalid={!expiryValid} value={days} onChange={(e) => setDays(e.target.value)} />
+        <Field
+          label={t(SHARE.validity)}
+          className="share-plan__row"
+          htmlFor={validityId}
+          error={expiryValid ? undefined : t(SHARE.validityRange, { p0: EXPIRY_DAYS.min, p1: EXPIRY_DAYS.max })}
+        >
+          <input
+            id={validityId}
+            className="input share-plan__days"
+            inputMode="numeric"
+            aria-invalid={!expiryValid}
+            aria-describedby={expiryValid ? undefined : `${validityId}-hint`}
+            value={days}
+            onChange={(e) => option(setDays)(e.target.value)}
+          />
         </Field>
         <FieldText kind="hint" className="share-plan__note">
           {t(SHARE.alwaysIncluded)}
         </FieldText>
-        <Button variant="primary" disabled={busy || !canCreate || !chosen || !loaded || !expiryValid} onClick={() => void create()} data-testid="share-create">
-          {t(SHARE.create)}
-        </Button>
+        <div className="share-plan__row">
+          <Button
+            variant="primary"
+            disabled={busy || !canCreate || !chosen || !loaded || !expiryValid}
+            onClick={() => void create()}
+            aria-describedby={createOff ? createNote : undefined}
+            data-testid="share-create"
+          >
+            {t(SHARE.create)}
+          </Button>
+          {createOff ? (
+            <FieldText kind="hint" as="span" id={createNote}>
+              {t(createOff)}
+            </FieldText>
+          ) : null}
+        </div>
       </div>
       {shown ? (
         <Notice tone={shown.tone} data-testid="share-message">
@@ -137,7 +178,7 @@ export function SharePlanDialog(props: SharePlanDialogProps) {
         canExtend={canCreate}
         expiryValid={expiryValid}
         language={props.language}
-        onExtend={(id) => void dialog.extend(id, actorId, expiry)}
+        onExtend={(id) => expiry !== null && void dialog.extend(id, actorId, expiry)}
         onRevoke={(id) => void dialog.revoke(id, actorId)}
       />
       {nextBefore ? (
@@ -149,17 +190,41 @@ export function SharePlanDialog(props: SharePlanDialogProps) {
   )
 }
 
-/** The link just made and its password, shown once to be copied. */
+/** The link just made and its password, shown once, each with a button that copies it. */
 function CreatedLink({ url, password }: { url: string; password: string | null }) {
   return (
     <div className="share-plan__created">
-      <Field label={t(SHARE.link)} className="share-plan__row">
-        <input className="input" readOnly value={url} data-testid="share-url" onFocus={(e) => e.target.select()} />
+      <Notice tone="success" as="p" data-testid="share-created">
+        {t(SHARE.created)}
+      </Notice>
+      <CopyField label={SHARE.link} value={url} copy={SHARE.copyLink} copied={SHARE.linkCopied} testId="share-url" />
+      {password ? <CopyField label={SHARE.password} value={password} copy={SHARE.copyPassword} copied={SHARE.passwordCopied} /> : null}
+    </div>
+  )
+}
+
+/** A read-only text with its copy button; a refused copy selects the text for copying by hand. */
+function CopyField({ label, value, copy, copied, testId }: { label: string; value: string; copy: string; copied: string; testId?: string }) {
+  const field = useRef<HTMLInputElement>(null)
+  const [outcome, setOutcome] = useState<boolean | null>(null)
+  const copyNow = async () => {
+    const ok = await copyText(value)
+    if (!ok) field.current?.select()
+    setOutcome(ok)
+  }
+  return (
+    <div className="share-plan__row">
+      <Field label={t(label)} className="share-plan__row share-plan__copy">
+        <input ref={field} className="input" readOnly value={value} data-testid={testId} onFocus={(e) => e.target.select()} />
       </Field>
-      {password ? (
-        <Field label={t(SHARE.password)} className="share-plan__row">
-          <input className="input" readOnly value={password} onFocus={(e) => e.target.select()} />
-        </Field>
+      <Button size="sm" onClick={() => void copyNow()}>
+        <Copy aria-hidden="true" size={14} />
+        {t(copy)}
+      </Button>
+      {outcome !== null ? (
+        <FieldText kind={outcome ? 'hint' : 'error'} as="span" role="status">
+          {t(outcome ? copied : SHARE.copyFailed)}
+        </FieldText>
       ) : null}
     </div>
   )
