@@ -29,7 +29,7 @@ async function assignCode(page, code) {
 }
 
 describe('securing case editor in Chromium', () => {
-  it('keeps every key of a Strap STF typed at 20 ms a key as the dialog opens right after a slow commit', async () => {
+  it('keeps every key of a Strap STF typed at 20 ms a key as the dialog opens right after a slow commit, and opens no case while a save runs', async () => {
     const { page, context } = await fixture.open('?commitMs=150', { context: { viewport: { width: 1280, height: 820 } } })
     for (const [name, stf] of [
       ['First', '200'],
@@ -43,8 +43,12 @@ describe('securing case editor in Chromium', () => {
       await dialog.getByRole('button', { name: 'Save' }).click()
       await dialog.waitFor({ state: 'detached' })
     }
+    // While another save is on its way a case does not open: it would turn stale under the user's keys.
+    await page.evaluate(() => void window.__recalculate())
+    await page.getByRole('button', { name: 'Edit Second', disabled: true }).waitFor()
     await page.getByRole('button', { name: 'Edit Second' }).click()
     assert.equal(await page.getByRole('dialog', { name: 'Securing case data' }).getByRole('spinbutton', { name: /^Strap STF/ }).inputValue(), '350')
+    assert.equal(await page.getByText('The plan has changed. Open the case again.').count(), 0)
     await context.close()
   })
 

@@ -147,7 +147,9 @@ export function SecuringPanel(props: SecuringPanelProps) {
   const units = placed_units(project, plan)
   const cases = listed_cases(record, units, container)
   const resultOf = (id: string) => evaluation.results?.find((r) => r.caseId === id)
-  const blocked = editing !== null || saving
+  // A case opened while a save is on its way would be stale the moment the save lands, its fields
+  // turning off under the user's keys: editing waits for the save, as adding does.
+  const blocked = editing !== null || saving || !props.editable || props.busy
 
   const add = () => {
     const unitId = new_case_unit(units, container, props.selectedUnitId)
