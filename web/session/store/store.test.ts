@@ -14,6 +14,7 @@ import { CHANGED_IN_ANOTHER_TAB, type PlannerStore } from './store'
 import { filePanel, noCalculationWorker, testStore } from '../../tests/support/testStore'
 import { create_calculation } from '../calculation'
 import { settle } from '../../tests/support/settle'
+import { EXPERIENCE_STORAGE_KEY } from './experience'
 
 function makeStore(fake: FakeRecoveryStore, calculations: CalculationsFactory = noCalculationWorker): PlannerStore {
   return testStore(fake, { calculations })
@@ -280,6 +281,25 @@ describe('the start-up read', () => {
     expect(calculate).not.toHaveBeenCalled()
     await vi.advanceTimersByTimeAsync(1)
     expect(calculate).toHaveBeenCalledTimes(1)
+  })
+})
+
+describe('the planner experience', () => {
+  it('follows a file opened on the first run, mirrors it, and the switch changes it after', async () => {
+    const stored = new Map<string, string>()
+    const storage = { getItem: (key: string) => stored.get(key) ?? null, setItem: (key: string, value: string) => void stored.set(key, value) }
+    const store = testStore(new FakeRecoveryStore(), { storage })
+    await store.start()
+    expect(store.getState().experience).toMatchObject({ experience: 'simple', firstRun: true })
+    const snapshot = sampleSnapshot()
+    snapshot.preferences.plannerExperience = 'full'
+    const file = new File([await pageWorkspaceCodec.encode(snapshot)], 'demo.stowra')
+    expect(await store.controller.receiveFile(file, null)).toMatchObject({ status: 'opened' })
+    expect(store.getState().experience).toMatchObject({ experience: 'full', firstRun: false })
+    expect(stored.get(EXPERIENCE_STORAGE_KEY)).toBe('full')
+    store.setPreferences({ plannerExperience: 'simple' })
+    expect(store.getState().experience.experience).toBe('simple')
+    expect(stored.get(EXPERIENCE_STORAGE_KEY)).toBe('simple')
   })
 })
 

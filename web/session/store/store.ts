@@ -98,6 +98,9 @@ export function createPlannerStore(deps: PlannerDeps) {
       aiRequestPending: () => assistant.reply_pending(),
       onRestore: async (snapshot, encrypted, source) => {
         await switches.restore_workspace(snapshot, encrypted, source)
+        // An opened file commits its copy before it is restored, so the experience was last resolved with the
+        // preference shown before it; it follows the restored preference now.
+        experience.refreshExperience()
         shared.forget_shared_links()
       },
       onValidateStorage: () => {},
