@@ -103,6 +103,7 @@ export function PlannerRoot({ reload, version, topBarStatus, topBarExtras, topBa
       last = now
     })
   }, [store, tracker])
+  const showFilePanel = useCallback(() => store.open_dialog({ kind: 'workspace-file', panel: 'manage', asked: true }), [store])
   const navigate = useCallback((next: PageId) => {
     store.setPreferences({ page: next })
     setMenuOpen(false)
@@ -124,7 +125,7 @@ export function PlannerRoot({ reload, version, topBarStatus, topBarExtras, topBa
           setMenuOpen(false)
           void store.switch_project(id)
         }}
-        onOpenWorkspacePanel={() => store.controller.show('manage')}
+        onOpenWorkspacePanel={showFilePanel}
         onCloseMenu={() => setMenuOpen(false)}
       />
       <div className="app-frame__main">
@@ -139,7 +140,7 @@ export function PlannerRoot({ reload, version, topBarStatus, topBarExtras, topBa
             <>
               <ReportStatus />
               {topBarStatus}
-              <WorkspaceFileButton onOpen={() => store.controller.show('manage')} />
+              <WorkspaceFileButton onOpen={showFilePanel} />
               {topBarExtras}
             </>
           }

@@ -3,7 +3,7 @@
 // password-protected file opened again with its password.
 import { spawnSync } from 'node:child_process'
 import { createHash } from 'node:crypto'
-import { existsSync, mkdirSync, readFileSync, renameSync, rmSync, truncateSync, writeFileSync } from 'node:fs'
+import { existsSync, mkdirSync, readdirSync, readFileSync, renameSync, rmSync, truncateSync, writeFileSync } from 'node:fs'
 import { dirname, join } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { answerChooser, findWindow, keys, visibleWindows } from '../chooser.mjs'
@@ -178,8 +178,23 @@ tests.push({
     }),
 })
 
+// The experience switch's pressed button, and whether the full experience's toolbar is on the page (the
+// simple one names its layout action "Try a tighter layout").
+const EXPERIENCE_SHOWN = `
+  const pressed = document.querySelector('.planner-experience [aria-pressed=true]')?.textContent ?? null
+  const toolbar = [...document.querySelectorAll('button')].some((b) => b.textContent.trim() === 'Improve layout' && b.getClientRects().length > 0)
+  return pressed + (toolbar ? ' with the toolbar' : '')`
+
+// A click as the user's pointer gives it (WebDriver's element click) on the element the XPath finds.
+async function pointerClick(p, xpath) {
+  const found = await p.request('POST', p.sessionPath('/element'), { using: 'xpath', value: xpath })
+  await p.request('POST', p.sessionPath(`/element/${Object.values(found)[0]}/click`), {})
+}
+
+const pointerClickExperience = (p, label) => pointerClick(p, `//*[contains(@class,'planner-experience')]//button[normalize-space()='${label}']`)
+
 tests.push({
-  name: 'a workspace file passed on the first launch opens once the page is attached',
+  name: 'a workspace file passed on the first launch opens once the page is attached, in the experience it was saved in',
   timeoutMs: 180_000,
   run: async (binary) => {
     const home = makeHome()
@@ -190,6 +205,7 @@ tests.push({
         async (p) => {
           await click(p, 'Start a new project')
           await click(p, 'Cancel')
+          await click(p, 'Full mode')
           await rename(p, 'Opened from the launch')
           await saveAsThroughPanel(p, file)
           await pageShows(p, 'Workspace saved to your file.')
@@ -202,6 +218,12 @@ tests.push({
         binary,
         async (p) => {
           await p.waitFor(() => p.execute(PROJECT_HEADING), (name) => name === 'Opened from the launch', 30_000, 'the launch file did not open')
+          const shown = () => p.execute(EXPERIENCE_SHOWN)
+          await p.waitFor(shown, (v) => v === 'Full mode with the toolbar', 10_000, 'the launch file did not open in full mode')
+          await pointerClickExperience(p, 'Simple mode')
+          await p.waitFor(shown, (v) => v === 'Simple mode', 10_000, 'the click on "Simple mode" changed nothing')
+          await pointerClickExperience(p, 'Full mode')
+          await p.waitFor(shown, (v) => v === 'Full mode with the toolbar', 10_000, 'the click on "Full mode" changed nothing')
         },
         { home, keepHome: true, args: [file] },
       )
@@ -408,4 +430,39 @@ tests.push({
       rmSync(home, { recursive: true, force: true })
     }
   },
+})
+
+
+const OPEN_DIALOG_TITLES = `return [...document.querySelectorAll('dialog[open]')].map((d) => d.querySelector('.dialog__title')?.textContent ?? '').join(' | ')`
+
+tests.push({
+  name: 'over a damaged recovery store the top bar shows the file panel and "Open another file" opens a file through the chooser',
+  timeoutMs: 180_000,
+  run: (binary) =>
+    withProgram(binary, async (p) => {
+      const file = join(p.home, 'Kept apart.stowra')
+      await click(p, 'Start a new project')
+      await click(p, 'Cancel')
+      await rename(p, 'Opened past the damage')
+      await saveAsThroughPanel(p, file)
+      await pageShows(p, 'Workspace saved to your file.')
+      // Both slots of the store damaged on disk, then the page read again as after a restart.
+      const recovery = join(p.dataDir, 'recovery')
+      for (const slot of ['slot-a.qvxr', 'slot-b.qvxr']) writeFileSync(join(recovery, slot), 'not a recovery copy', { mode: 0o600 })
+      await p.execute('location.reload(); return true')
+      await pageShows(p, 'The recovery copy could not be read', 30_000)
+
+      await pointerClick(p, `//header[contains(@class,'topbar')]//button[normalize-space()='Workspace file']`)
+      await p.waitFor(() => p.execute(OPEN_DIALOG_TITLES), (titles) => titles === 'Workspace file', 10_000, 'the top bar button showed no file panel')
+      await click(p, 'Close')
+      await p.waitFor(() => p.execute(OPEN_DIALOG_TITLES), (titles) => titles === '', 10_000, 'the file panel did not close')
+
+      await pointerClick(p, `//*[contains(@class,'recovery-notice')]//button[normalize-space()='Open another file']`)
+      await answerChooser('Open', file)
+      await pageShows(p, 'Workspace opened.', 30_000)
+      await p.waitFor(() => p.execute(PROJECT_HEADING), (name) => name === 'Opened past the damage', 10_000, 'the chosen file was not opened')
+      check((await p.execute(`return document.querySelector('.recovery-notice')?.textContent ?? null`)) === null, 'the recovery notice stayed after the open')
+      // The damaged copy is set aside, not overwritten.
+      check(readdirSync(recovery).some((name) => name.startsWith('damaged-')), `the damaged copy was not kept: ${readdirSync(recovery).join(', ')}`)
+    }),
 })

@@ -2,4 +2,9 @@
 // actions, the save question with its name and password, the password of an encrypted file to open).
 export type WorkspaceFilePanel = 'manage' | 'save' | 'unlock'
 
-export type WorkspaceFileDialog = { kind: 'workspace-file'; panel: WorkspaceFilePanel }
+/**
+ * `asked`: the user asked for the panel (the top bar, the sidebar). While the recovery copy is blocked the
+ * controller keeps its own file panel open, which is not drawn because the recovery notice carries its
+ * choices; the panel the user asks for is.
+ */
+export type WorkspaceFileDialog = { kind: 'workspace-file'; panel: WorkspaceFilePanel; asked?: true }

@@ -9,9 +9,11 @@ import { UnlockPanel } from './UnlockPanel'
 import { useFileKeyHost } from './WorkspaceFiles'
 
 export function WorkspaceFilePanels() {
-  const controller = usePlannerStore().controller
+  const store = usePlannerStore()
+  const controller = store.controller
   const recovery = usePlanner((s) => s.recovery)
-  const panel = usePlanner((s) => open_dialog_of(s.view, 'workspace-file')?.panel ?? null)
+  const dialog = usePlanner((s) => open_dialog_of(s.view, 'workspace-file'))
+  const panel = dialog?.panel ?? null
   const { keyConfigured, codecCarriesKey } = useFileKeyHost()
   const open = useCommand('open')
   const save = useCommand('save')
@@ -36,8 +38,9 @@ export function WorkspaceFilePanels() {
   if (panel === 'unlock' && pendingFile) {
     return <UnlockPanel fileName={pendingFile.name} busy={recovery.busy} error={recovery.error} onUnlock={(password) => controller.unlock(password)} onClose={() => controller.close()} />
   }
-  // While the recovery copy is blocked its own notice carries the choices, so no modal covers it.
-  if (panel === 'manage' && !recovery.recoveryBlocked) {
+  // While the recovery copy is blocked its own notice carries the choices, so no modal covers it unless the
+  // user asked for the panel.
+  if (panel === 'manage' && (!recovery.recoveryBlocked || dialog?.asked)) {
     return (
       <ManagePanel
         fileName={recovery.fileName}
@@ -46,7 +49,8 @@ export function WorkspaceFilePanels() {
         open={open}
         save={save}
         saveAs={saveAs}
-        onClose={() => controller.close()}
+        // The controller keeps a pending recovery copy's panel: the one the user asked for closes all the same.
+        onClose={() => (recovery.pending?.recovery ? store.close_dialog_of('workspace-file') : controller.close())}
       />
     )
   }

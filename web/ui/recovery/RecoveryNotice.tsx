@@ -55,7 +55,8 @@ export function RecoveryNoticeView({ notice, reload }: { notice: RecoveryNotice;
         controller.requestSave(true)
         return
       case 'openOther':
-        controller.show('manage')
+        // The guarded open: it asks about unsaved changes, then the chooser picks the file.
+        store.open_workspace()
         return
       case 'startNew':
         setConfirming(true)
