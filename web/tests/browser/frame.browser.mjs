@@ -202,7 +202,6 @@ export default [
   },
   {
     name: 'a language change alone leaves the saved workspace as its file holds it: opening asks nothing',
-    timeout: 180_000,
     host: healthyHost({
       recovery_commit: commits,
       file_open: cancelled,
@@ -211,8 +210,9 @@ export default [
     query: '?lang=en',
     run: async ({ page, host }) => {
       await page.setViewportSize({ width: 1280, height: 820 })
-      await demo(page)
-      await page.keyboard.press('Control+Shift+S')
+      await page.getByRole('button', { name: 'Start a new project' }).click()
+      await page.getByRole('dialog').getByRole('button', { name: 'Cancel' }).click()
+      await actUntil(page, () => page.keyboard.press('Control+Shift+S'), page.getByLabel('File name'))
       await page.getByLabel('File name').fill('Languages')
       await page.getByRole('dialog').getByRole('button', { name: 'Save', exact: true }).click()
       await page.getByText('Workspace saved to your file.').waitFor()
