@@ -217,6 +217,10 @@ export const tests = [
             check(cloud.sharesOf(EMAIL).length === 1, 'one link was made')
             const url = await p.execute(`return document.querySelector('[data-testid="share-url"]')?.value ?? ''`)
             check(url === `https://stowra.app/view/#${made.token}`, `the shown link is the one the service made: ${url}`)
+            // A real click (a user gesture, not a script's): the web view's own clipboard takes the link from it.
+            const copy = await p.request('POST', p.sessionPath('/element'), { using: 'xpath', value: "//button[normalize-space()='Copy link']" })
+            await p.request('POST', p.sessionPath(`/element/${Object.values(copy)[0]}/click`), {})
+            await pageShows(p, 'Link copied.', 10_000)
             check(made.request.expectedActorId === user.id && made.request.snapshot.format === 'stowra-shared-plan', 'the link was made by the signed-in user from a plan snapshot')
             check(made.request.password === undefined && Math.abs(Date.parse(made.expiresAt) - Date.parse(made.createdAt) - 30 * DAY_MS) < 60_000, 'no password, valid for 30 days')
             await p.waitFor(() => p.execute(LINKS), (v) => v.length === 1 && v[0].state === 'active', 20_000, 'the new link is not listed as active')
