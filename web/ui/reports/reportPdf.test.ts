@@ -108,6 +108,33 @@ describe('instruction pages', () => {
   })
 })
 
+describe('instruction pages of tall entries', () => {
+  it('keep a default stage on its page, the diagrams side by side when stacked ones would not leave the room', async () => {
+    // Every line an entry may have: a name that wraps, the full handling line, the centre of mass and the note's pointer.
+    const tall = row('m', {
+      name: 'Hydraulic power unit with integrated cooling circuit and the control cabinet on top',
+      length: 120,
+      width: 80,
+      height: 100,
+      quantity: 12,
+      weight: 640,
+      note: 'Lift with the spreader bar only.',
+      stackable: false,
+      floorOnly: true,
+      maxTopLoad: 0,
+      unloadOrder: 3,
+      massCenter: { x: 50, y: 40, z: 35 },
+    })
+    const { project: p, plan } = planned(project([tall], { equipment: FORTY_FOOT }))
+    const pages = pdfPages(await build_loading_instructions(p, plan, 'en', drawing))
+    const steps = pages.map((page) => ({ entries: (page.match(/Step \d+ · item/g) ?? []).length, own: /Steps \d+–\d+ · loaded before this stage/.test(page) })).filter((page) => page.entries > 0)
+    expect(steps).toEqual([
+      { entries: 6, own: true },
+      { entries: 6, own: true },
+    ])
+  })
+})
+
 describe('an imperial report', () => {
   it('names the coordinates in inches and gives cubic feet two decimals, in both reports', async () => {
     const { project: p, plan } = planned(project([row('a', { name: 'Carton', quantity: 4, weight: 12 })], { unitSystem: 'imperial' }))
