@@ -210,6 +210,7 @@ export default [
     run: async ({ page, host }) => {
       const workers = []
       page.on('worker', (worker) => workers.push(worker.url()))
+      await page.setViewportSize({ width: 1280, height: 820 })
       await loadDemo(page)
       const dialog = await openDocumentImport(page)
       const letters = (n) => Array.from({ length: n }, (_, i) => String.fromCharCode(65 + (i % 26))).join('')
