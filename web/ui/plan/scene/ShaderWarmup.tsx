@@ -7,7 +7,7 @@ import { useFrame, useThree } from '@react-three/fiber'
 import { useLayoutEffect, useRef } from 'react'
 import { BufferGeometry, Color, Group, InstancedMesh, LineBasicMaterial, LineSegments, Matrix4 } from 'three'
 import { OPACITY } from './colours'
-import { GEOMETRY } from './geometries'
+import { GEOMETRY, note_shared_lookup } from './geometries'
 import { batchMaterial, edgeMaterial } from './InstancedUnits'
 
 export function ShaderWarmup() {
@@ -32,6 +32,8 @@ export function ShaderWarmup() {
         mesh.castShadow = !shell
         mesh.receiveShadow = !shell
         mesh.frustumCulled = false
+        // Once drawn, a standard material holds the lookup texture the closing canvas must let go of.
+        mesh.onAfterRender = (renderer, _scene, _camera, _geometry, material) => note_shared_lookup(renderer, material)
         g.add(mesh)
       }
     for (const material of [edgeMaterial(1, true), edgeMaterial(OPACITY.muted, true)]) {
