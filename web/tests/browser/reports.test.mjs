@@ -124,6 +124,8 @@ describe('loading instructions in Chromium', { skip: process.argv.includes('--an
     assertInsideGrid(doc)
     assert.ok(inkOfFirstPage(doc.file, 'demo-instructions') > 0.01)
     assert.deepEqual(embeddedFonts(doc.bytes), ['Liberation Sans', 'Liberation Sans'], 'only the two Latin faces are embedded')
+    // Every picture's canvas and decoded drawing are let go of once it is encoded, not left to the collector.
+    assert.deepEqual(doc.kept, { canvasPixels: 0, imageSources: 0 })
   })
 
   it('the same plan gives the same plan code', async () => {
