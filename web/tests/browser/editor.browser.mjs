@@ -58,9 +58,25 @@ async function placeAt(page, editor, x, y, placed) {
   await editor.getByText(`Placed ${placed} of 30`).waitFor()
 }
 
+// The WebGL contexts the page still holds after a full collection, and the views drawn in the page: a
+// closed view's context must be free for the collector, not kept by something the page shares.
+async function contextsAfterCollection(page) {
+  const cdp = await page.context().newCDPSession(page)
+  try {
+    await cdp.send('HeapProfiler.collectGarbage')
+    const prototype = await cdp.send('Runtime.evaluate', { expression: 'WebGL2RenderingContext.prototype', objectGroup: 'contexts' })
+    const found = await cdp.send('Runtime.queryObjects', { prototypeObjectId: prototype.result.objectId, objectGroup: 'contexts' })
+    const counted = await cdp.send('Runtime.callFunctionOn', { objectId: found.objects.objectId, functionDeclaration: 'function () { return this.length }', returnByValue: true })
+    return { held: counted.result.value, drawn: await page.evaluate(() => document.querySelectorAll('canvas').length) }
+  } finally {
+    await cdp.send('Runtime.releaseObjectGroup', { objectGroup: 'contexts' })
+    await cdp.detach()
+  }
+}
+
 export default [
   {
-    name: 'Build from scratch opens the editor in build mode; its keys place, rotate, nudge, apply, remove, and Escape cancels then closes',
+    name: 'Build from scratch opens the editor in build mode; its keys place, rotate, nudge, apply, remove, and Escape cancels then closes, leaving its WebGL context to the collector',
     webgl: true,
     timeout: 120_000,
     host: host(),
@@ -132,6 +148,14 @@ export default [
       await page.getByRole('region', { name: '3D editor' }).waitFor({ state: 'detached' })
       assert.equal(await page.getByRole('button', { name: '3D editor', exact: true }).getAttribute('aria-pressed'), 'false')
       await page.getByText('3 places', { exact: true }).waitFor()
+      // The closed view's renderer lets its context go a moment after the view left the page.
+      let contexts
+      for (let attempt = 0; attempt < 20; attempt++) {
+        contexts = await contextsAfterCollection(page)
+        if (contexts.held <= contexts.drawn) break
+        await page.waitForTimeout(250)
+      }
+      assert.ok(contexts.held <= contexts.drawn, `${contexts.held} WebGL contexts held with ${contexts.drawn} views drawn`)
     },
   },
   {
