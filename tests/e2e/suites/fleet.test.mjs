@@ -32,7 +32,7 @@ export const tests = [
         await click(p, 'Apply selected fleet')
         await pageShows(p, 'Transport and layout applied. The previous plan is preserved in history.', 30_000)
         const tabs = await p.execute(PLAN_TABS)
-        check(Array.isArray(tabs) && tabs.length > 0 && tabs.every((tab) => !tab.includes('Van 3.5 t')), `the plan still shows ${JSON.stringify(tabs)}`)
+        check(Array.isArray(tabs) && tabs.length > 0 && tabs.every((tab) => !tab.includes('VAN')), `the plan still shows ${JSON.stringify(tabs)}`)
         const open = await p.execute(`return document.querySelectorAll('dialog[open]').length`)
         check(open === 0, `${open} dialog(s) still open after applying`)
       }),

@@ -90,9 +90,6 @@ describe('format_measure', () => {
 describe('format_for_input', () => {
   it.each([
     { name: 'metric is the plain unrounded number', value: 0.1 + 0.2, system: 'metric', options: {}, want: '0.30000000000000004' },
-    { name: 'metric with decimals given rounds to them', value: 1995.806428, system: 'metric', options: { precision: 2 }, want: '1995.81' },
-    { name: 'metric with decimals given keeps a small value from 0', value: 0.004, system: 'metric', options: { precision: 2 }, want: '0.004' },
-    { name: 'metric with decimals given keeps a value at the minimum from falling below it', value: 0.104, system: 'metric', options: { precision: 1, min: 0.104 }, want: '0.104' },
     { name: 'imperial rounds to six decimals', value: 100, system: 'imperial', options: {}, want: '39.370079' },
     { name: 'precision is clamped to twelve', value: 100, system: 'imperial', options: { precision: 40 }, want: '39.370078740157' },
     { name: 'a small value does not round to 0', value: 0.000001, system: 'imperial', options: {}, want: String(0.000001 / 2.54) },
@@ -121,18 +118,6 @@ describe('imperial fields read as the figures beside them', () => {
 
   it('a typed two-decimal value is stored as typed, converted', () => {
     expect(parse_measure('165.35', 'length', 'imperial')).toBe(419.989)
-  })
-})
-
-describe('values typed in imperial units read back in a metric field with its decimals', () => {
-  it.each([
-    { name: 'a kingpin position', typed: '785.75253', quantity: 'length', field: '1995.81' },
-    { name: 'an axle limit', typed: '15432.3584', quantity: 'mass', field: '7000' },
-    { name: 'a strap force', typed: '1124.045', quantity: 'force', field: '500' },
-    { name: 'a volume', typed: '35.3147', quantity: 'volume', field: '1' },
-  ] as const)('$name typed as $typed reads $field', ({ typed, quantity, field }) => {
-    const stored = parse_measure(typed, quantity, 'imperial')!
-    expect(format_for_input(stored, quantity, 'metric', { precision: field_precision(quantity) })).toBe(field)
   })
 })
 

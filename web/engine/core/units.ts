@@ -68,9 +68,8 @@ export function display_digits(quantity: Quantity, system: UnitSystem): number {
 }
 
 /**
- * The decimals of a number field: those of the figures beside it in imperial units, so that 420 cm
- * reads 165.35 in, not 165.354331, and as many in metric ones, so that what was typed in inches
- * reads 1995.81 cm, not 1995.806428.
+ * The decimals of an imperial number field: those of the figures beside it, so that 420 cm reads
+ * 165.35 in, not 165.354331. Metric fields show the stored value as it is.
  */
 export function field_precision(quantity: Quantity): number {
   return display_digits(quantity, 'imperial')
@@ -135,7 +134,7 @@ export function format_measure(
 }
 
 export interface FormatForInputOptions {
-  /** Decimals shown, 0 to 12: imperial values default to 6, metric ones are unrounded without it. */
+  /** Decimals of imperial values (default 6, 0 to 12). */
   readonly precision?: number
   /** Metric bounds of the field. */
   readonly min?: number
@@ -150,9 +149,7 @@ export function format_for_input(
   options: FormatForInputOptions = {},
 ): string {
   if (value === null || value === undefined || !Number.isFinite(value)) return ''
-  // A metric field shows its value as stored unless it is given decimals: then a length typed in
-  // inches reads 1995.81 cm, not 1995.806428.
-  if (system === 'metric' && options.precision === undefined) return String(value === 0 ? 0 : value)
+  if (system === 'metric') return String(value === 0 ? 0 : value)
   const converted = to_display(value, quantity, system)
   const precision = Math.min(12, Math.max(0, Math.trunc(options.precision ?? 6)))
   const rounded = Number(converted.toFixed(precision))

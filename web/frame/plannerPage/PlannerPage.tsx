@@ -27,7 +27,7 @@ import { useProjectActions, type ProjectActions } from './projectActions'
 import { fleetCandidatePreview, PreviewTopView } from './layoutPreviews'
 import { StartScreen } from './StartScreen'
 import { TabbedCard } from './TabbedCard'
-import { ADD_ROUTE, ADVANCED, eyebrow, LOAD_DEMO, NO_NUMBER, OPENING_WORKSPACE, ROUTE_FROM_EMPTY, ROUTE_TO_EMPTY, START_NEW_PROJECT } from './compositionTexts'
+import { ADD_ROUTE, ADVANCED, EYEBROW, LOAD_DEMO, NO_NUMBER, OPENING_WORKSPACE, ROUTE_FROM_EMPTY, ROUTE_TO_EMPTY, START_NEW_PROJECT } from './compositionTexts'
 import './composition.css'
 
 export interface PlannerPageProps {
@@ -44,7 +44,7 @@ export function ProjectHeading({ full, meta }: { full: boolean; meta?: React.Rea
   const destination = project.destination ?? ''
   return (
     <div className="planner-heading__title">
-      {full ? <p className="eyebrow">{t(eyebrow(project.unitSystem ?? 'metric'))}</p> : null}
+      {full ? <p className="eyebrow">{t(EYEBROW)}</p> : null}
       <div className="planner-heading__name">
         <h1>{project_display_name(project.name)}</h1>
         <IconButton label={settings.label} title={settings.hint} disabled={!settings.enabled} onClick={settings.run}>

@@ -58,7 +58,7 @@ export default [
     run: async ({ page, host }) => {
       await page.setViewportSize({ width: 1280, height: 820 })
       const dialog = await openFleetDialog(page, { imperial: true })
-      assert.ok((await page.evaluate(PLAN_TABS)).every((tab) => tab.includes('Van 3.5 t')))
+      assert.ok((await page.evaluate(PLAN_TABS)).every((tab) => tab.includes('VAN')))
       await menuUndo(page, host, false)
       assert.doesNotMatch(await dialog.innerText(), METRIC_FIGURE)
       await dialog.getByRole('button', { name: 'Compare transport' }).click()
@@ -94,7 +94,7 @@ export default [
       assert.equal(await page.getByRole('dialog').count(), 0)
       const tabs = await page.evaluate(PLAN_TABS)
       assert.equal(tabs.length, Number(summary.split(' × ')[0]), `the plan shows ${tabs.join(', ')} for ${summary}`)
-      assert.ok(tabs.every((tab) => !tab.includes('Van 3.5 t')), `the plan still shows the van: ${tabs.join(', ')}`)
+      assert.ok(tabs.every((tab) => !tab.includes('VAN')), `the plan still shows the van: ${tabs.join(', ')}`)
       await menuUndo(page, host, true)
 
       // The history holds the change under its reason, and its version preview draws the new layout.
@@ -109,7 +109,7 @@ export default [
       // One undo step: Ctrl+Z brings the van and its plan back, and nothing is left to undo.
       await page.locator('body').click({ position: { x: 700, y: 110 } })
       await page.keyboard.press('Control+z')
-      await page.waitForFunction(() => [...document.querySelectorAll('.plan-card [role=tab]')].every((tab) => tab.textContent.includes('Van 3.5 t')))
+      await page.waitForFunction(() => [...document.querySelectorAll('.plan-card [role=tab]')].every((tab) => tab.textContent.includes('VAN')))
       await menuUndo(page, host, false)
     },
   },
@@ -139,7 +139,7 @@ export default [
       await dialog.getByText('The search stopped at the time limit.', { exact: false }).waitFor()
       assert.equal(await dialog.getByRole('button', { name: 'Compare transport' }).isEnabled(), true)
       // The plan and the transport are those of before the search.
-      assert.ok((await page.evaluate(PLAN_TABS)).every((tab) => tab.includes('Van 3.5 t')))
+      assert.ok((await page.evaluate(PLAN_TABS)).every((tab) => tab.includes('VAN')))
     },
   },
 ]

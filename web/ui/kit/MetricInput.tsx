@@ -29,7 +29,7 @@ export interface MetricInputProps extends FieldAttributes {
   /** The arrow-key step of a metric field; imperial fields step by the quantity's own step. */
   readonly step?: number
   readonly unitSystem?: UnitSystem
-  /** Decimals shown (0 to 12): imperial units default to 6; a metric value shows unrounded without it. */
+  /** Decimals shown in imperial units (default 6). */
   readonly precision?: number
   readonly onKeyDown?: KeyboardEventHandler<HTMLInputElement>
   readonly required?: boolean
@@ -55,15 +55,15 @@ export function MetricInput({
   max,
   step,
   unitSystem,
-  precision,
+  precision = 6,
   onKeyDown,
   required,
   inputMode = 'decimal',
   ...field
 }: MetricInputProps) {
   const system = useUnitSystem(unitSystem)
-  const digits = Math.min(12, Math.max(0, Math.trunc(precision ?? 6)))
-  const build = () => format_for_input(value, quantity, system, { ...(precision === undefined ? {} : { precision: digits }), min, max })
+  const digits = Math.min(12, Math.max(0, Math.trunc(precision)))
+  const build = () => format_for_input(value, quantity, system, { precision: digits, min, max })
   const [text, setText] = useState(build)
   // The value this field last sent out: when it comes back as the new value, the text
   // the user is typing stays as typed instead of being rewritten from the value.

@@ -4,7 +4,7 @@
 import type { Plan, Project } from '../../engine/core/model'
 import { container_body, containerCount } from '../../engine/core/records'
 import { t, translate_current } from '../../engine/i18n'
-import { container_tab_label } from './planCardModel'
+import { body_kind, container_tab_suffix } from './planCardModel'
 
 export interface ContainerTabsProps {
   project: Project
@@ -22,7 +22,7 @@ export function ContainerTabs({ project, plan, container, onChoose }: ContainerT
         const placed = plan ? plan.placements.filter((p) => p.container === i).length : null
         return (
           <button key={i} type="button" role="tab" aria-selected={i === container} className="plan-card__tab" onClick={() => onChoose(i)}>
-            {container_tab_label(i, b, translate_current)}
+            {translate_current(body_kind(b))} {container_tab_suffix(i, b)}
             {placed !== null && <span className="plan-card__tab-count">{placed}</span>}
           </button>
         )

@@ -1,7 +1,7 @@
 // The rules behind the plan card, kept out of the components: what the overlay says, how the
 // container tabs read, which units are drawn and the zoom steps.
 
-import { display_name, find_preset } from '../../engine/core/catalogue'
+import { find_preset } from '../../engine/core/catalogue'
 import type { Equipment, Placement, Plan } from '../../engine/core/model'
 import { msg } from '../../engine/i18n'
 
@@ -52,9 +52,9 @@ export function body_kind(body: Pick<Equipment, 'preset'>): string {
   return find_preset(body.preset)?.category === 'road' ? msg('Машина') : msg('Контейнер')
 }
 
-/** "Vehicle 01 · Van 3.5 t": the body's kind, the container's number and the body's name in `translate`'s language. */
-export function container_tab_label(index: number, body: Pick<Equipment, 'preset' | 'name'>, translate: (text: string) => string): string {
-  return `${translate(body_kind(body))} ${String(index + 1).padStart(2, '0')} · ${display_name(body, translate)}`
+/** "01 · 40HC": the container's number and its preset key. */
+export function container_tab_suffix(index: number, body: Pick<Equipment, 'preset'>): string {
+  return `${String(index + 1).padStart(2, '0')} · ${body.preset.toUpperCase()}`
 }
 
 /** The placements of one container, in their stored order; none unless the plan is current. */

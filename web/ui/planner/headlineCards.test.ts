@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { measurement_text } from '../../engine/core/units'
-import { i18n, load_dictionary, translate } from '../../engine/i18n'
+import { i18n } from '../../engine/i18n'
 import type { Formats } from '../kit/measurements'
 import { body, project, row } from '../../tests/planner/fixtures'
 import { boxes, en, full, imperial, job } from '../../tests/planner/plannerPage'
@@ -48,19 +48,8 @@ describe('headline_figures', () => {
     expect([units!.unit, units!.detail, volume!.detail]).toEqual(['place', '1 item in the list', 'Weight not set: 1 place'])
   })
 
-  const trailer = body({ preset: 'truck', name: 'Еврофура 13,6 м' })
-  const van = body({ preset: 'van', name: 'Фургон 3,5 т' })
-  const fleet = project([boxes], { equipment: { ...trailer, count: 2 }, containers: [trailer, body({ preset: 'truck', name: 'Own trailer' })] })
-  const single = project([boxes], { equipment: van })
-  it.each([
-    { language: 'en', p: fleet, want: '1: Euro trailer 13.6 m · 2: Own trailer' },
-    { language: 'de', p: fleet, want: '1: Sattelauflieger 13,6 m · 2: Own trailer' },
-    { language: 'ru', p: fleet, want: '1: Еврофура 13,6 м · 2: Own trailer' },
-    { language: 'zh-CN', p: fleet, want: '1: 欧式挂车 13.6 米 · 2: Own trailer' },
-    { language: 'de', p: single, want: 'Transporter 3,5 t' },
-  ] as const)('names the bodies of the transport card by their display names in $language', async ({ language, p, want }) => {
-    await load_dictionary(language)
-    const f: Formats = { tr: (text, params) => translate(language, text, params), locale: language }
-    expect(headline_figures(f, p, undefined, project_figures(p, undefined))[2]!.detail).toBe(want)
+  it('numbers per-container bodies by preset', () => {
+    const p = project([boxes], { equipment: body({ count: 2 }), containers: [body({ preset: '40hc' }), body({ preset: '20dv' })] })
+    expect(headline_figures(en, p, undefined, project_figures(p, undefined))[2]!.detail).toBe('1: 40HC · 2: 20DV')
   })
 })

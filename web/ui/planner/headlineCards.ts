@@ -21,10 +21,9 @@ export interface HeadlineCard {
 export function headline_figures(f: Formats, project: Project, plan: Plan | undefined, figures: ProjectFigures): HeadlineCard[] {
   const system: UnitSystem = f.system ?? 'metric'
   const current = plan_is_current(project, plan)
-  const name = (body: Parameters<typeof display_name>[0]) => display_name(body, (text) => f.tr(text))
   const bodies = project.containers?.length
-    ? Array.from({ length: project.equipment.count }, (_, i) => `${i + 1}: ${name(container_body(project, i))}`).join(' · ')
-    : name(project.equipment)
+    ? Array.from({ length: project.equipment.count }, (_, i) => `${i + 1}: ${container_body(project, i).preset.toUpperCase()}`).join(' · ')
+    : display_name(project.equipment, (text) => f.tr(text))
   const fill = figures.fill ?? 0
   return [
     {

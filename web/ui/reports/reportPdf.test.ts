@@ -135,22 +135,6 @@ describe('instruction pages of tall entries', () => {
   })
 })
 
-describe('an imperial report', () => {
-  it('names the coordinates in inches and gives cubic feet two decimals, in both reports', async () => {
-    const { project: p, plan } = planned(project([row('a', { name: 'Carton', quantity: 4, weight: 12 })], { unitSystem: 'imperial' }))
-    const planText = pdfPages(await build_loading_plan(p, plan, 'en', drawing)).join('\n')
-    expect(planText).toContain('Coordinates in inches: X from closed end')
-    expect(planText).toMatch(/\| \d+\.\d\d ft³/)
-    expect(planText).toMatch(/4 units · \d+\.\d\d ft³ · fill/)
-    const instructions = pdfPages(await build_loading_instructions(p, plan, 'en', drawing)).join('\n')
-    expect(instructions).toContain('Coordinates are in inches: X from the closed end')
-    for (const text of [planText, instructions]) {
-      expect(text).not.toMatch(/\bin in\b/)
-      expect(text).not.toMatch(/\d\.\d{3} ft³/)
-    }
-  })
-})
-
 describe('a Chinese report', () => {
   it('writes one unit word per quantity, the Chinese one, in both reports; a line of Chinese and Arabic draws both', async () => {
     const { project: p, plan } = planned(project([row('a', { name: '纸箱', quantity: 4, weight: 12, maxTopLoad: 50 })], { documentLanguage: 'zh-CN', origin: '上海', destination: 'دبي' }))

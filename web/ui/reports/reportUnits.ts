@@ -4,7 +4,7 @@ import type { Project } from '../../engine/core/model'
 import { format_measure, imperial_unit_words, number_locale, unit_label, type Quantity, type UnitSystem } from '../../engine/core/units'
 import { i18n, type LanguageCode, type TranslationParams } from '../../engine/i18n'
 import { fill_placeholders } from '../../engine/i18n'
-import { FRAME, IMPERIAL_WORDING } from './reportTexts'
+import { FRAME } from './reportTexts'
 
 export type Tr = (text: string, params?: TranslationParams) => string
 
@@ -31,30 +31,16 @@ export async function report_translator(language: LanguageCode): Promise<Tr> {
 }
 
 function sentence(language: LanguageCode, system: UnitSystem, key: string, params?: TranslationParams): string {
-  const template = i18n.translate(language, system === 'imperial' ? (IMPERIAL_WORDING.get(key) ?? key) : key, {})
+  const template = i18n.translate(language, key, {})
   const swapped = system === 'imperial' ? imperial_unit_words(template, language) : template
   return fill_placeholders(swapped, params)
-}
-
-/** The decimals of an imperial figure. */
-const IMPERIAL_DIGITS = 2
-
-/**
- * The decimals a report figure is printed with: those it asks for, except that an imperial volume has
- * the two of every imperial figure. A third decimal of a cubic foot (28 cm³) says nothing on a load;
- * a third of a cubic metre is a litre.
- */
-export function report_digits(quantity: Quantity, system: UnitSystem, digits: number): number {
-  return system === 'imperial' && quantity === 'volume' ? Math.min(digits, IMPERIAL_DIGITS) : digits
 }
 
 export function report_units(project: Project, language: LanguageCode, second?: LanguageCode): ReportUnits {
   const system: UnitSystem = project.unitSystem ?? 'metric'
   const locale = number_locale(language)
-  const num = (value: number | null | undefined, quantity: Quantity, asked = 2, fixed = false) => {
-    const digits = report_digits(quantity, system, asked)
-    return format_measure(value, quantity, system, { locale, maximumFractionDigits: digits, minimumFractionDigits: fixed ? digits : 0, withUnit: false })
-  }
+  const num = (value: number | null | undefined, quantity: Quantity, digits = 2, fixed = false) =>
+    format_measure(value, quantity, system, { locale, maximumFractionDigits: digits, minimumFractionDigits: fixed ? digits : 0, withUnit: false })
   const label = (quantity: Quantity) => i18n.translate(language, unit_label(quantity, system), {})
   return {
     system,
