@@ -50,7 +50,7 @@ class Choice {
 }
 
 /** Whether the orientation passes through the door and fits the body at all. */
-export function fitsOpening(o: Orientation, body: Equipment): boolean {
+function fitsOpening(o: Orientation, body: Equipment): boolean {
   return (
     o.length <= body.length + T &&
     o.width <= Math.min(body.width, body.doorWidth) + T &&

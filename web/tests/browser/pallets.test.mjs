@@ -56,13 +56,9 @@ describe('pallet planner in Chromium', () => {
     await context.close()
   })
 
-  it('leaves a box that fits no pallet unticked, and once ticked keeps apply off and says so', async () => {
+  it('keeps apply off and says so when a box fits no pallet', async () => {
     const { page, context } = await open('?cargo=tall')
     const dialog = page.getByRole('dialog', { name: 'Cargo palletizing' })
-    const mast = dialog.getByRole('checkbox', { name: /Mast/ })
-    assert.equal(await mast.isChecked(), false)
-    assert.equal(await dialog.getByRole('checkbox', { name: /Carton/ }).isChecked(), true)
-    await mast.check()
     await dialog.getByRole('button', { name: 'Calculate pallets' }).click()
     await dialog.getByText('Not all cargo fits on the pallets.', { exact: false }).waitFor()
     assert.match(await dialog.innerText(), /unplaced: 1/)

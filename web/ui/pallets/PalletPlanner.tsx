@@ -15,7 +15,7 @@ import { UnitSystemProvider, useMeasurements } from '../kit/measurements'
 import { Notice } from '../kit/Notice'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { PalletResult } from './PalletResult'
-import { can_apply, choose_preset, edit_spec, offered_rows, preselected_rows, preset_spec, still_offered, type SpecField } from './palletPlannerModel'
+import { can_apply, choose_preset, edit_spec, offered_rows, preset_spec, still_offered, type SpecField } from './palletPlannerModel'
 import { APPLY_FAILED } from './palletTexts'
 import './pallets.css'
 import { Select } from '../kit/Select'
@@ -54,8 +54,8 @@ function PalletPlannerContent({ project, disabled, onApply, onClose }: PalletPla
   const { running, result, error: runError } = usePlanner((s) => s.pallets)
   const m = useMeasurements()
   const offered = offered_rows(project)
+  const [ticked, setTicked] = useState<string[]>(() => offered.map((r) => r.id))
   const [spec, setSpec] = useState(() => preset_spec('eur12080'))
-  const [ticked, setTicked] = useState<string[]>(() => preselected_rows(project, spec))
   const [mixed, setMixed] = useState(false)
   const [applyError, setApplyError] = useState('')
   const [applying, setApplying] = useState(false)

@@ -1,10 +1,10 @@
 import { describe, expect, it } from 'vitest'
 import { checked_result } from '../../session/pallets/palletRuns'
-import { at, palletRow, project, row } from '../../tests/planner/fixtures'
+import { palletRow, project, row } from '../../tests/planner/fixtures'
 import type { PalletBuildResult } from '../../engine/solvers/palletBuild'
 import { PALLET_VALIDATION_FAILED } from '../../engine/solvers/palletTexts'
 import { can_save_details, details_draft, edited_pallet_row } from './palletDetailsModel'
-import { can_apply, choose_preset, edit_spec, offered_rows, preselected_rows, preset_spec, still_offered, type ApplyState } from './palletPlannerModel'
+import { can_apply, choose_preset, edit_spec, offered_rows, preset_spec, still_offered, type ApplyState } from './palletPlannerModel'
 import { pallet_drawing } from './palletPreview'
 import { SUPPORT_AREA_INVALID } from './palletTexts'
 
@@ -25,15 +25,6 @@ describe('the pallet planner', () => {
   it('offers the box rows that are no pallet, and keeps only those ticked when the project changes', () => {
     expect(offered_rows(job).map((r) => r.id)).toEqual(['box'])
     expect(still_offered(['box', 'gone'], job)).toEqual(['box'])
-  })
-
-  it('ticks at first only the offered rows worth palletizing that are not pinned', () => {
-    const pinned = row('pinned', { length: 60, width: 40, height: 40 })
-    const press = row('press', { length: 180, width: 140, height: 220, weight: 4200 })
-    const p = project([row('box', { length: 60, width: 40, height: 40 }), press, pinned, row('roll', { shape: 'cylinder', width: 100 }), palletRow('pal')], {
-      fixedPlacements: [at(pinned, 1, 0, 0, 0, 1)],
-    })
-    expect(preselected_rows(p, preset_spec('eur12080'))).toEqual(['box'])
   })
 
   it.each([

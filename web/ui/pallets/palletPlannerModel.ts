@@ -1,23 +1,14 @@
-// What the pallet planner offers and allows, as plain data: the rows it offers and ticks at first, the spec
-// as the user edits it and when a result may be applied.
+// What the pallet planner offers and allows, as plain data: the rows it offers, the spec as the user edits
+// it and when a result may be applied.
 
 import { PALLET_PRESETS } from '../../engine/core/catalogue'
 import type { CargoRow, PalletPreset, PalletRecord, PalletSpec, Project } from '../../engine/core/model'
 import type { PalletBuildResult } from '../../engine/solvers/palletBuild'
-import { worth_palletizing } from '../../engine/solvers/palletFit'
 import { GROSS_MASS, GROSS_MASS_UNKNOWN } from './palletTexts'
 
 /** The rows pallets can be built from: boxes that are no pallet themselves. */
 export function offered_rows(project: Project): CargoRow[] {
   return project.cargo.filter((r) => r.shape === 'box' && r.pallet === undefined)
-}
-
-/** The offered rows ticked when the planner opens: those worth palletizing on the spec, and not pinned. */
-export function preselected_rows(project: Project, spec: PalletSpec): string[] {
-  const pinned = new Set((project.fixedPlacements ?? []).map((p) => p.cargoId))
-  return offered_rows(project)
-    .filter((r) => !pinned.has(r.id) && worth_palletizing(r, spec))
-    .map((r) => r.id)
 }
 
 export function preset_spec(preset: Exclude<PalletPreset, 'custom'>): PalletSpec {
