@@ -88,61 +88,38 @@ describe('select_fleet', () => {
     const result = select_fleet(big, options({ presetIds: ['20dc', '40hc'] }), { ...hooks, ...budget })
     expect(result.limited).toBe(true)
     expect(solved).toHaveLength(2)
-    expect(result.candidates.map((c) => c.id).sort()).toEqual(['40hc-2', 'current'])
+    expect(result.candidates.map((c) => c.id).sort()).toEqual(['20dc-3', 'current'])
   })
 
   // The job needs two 40′ High Cubes or four 20′ containers (three leave six boxes over); its own body holds 20.
   it.each([
     {
-      name: 'fewest vehicles first: the 20′ fleets, which need three or more, wait for the two 40′ High Cubes',
+      name: 'in the order given, one vehicle more a turn, until each type takes everything',
       presetIds: ['20dc', '40hc'],
-      trials: ['custom-1', '40hc-2', '20dc-3', '20dc-4'],
-      best: '40hc-2',
+      trials: ['custom-1', '20dc-3', '40hc-2', '20dc-4'],
       untried: [],
     },
     {
-      name: 'types that cannot beat the best found, by more vehicles or a lower fill, cost none of the budget it needs',
-      presetIds: ['20dc', 'truck', '40hc'],
+      name: 'a budget cut before any fleet places everything names the next fleet of each open type, most promising first',
+      presetIds: ['20dc', '40hc'],
       maxAttempts: 2,
-      trials: ['custom-1', '40hc-2'],
-      best: '40hc-2',
-      untried: [],
-    },
-    {
-      name: 'a budget cut before any fleet places everything names the next fleet of each type, most promising first',
-      presetIds: ['20dc', '40hc'],
-      maxAttempts: 1,
-      trials: ['custom-1'],
-      best: undefined,
+      trials: ['custom-1', '20dc-3'],
       untried: [
         { presetId: '40hc', count: 2 },
-        { presetId: '20dc', count: 3 },
+        { presetId: '20dc', count: 4 },
       ],
     },
     {
-      name: 'cheapest first under cost: three and four 20′ at 100 before two 40′ High Cubes at 1,000',
-      presetIds: ['20dc', '40hc'],
-      objective: 'cost' as const,
-      rates: { '20dc': 100, '40hc': 1000 },
-      trials: ['custom-1', '20dc-3', '20dc-4', '40hc-2'],
-      best: '20dc-4',
-      untried: [],
-    },
-    {
-      name: 'under cost, a cut that leaves only dearer fleets untried names none',
-      presetIds: ['20dc', '40hc'],
-      objective: 'cost' as const,
-      rates: { '20dc': 100, '40hc': 1000 },
+      name: 'a cut that leaves open only fleets that cannot beat the best found names none',
+      presetIds: ['40hc', '20dc'],
       maxAttempts: 3,
-      trials: ['custom-1', '20dc-3', '20dc-4'],
-      best: '20dc-4',
+      trials: ['custom-1', '40hc-2', '20dc-3'],
       untried: [],
     },
-  ])('orders its trials: $name', ({ presetIds, objective = 'units' as FleetOptions['objective'], rates = {}, maxAttempts = 36, trials, best, untried }) => {
+  ])('tries its fleets $name', ({ presetIds, maxAttempts = 36, trials, untried }) => {
     const { solved, hooks } = counted()
-    const result = select_fleet(big, options({ presetIds, objective, rates }), { ...hooks, maxAttempts })
+    const result = select_fleet(big, options({ presetIds }), { ...hooks, maxAttempts })
     expect(solved.map((p) => `${p.equipment.preset}-${p.equipment.count}`)).toEqual(trials)
-    expect(result.candidates.find((c) => c.unplaced === 0)?.id).toBe(best)
     expect(result.limited).toBe(maxAttempts < 36)
     expect(result.untried).toEqual(untried)
   })

@@ -1,6 +1,6 @@
 // The fleet search: the project's own fleet and single-type fleets of the chosen catalogue bodies, each
-// tried at rising vehicle counts, the most promising fleet first, every trial packed by the real solver and
-// checked by the independent plan check. The project is never changed: every trial works on a copy.
+// tried at rising vehicle counts in turn, every trial packed by the real solver and checked by the
+// independent plan check. The project is never changed: every trial works on a copy.
 
 import { find_preset } from '../core/catalogue'
 import { plan_fingerprint } from '../core/fingerprint'
@@ -150,10 +150,8 @@ export function select_fleet(project: Project, input: FleetOptions, hooks: Fleet
   const current = evaluate(structuredClone(copy), 'current', 'current', true)
   if (current) kept.push(current)
 
-  // The next trial is the open type's next fleet that would rank first were it to place everything: under
-  // "fewer units" the fewest vehicles, then the lower cost and the fuller fleet; under "cost" the cheapest.
-  // A type added to the comparison so delays the answer only by fleets that could themselves beat it, and
-  // once a fleet places everything, the fleets that cannot beat it wait until every one that could was tried.
+  // What the next fleet of a type left open would rank as, were it to place everything: a search cut by its
+  // budget names those that could still have beaten the best fleet found.
   const hoped = (run: PresetRun): Ranked => {
     const fleet = fleetOf(run.body, run.next)
     const capacity = total_capacity(fleet)
@@ -169,20 +167,21 @@ export function select_fleet(project: Project, input: FleetOptions, hooks: Fleet
   const byHope = (a: PresetRun, b: PresetRun) => fleet_rank(hoped(a), hoped(b), options.objective)
   const complete = (c: FleetCandidate) => c.unplaced === 0 && c.vehicleCount <= options.maxVehicles
 
+  // Round robin over the open types in the user's order, each stepping up one vehicle a turn.
   let limited = false
-  for (;;) {
-    const open = runs.filter((r) => r.open).sort(byHope)
-    const run = open[0]
-    if (!run) break
-    if (attempts >= maxAttempts || now() - started >= maxTimeMs) {
-      limited = true
-      break
+  search: while (runs.some((r) => r.open)) {
+    for (const run of runs) {
+      if (!run.open) continue
+      if (attempts >= maxAttempts || now() - started >= maxTimeMs) {
+        limited = true
+        break search
+      }
+      const count = run.next++
+      const trial: Project = { ...structuredClone(copy), ...fleetOf(run.body, count) }
+      const candidate = evaluate(trial, `${run.id}-${count}`, run.id, false)
+      if (candidate && !candidate.current && (!run.kept || fleet_rank(candidate, run.kept, options.objective) < 0)) run.kept = candidate
+      if ((candidate && candidate.unplaced === 0) || run.next > options.maxVehicles) run.open = false
     }
-    const count = run.next++
-    const trial: Project = { ...structuredClone(copy), ...fleetOf(run.body, count) }
-    const candidate = evaluate(trial, `${run.id}-${count}`, run.id, false)
-    if (candidate && !candidate.current && (!run.kept || fleet_rank(candidate, run.kept, options.objective) < 0)) run.kept = candidate
-    if ((candidate && candidate.unplaced === 0) || run.next > options.maxVehicles) run.open = false
   }
   for (const run of runs) if (run.kept) kept.push(run.kept)
 
