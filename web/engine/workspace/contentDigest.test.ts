@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest'
 import { sha256Hex } from '../core'
 import { projectWithPlan, snapshotOf, workspaceOf } from '../../tests/workspace/fixtures'
 import { compact_json } from './compactJson'
-import { content_digest, content_text, current_saved_digest, durable_fingerprint, durable_text, same_durable } from './contentDigest'
+import { content_digest, content_text, durable_fingerprint, durable_text, same_durable } from './contentDigest'
 import { append_history } from './history'
 import { validate_snapshot, type WorkspaceSnapshot } from './snapshot'
 
@@ -14,51 +14,13 @@ function withHistory(name: string, base = projectWithPlan('p1')): WorkspaceSnaps
   return validate_snapshot(snapshotOf(workspace))
 }
 
-// The snapshot with its preferences patched.
-const withPreferences = (snapshot: WorkspaceSnapshot, patch: Partial<WorkspaceSnapshot['preferences']>): WorkspaceSnapshot => ({ ...snapshot, preferences: { ...snapshot.preferences, ...patch } })
-
-// The digest an earlier build recorded: the whole preferences, the language included.
-async function earlierDigest(snapshot: WorkspaceSnapshot): Promise<string> {
-  const { workspace, preferences, personalAI } = snapshot
-  return sha256Hex(compact_json({ workspace, preferences, personalAI }))
-}
-
 describe('content_digest', () => {
-  it('is the SHA-256 of the compact JSON of workspace, preferences without the language, and personal AI', async () => {
+  it('is the SHA-256 of the compact JSON of workspace, preferences and personal AI', async () => {
     const snapshot = withHistory('Cargo «Ё» 😀')
-    const { workspace, personalAI } = snapshot
-    const { language, ...preferences } = snapshot.preferences
-    expect(language).toBe('en')
+    const { workspace, preferences, personalAI } = snapshot
     const text = compact_json({ workspace, preferences, personalAI })
     expect(content_text(snapshot)).toBe(text)
     expect(await content_digest(snapshot)).toBe(await sha256Hex(text))
-  })
-
-  const base = withHistory('A')
-  it.each([
-    { change: 'another interface language', other: withPreferences(base, { language: 'de' }), same: true },
-    { change: 'another tab shown', other: withPreferences(base, { tab: 'checks' }), same: false },
-    { change: 'another project name', other: withHistory('B'), same: false },
-  ])('$change gives the same digest: $same, and is always committed', async ({ other, same }) => {
-    expect((await content_digest(other)) === (await content_digest(base))).toBe(same)
-    expect(same_durable(durable_fingerprint(base, { encrypted: false }, 'w.stowra', null), durable_fingerprint(other, { encrypted: false }, 'w.stowra', null))).toBe(false)
-  })
-})
-
-describe('current_saved_digest', () => {
-  const saved = withHistory('A')
-  it.each([
-    { why: 'an earlier digest of the content as it is becomes its digest now', content: saved, recorded: () => earlierDigest(saved), now: true },
-    { why: 'an earlier digest of other content stays', content: withHistory('B'), recorded: () => earlierDigest(saved), now: false },
-    { why: "today's digest stays", content: saved, recorded: () => content_digest(saved), now: true },
-  ])('$why', async ({ content, recorded, now }) => {
-    const digest = await recorded()
-    const current = await current_saved_digest(content, digest)
-    expect(current).toBe(now ? await content_digest(content) : digest)
-  })
-
-  it('keeps no digest as none', async () => {
-    expect(await current_saved_digest(saved, null)).toBeNull()
   })
 })
 
@@ -78,9 +40,9 @@ describe('same_durable', () => {
     expect(same_durable(a, b)).toBe(durable_text(a) === durable_text(b))
   })
 
-  it('is the compact JSON of identity, content, options, name, baseline and language', () => {
+  it('is the compact JSON of identity, content, options, name and baseline', () => {
     const text = durable_text(durable_fingerprint(one, { encrypted: true }, 'w.stowra', null))
-    expect(JSON.parse(text)).toEqual({ workspaceId: one.workspaceId, createdAt: one.createdAt, content: JSON.parse(content_text(one)), options: { encrypted: true, includeSecrets: false }, name: 'w.stowra', baseline: null, language: 'en' })
+    expect(JSON.parse(text)).toEqual({ workspaceId: one.workspaceId, createdAt: one.createdAt, content: JSON.parse(content_text(one)), options: { encrypted: true, includeSecrets: false }, name: 'w.stowra', baseline: null })
   })
 
   it('is false against no fingerprint', () => {

@@ -7,16 +7,10 @@ import { snapshot_text, type SnapshotText } from './snapshotText'
 import { scrub_validated_snapshot, type WorkspaceSnapshot } from './snapshot'
 import { sha256_sliced } from './slicedSha256'
 
-/**
- * The content hashed by `content_digest`: workspace, preferences and personal AI, without the key unless asked.
- * The interface language is left out: it is the device's choice, not the file's, so choosing another one alone
- * leaves the workspace as saved (the file still records it, and so does the recovery copy).
- */
+/** The content hashed by `content_digest`: workspace, preferences and personal AI, without the key unless asked. */
 export function content_of(snapshot: WorkspaceSnapshot, includeSecrets = false): SnapshotText {
   const source = includeSecrets ? snapshot : scrub_validated_snapshot(snapshot).snapshot
-  const { language, ...preferences } = source.preferences
-  void language
-  return snapshot_text({ workspace: source.workspace, preferences, personalAI: source.personalAI })
+  return snapshot_text({ workspace: source.workspace, preferences: source.preferences, personalAI: source.personalAI })
 }
 
 /** The text hashed by `content_digest`. */
@@ -30,18 +24,6 @@ export function content_text(snapshot: WorkspaceSnapshot, includeSecrets = false
  */
 export function content_digest(snapshot: WorkspaceSnapshot, includeSecrets = false, content = content_of(snapshot, includeSecrets)): Promise<string> {
   return sha256_sliced(content.utf8Chunks())
-}
-
-/**
- * The saved digest a recovery copy recorded, as this content's digest now: a copy written by an earlier build
- * recorded the digest of the whole preferences, the language included, and its content unchanged since the
- * save must not count as changed. Any other recorded digest is kept as it is.
- */
-export async function current_saved_digest(snapshot: WorkspaceSnapshot, recorded: string | null): Promise<string | null> {
-  if (recorded === null) return null
-  const { workspace, preferences, personalAI } = scrub_validated_snapshot(snapshot).snapshot
-  const earlier = await sha256_sliced(snapshot_text({ workspace, preferences, personalAI }).utf8Chunks())
-  return earlier === recorded ? content_digest(snapshot) : recorded
 }
 
 export interface DurableOptions {
@@ -65,8 +47,7 @@ export interface DurableFingerprint {
  */
 export function durable_fingerprint(snapshot: WorkspaceSnapshot, options: DurableOptions, name: string, baseline: string | null, content = content_of(snapshot)): DurableFingerprint {
   const head = compact_json({ workspaceId: snapshot.workspaceId, createdAt: snapshot.createdAt })
-  // The language is outside the content but inside the copy: choosing another one is still committed.
-  const tail = compact_json({ options: { encrypted: options.encrypted, includeSecrets: false }, name, baseline, language: snapshot.preferences.language })
+  const tail = compact_json({ options: { encrypted: options.encrypted, includeSecrets: false }, name, baseline })
   return { head: `${head.slice(0, -1)},"content":`, content, tail: `,${tail.slice(1)}` }
 }
 

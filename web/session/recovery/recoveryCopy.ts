@@ -2,7 +2,7 @@
 // restore a snapshot over it, start a fresh session in its place, lock the page again, and export the
 // original a damaged copy left behind. Every commit goes through the chain.
 import { msg } from '../../engine/i18n/messages'
-import { current_saved_digest, durable_fingerprint } from '../../engine/workspace/contentDigest'
+import { durable_fingerprint } from '../../engine/workspace/contentDigest'
 import { validate_snapshot, type WorkspaceSnapshot } from '../../engine/workspace/snapshot'
 import { DEFAULT_FILE_NAME, messageOf, newIdentity, type ControllerCell, type ControllerDeps } from './controllerState'
 import { WORKSPACE_CHANGED, type RecoveryChain } from './recoveryChain'
@@ -35,10 +35,9 @@ export function createRecoveryCopy(cell: ControllerCell, chain: RecoveryChain, d
         }
         const decoded = await codec.decode(record.envelope)
         const snapshot = decoded.snapshot
-        const savedDigest = await current_saved_digest(snapshot, record.savedDigest)
         await app.onRestore(snapshot, false, 'recovery')
         memory.identity = { workspaceId: snapshot.workspaceId, createdAt: snapshot.createdAt }
-        memory.savedDigest = savedDigest
+        memory.savedDigest = record.savedDigest
         memory.durable = durable_fingerprint(snapshot, { encrypted: false }, record.fileName, record.savedDigest)
         set({ fileName: record.fileName, bootstrap: 'existing', recoveryStatus: 'saved', committedGeneration: state().generation, setAside: found.setAside })
         cell.noteDigest(snapshot, state().generation)
@@ -88,15 +87,14 @@ export function createRecoveryCopy(cell: ControllerCell, chain: RecoveryChain, d
       return false
     }
     const snapshot = decoded.snapshot
-    const recorded = pending.recovery?.savedDigest ?? null
-    const baseline = await current_saved_digest(snapshot, recorded)
+    const baseline = pending.recovery?.savedDigest ?? null
     const previous = cell.snapshotOrNull()
     set({ restoring: true, error: null })
     try {
       await chain.quiesce()
       app.onValidateStorage()
       app.onProtectionChange(true)
-      memory.durable = durable_fingerprint(snapshot, { encrypted: true }, pending.name, recorded)
+      memory.durable = durable_fingerprint(snapshot, { encrypted: true }, pending.name, baseline)
       try {
         await app.onRestore(snapshot, true, 'recovery')
       } catch (error) {

@@ -15,7 +15,6 @@ import { filePanel, noCalculationWorker, testStore } from '../../tests/support/t
 import { create_calculation } from '../calculation'
 import { settle } from '../../tests/support/settle'
 import { EXPERIENCE_STORAGE_KEY } from './experience'
-import { preferencesFrom } from './projects'
 
 function makeStore(fake: FakeRecoveryStore, calculations: CalculationsFactory = noCalculationWorker): PlannerStore {
   return testStore(fake, { calculations })
@@ -196,30 +195,6 @@ describe('autosave', () => {
     expect(store.controller.shownStatus()).toBe('saved')
     store.setPreferences({ tab: tab === 'checks' ? 'cargo' : 'checks' })
     expect(store.controller.shownStatus()).toBe('saving')
-  })
-
-  it('keeps an opened file unchanged after a language change alone, and after the restart that follows', async () => {
-    const fake = new FakeRecoveryStore()
-    const store = makeStore(fake)
-    await store.start()
-    // A file as the page saves it: every preference written out.
-    const saved = sampleSnapshot()
-    saved.preferences = preferencesFrom(saved.preferences, 'en', 1)
-    const file = new File([await pageWorkspaceCodec.encode(saved)], 'w.stowra')
-    expect(await store.controller.receiveFile(file, null)).toMatchObject({ status: 'opened' })
-    await store.setLanguage('de')
-    await vi.advanceTimersByTimeAsync(500)
-    await settle(5)
-    await expect(decode_workspace_file(fake.copy!.envelope)).resolves.toMatchObject({ snapshot: { preferences: { language: 'de' } } })
-    expect(store.controller.clean()).toBe(true)
-    const restarted = makeStore(fake)
-    await restarted.start()
-    await settle(5)
-    expect(restarted.controller.clean()).toBe(true)
-    store.setPreferences({ tab: 'checks' })
-    await vi.advanceTimersByTimeAsync(500)
-    await settle(5)
-    expect(store.controller.clean()).toBe(false)
   })
 
   it('never sends the AI key, also while the workspace is password-protected', async () => {

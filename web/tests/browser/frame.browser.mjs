@@ -200,32 +200,4 @@ export default [
       await page.screenshot({ path: '/tmp/stowra-cargo-form-1280x820.png' })
     },
   },
-  {
-    name: 'a language change alone leaves the saved workspace as its file holds it: opening asks nothing',
-    host: healthyHost({
-      recovery_commit: commits,
-      file_open: cancelled,
-      file_save: { reply: { ok: true, value: { descriptor: { ref: 'f1', displayName: 'Languages.stowra', size: 1, digest: 'd1', modifiedAt: null, kind: 'stowra' }, delivery: 'durable', replaced: false } } },
-    }),
-    query: '?lang=en',
-    run: async ({ page, host }) => {
-      await page.setViewportSize({ width: 1280, height: 820 })
-      await page.getByRole('button', { name: 'Start a new project' }).click()
-      await page.getByRole('dialog').getByRole('button', { name: 'Cancel' }).click()
-      await actUntil(page, () => page.keyboard.press('Control+Shift+S'), page.getByLabel('File name'))
-      await page.getByLabel('File name').fill('Languages')
-      await page.getByRole('dialog').getByRole('button', { name: 'Save', exact: true }).click()
-      await page.getByText('Workspace saved to your file.').waitFor()
-      const committed = await host.callCount('recovery_commit')
-      await page.getByLabel('Interface language').selectOption('de')
-      await page.getByLabel('Sprache der Oberfläche').waitFor()
-      // The copy still records the language chosen.
-      await page.waitForFunction((n) => window.__STOWRA_HOST__.calls.filter((c) => c.command === 'recovery_commit').length > n, committed, { timeout: 30_000 })
-      await page.waitForTimeout(1_000)
-      await page.keyboard.press('Control+o')
-      await page.waitForFunction(() => window.__STOWRA_HOST__.calls.some((c) => c.command === 'file_open'), null, { timeout: 10_000 })
-      assert.equal(await page.locator('dialog[open]').count(), 0, 'opening asked about unsaved changes')
-      await page.screenshot({ path: '/tmp/stowra-language-no-change.png' })
-    },
-  },
 ]

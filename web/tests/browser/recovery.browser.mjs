@@ -1,10 +1,6 @@
 // The recovery copy's state as the page shows it at start, on a scripted host.
 import assert from 'node:assert/strict'
-import { readFileSync } from 'node:fs'
 import { healthyHost } from './host_tables.js'
-
-// A workspace file encrypted with the password "correct horse" (the page's own codec made it).
-const ENCRYPTED = readFileSync(new URL('./encrypted_workspace.txt', import.meta.url), 'utf8')
 
 const recoveryRead = (header) => ({ frame: { header: { record: null, previous: null, original: false, ...header }, payload: '' } })
 
@@ -36,29 +32,6 @@ export default [
       const commit = (await host.calls('recovery_commit'))[0]
       assert.equal(commit.frame.header.expectedRevision, null, 'an unreadable start lets the store move the damaged slots aside')
       assert.equal(await page.getByRole('heading', { name: 'The recovery copy could not be read' }).count(), 0)
-    },
-  },
-  {
-    name: 'an encrypted copy is unlocked with Enter in its password field, Unlock being the card’s main button',
-    timeout: 120_000,
-    host: healthyHost({
-      recovery_read: {
-        frame: { header: { status: 'ready', record: { revision: 2, fileName: 'Locked.stowra', savedDigest: null, savedAt: '2026-03-01T09:00:00.000Z' }, previous: null, original: false }, payload: ENCRYPTED },
-      },
-      recovery_commit: Array.from({ length: 10 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 3 } } })),
-    }),
-    query: '?lang=en',
-    run: async ({ page }) => {
-      await page.setViewportSize({ width: 1280, height: 820 })
-      const card = page.locator('.recovery-notice').filter({ has: page.getByRole('heading', { name: 'The recovery copy is encrypted' }) })
-      await card.waitFor()
-      assert.deepEqual(await card.locator('button.button--primary').allTextContents(), ['Unlock'])
-      assert.deepEqual(await card.locator('.recovery-actions button').allTextContents(), ['Save the original copy', 'Enter password', 'Open another file', 'Start a new session…'])
-      await page.screenshot({ path: '/tmp/stowra-recovery-encrypted.png' })
-      await card.getByLabel('Workspace password').fill('correct horse')
-      await card.getByLabel('Workspace password').press('Enter')
-      await page.getByText('Workspace restored from the recovery copy.').waitFor({ timeout: 60_000 })
-      assert.equal(await card.count(), 0)
     },
   },
 ]

@@ -82,7 +82,7 @@ export function RecoveryNoticeView({ notice, reload }: { notice: RecoveryNotice;
         <form className="recovery-unlock" onSubmit={unlock}>
           <label htmlFor={passwordId}>{t(PASSWORD_LABEL)}</label>
           <input id={passwordId} ref={passwordRef} type="password" autoComplete="current-password" value={password} onChange={(e) => setPassword(e.target.value)} />
-          <Button type="submit" variant="primary">
+          <Button type="submit">
             {t(UNLOCK)}
           </Button>
         </form>
@@ -111,8 +111,8 @@ export function RecoveryNoticeView({ notice, reload }: { notice: RecoveryNotice;
       ) : (
         notice.actions.length > 0 && (
           <div className="recovery-actions">
-            {notice.actions.map((action) => (
-              <Button key={action} variant={action === notice.primary ? 'primary' : 'default'} onClick={() => act(action)}>
+            {notice.actions.map((action, index) => (
+              <Button key={action} variant={index === 0 ? 'primary' : 'default'} onClick={() => act(action)}>
                 {t(ACTION_LABELS[action])}
               </Button>
             ))}

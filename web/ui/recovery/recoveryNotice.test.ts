@@ -24,18 +24,6 @@ describe('recovery_notice', () => {
     expect(unlock_notice(true).actions).toEqual(['exportOriginal', 'unlock', 'openOther', 'startNew'])
   })
 
-  it.each([
-    { notice: recovery_notice('corrupt', true), primary: 'exportOriginal' },
-    { notice: recovery_notice('corrupt', false), primary: 'openOther' },
-    { notice: recovery_notice('held', false), primary: 'retry' },
-    { notice: recovery_notice('ready', false), primary: null },
-    // The password field's Unlock is the encrypted card's main action, whatever the row lists first.
-    { notice: recovery_notice('locked', false), primary: null },
-    { notice: unlock_notice(true), primary: null },
-  ])('draws $primary as the primary action of $notice.state', ({ notice, primary }) => {
-    expect(notice.primary).toBe(primary)
-  })
-
   it('shows the error as a banner only while no notice is shown', () => {
     const base = { recoveryState: 'ready', recoveryBlocked: false, pending: null, hasOriginal: false, setAside: false, recoveryError: 'x' } as const
     expect(place_recovery_notice(base)).toEqual({ notice: null, banner: 'x' })

@@ -13,8 +13,6 @@ export interface RecoveryNotice {
   title: string
   detail: string
   actions: NoticeAction[]
-  /** The action drawn as the primary button: the first, except on the encrypted card, whose Unlock is. */
-  primary: NoticeAction | null
   blocksEditing: boolean
   /** Announced as an alert rather than a status. */
   alert: boolean
@@ -95,9 +93,7 @@ const ALERT_STATES = new Set<NoticeState>(['corrupt', 'unavailable', 'conflict',
 
 export function recovery_notice(state: NoticeState, hasOriginal: boolean): RecoveryNotice {
   const row = ROWS[state]
-  const actions = row.actions(hasOriginal)
-  const primary = state === 'locked' ? null : (actions[0] ?? null)
-  return { state, tone: row.tone, title: row.title, detail: row.detail, actions, primary, blocksEditing: row.blocksEditing, alert: ALERT_STATES.has(state) }
+  return { state, tone: row.tone, title: row.title, detail: row.detail, actions: row.actions(hasOriginal), blocksEditing: row.blocksEditing, alert: ALERT_STATES.has(state) }
 }
 
 /** The notice of a pending encrypted copy, as the unlock dialog shows it. */
