@@ -7,7 +7,6 @@ import { errorMessage } from '../host/services/errorMessage'
 import { PlannerRoot } from '../frame/PlannerRoot'
 import { DesktopUiMount } from '../frame/DesktopUiMount'
 import { useDesktopUi } from '../ui/kit/desktopUi'
-import { useWorkspaceFileActions } from '../ui/files/WorkspaceFiles'
 import { PlannerProvider, usePlanner, usePlannerStore } from '../ui/kit/usePlanner'
 import { AppPanel } from '../ui/navigation/AppPanel'
 import type { PlannerStore } from '../session/store/store'
@@ -28,7 +27,6 @@ const FILE_NOT_OPENED = msg('Файл «{p0}» не открыт. {p1}')
 
 
 function DesktopWiring({ shell, store }: { shell: DesktopShell; store: PlannerStore }) {
-  const files = useWorkspaceFileActions()
   const closeDeps: HostCloseDeps = {
     updateApplying: () => store.getState().updateApplying,
     setUpdateApplying: store.setUpdateApplying,
@@ -36,7 +34,7 @@ function DesktopWiring({ shell, store }: { shell: DesktopShell; store: PlannerSt
     aiReplyPending: () => store.assistant.reply_pending(),
     controllerBusy: () => store.controller.getState().busy,
     controllerCanEdit: () => store.controller.canEdit(),
-    confirmLeave: (reason) => files.confirmLeave(reason),
+    confirmLeave: (reason) => store.leave.confirm_leave(reason),
     stopCalculations: () => store.calculations.stop_runs(),
     notify: (text) => store.notify(text),
   }
@@ -57,8 +55,8 @@ function DesktopWiring({ shell, store }: { shell: DesktopShell; store: PlannerSt
       decideClose={(request) => decideHostClose(request, closeDeps)}
       onCloseFailed={(request) => hostCloseFailed(request, closeDeps)}
       openDescriptor={(descriptor) => {
-        void files.guard('file-association', descriptor.displayName).then((decision) => {
-          if (decision === 'proceed') void files.openDescriptor(descriptor)
+        void store.leave.confirm_leave('file-association', descriptor.displayName).then((answer) => {
+          if (answer.decision === 'proceed') void store.controller.openDescriptor(descriptor)
         })
       }}
       onFileRefused={(file) => store.notify(FILE_NOT_OPENED, { p0: file.name, p1: t(errorMessage(file.code, file)) })}

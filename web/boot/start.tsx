@@ -64,7 +64,6 @@ function plannerStore(ports: NativePorts, codec: WorkspaceCodec, cloud: { port: 
     },
     translate: (text) => t(text),
     storage: localStorageOrNull(),
-    confirm: (text) => window.confirm(t(text)),
     reload,
     calculations: (host) => create_calculation(host),
     usageEvent: (name) => void emit_usage_event(window as MeasurementHost, name),

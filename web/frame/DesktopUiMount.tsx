@@ -4,19 +4,17 @@
 import { useCallback, type ReactNode } from 'react'
 import type { DesktopShell } from '../host/services/desktopShell'
 import { run_command } from '../session/commands/commandTable'
-import { useWorkspaceFileActions } from '../ui/files/WorkspaceFiles'
 import { DesktopUiProvider } from '../ui/kit/desktopUi'
 import { usePlannerStore } from '../ui/kit/usePlanner'
 
 export function DesktopUiMount({ shell, children }: { shell: DesktopShell; children: ReactNode }) {
   const store = usePlannerStore()
-  const files = useWorkspaceFileActions()
   const requestSignOut = useCallback(() => run_command(store, 'signOut'), [store])
   const confirmLeave = useCallback(async () => {
     if (store.getState().updateApplying) return false
-    const answer = await files.confirmLeave('open')
+    const answer = await store.leave.confirm_leave('open')
     return answer.decision === 'proceed' && !store.getState().updateApplying
-  }, [store, files])
+  }, [store])
   return (
     <DesktopUiProvider shell={shell} requestSignOut={requestSignOut} {...(shell.capabilities.hostClose ? { confirmLeave } : {})}>
       {children}

@@ -7,7 +7,7 @@ import { ProjectUnitSystem } from '../ui/kit/measurements'
 import { usePlanner } from '../ui/kit/usePlanner'
 import { DIALOG_TABLE, type HostedDialogProps } from './dialogTable'
 
-const LAYERS = ['page', 'fleet', 'workspace-file'] as const
+const LAYERS = ['page', 'fleet', 'workspace-file', 'unsaved-changes'] as const
 
 function HostedDialog({ dialog, marks }: { dialog: PlannerDialog; marks: HostedDialogProps }) {
   const entry = DIALOG_TABLE[dialog.kind]

@@ -9,6 +9,7 @@ import type { CargoDialogMarks } from '../ui/cargo/useCargoCommands'
 import { CloudAccountConnector } from '../ui/cloud/account/CloudAccountConnector'
 import { SharePlanConnector } from '../ui/cloud/CloudConnector'
 import { CompanyProfileConnector } from '../ui/company/CompanyProfileConnector'
+import { UnsavedChangesConnector } from '../ui/files/UnsavedChangesConnector'
 import { WorkspaceFilePanels } from '../ui/files/WorkspaceFilePanels'
 import { AssistantConnector } from '../ui/ai/assistant/AssistantConnector'
 import { DocumentImportConnector } from '../ui/ai/documentImport/DocumentImportConnector'
@@ -51,4 +52,5 @@ export const DIALOG_TABLE: { readonly [K in DialogKind]: DialogEntry } = {
   'share-plan': { connector: SharePlanConnector },
   'personal-ai': { connector: AssistantConnector },
   'workspace-file': { connector: WorkspaceFilePanels },
+  'unsaved-changes': { connector: UnsavedChangesConnector },
 }

@@ -6,7 +6,6 @@ import { translate_current } from '../../engine/i18n'
 import type { PlannerStore } from '../../session/store/store'
 import { add_new_project, start_new_project } from '../../session/commands/newProject'
 import { usePlannerStore } from '../../ui/kit/usePlanner'
-import { useWorkspaceFileActions } from '../../ui/files/WorkspaceFiles'
 
 export interface ProjectActionHooks {
   /** The first-run tracker: started for a project, stopped, told of a first cargo row. */
@@ -50,6 +49,5 @@ export type ProjectActions = ReturnType<typeof project_actions>
 
 export function useProjectActions(hooks?: Omit<ProjectActionHooks, 'openWorkspace'>): ProjectActions {
   const store = usePlannerStore()
-  const files = useWorkspaceFileActions()
-  return useMemo(() => project_actions(store, { ...hooks, openWorkspace: () => void files.open() }), [store, hooks, files])
+  return useMemo(() => project_actions(store, { ...hooks, openWorkspace: () => void store.open_workspace() }), [store, hooks])
 }

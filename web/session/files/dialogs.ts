@@ -1,5 +1,8 @@
-// The workspace file room's dialog kind: the workspace controller's file panels (the file and its
-// actions, the save question with its name and password, the password of an encrypted file to open).
+// The workspace file room's dialog kinds: the workspace controller's file panels (the file and its
+// actions, the save question with its name and password, the password of an encrypted file to open), and
+// the question before unsaved work is given up, which holds its own state while it is open.
+import type { GuardState } from './unsavedChanges'
+
 export type WorkspaceFilePanel = 'manage' | 'save' | 'unlock'
 
 /**
@@ -8,3 +11,7 @@ export type WorkspaceFilePanel = 'manage' | 'save' | 'unlock'
  * choices; the panel the user asks for is.
  */
 export type WorkspaceFileDialog = { kind: 'workspace-file'; panel: WorkspaceFilePanel; asked?: true }
+
+export type UnsavedChangesQuestion = Exclude<GuardState, { phase: 'idle' }>
+
+export type UnsavedChangesDialog = { kind: 'unsaved-changes'; question: UnsavedChangesQuestion }

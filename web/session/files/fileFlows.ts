@@ -103,7 +103,6 @@ export interface FlowCore {
   /** The workspace was saved to a file or opened from one, also in an earlier run whose handle is gone. */
   hasFile(): boolean
   password(): string | null
-  guard(): boolean
   notice(text: string): void
 }
 
@@ -192,8 +191,9 @@ export function createFileFlows(core: FlowCore, port: () => WorkspaceFilePort | 
     return receiveFile(opened.file, opened.binding)
   }
 
-  async function open(confirmed = false): Promise<FlowOutcome> {
-    if (core.state().busy || (!confirmed && !core.guard())) return { status: 'cancelled' }
+  /** Picks a file to open; the caller has asked about unsaved changes. */
+  async function open(): Promise<FlowOutcome> {
+    if (core.state().busy) return { status: 'cancelled' }
     const files = port()
     if (!files) {
       fallbackPicker?.()

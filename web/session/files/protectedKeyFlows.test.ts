@@ -72,7 +72,7 @@ async function openKeyed(commands: Record<string, ScriptedAnswer | ScriptedAnswe
   const snapshot = sampleSnapshot()
   const text = await keyedFile(snapshot)
   const env = await storeWith({ secret_stage: stageReply(snapshot), ...commands }, choice, text)
-  expect(await env.store.controller.open(true)).toEqual({ status: 'locked' })
+  expect(await env.store.controller.open()).toEqual({ status: 'locked' })
   const unlocked = await env.store.controller.unlock(PASSWORD)
   await idle(env.store)
   return { ...env, snapshot, unlocked }
@@ -124,7 +124,7 @@ describe('opening a protected file that carries the key', () => {
     const snapshot = sampleSnapshot()
     const text = await keyedFile(snapshot)
     const env = await storeWith({ secret_stage: stageReply(withKey(snapshot, KEY)), secret_abort: { reply: { ok: true, value: null } } }, 'vault', text)
-    await env.store.controller.open(true)
+    await env.store.controller.open()
     expect(await env.store.controller.unlock(PASSWORD)).toBe(false)
     expect(env.commands()).toEqual(['secret_stage'])
     expect(env.asked).toEqual([])
@@ -139,7 +139,7 @@ describe('opening a protected file that carries the key', () => {
     expect(pageWorkspaceCodec.probe(text)).toEqual({ encrypted: true, includesSecrets: true })
     await expect(pageWorkspaceCodec.decode(text, PASSWORD)).rejects.toThrow()
     const env = await storeWith({ secret_stage: refused('file_corrupt') }, 'vault', text)
-    expect(await env.store.controller.open(true)).toEqual({ status: 'locked' })
+    expect(await env.store.controller.open()).toEqual({ status: 'locked' })
     expect(await env.store.controller.unlock(PASSWORD)).toBe(false)
     expect(env.asked).toEqual([])
     expect(env.host.calls).toEqual([{ command: 'secret_stage', args: { input: { envelope: text, password: PASSWORD, rememberKey: 'discard' } } }])
@@ -151,7 +151,7 @@ describe('opening a protected file that carries the key', () => {
     const snapshot = sampleSnapshot()
     const text = await keyedFile(snapshot)
     const env = await storeWith({ secret_stage: stageReply(snapshot), secret_abort: { reply: { ok: true, value: null } } }, 'vault', text)
-    await env.store.controller.open(true)
+    await env.store.controller.open()
     env.recovery.readStatus = 'locked'
     env.recovery.copy = null
     // A recovery store that refuses the commit stops the restore before the key step.

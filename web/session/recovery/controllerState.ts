@@ -17,7 +17,6 @@ import type { Timers } from '../shared/timers'
 import type { HostRecoveryRecord } from './recoveryProtocol'
 
 export const DEFAULT_FILE_NAME = 'workspace.stowra'
-export const LEAVE_QUESTION = msg('Часть изменений не сохранена в файл. Продолжить? Локальная копия восстановления не заменяет файл.')
 
 export type Bootstrap = 'pending' | 'absent' | 'existing' | 'unlock' | 'error'
 /** "locked": an encrypted copy waits for its password; "held": another process holds the store. */
@@ -77,7 +76,6 @@ export interface ControllerApp {
   onNotice(text: string): void
   /** The user's language for a notice put together from translated parts. */
   translate?(text: string): string
-  confirm(text: string): boolean
   reload(): void
   /** Shows a workspace file panel in the page's dialog register, or closes it (null). */
   showPanel(panel: WorkspaceFilePanel | null): void
@@ -237,15 +235,8 @@ export function createControllerState(deps: ControllerDeps) {
 }
 
 /** The questions before leaving the page or the workspace, and the status the recovery badge shows. */
-export function createLeaveGuards(cell: ControllerCell, app: Pick<ControllerApp, 'confirm'>) {
+export function createLeaveGuards(cell: ControllerCell) {
   const { memory, ready, digestCurrent, commitCurrent } = cell
-
-  function guard(): boolean {
-    const s = cell.state()
-    if (s.recoveryBlocked || s.bootstrap === 'absent') return true
-    if (s.dirty || s.recoveryStatus === 'saving' || !digestCurrent(s) || !commitCurrent(s)) return app.confirm(LEAVE_QUESTION)
-    return true
-  }
 
   function blocksUnload(): boolean {
     const s = cell.state()
@@ -267,5 +258,5 @@ export function createLeaveGuards(cell: ControllerCell, app: Pick<ControllerApp,
     return s.recoveryStatus
   }
 
-  return { guard, blocksUnload, clean, shownStatus }
+  return { blocksUnload, clean, shownStatus }
 }

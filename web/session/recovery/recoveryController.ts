@@ -14,7 +14,6 @@ import { createWorkspaceFileFlows } from './workspaceFileFlows'
 
 export {
   DEFAULT_FILE_NAME,
-  LEAVE_QUESTION,
   type Bootstrap,
   type ControllerApp,
   type ControllerDeps,
@@ -25,7 +24,7 @@ export {
   type RecoveryStatus,
 } from './controllerState'
 export { AUTOSAVE_DELAY_MS, refused_while_saving, WAIT_FOR_SAVING, WORKSPACE_CHANGED } from './recoveryChain'
-export { CHANGED_WHILE_LOCKING, ORIGINAL_EXPORT_NAME, RESTORED_FROM_RECOVERY, START_FRESH_QUESTION, type ExportOutcome } from './recoveryCopy'
+export { CHANGED_WHILE_LOCKING, ORIGINAL_EXPORT_NAME, RESTORED_FROM_RECOVERY, type ExportOutcome } from './recoveryCopy'
 
 export type WorkspaceController = ReturnType<typeof createWorkspaceController>
 
@@ -33,8 +32,8 @@ export function createWorkspaceController(deps: ControllerDeps) {
   const cell = createControllerState(deps)
   const chain = createRecoveryChain(cell, deps)
   const copy = createRecoveryCopy(cell, chain, deps)
-  const guards = createLeaveGuards(cell, deps.app)
-  const flows = createWorkspaceFileFlows({ cell, chain, deps, unlockRecovery: copy.unlock, guard: guards.guard })
+  const guards = createLeaveGuards(cell)
+  const flows = createWorkspaceFileFlows({ cell, chain, deps, unlockRecovery: copy.unlock })
   const { memory, set } = cell
 
   return {
@@ -70,7 +69,6 @@ export function createWorkspaceController(deps: ControllerDeps) {
     exportBlob: (blob: Blob, name: string): Promise<ExportResult> =>
       deps.filePort ? deps.filePort.exportBlob(blob, name) : Promise.resolve({ status: 'error', error: { code: 'unsupported' } }),
     fileBinding: () => memory.fileBinding,
-    guard: guards.guard,
     blocksUnload: guards.blocksUnload,
     clean: guards.clean,
     /** The snapshot of the current workspace as a save would write it. */

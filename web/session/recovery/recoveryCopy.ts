@@ -11,9 +11,6 @@ import { load_host_recovery, RECOVERY_SAVE_FAILED, RECOVERY_UNREADABLE, Workspac
 export const ORIGINAL_EXPORT_NAME = 'Stowra-recovery-original'
 export const CHANGED_WHILE_LOCKING = msg('Рабочее пространство изменилось во время блокировки. Дождитесь окончания запросов и заблокируйте снова.')
 export const RESTORED_FROM_RECOVERY = msg('Рабочее пространство восстановлено из копии восстановления.')
-export const START_FRESH_QUESTION = msg(
-  'Начать новый локальный сеанс? Прежняя копия восстановления будет заменена. Скачанные файлы останутся на компьютере.',
-)
 
 export type ExportOutcome = { status: 'saved'; name: string } | { status: 'cancelled' } | { status: 'error'; code: string }
 
@@ -120,9 +117,9 @@ export function createRecoveryCopy(cell: ControllerCell, chain: RecoveryChain, d
     }
   }
 
-  async function startFresh(confirmed = false): Promise<boolean> {
+  /** Replaces the recovery copy with a new session; the user has agreed to it. */
+  async function startFresh(): Promise<boolean> {
     if (!state().pending && !state().recoveryBlocked) return false
-    if (!confirmed && !app.confirm(START_FRESH_QUESTION)) return false
     set({ busy: true })
     try {
       await chain.quiesce()

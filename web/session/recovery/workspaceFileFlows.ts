@@ -13,10 +13,9 @@ export interface WorkspaceFileFlowsParts {
   chain: RecoveryChain
   deps: ControllerDeps
   unlockRecovery(password: string): Promise<boolean>
-  guard(): boolean
 }
 
-export function createWorkspaceFileFlows({ cell, chain, deps, unlockRecovery, guard }: WorkspaceFileFlowsParts) {
+export function createWorkspaceFileFlows({ cell, chain, deps, unlockRecovery }: WorkspaceFileFlowsParts) {
   const { codec, app } = deps
   const { memory, set } = cell
   const state = () => cell.state()
@@ -121,7 +120,6 @@ export function createWorkspaceFileFlows({ cell, chain, deps, unlockRecovery, gu
     binding: () => memory.fileBinding,
     hasFile: () => memory.savedDigest !== null,
     password: () => memory.password,
-    guard,
     notice: (text) => app.onNotice(text),
   }
   return createFileFlows(core, () => deps.filePort)

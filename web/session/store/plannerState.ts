@@ -91,7 +91,6 @@ export interface PlannerDeps {
   translate: Translate
   /** The experience mirror; null where local storage is unavailable. */
   storage: { getItem(key: string): string | null; setItem(key: string, value: string): void } | null
-  confirm(text: string): boolean
   reload(): void
   calculations: CalculationsFactory
   /** The workers of the pallet calculation and the fleet search, and the table reader; the page's own by default. */

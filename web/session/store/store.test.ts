@@ -242,7 +242,7 @@ describe('a lost commit reply', () => {
     expect(recovery).toMatchObject({ unconfirmed: true, recoveryBlocked: true, recoveryState: 'unavailable', bootstrap: 'error' })
     expect(filePanel(store)).toBe('manage')
     const commits = fake.commits.length
-    await store.controller.startFresh(true)
+    await store.controller.startFresh()
     expect(fake.commits.length).toBe(commits)
   })
 })

@@ -31,7 +31,9 @@ import { createViewIntents, INITIAL_VIEW, type ViewState } from './view'
 import { createDialogRuns, IDLE_DIALOG_RUNS } from './dialogRuns'
 import { open_dialog_of } from './dialogs'
 import { createCloudSlice, INITIAL_CLOUD_STATE } from '../cloud/cloudSlice'
-import { pageAction } from './pageAction'
+import { createLeaveQuestion } from '../files/leaveQuestion'
+import type { FlowOutcome } from '../files/fileFlows'
+import { IDLE as NO_QUESTION } from '../files/unsavedChanges'
 import { NO_SHELL_ACTIONS } from './shellActions'
 import { createExports, IDLE_EXPORTS } from '../exports/exportsSlice'
 
@@ -107,7 +109,6 @@ export function createPlannerStore(deps: PlannerDeps) {
       onProtectionChange: (encrypted) => update({ encrypted, storageError: null }),
       onNotice: (text) => notices.notify(text),
       translate: deps.translate,
-      confirm: deps.confirm,
       reload: deps.reload,
       // The view intents are made further down; the controller shows no panel before the page starts it.
       showPanel: (panel) => (panel === null ? view.close_dialog_of('workspace-file') : view.open_dialog({ kind: 'workspace-file', panel })),
@@ -252,9 +253,20 @@ export function createPlannerStore(deps: PlannerDeps) {
     setPreferences({ language })
   }
 
-  // The guarded open (it asks about unsaved changes first) belongs to the workspace files: it registers
-  // while it is shown, and the menu's "Open…" asks for it here.
-  const workspaceOpen = pageAction()
+  // The one question before unsaved work is given up: a close, a restart for an update, another file.
+  const leave = createLeaveQuestion({
+    dirty: () => !controller.clean(),
+    save: () => controller.saveForLeave(),
+    question: () => open_dialog_of(state().view, 'unsaved-changes')?.question ?? NO_QUESTION,
+    show: (question) => (question.phase === 'idle' ? view.close_dialog_of('unsaved-changes') : view.open_dialog({ kind: 'unsaved-changes', question })),
+  })
+
+  /** Picks a workspace file through the host's dialog, once the unsaved changes are saved or given up. */
+  async function open_workspace(): Promise<FlowOutcome> {
+    if (controller.getState().busy) return { status: 'cancelled' }
+    if ((await leave.confirm_leave('open')).decision !== 'proceed') return { status: 'cancelled' }
+    return controller.open()
+  }
   const exports = createExports({
     core: {
       ...slice('exports'),
@@ -310,10 +322,9 @@ export function createPlannerStore(deps: PlannerDeps) {
     experience: (): Experience => state().experience.experience,
     /** Exports the loading instructions, from whichever page is shown. */
     export_instructions: exports.export_instructions,
-    /** Registers the workspace files' open, which asks about unsaved changes first. */
-    provide_workspace_open: workspaceOpen.provide,
-    /** Opens a workspace file through the workspace files' open. */
-    open_workspace: workspaceOpen.run,
+    /** The unsaved-changes question: asked through `confirm_leave`, answered by its dialog. */
+    leave,
+    open_workspace,
     /** Opens a link outside the program, saves a bundled manual. */
     shell_actions: deps.shellActions ?? NO_SHELL_ACTIONS,
     /** Reads the recovery copy and restores it; the page calls this once. */

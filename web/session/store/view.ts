@@ -43,10 +43,11 @@ export const INITIAL_VIEW: ViewState = Object.freeze({
 
 /**
  * A fresh view for another project or workspace; the transport-opened set lasts the whole session. The
- * workspace file panel stays: it is the controller's, which closes it itself once a file is opened.
+ * workspace file panel stays: it is the controller's, which closes it itself once a file is opened. So
+ * does the unsaved-changes question, whose caller waits for its answer.
  */
 export function fresh_view(view: ViewState): ViewState {
-  const { dialog, dialogsBeneath } = without_dialogs(view, (open) => open.kind !== 'workspace-file')
+  const { dialog, dialogsBeneath } = without_dialogs(view, (open) => open.kind !== 'workspace-file' && open.kind !== 'unsaved-changes')
   return { ...INITIAL_VIEW, transportOpened: view.transportOpened, dialog, dialogsBeneath }
 }
 

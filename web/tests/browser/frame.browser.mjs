@@ -94,6 +94,26 @@ export default [
     },
   },
   {
+    name: 'a window close with unsaved work is asked in the dialog host and answered there',
+    timeout: 180_000,
+    host: healthyHost({ recovery_commit: commits, host_respond_close: { reply: { ok: true, value: null } } }),
+    query: '?lang=en',
+    run: async ({ page, host }) => {
+      await page.setViewportSize({ width: 1280, height: 820 })
+      await demo(page)
+      const question = page.getByRole('alertdialog', { name: 'Close Stowra?' })
+      await host.emit('desktop:close-requested', { requestId: 'c'.repeat(32), reason: 'window' })
+      await question.getByRole('button', { name: 'Stay in the app' }).click()
+      await question.waitFor({ state: 'detached' })
+      await host.emit('desktop:close-requested', { requestId: 'd'.repeat(32), reason: 'window' })
+      await page.screenshot({ path: '/tmp/stowra-close-question-1280x820.png' })
+      await question.getByRole('button', { name: 'Close without saving' }).click()
+      await question.waitFor({ state: 'detached' })
+      const answers = (await host.calls('host_respond_close')).map((c) => c.args.input.decision)
+      assert.deepEqual(answers, ['cancel', 'discard'])
+    },
+  },
+  {
     name: 'a refused answer to an update close says the update failed and the planner works on',
     timeout: 180_000,
     host: healthyHost({ recovery_commit: commits, host_respond_close: { reply: { ok: false, error: { code: 'invalid_request' } } } }),

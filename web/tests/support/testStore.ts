@@ -1,6 +1,6 @@
 // The planner store as tests, benchmarks and browser fixtures build it: the page's own codec and
-// runs over the recovery port they pass, English texts left as their keys, no storage mirror, every
-// confirmation answered yes, and a calculation worker that refuses to start unless `deps` gives one.
+// runs over the recovery port they pass, English texts left as their keys, no storage mirror,
+// and a calculation worker that refuses to start unless `deps` gives one.
 // Timers and the clock are read when called, so a test's fake timers drive the store. The store can
 // also be started and seeded with a first project (and plans) as a first run makes it.
 import type { Plan, Project } from '../../engine/core/model'
@@ -36,7 +36,6 @@ export function testStore(port: RecoveryPort, deps: Partial<PlannerDeps> = {}): 
     language: { current: () => 'en', load: async () => {}, set: async () => {} },
     translate: (text) => text,
     storage: null,
-    confirm: () => true,
     reload: () => {},
     calculations: noCalculationWorker,
     ...deps,

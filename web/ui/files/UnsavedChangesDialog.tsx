@@ -6,7 +6,8 @@ import { displayFileName } from '../../host/services/displayFileName'
 import { errorMessage } from '../../host/services/errorMessage'
 import { t } from '../../engine/i18n'
 import { msg } from '../../engine/i18n/messages'
-import { isOpenLikeReason, type GuardState, type LeaveReason } from '../../session/files/unsavedChanges'
+import { isOpenLikeReason, type LeaveReason } from '../../session/files/unsavedChanges'
+import type { UnsavedChangesQuestion } from '../../session/files/dialogs'
 import './files.css'
 import { Button } from '../kit/Button'
 import { Notice } from '../kit/Notice'
@@ -49,7 +50,7 @@ const REASON_TEXTS: Readonly<Record<LeaveReason, ReasonTexts>> = {
 }
 
 export interface UnsavedChangesDialogProps {
-  state: GuardState
+  state: UnsavedChangesQuestion
   fileName: string | null
   onSave: () => void
   onDiscard: () => void
@@ -63,7 +64,6 @@ export function UnsavedChangesDialog({ state, fileName, onSave, onDiscard, onCan
   useEffect(() => {
     if (state.phase === 'asking') saveRef.current?.focus()
   }, [state])
-  if (state.phase === 'idle') return null
   const texts = REASON_TEXTS[state.reason]
   const shownFile = displayFileName(fileName) ?? t('Без названия')
   const target = isOpenLikeReason(state.reason) && state.target ? displayFileName(state.target) : undefined

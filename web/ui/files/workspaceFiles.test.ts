@@ -80,7 +80,7 @@ async function openedStore(password?: string) {
   const store = makeStore(recovery, disk)
   await store.start()
   disk.picks.push(ref)
-  const opened = await store.controller.open(true)
+  const opened = await store.controller.open()
   return { store, recovery, disk, ref, opened }
 }
 
@@ -151,7 +151,7 @@ describe('workspace open and save flows', () => {
     const store = makeStore(recovery, disk)
     await store.start()
     disk.picks.push(disk.put('old.json', await encode_workspace_file(sampleSnapshot())))
-    expect(await store.controller.open(true)).toEqual({ status: 'opened' })
+    expect(await store.controller.open()).toEqual({ status: 'opened' })
     store.controller.requestSave(false)
     expect(store.getState().recovery).toMatchObject({ fileName: 'old.stowra' })
     expect(filePanel(store)).toBe('save')
@@ -172,7 +172,7 @@ describe('workspace open and save flows', () => {
     const other = makeStore(new FakeRecoveryStore(), disk)
     await other.start()
     disk.picks.push([...disk.files.entries()].find(([, f]) => f.name === 'secret.stowra')![0])
-    expect(await other.controller.open(true)).toEqual({ status: 'locked' })
+    expect(await other.controller.open()).toEqual({ status: 'locked' })
     expect(filePanel(other)).toBe('unlock')
     expect(await other.controller.unlock('wrong password')).toBe(false)
     expect(await other.controller.unlock('correct horse')).toBe(true)
@@ -189,7 +189,7 @@ describe('workspace open and save flows', () => {
     const store = makeStore(recovery, disk)
     await store.start()
     disk.picks.push(disk.put('a.json', await encode_workspace_file(sampleSnapshot())))
-    await store.controller.open(true)
+    await store.controller.open()
     disk.saveNames.push(dialog)
     const leaving = store.controller.saveForLeave()
     expect(filePanel(store)).toBeNull()

@@ -56,7 +56,7 @@ export function RecoveryNoticeView({ notice, reload }: { notice: RecoveryNotice;
         return
       case 'openOther':
         // The guarded open: it asks about unsaved changes, then the chooser picks the file.
-        store.open_workspace()
+        void store.open_workspace()
         return
       case 'startNew':
         setConfirming(true)
@@ -101,7 +101,7 @@ export function RecoveryNoticeView({ notice, reload }: { notice: RecoveryNotice;
               variant="danger"
               onClick={() => {
                 setConfirming(false)
-                void controller.startFresh(true)
+                void controller.startFresh()
               }}
             >
               {t(START_NEW_CONFIRM)}

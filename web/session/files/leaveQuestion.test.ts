@@ -1,0 +1,65 @@
+import { describe, expect, it } from 'vitest'
+import { new_project } from '../../engine/core'
+import { open_dialog_of } from '../store/dialogs'
+import type { PlannerStore } from '../store/store'
+import { filePanel, startedStore, testStore } from '../../tests/support/testStore'
+import { FakeRecoveryStore } from '../../tests/support/fakeRecoveryStore'
+
+const question = (store: PlannerStore) => open_dialog_of(store.getState().view, 'unsaved-changes')?.question ?? null
+
+// A first project in no file is work the question guards.
+const unsavedStore = () => startedStore(new_project(Date.now()))
+
+describe('the unsaved-changes question', () => {
+  it('answers at once and opens nothing when no work is unsaved', async () => {
+    const store = testStore(new FakeRecoveryStore())
+    await store.start()
+    expect(await store.leave.confirm_leave('close')).toEqual({ decision: 'proceed', discarded: false, saved: false })
+    expect(question(store)).toBeNull()
+  })
+
+  it('is a dialog of the register until it is answered', async () => {
+    const store = await unsavedStore()
+    const answer = store.leave.confirm_leave('file-association', 'received.stowra')
+    expect(question(store)).toEqual({ phase: 'asking', reason: 'file-association', target: 'received.stowra' })
+    store.leave.discard()
+    expect(await answer).toEqual({ decision: 'proceed', discarded: true, saved: false })
+    expect(question(store)).toBeNull()
+  })
+
+  it('a close replaces an open, and a later open is refused while the close is asked', async () => {
+    const store = await unsavedStore()
+    const open = store.leave.confirm_leave('open', 'b.stowra')
+    const close = store.leave.confirm_leave('close')
+    expect(await open).toEqual({ decision: 'cancel' })
+    expect(await store.leave.confirm_leave('open')).toEqual({ decision: 'cancel', ignored: true })
+    expect(question(store)).toEqual({ phase: 'asking', reason: 'close', target: null })
+    store.leave.cancel()
+    expect(await close).toEqual({ decision: 'cancel' })
+  })
+
+  it('a save whose name is not given asks again, and nothing is given up', async () => {
+    const store = await unsavedStore()
+    let settled = false
+    void store.leave.confirm_leave('restart').then(() => (settled = true))
+    const saving = store.leave.save()
+    // The save panel asks for a name over the question, which waits beneath it.
+    expect(filePanel(store)).toBe('save')
+    expect(question(store)).toEqual({ phase: 'saving', reason: 'restart', target: null })
+    store.controller.close()
+    await saving
+    expect(question(store)).toMatchObject({ phase: 'asking', reason: 'restart', note: 'save-cancelled' })
+    expect(settled).toBe(false)
+  })
+
+  it('stays open over a workspace switch, whose dialogs close', async () => {
+    const store = await unsavedStore()
+    void store.leave.confirm_leave('open')
+    store.open_dialog({ kind: 'project-settings' })
+    const other = new_project(Date.now())
+    expect(await store.add_project(other)).toBe(true)
+    await store.switch_project(store.getActiveProject().id === other.id ? store.getWorkspace().projects[0]!.id : other.id)
+    expect(open_dialog_of(store.getState().view, 'project-settings')).toBeNull()
+    expect(question(store)).toMatchObject({ reason: 'open' })
+  })
+})
