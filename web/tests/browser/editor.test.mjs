@@ -214,8 +214,22 @@ describe('3D editor in Chromium', () => {
       assert.equal(await editor.getByLabel('Cargo unit').inputValue(), 'crate:1')
       await page.screenshot({ path: join(shots, '7-first-person-aim.png') })
 
-      // Escape without a locked pointer returns to the perspective view and removes the keys.
-      await blur(page)
+      // Look around locks the pointer to the view and says how to release it. Headless Chromium takes no
+      // input while the pointer is locked (a key press never returns), so the page lets the lock go as the
+      // system does on Escape. The button says so, and the keys stay with the view, not with the button
+      // clicked: W walks on, and Escape returns to the perspective view.
+      const controls = page.getByRole('group', { name: 'First-person controls' })
+      await controls.getByRole('button', { name: 'Look around' }).click()
+      await page.waitForFunction(() => document.querySelector('canvas')?.dataset.cameraLocked === 'true')
+      await page.waitForFunction(() => document.querySelector('.first-person button[aria-pressed="true"]')?.textContent === 'Esc — release mouse')
+      await page.evaluate(() => document.exitPointerLock())
+      await page.waitForFunction(() => document.querySelector('canvas')?.dataset.cameraLocked === 'false')
+      await controls.getByRole('button', { name: 'Look around', pressed: false }).waitFor()
+      const released = Number(await canvas.evaluate((c) => c.dataset.cameraX))
+      await page.keyboard.down('KeyW')
+      await page.waitForTimeout(400)
+      await page.keyboard.up('KeyW')
+      assert.ok(Number(await canvas.evaluate((c) => c.dataset.cameraX)) < released - 0.1, 'W walks after the release')
       await page.keyboard.press('Escape')
       await page.waitForFunction(() => document.querySelector('canvas')?.dataset.cameraMode === undefined)
     } finally {

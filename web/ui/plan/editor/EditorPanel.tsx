@@ -64,6 +64,7 @@ export function EditorPanel(props: EditorPanelProps) {
   const [expanded, setExpanded] = useState(false)
   const [dragging, setDragging] = useState(false)
   const [aimed, setAimed] = useState(false)
+  const [pointerLocked, setPointerLocked] = useState(false)
   const areaRef = useRef<HTMLDivElement>(null)
   const panelRef = useRef<HTMLElement>(null)
   const view = preferences.view
@@ -96,9 +97,10 @@ export function EditorPanel(props: EditorPanelProps) {
     return () => void (document.body.style.overflow = previous)
   }, [expanded])
 
-  useEditorKeys(areaRef, editing, {
+  useEditorKeys(editing, {
     firstPerson,
     aimed,
+    pointerLocked,
     step,
     cancel,
     close: props.onClose,
@@ -167,6 +169,7 @@ export function EditorPanel(props: EditorPanelProps) {
           command={command}
           zoom={zoom}
           onAimChange={setAimed}
+          onPointerLockChange={setPointerLocked}
           onDragChange={setDragging}
           texts={texts}
           unitSystem={props.unitSystem}

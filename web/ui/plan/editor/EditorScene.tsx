@@ -26,6 +26,7 @@ export interface EditorSceneProps {
   command: SceneCommand | null
   zoom: number
   onAimChange: (aimed: boolean) => void
+  onPointerLockChange: (locked: boolean) => void
   onDragChange: (dragging: boolean) => void
   texts: ReturnType<typeof editor_texts>
   unitSystem?: UnitSystem
@@ -52,6 +53,7 @@ export function EditorScene({ area, editing, project, body, selected, disabled, 
         unitSystem={props.unitSystem}
         unitSelector={false}
         onAimChange={props.onAimChange}
+        onPointerLockChange={props.onPointerLockChange}
         editor={{
           enabled: !disabled && !locked && draft !== null,
           ghostUnitId: draft && (mode === 'add' || draft.unitId === selected) ? draft.unitId : null,

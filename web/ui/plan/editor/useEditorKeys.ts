@@ -1,13 +1,15 @@
 // The editor's own keys: they reach it from anywhere on the page but fields, lists, dialogs and
 // modifier chords, and act on the draft, the camera or the editor itself.
 
-import { useEffect, useRef, type RefObject } from 'react'
+import { useEffect, useRef } from 'react'
 import { editor_key_action, key_target, nudge_patch } from './editorRules'
 import type { EditorDraft } from './useEditorDraft'
 
 export interface EditorKeyActions {
   firstPerson: boolean
   aimed: boolean
+  /** The pointer is locked to the first-person view, as the view last said. */
+  pointerLocked: boolean
   /** The grid step in centimetres. */
   step: number
   cancel: () => void
@@ -16,14 +18,13 @@ export interface EditorKeyActions {
   placeAtCrosshair: () => void
 }
 
-export function useEditorKeys(area: RefObject<HTMLElement | null>, editing: EditorDraft, actions: EditorKeyActions) {
+export function useEditorKeys(editing: EditorDraft, actions: EditorKeyActions) {
   const onKey = useRef<(e: KeyboardEvent) => void>(() => {})
   onKey.current = (e: KeyboardEvent) => {
-    const canvas = area.current?.querySelector('canvas')
     const { mode, hasDraft, draft } = editing
     const action = editor_key_action(
       { key: e.key, code: e.code, ctrlKey: e.ctrlKey, metaKey: e.metaKey, altKey: e.altKey, target: key_target(document.activeElement) },
-      { mode, firstPerson: actions.firstPerson, hasDraft, pointerLocked: canvas !== undefined && canvas !== null && document.pointerLockElement === canvas, aimed: actions.aimed },
+      { mode, firstPerson: actions.firstPerson, hasDraft, pointerLocked: actions.pointerLocked, aimed: actions.aimed },
     )
     if (!action) return
     e.preventDefault()

@@ -13,10 +13,10 @@ interface Props {
   adding: boolean
   canPlace: boolean
   aimed: boolean
+  /** The pointer is locked to the view. */
+  locked: boolean
   /** The system refused to lock the pointer to the view. */
   lockRefused?: boolean
-  /** The view's canvas, which holds the pointer while it is locked. */
-  canvas: () => HTMLCanvasElement | null
   onCommand: (command: FirstPersonCommand) => void
 }
 
@@ -33,9 +33,7 @@ const HOLD_BUTTONS: { action: MoveAction; label: string }[] = [
   { action: 'down', label: msg('Переместить вниз') },
 ]
 
-export function FirstPersonOverlay({ adding, canPlace, aimed, lockRefused = false, canvas, onCommand: send }: Props) {
-  const locked = typeof document !== 'undefined' && document.pointerLockElement !== null && document.pointerLockElement === canvas()
-
+export function FirstPersonOverlay({ adding, canPlace, aimed, locked, lockRefused = false, onCommand: send }: Props) {
   // Leaving the view stops every move and look; a new command function on a re-render is no leaving (the
   // scene re-renders while the view turns, and a stop then would end a right-button look after its first step).
   const target = useRef(send)

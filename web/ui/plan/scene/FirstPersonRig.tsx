@@ -22,13 +22,15 @@ interface Props {
   onAimChange?: ((aimed: boolean) => void) | undefined
   /** Told when the system refuses the pointer lock, and when a later lock is granted or the view is left. */
   onLockRefused?: ((refused: boolean) => void) | undefined
+  /** Told when the pointer is locked to the view or released. */
+  onLockChange?: ((locked: boolean) => void) | undefined
   /** Where the rig puts its camera reset for the scene's commands while it lasts. */
   resetRef: MutableRefObject<(() => void) | null>
   /** Where the rig takes the on-screen controls' commands while it lasts. */
   commandRef: MutableRefObject<((command: FirstPersonCommand) => void) | null>
 }
 
-export function FirstPersonRig({ body, placements, zoom, editor, onSelect, onAimChange, onLockRefused, resetRef, commandRef }: Props) {
+export function FirstPersonRig({ body, placements, zoom, editor, onSelect, onAimChange, onLockRefused, onLockChange, resetRef, commandRef }: Props) {
   const set = useThree((s) => s.set)
   const get = useThree((s) => s.get)
   const scene = useThree((s) => s.scene)
@@ -37,8 +39,8 @@ export function FirstPersonRig({ body, placements, zoom, editor, onSelect, onAim
   const size = useThree((s) => s.size)
   const [walker] = useState(() => new FirstPersonWalker(canvas, new PerspectiveCamera(70, 1, 0.02, 150), invalidate, body))
   const [aimer] = useState(() => new CrosshairAimer())
-  const latest = useRef<RigLatest>({ body, placements, editor, onSelect, onAimChange, onLockRefused })
-  latest.current = { body, placements, editor, onSelect, onAimChange, onLockRefused }
+  const latest = useRef<RigLatest>({ body, placements, editor, onSelect, onAimChange, onLockRefused, onLockChange })
+  latest.current = { body, placements, editor, onSelect, onAimChange, onLockRefused, onLockChange }
 
   // The perspective camera replaces the orbit camera while the view lasts.
   useLayoutEffect(() => {

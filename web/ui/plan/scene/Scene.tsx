@@ -63,6 +63,8 @@ export interface SceneProps {
   fallback?: ReactNode
   /** Told whether the first-person crosshair has a target. */
   onAimChange?: (aimed: boolean) => void
+  /** Told when the pointer is locked to the first-person view or released. */
+  onPointerLockChange?: (locked: boolean) => void
 }
 
 class DrawingFailure extends Component<{ fallback: ReactNode; children: ReactNode }, { failed: boolean }> {

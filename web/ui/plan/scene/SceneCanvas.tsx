@@ -15,7 +15,7 @@ import { EditorDrag, type DragStart } from './EditorDrag'
 import { FirstPersonOverlay } from './FirstPersonOverlay'
 import { FirstPersonRig } from './FirstPersonRig'
 import { GhostMeasures } from './GhostMeasures'
-import { unit_label_specs } from './labels'
+import { unit_label_specs, with_ghost_label } from './labels'
 import type { SceneProps } from './Scene'
 import { useSceneCommand } from './sceneCommand'
 import { SceneLabels } from './SceneLabels'
@@ -32,7 +32,6 @@ export function SceneCanvas(props: SceneProps) {
   const ghostUnitId = editor?.ghostUnitId ?? null
   const rows = useMemo(() => new Map(cargo.map((r) => [r.id, r] as const)), [cargo])
   const instanced = uses_instanced_batches(cargo, placements.length)
-  const stage = useRef<HTMLDivElement>(null)
   const handles = useSceneCommand(props.command ?? null)
 
   const plan = useMemo(
@@ -40,13 +39,10 @@ export function SceneCanvas(props: SceneProps) {
     [instanced, cargo, placements, selected, selectedCargo, editing, ghostUnitId],
   )
   const solo = plan ? plan.solo : solo_unit(placements, selected, selectedCargo)
-  const labelSpecs = useMemo(
-    () => unit_label_specs({ placements, rows, instanced, solo, selected, labels, editing }),
-    [instanced, placements, solo, labels, editing, rows, selected],
-  )
 
   const [aimed, setAimed] = useState(false)
   const [lockRefused, setLockRefused] = useState(false)
+  const [pointerLocked, setPointerLocked] = useState(false)
   const dragStart = useRef<DragStart | null>(null)
   const [dragging, setDragging] = useState(false)
   const moving = useRef<Group>(null)
@@ -58,17 +54,27 @@ export function SceneCanvas(props: SceneProps) {
     },
     [onAimChange],
   )
+  const onPointerLockChange = props.onPointerLockChange
+  const reportLock = useCallback(
+    (locked: boolean) => {
+      setPointerLocked(locked)
+      onPointerLockChange?.(locked)
+    },
+    [onPointerLockChange],
+  )
   const { pick, markPress, clickCounts, onFloorClick, onFloorPointerMove } = useScenePointing({ body, editor, selected, onSelect, firstPerson, ghostUnitId, dragStart })
 
   const draft = editor?.draft ?? null
   const draftRow = draft ? rows.get(draft.cargoId) : undefined
   const ghostShown = editor !== undefined && editor.enabled && draft !== null && draftRow !== undefined && (!firstPerson || aimed) && (editor.placing === true || draft.unitId === selected)
+  const ghostLabelled = ghostShown ? { draft, row: draftRow } : null
+  const unitLabels = useMemo(() => unit_label_specs({ placements, rows, instanced, solo, selected, labels, editing }), [instanced, placements, solo, labels, editing, rows, selected])
+  const { units: labelSpecs, ghost: ghostLabel } = with_ghost_label(unitLabels, ghostLabelled)
   const context = { selected, selectedCargo, editor: editing, ghostUnitId }
 
   return (
     <div
       className="scene__stage"
-      ref={stage}
       onPointerDown={markPress}
       onContextMenu={(e) => {
         if (editing || firstPerson) e.preventDefault()
@@ -79,8 +85,8 @@ export function SceneCanvas(props: SceneProps) {
           adding={editor?.placing === true}
           canPlace={editor?.onPlace !== undefined && editor.enabled && editor.valid === true}
           aimed={aimed}
+          locked={pointerLocked}
           lockRefused={lockRefused}
-          canvas={() => stage.current?.querySelector('canvas') ?? null}
           onCommand={(command) => handles.firstPerson.current?.(command)}
         />
       )}
@@ -103,7 +109,7 @@ export function SceneCanvas(props: SceneProps) {
         }}
       >
         <color attach="background" args={[SCENE_COLOURS.background]} />
-        <DatasetKeys mode={instanced ? 'instanced' : 'individual'} visibleUnits={placements.length} labelCount={instanced ? labelSpecs.length : placements.length} />
+        <DatasetKeys mode={instanced ? 'instanced' : 'individual'} visibleUnits={placements.length} labelCount={instanced ? labelSpecs.length + (ghostLabel ? 1 : 0) : placements.length} />
         <ShaderWarmup />
         <ShadowRefresh placements={placements} batches={plan} selected={selected} selectedCargo={selectedCargo} />
         {firstPerson ? (
@@ -115,6 +121,7 @@ export function SceneCanvas(props: SceneProps) {
             onSelect={onSelect}
             onAimChange={reportAim}
             onLockRefused={setLockRefused}
+            onLockChange={reportLock}
             resetRef={handles.resetCamera}
             commandRef={handles.firstPerson}
           />
@@ -166,6 +173,7 @@ export function SceneCanvas(props: SceneProps) {
                 onPress={editor.placing || firstPerson || editor.surfacePlacement || !editor.enabled ? undefined : (e) => pick.press?.(draft, e)}
               />
             )}
+            {ghostLabel && <SceneLabels labels={[ghostLabel]} rows={rows} />}
           </group>
           <SceneLabels labels={labelSpecs} rows={rows} />
         </group>

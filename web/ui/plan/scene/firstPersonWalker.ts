@@ -36,6 +36,7 @@ export class FirstPersonWalker {
   aimDirty = true
   lockError = false
   private lastDataset = 0
+  private holdsLock = false
 
   constructor(
     readonly canvas: HTMLCanvasElement,
@@ -46,8 +47,20 @@ export class FirstPersonWalker {
     this.pose = first_person_start_pose(body)
   }
 
+  /** Whether the pointer is locked to the canvas, as the last lock change said. */
   locked(): boolean {
-    return document.pointerLockElement === this.canvas
+    return this.holdsLock
+  }
+
+  /**
+   * Follows a pointer lock change; true when the canvas's lock changed. Some engines still name the canvas
+   * as the lock's element after a lock released with Escape, so a change while the canvas held the lock
+   * always counts as its end.
+   */
+  lockChanged(): boolean {
+    const before = this.holdsLock
+    this.holdsLock = before ? false : document.pointerLockElement === this.canvas
+    return this.holdsLock !== before
   }
 
   /** Puts the camera where the pose says and asks for a frame. */

@@ -122,3 +122,16 @@ export function unit_label_specs({ placements, rows, instanced, solo, selected, 
   }
   return out
 }
+
+/**
+ * The labels while the editor shows a ghost: the selected unit is not drawn as selected then, and the ghost
+ * carries the one chosen label where the draft stands, named after the draft's own row and number (a new
+ * unit being placed is not the unit selected before it).
+ */
+export function with_ghost_label(specs: readonly LabelSpec[], ghost: { draft: Placement; row: CargoRow } | null): { units: LabelSpec[]; ghost: LabelSpec | null } {
+  if (!ghost) return { units: [...specs], ghost: null }
+  return {
+    units: specs.filter((s) => !s.chosen),
+    ghost: { key: `ghost:${ghost.draft.unitId}`, text: unit_label_text(ghost.row, ghost.draft, false, 'instance'), chosen: true, placement: ghost.draft },
+  }
+}

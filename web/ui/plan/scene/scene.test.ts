@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest'
 import { at, row } from '../../../tests/planner/fixtures'
 import type { CargoRow, Placement } from '../../../engine/core/model'
 import { build_instance_batches, pick_label_units, unit_highlight, unit_transform, uses_instanced_batches } from './batches'
-import { label_world_size, needs_cjk_font, unit_label_text } from './labels'
+import { label_world_size, needs_cjk_font, unit_label_specs, unit_label_text, with_ghost_label } from './labels'
 import { camera_pose, fit_zoom } from './views'
 
 function placements(r: CargoRow, n: number): Placement[] {
@@ -147,5 +147,25 @@ describe('labels', () => {
   })
   it('keeps the screen size under an orthographic zoom', () => {
     expect(label_world_size({ width: 100, height: 44, screenScale: 0.5 }, { orthographic: true, zoom: 50 })).toEqual([1, 0.44])
+  })
+})
+
+describe('with_ghost_label', () => {
+  const fridge = row('fridge', { name: 'Fridge', quantity: 2 })
+  const carton = row('carton', { name: 'Carton', quantity: 3 })
+  const placed = [at(fridge, 1, 0, 0, 0, 1), at(fridge, 2, 0, 80, 0, 2)]
+  const rows = new Map([fridge, carton].map((r) => [r.id, r] as const))
+  const specs = unit_label_specs({ placements: placed, rows, instanced: false, solo: placed[0]!, selected: 'fridge:1', labels: false, editing: true })
+  it.each([
+    { name: 'a new carton placed while a fridge is selected is named as the carton', draft: at(carton, 1, 100, 0, 0, 3), row: carton, want: 'Carton · #1' },
+    { name: 'the moved unit keeps its own name and number', draft: { ...placed[1]!, x: 120 }, row: fridge, want: 'Fridge · #2' },
+  ])('$name', ({ draft, row: r, want }) => {
+    const { units, ghost } = with_ghost_label(specs, { draft, row: r })
+    expect(ghost).toMatchObject({ text: want, chosen: true, placement: draft })
+    expect(units.filter((s) => s.chosen)).toEqual([])
+  })
+
+  it('leaves the labels as they are without a ghost', () => {
+    expect(with_ghost_label(specs, null)).toEqual({ units: specs, ghost: null })
   })
 })

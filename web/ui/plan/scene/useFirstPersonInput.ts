@@ -21,6 +21,8 @@ export interface RigLatest {
   onSelect: (placement: Placement | null) => void
   onAimChange?: ((aimed: boolean) => void) | undefined
   onLockRefused?: ((refused: boolean) => void) | undefined
+  /** Told when the pointer is locked to the view or released. */
+  onLockChange?: ((locked: boolean) => void) | undefined
 }
 
 /** Focus in a field, list, button, editable element or dialog keeps the keys for itself. */
@@ -154,8 +156,13 @@ export function useFirstPersonInput(walker: FirstPersonWalker, latest: RefObject
       if (walker.locked()) document.exitPointerLock()
     }
     const onLockChange = () => {
-      if (!walker.locked()) walker.stopAll()
-      else {
+      if (!walker.lockChanged()) return
+      props().onLockChange?.(walker.locked())
+      if (!walker.locked()) {
+        walker.stopAll()
+        // The keys stay with the view after the release, wherever the click that locked it left the focus.
+        canvas.focus()
+      } else {
         walker.lockError = false
         walker.publish(true)
         props().onLockRefused?.(false)
@@ -201,7 +208,12 @@ export function useFirstPersonInput(walker: FirstPersonWalker, latest: RefObject
       commands.current = null
       walker.held.clear()
       walker.look = null
-      if (walker.locked()) document.exitPointerLock()
+      if (walker.locked()) {
+        document.exitPointerLock()
+        // The listener that would hear the release has just gone.
+        walker.lockChanged()
+        props().onLockChange?.(false)
+      }
       if (previousTabIndex === null) canvas.removeAttribute('tabindex')
       else canvas.setAttribute('tabindex', previousTabIndex)
       walker.unpublish()
