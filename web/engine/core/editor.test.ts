@@ -215,9 +215,18 @@ describe('free_manual_position', () => {
   it.each([
     { name: 'a full body', p: project([a], { equipment: body({ length: 100, width: 50, height: 40 }) }), units: [at(a, 1, 0, 0, 0, 1)] },
     { name: 'a row that may not be stacked in a full floor', p: project([row('a', { quantity: 8, stackable: false })], { equipment: body({ length: 100, width: 50 }) }), units: [at(a, 1, 0, 0, 0, 1)] },
-    { name: 'a payload the unit would exceed', p: project([row('a', { quantity: 8, weight: 600 })], { equipment: body({ payload: 1000 }) }), units: [at(a, 1, 0, 0, 0, 1)] },
   ])('finds none in $name', ({ p, units }) => {
     expect(free_manual_position(p, planOf(p, units, waiting(8 - units.length)), 'a', 0)).toBeNull()
+  })
+
+  // The draft is refused wherever it stands, or at every spot the full check tries: it still starts clear
+  // of the cargo, never inside the unit placed first.
+  it.each([
+    { name: 'a payload the unit would exceed', p: project([row('a', { quantity: 8, weight: 600 })], { equipment: body({ payload: 1000 }) }), units: [at(a, 1, 0, 0, 0, 1)], want: { x: 0, y: 50, z: 0 } },
+    { name: 'a stale plan', p: project([a]), units: [at(a, 1, 0, 0, 0, 1)], stale: true, want: { x: 0, y: 50, z: 0 } },
+  ])('starts clear of the cargo with $name', ({ p, units, stale, want }) => {
+    const plan = planOf(p, units, waiting(8 - units.length))
+    expect(free_manual_position(p, stale ? { ...plan, fingerprint: '[]' } : plan, 'a', 0)).toEqual(want)
   })
 })
 

@@ -112,11 +112,15 @@ const FREE_SPOT_CHECKS = 24
  * The first spot where the row's next unit can stand in the container, in its first orientation: on the
  * floor before on top of other cargo, nearest the closed end, then nearest the side wall, as a loader fills a
  * body. Spots touch the walls or the units already placed; each passes the bounds, overlap and support tests
- * before the editor's own preview confirms it. Null when no spot passes.
+ * before the editor's own preview confirms it. When the preview confirms none (the payload is spent, the plan
+ * is refused, a rule of the row holds it off every spot), the first spot clear of the cargo, so that the
+ * draft never starts inside a placed unit. Null when no spot is clear.
  */
 export function free_manual_position(project: Project, plan: Plan, rowId: string, container: number): Pick<Placement, 'x' | 'y' | 'z'> | null {
   const draft = next_manual_placement(project, plan, rowId, container)
-  if (!draft || addRefusal(project, plan, rowId, container, draft) !== null) return null
+  if (!draft) return null
+  const refused = addRefusal(project, plan, rowId, container, draft) !== null
+  if (refused && (!Number.isInteger(container) || container < 0 || container >= project.equipment.count)) return null
   const rows = rowsById(project.cargo)
   const row = rows.get(rowId)!
   const body = container_body(project, container)
@@ -144,16 +148,19 @@ export function free_manual_position(project: Project, plan: Plan, rowId: string
   }
   spots.sort((a, b) => a.z - b.z || a.x - b.x || a.y - b.y)
 
-  let checks = 0
+  let checks = refused ? FREE_SPOT_CHECKS : 0
+  let clear: Pick<Placement, 'x' | 'y' | 'z'> | null = null
   for (const spot of spots) {
     const candidate: Placement = { ...draft, ...spot }
     if (!within_bounds(candidate, body, project)) continue
     if (others.some((p) => collides(candidate, row, p, rows.get(p.cargoId) ?? row, 0))) continue
     if (!is_supported(candidate, row, others, rows)) continue
+    clear ??= spot
+    if (checks >= FREE_SPOT_CHECKS) break
     if (placeDraft(project, plan, candidate).valid) return spot
-    if (++checks >= FREE_SPOT_CHECKS) return null
+    checks += 1
   }
-  return null
+  return clear
 }
 
 function moveValues(draft: Placement) {

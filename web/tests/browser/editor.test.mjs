@@ -348,4 +348,29 @@ describe('the expanded editor', () => {
       await close()
     }
   })
+
+  it('keeps the position and Place cargo in view beside a 12-row list, with the first draft clear of the fridges', async () => {
+    const { page, close } = await open({ query: '?job=rows12', viewport: { width: 1280, height: 820 } })
+    try {
+      const editor = page.getByRole('region', { name: '3D editor' })
+      await editor.getByRole('button', { name: 'Expand editor' }).click()
+      await editor.getByText('Placed 2 of').waitFor()
+      // Without scrolling anything, the coordinates and the command stand inside the window and their column.
+      const side = await editor.locator('.editor-panel__side').boundingBox()
+      for (const control of [editor.getByRole('spinbutton', { name: 'X', exact: true }), editor.getByRole('button', { name: 'Place cargo' })]) {
+        const box = await control.boundingBox()
+        assert.ok(box.y >= side.y && box.y + box.height <= Math.min(820, side.y + side.height), JSON.stringify({ box, side }))
+      }
+      // The carton's first draft stands beside the fridges (70 × 70 cm each at the closed end), not in one.
+      const x = Number(await editor.getByRole('spinbutton', { name: 'X', exact: true }).inputValue())
+      const y = Number(await editor.getByRole('spinbutton', { name: 'Y', exact: true }).inputValue())
+      assert.ok(x >= 70 || y >= 140, `the draft stands at ${x}, ${y}`)
+      await page.screenshot({ path: join(shots, '11-expanded-twelve-rows.png') })
+      await editor.getByRole('button', { name: 'Place cargo' }).click()
+      await page.waitForFunction(() => window.__plan.placements.length === 3)
+      assert.equal(await page.evaluate(() => window.__plan.placements.at(-1).cargoId), 'row2')
+    } finally {
+      await close()
+    }
+  })
 })

@@ -26,7 +26,7 @@ export interface DraftActionsProps {
 
 export function DraftActions({ mode, stateLine, preview, removal, selected, locked, disabled, hasDraft, ...on }: DraftActionsProps) {
   return (
-    <>
+    <div className="editor-panel__commands">
       <p className="editor-panel__state" role="status">
         {stateLine}
       </p>
@@ -59,6 +59,6 @@ export function DraftActions({ mode, stateLine, preview, removal, selected, lock
           {t('Отменить перемещение')}
         </Button>
       )}
-    </>
+    </div>
   )
 }
