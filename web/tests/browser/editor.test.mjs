@@ -19,8 +19,41 @@ const refusingPointerLock = (context) =>
     }
   })
 
-async function open({ refusePointerLock = false, query = '', viewport = { width: 1280, height: 900 } } = {}) {
-  const { page, context } = await fixture.open(query, { context: { viewport }, prepare: refusePointerLock ? refusingPointerLock : undefined })
+// Headless Chromium grants a pointer lock but takes no key while it lasts (a key press never returns), so the
+// lock is the system's as an engine that releases it on Escape does: the key goes to the release alone, and
+// the engine still names the canvas as the lock's element afterwards.
+const systemPointerLock = (context) =>
+  context.addInitScript(() => {
+    let element = null
+    let locked = false
+    const change = () => setTimeout(() => document.dispatchEvent(new Event('pointerlockchange')))
+    Object.defineProperty(Document.prototype, 'pointerLockElement', { configurable: true, get: () => element })
+    Element.prototype.requestPointerLock = function () {
+      element = this
+      locked = true
+      change()
+      return Promise.resolve()
+    }
+    Document.prototype.exitPointerLock = function () {
+      element = null
+      locked = false
+      change()
+    }
+    window.addEventListener(
+      'keydown',
+      (e) => {
+        if (e.key !== 'Escape' || !locked) return
+        e.stopImmediatePropagation()
+        locked = false
+        change()
+      },
+      true,
+    )
+  })
+
+async function open({ refusePointerLock = false, systemLock = false, query = '', viewport = { width: 1280, height: 900 } } = {}) {
+  const prepare = refusePointerLock ? refusingPointerLock : systemLock ? systemPointerLock : undefined
+  const { page, context } = await fixture.open(query, { context: { viewport }, prepare })
   // The scene or its no-3D fallback: a page the browser gave no WebGL fails here, saying so, at once.
   const scene = page.getByRole('img', { name: '3D loading plan' })
   await scene.or(page.getByText('3D is not available in this browser.')).waitFor()
@@ -177,7 +210,7 @@ describe('3D editor in Chromium', () => {
   })
 
   it('walks in the first-person view with W and selects only the unit under the crosshair', async () => {
-    const { page, close } = await open()
+    const { page, close } = await open({ systemLock: true })
     try {
       const editor = page.getByRole('region', { name: '3D editor' })
       await editor.getByRole('spinbutton', { name: 'X', exact: true }).fill('240')
@@ -214,15 +247,14 @@ describe('3D editor in Chromium', () => {
       assert.equal(await editor.getByLabel('Cargo unit').inputValue(), 'crate:1')
       await page.screenshot({ path: join(shots, '7-first-person-aim.png') })
 
-      // Look around locks the pointer to the view and says how to release it. Headless Chromium takes no
-      // input while the pointer is locked (a key press never returns), so the page lets the lock go as the
-      // system does on Escape. The button says so, and the keys stay with the view, not with the button
-      // clicked: W walks on, and Escape returns to the perspective view.
+      // Look around locks the pointer to the view and says how to release it; Escape releases it. The button
+      // says so, and the keys stay with the view, not with the button clicked: W walks on, and the next
+      // Escape returns to the perspective view.
       const controls = page.getByRole('group', { name: 'First-person controls' })
       await controls.getByRole('button', { name: 'Look around' }).click()
       await page.waitForFunction(() => document.querySelector('canvas')?.dataset.cameraLocked === 'true')
-      await page.waitForFunction(() => document.querySelector('.first-person button[aria-pressed="true"]')?.textContent === 'Esc — release mouse')
-      await page.evaluate(() => document.exitPointerLock())
+      await controls.getByRole('button', { name: 'Esc — release mouse', pressed: true }).waitFor()
+      await page.keyboard.press('Escape')
       await page.waitForFunction(() => document.querySelector('canvas')?.dataset.cameraLocked === 'false')
       await controls.getByRole('button', { name: 'Look around', pressed: false }).waitFor()
       const released = Number(await canvas.evaluate((c) => c.dataset.cameraX))
