@@ -34,10 +34,11 @@ export async function keys(window, ...args) {
 }
 
 /**
- * Answers the open or save chooser with a full path, as a user typing it into the location field; waits
- * `ms` for it. On a loaded machine the chooser can take the keys before its location field is ready, and
- * the typed path then goes to its file list; a chooser still open, with nothing new over it, is answered
- * again, as a user would type the path once more.
+ * Answers the open or save chooser with a full path of a file to open or a new file to save, as a user
+ * typing it into the location field; waits `ms` for it. On a loaded machine the chooser can take the keys
+ * before its location field is ready: the typed path then goes to its file list, or joins the name already
+ * there, which the chooser refuses with a message over itself. A chooser still open is answered again, its
+ * message dismissed first, as a user would type the path once more; it must have closed by the third time.
  */
 export async function answerChooser(title, path, ms = 15_000) {
   const chooser = await findWindow(title, ms)
@@ -55,17 +56,30 @@ export async function answerChooser(title, path, ms = 15_000) {
     await sleep(300)
     const before = new Set(await visibleWindows())
     await run('xdotool', ['key', 'Return'])
-    if (attempt === 3 || (await chooserAnswered(Number(chooser), before))) return
+    const outcome = await chooserOutcome(Number(chooser), before)
+    if (outcome.closed) return
+    if (attempt === 3) throw new Error(`the ${title} chooser did not take ${path}`)
+    for (const message of outcome.over) await dismiss(message)
   }
 }
 
-// True once the chooser has closed or shown a window over itself (the overwrite question).
-async function chooserAnswered(chooser, before, ms = 8_000) {
+// Escape on a message the chooser showed over itself, until it has gone.
+async function dismiss(message) {
+  await keys(String(message), 'key', 'Escape').catch(() => {})
+  const deadline = Date.now() + 5_000
+  while (Date.now() < deadline && (await visibleWindows()).includes(message)) await sleep(200)
+}
+
+// Whether the chooser closed within `ms`, else the windows it shows over itself. A window shown over it
+// is waited past: the chooser may still close after its message.
+async function chooserOutcome(chooser, before, ms = 8_000) {
   const deadline = Date.now() + ms
+  let over = []
   while (Date.now() < deadline) {
     const shown = await visibleWindows()
-    if (!shown.includes(chooser) || shown.some((id) => !before.has(id))) return true
+    if (!shown.includes(chooser)) return { closed: true, over: [] }
+    over = shown.filter((id) => !before.has(id))
     await sleep(200)
   }
-  return false
+  return { closed: false, over }
 }
