@@ -194,7 +194,7 @@ describe('loading instructions in Chromium', { skip: process.argv.includes('--an
     assertInsideGrid(doc)
   })
 
-  it('a stage of six tall entries keeps them all on its page, in English and in Chinese', { timeout: 240_000 }, async () => {
+  it('a stage of six tall entries that runs on never leaves its last entry alone on a page, in English and in Chinese', { timeout: 240_000 }, async () => {
     // A stage's own page names its steps ("Steps 1–6 · loaded before this stage: …"); a page it runs onto does not.
     for (const [name, stageSteps, entry] of [
       ['staged', /Steps \d+–\d+ · loaded before this stage/, /^Step \d+ · item \d+ · unit \d+ — /],
@@ -208,10 +208,10 @@ describe('loading instructions in Chromium', { skip: process.argv.includes('--an
       pages.forEach((text, i) => {
         const entries = text.split('\n').filter((line) => entry.test(line)).length
         if (entries === 0) return
-        assert.ok(stageSteps.test(text), `${name}: page ${i + 1} continues a stage with ${entries} entries`)
-        stages++
+        if (stageSteps.test(text)) stages++
+        else assert.ok(entries >= 2, `${name}: page ${i + 1} continues a stage with its last entry alone`)
       })
-      assert.equal(stages, Number(doc.progress.at(-1).split('/')[1]), `${name}: one page per stage`)
+      assert.equal(stages, Number(doc.progress.at(-1).split('/')[1]), `${name}: every stage has its own page`)
       assertInsideGrid(doc)
     }
   })

@@ -192,26 +192,12 @@ interface ViewLayout {
 
 /** Room for the captions under a picture. */
 const CAPTION = 5
-/** The width of each of two views printed side by side. */
-const PAIR_WIDTH = 86
-/** The smallest share of the pair's width the views of a stage are printed at to keep the stage on one page. */
-const MIN_PAIR_SCALE = 0.6
 
-/** How a stage's views are printed: a share of their width, and stacked views printed side by side instead. */
-interface DiagramFit {
-  scale: number
-  paired: boolean
-}
-
-const FULL_SIZE: DiagramFit = { scale: 1, paired: false }
-
-function diagramLayout(c: Context, vehicle: InstructionVehicle, fit: DiagramFit = FULL_SIZE): { views: ViewLayout[]; sideBySide: boolean } {
+function diagramLayout(c: Context, vehicle: InstructionVehicle): { views: ViewLayout[]; sideBySide: boolean } {
   const body = vehicle.equipment
-  const natural = c.model.compact || body.length < 3 * Math.max(body.width, body.height)
-  // The pictures are drawn for the natural layout; a fit only changes the size they are printed at.
-  const pixelWidth = natural ? 600 : 1200
-  const sideBySide = natural || fit.paired
-  const width = (sideBySide ? PAIR_WIDTH : GRID.width) * fit.scale
+  const sideBySide = c.model.compact || body.length < 3 * Math.max(body.width, body.height)
+  const pixelWidth = sideBySide ? 600 : 1200
+  const width = sideBySide ? 86 : GRID.width
   const views = (['top', 'side'] as const).map((view, i) => {
     const pixelHeight = view_height(pixelWidth, view === 'top' ? body.width : body.height, body.length)
     return { view, pixelWidth, pixelHeight, width, height: (width * pixelHeight) / pixelWidth, x: sideBySide && i === 1 ? GRID.right - width : GRID.left }
@@ -226,35 +212,6 @@ function viewTitle(c: Context, view: DiagramView): string {
 function titleHeight(c: Context, v: ViewLayout): number {
   set_style(c.doc, 8, true, '#294333')
   return c.doc.splitTextToSize(viewTitle(c, v.view), v.width).length * 3.6 + 1
-}
-
-/** The height the diagrams take on the page, pictures, titles, captions and the space after them. */
-function diagramsHeight(c: Context, layout: { views: ViewLayout[]; sideBySide: boolean }): number {
-  const blocks = layout.views.map((v) => titleHeight(c, v) + v.height + CAPTION + 2)
-  return layout.sideBySide ? Math.max(...blocks) : blocks.reduce((a, b) => a + b, 0)
-}
-
-/**
- * How the diagrams leave room for `below` in `room`: at full size when that fits; else stacked views
- * as large as fits, down to the width of a pair; else the two side by side, as large as fits down to
- * the least that still reads. A stage that does not fit even then keeps full-size diagrams and runs on.
- */
-function diagramFit(c: Context, vehicle: InstructionVehicle, room: number, below: number): DiagramFit {
-  const fits = (fit: DiagramFit) => diagramsHeight(c, diagramLayout(c, vehicle, fit)) + below <= room
-  if (fits(FULL_SIZE)) return FULL_SIZE
-  // The titles wrap with the width too, so the largest share that fits is found by halving.
-  const largest = (paired: boolean, least: number): DiagramFit | null => {
-    if (!fits({ scale: least, paired })) return null
-    let [low, high] = [least, 1]
-    for (let i = 0; i < 12; i++) {
-      const mid = (low + high) / 2
-      if (fits({ scale: mid, paired })) low = mid
-      else high = mid
-    }
-    return { scale: low, paired }
-  }
-  const stacked = !diagramLayout(c, vehicle).sideBySide
-  return (stacked ? largest(false, PAIR_WIDTH / GRID.width) : null) ?? largest(true, MIN_PAIR_SCALE) ?? FULL_SIZE
 }
 
 /** The pictures of one vehicle's two views: earlier units grey, the highlighted ones in colour. */
@@ -272,9 +229,9 @@ function renderViews(c: Context, vehicle: InstructionVehicle, placements: readon
   )
 }
 
-function drawDiagrams(c: Context, vehicle: InstructionVehicle, images: readonly string[], fit: DiagramFit = FULL_SIZE): void {
+function drawDiagrams(c: Context, vehicle: InstructionVehicle, images: readonly string[]): void {
   const { flow, doc } = c
-  const { views, sideBySide } = diagramLayout(c, vehicle, fit)
+  const { views, sideBySide } = diagramLayout(c, vehicle)
   const block = (list: ViewLayout[]) => Math.max(...list.map((v) => titleHeight(c, v) + v.height + CAPTION))
   const drawView = (v: ViewLayout, image: string, y: number) => {
     set_style(doc, 8, true, '#294333')
@@ -321,9 +278,7 @@ async function drawStage(c: Context, vehicle: InstructionVehicle, stage: Instruc
   const noted = new Set<number>()
   const entries = stage.rows.map((row) => entryLines(c, row, stage.compact, noted))
   const heights = entries.map((lines) => entryHeight(c, lines))
-  // The diagrams give way to the entries: a stage of the default size fits its page whatever its entries hold.
-  const below = Math.max(12, columnsHeight + heights.reduce((a, b) => a + b, 0))
-  drawDiagrams(c, vehicle, await pictures, diagramFit(c, vehicle, flow.bottom - flow.getY() - 3, below))
+  drawDiagrams(c, vehicle, await pictures)
   flow.ensure(Math.max(12, columnsHeight))
   const y = flow.getY()
   set_style(doc, 9, true, '#294333')

@@ -109,7 +109,7 @@ describe('instruction pages', () => {
 })
 
 describe('instruction pages of tall entries', () => {
-  it('keep a default stage on its page, the diagrams side by side when stacked ones would not leave the room', async () => {
+  it('run on with at least two entries, never a stage\'s last one alone', async () => {
     // Every line an entry may have: a name that wraps, the full handling line, the centre of mass and the note's pointer.
     const tall = row('m', {
       name: 'Hydraulic power unit with integrated cooling circuit and the control cabinet on top',
@@ -128,10 +128,9 @@ describe('instruction pages of tall entries', () => {
     const { project: p, plan } = planned(project([tall], { equipment: FORTY_FOOT }))
     const pages = pdfPages(await build_loading_instructions(p, plan, 'en', drawing))
     const steps = pages.map((page) => ({ entries: (page.match(/Step \d+ · item/g) ?? []).length, own: /Steps \d+–\d+ · loaded before this stage/.test(page) })).filter((page) => page.entries > 0)
-    expect(steps).toEqual([
-      { entries: 6, own: true },
-      { entries: 6, own: true },
-    ])
+    expect(steps.reduce((n, page) => n + page.entries, 0)).toBe(12)
+    expect(steps[0]!.own).toBe(true)
+    for (const page of steps.filter((page) => !page.own)) expect(page.entries).toBeGreaterThanOrEqual(2)
   })
 })
 
