@@ -53,7 +53,7 @@ export default [
   {
     name: 'a second export is refused from every entry while the first is being made, whose save dialog gets its own name; the top bar says so from the first moment',
     timeout: 60_000,
-    host: healthyHost({ recovery_commit: commits, file_export: { ...saved('Stowra-loading-instructions.pdf'), delayMs: 1500 } }),
+    host: healthyHost({ recovery_commit: commits, file_export: { ...saved('Stowra-loading-instructions.pdf'), delayMs: 5000 } }),
     query: '?lang=en',
     run: async ({ page, host }) => {
       await page.setViewportSize({ width: 1280, height: 820 })
@@ -75,6 +75,7 @@ export default [
       // The save dialog is open: the top bar names the file it is for, and nothing else was asked.
       await status.getByText('Saving “Stowra-loading-instructions.pdf”…').waitFor({ timeout: 30_000 })
       await page.screenshot({ path: '/tmp/stowra-report-status.png' })
+      // The save dialog stays open five seconds, long enough for a loaded page to take the event while it is.
       await host.emit('desktop:menu', { action: 'exportPdf' })
       await page.getByText('PDF saved.').waitFor({ timeout: 30_000 })
       await status.waitFor({ state: 'detached' })
