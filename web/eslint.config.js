@@ -157,6 +157,20 @@ export default tseslint.config(
       ],
     },
   },
+  // The store hands the panels its intents and slices, never the host's services: a session file that
+  // re-exported one would let a panel reach the host past the rule above, unseen.
+  {
+    files: ['session/**/*.ts', 'session/**/*.tsx'],
+    rules: {
+      'no-restricted-syntax': [
+        'error',
+        {
+          selector: 'ExportNamedDeclaration[source.value=/host\\/(services|bridge)(\\/|$)/], ExportAllDeclaration[source.value=/host\\/(services|bridge)(\\/|$)/]',
+          message: 'A session file does not re-export a host service: give the panels an intent or a slice of the store instead.',
+        },
+      ],
+    },
+  },
   // A component holds one concern: past 250 lines a file wants a hook or a child component split off.
   {
     files: ['ui/**/*.tsx', 'frame/**/*.tsx'],

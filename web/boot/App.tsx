@@ -1,12 +1,11 @@
 // The planner's root component: the store, the host actions, the workspace files, the desktop
 // integration (close handshake, files from outside, the native menu) and the frame.
-import { useEffect, useMemo } from 'react'
+import { useEffect } from 'react'
 import { t } from '../engine/i18n'
 import { msg } from '../engine/i18n/messages'
 import { errorMessage } from '../host/services/errorMessage'
 import { PlannerRoot } from '../frame/PlannerRoot'
-import { DesktopUiMount } from '../frame/DesktopUiMount'
-import { useDesktopUi } from '../ui/kit/desktopUi'
+import { DesktopUiProvider, useDesktopUi } from '../ui/kit/desktopUi'
 import { PlannerProvider, usePlanner, usePlannerStore } from '../ui/kit/usePlanner'
 import { AppPanel } from '../ui/navigation/AppPanel'
 import type { PlannerStore } from '../session/store/store'
@@ -17,7 +16,6 @@ import { useMenuCommands } from '../frame/useMenuCommands'
 import { WorkspaceFilesMount } from '../frame/WorkspaceFilesMount'
 import { ImportedKeyChooser } from '../ui/ai/key/ImportedKeyChooser'
 import { CloudAccountButton } from '../ui/cloud/account/CloudAccountButton'
-import { CloudShellProvider, type CloudShell } from '../ui/cloud/cloudShell'
 import { CloudSyncLine } from '../ui/cloud/CloudConnector'
 import { useStaleRefresh } from '../frame/useStaleRefresh'
 import { open_dialog_of } from '../session/store/dialogs'
@@ -78,20 +76,14 @@ function AccountButtonMount() {
 }
 
 export function App({ shell, store, reload }: { shell: DesktopShell; store: PlannerStore; reload: () => void }) {
-  const cloudShell = useMemo<CloudShell>(
-    () => ({ codec: shell.codec, vault: { state: () => shell.ai.credential().vault.state, subscribe: (listener) => shell.ai.subscribe(listener) } }),
-    [shell],
-  )
   return (
     <PlannerProvider store={store}>
       <WorkspaceFilesMount shell={shell}>
-        <DesktopUiMount shell={shell}>
-          <CloudShellProvider value={cloudShell}>
-            <PlannerRoot reload={reload} version={shell.app.version} topBarStatus={<CloudSyncLine />} topBarExtras={<AppPanelMount shell={shell} />} topBarAccount={<AccountButtonMount />} />
-          </CloudShellProvider>
+        <DesktopUiProvider shell={shell}>
+          <PlannerRoot reload={reload} version={shell.app.version} topBarStatus={<CloudSyncLine />} topBarExtras={<AppPanelMount shell={shell} />} topBarAccount={<AccountButtonMount />} />
           <DesktopWiring shell={shell} store={store} />
           <ImportedKeyChooser />
-        </DesktopUiMount>
+        </DesktopUiProvider>
       </WorkspaceFilesMount>
     </PlannerProvider>
   )

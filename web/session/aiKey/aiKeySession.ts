@@ -7,8 +7,6 @@ import { errorMessage, GENERAL_ERROR } from '../../host/services/errorMessage'
 import { effectiveVaultState } from '../../host/services/keyNotices'
 import type { AiKeyPort } from './aiPorts'
 
-export { aiKeyNotice, effectiveVaultState, isValidAiKeyForm, staleRecordNotice } from '../../host/services/keyNotices'
-export type { KeyChoice } from '../../host/services/desktopCodec'
 
 export interface KeyQuestion {
   /** A new question gets a new dialog, so its focus starts again on the first choice. */

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { set_cloud_performer, type PerformerReply, type PerformerRequest } from '../../host/services/cloud/cloudCall'
-import { CloudError } from '../../host/services/cloud/cloudError'
+import { CloudError } from '../../host/contract/cloudError'
 import type { DesktopBridge } from '../../host/contract/commandMap'
 import type { CloudSessionState } from '../../host/contract/hostTypes'
 import { cloudSessionCoordinator } from '../../host/services/cloud/sessionCoordinator'

@@ -3,8 +3,8 @@
 // Only events of the coordinator's current generation count. One account is
 // made per page, at start-up, and handed to the store.
 import type { CloudClient } from '../../host/services/cloud/cloudClient'
-import { CloudError, isAbortError, SessionSupersededError } from '../../host/services/cloud/cloudError'
-import { is_cloud_session, type CloudSessionValue, type CloudUser } from '../../host/services/cloud/cloudSessionValue'
+import { CloudError, isAbortError, SessionSupersededError } from '../../host/contract/cloudError'
+import { is_cloud_session, type CloudSessionValue, type CloudUser } from '../../host/contract/cloudSessionValue'
 import { cloudSessionCoordinator, type CloudSessionCoordinator, type CloudSessionEvent } from '../../host/services/cloud/sessionCoordinator'
 import type { CloudPage } from '../../host/services/cloud/cloudPage'
 

@@ -5,6 +5,7 @@
 import { msg } from '../../engine/i18n/messages'
 import { createCloudClient, type CloudClient } from '../../host/services/cloud/cloudClient'
 import type { CloudPage } from '../../host/services/cloud/cloudPage'
+import { is_client_update_required, on_client_update_required } from '../../host/services/cloud/clientUpdate'
 import type { CloudSessionState } from '../../host/contract/hostTypes'
 import type { CloudReplyOf } from '../../host/contract/cloudApi'
 import type { PersonalAIConversations } from '../../engine/workspace/personalAiConversations'
@@ -39,6 +40,8 @@ export interface CloudState {
   copies: CopiesPanelState
   /** The plan links dialog while it is open. */
   links: PlanLinksState
+  /** The service said this client is too old: the cloud panel asks for an update in place of its actions. */
+  updateRequired: boolean
 }
 
 export const INITIAL_CLOUD_STATE: CloudState = {
@@ -48,6 +51,7 @@ export const INITIAL_CLOUD_STATE: CloudState = {
   secondFactor: { demanded: false, stepUp: false },
   copies: HIDDEN_COPIES,
   links: CLOSED_PLAN_LINKS,
+  updateRequired: false,
 }
 
 export interface CloudDeps {
@@ -159,6 +163,7 @@ export function createCloudSlice(core: CloudHost, deps: CloudDeps | null) {
     if (account) stops.push(account.subscribe_cloud_account((next) => setCloud({ account: next })))
     if (port) stops.push(port.subscribe((record) => setCloud({ host: record })))
     stops.push(sync.subscribe(() => setCloud({ sync: sync.view() })))
+    stops.push(on_client_update_required(() => setCloud({ updateRequired: true })))
     if (deps?.signals)
       stops.push(
         startSyncRhythm({
@@ -199,6 +204,7 @@ export function createCloudSlice(core: CloudHost, deps: CloudDeps | null) {
       ...INITIAL_CLOUD_STATE,
       ...(account ? { account: account.state() } : {}),
       host: port?.session() ?? null,
+      updateRequired: is_client_update_required(),
     }),
     attach,
     /** Checks the account at start-up: a sign-in remembered on this computer comes back without the panel. */

@@ -4,7 +4,7 @@
 // not say which version was saved is a failure, never "saved". The panel keeps what it shows and calls these.
 import type { WorkspaceSnapshot } from '../../engine/workspace'
 import type { CloudClient } from '../../host/services/cloud/cloudClient'
-import { CloudError } from '../../host/services/cloud/cloudError'
+import { CloudError } from '../../host/contract/cloudError'
 import { from_cloud_document, to_cloud_document } from '../cloudSync/cloudDocument'
 import type { CloudSyncService } from '../cloudSync/cloudSyncService'
 import { aiRequestPending } from './copiesModel'

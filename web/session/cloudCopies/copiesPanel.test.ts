@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { createCloudClient } from '../../host/services/cloud/cloudClient'
-import { CloudError } from '../../host/services/cloud/cloudError'
+import { CloudError } from '../../host/contract/cloudError'
 import { projectWithPlan, snapshotOf, workspaceOf } from '../../tests/workspace/fixtures'
 import { createCloudSyncService } from '../cloudSync/cloudSyncService'
 import { createCloudCopies } from './cloudCopies'

@@ -4,7 +4,7 @@
 // applied only while both are still the ones its operation started with. The state lives while the panel
 // is shown; hiding it drops what it showed and every late reply.
 import { msg } from '../../engine/i18n/messages'
-import { CloudError, SessionSupersededError } from '../../host/services/cloud/cloudError'
+import { CloudError, SessionSupersededError } from '../../host/contract/cloudError'
 import type { CloudSyncService } from '../cloudSync/cloudSyncService'
 import type { CloudCopies } from './cloudCopies'
 import { chooseOrganization, jsonFile, type CloudOrganization } from './copiesModel'

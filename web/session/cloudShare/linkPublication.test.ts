@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { CloudError } from '../../host/services/cloud/cloudError'
+import { CloudError } from '../../host/contract/cloudError'
 import { LinkPublication, type ShareCreateRequest } from './linkPublication'
 import { INVALID_SHARE_URL } from './shareTexts'
 

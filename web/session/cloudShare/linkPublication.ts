@@ -1,7 +1,7 @@
 // One publication of a view link. The request is prepared once and resent unchanged until the service
 // answers, so that a retry after a lost reply can only find the link it already made (same client key and
 // token), never create a second one.
-import { CloudError } from '../../host/services/cloud/cloudError'
+import { CloudError } from '../../host/contract/cloudError'
 import type { SharePasswordProof } from './sharePasswordProof'
 import type { SharedPlanSnapshot } from './sharedPlan'
 import { check_share_url } from './shareUrl'

@@ -3,7 +3,7 @@
 // opened here takes them back from the local workspace.
 import { default_ai_settings, empty_ai_conversations, encode_workspace_file, decode_workspace_file, exceeds_utf8, validate_snapshot, type WorkspaceSnapshot } from '../../engine/workspace'
 import { isPlainObject } from '../../engine/core/textRules'
-import { CloudError } from '../../host/services/cloud/cloudError'
+import { CloudError } from '../../host/contract/cloudError'
 
 export interface CloudDocument {
   format: string

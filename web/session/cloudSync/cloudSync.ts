@@ -3,7 +3,7 @@
 // conflict; a change made on both sides is never overwritten. A stop raises `generation`, which makes every
 // awaited step of a tick still running return without effect.
 import { local_state_key, workspace_digest, workspace_key, type WorkspaceSnapshot } from '../../engine/workspace'
-import { CloudError } from '../../host/services/cloud/cloudError'
+import { CloudError } from '../../host/contract/cloudError'
 import { from_cloud_document, loses_conversation, to_cloud_document, type CloudDocument } from './cloudDocument'
 import { parse_sync_binding, type CloudSyncBinding } from './syncBinding'
 

@@ -4,7 +4,7 @@
 import type { WorkspaceSnapshot } from '../../engine/workspace'
 import { SharedLimits } from '../../engine/limits/sharedLimits'
 import { createCloudClient, type CloudClient } from '../../host/services/cloud/cloudClient'
-import { CloudError } from '../../host/services/cloud/cloudError'
+import { CloudError } from '../../host/contract/cloudError'
 import { CloudSync, type CloudSyncState } from './cloudSync'
 import { read_sync_binding, write_sync_binding, type BindingStorage, type CloudSyncBinding } from './syncBinding'
 

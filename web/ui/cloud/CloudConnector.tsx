@@ -4,7 +4,7 @@ import { plan_is_current } from '../../engine/core/fingerprint'
 import { report_branding } from '../../engine/workspace/companyProfile'
 import { useCloudAccount } from '../kit/useCloudAccount'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
-import { useCloudShell } from './cloudShell'
+import { useDesktopUi } from '../kit/desktopUi'
 import { CloudSyncIndicator } from './CloudSyncIndicator'
 import { SharePlanDialog } from './share/SharePlanDialog'
 import { useCloudSync } from './useCloudSync'
@@ -23,7 +23,7 @@ export function CloudSyncLine() {
 
 export function SharePlanConnector() {
   const store = usePlannerStore()
-  const { codec } = useCloudShell()
+  const { codec } = useDesktopUi()
   const dialog = usePlanner((s) => open_dialog_of(s.view, 'share-plan'))
   const account = useCloudAccount()
   const language = usePlanner((s) => s.preferences.language)

@@ -1,6 +1,6 @@
 // The one line a failed cloud call shows in the cloud panel.
 import { msg } from '../../engine/i18n/messages'
-import { CloudError } from '../../session/cloud/cloudErrors'
+import { CloudError } from '../../host/contract/cloudError'
 
 const BY_CODE: Readonly<Record<string, string>> = {
   personal_space_unavailable: msg('Не удалось подключить личное облако. Локальные проекты сохранены.'),

@@ -25,7 +25,7 @@ function render(store: PlannerStore, id: MenuCommand, platform: string | null): 
   const shell = platform === null ? null : { runtime: { kind: 'desktop' as const, platform }, capabilities: platformCapabilities }
   return renderToStaticMarkup(
     <PlannerProvider store={store}>
-      {shell ? <DesktopUiProvider shell={shell} requestSignOut={() => {}}>{button}</DesktopUiProvider> : button}
+      {shell ? <DesktopUiProvider shell={shell}>{button}</DesktopUiProvider> : button}
     </PlannerProvider>,
   )
 }

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { cloud_call, retry_after_seconds, set_cloud_performer, type PerformerReply, type PerformerRequest } from './cloudCall'
-import { CloudError, SessionSupersededError } from './cloudError'
+import { CloudError, SessionSupersededError } from '../../contract/cloudError'
 import { attach_cloud_page } from './cloudPage'
 import { cloudSessionCoordinator } from './sessionCoordinator'
 

@@ -3,7 +3,7 @@
 // web origin's proxy), turns failures into CloudError, queues the calls that
 // change the session, and drops answers that a change of session overtook.
 import { UUID_FORM } from '../../contract/cloudRoutes'
-import { abortReason, CloudError, SessionSupersededError } from './cloudError'
+import { abortReason, CloudError, SessionSupersededError } from '../../contract/cloudError'
 import { mark_client_update_required } from './clientUpdate'
 import { cloudSessionCoordinator } from './sessionCoordinator'
 import { dispatch_cloud_event } from './cloudPage'

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest'
 import { cloudApi, routeKeys, type CloudRouteKey } from '../../contract/cloudApi'
 import type { CloudCallOptions } from './cloudCall'
 import { checked_reply, createCloudClient } from './cloudClient'
-import { CloudError } from './cloudError'
+import { CloudError } from '../../contract/cloudError'
 
 const UUID = '0b7c3a52-7d4e-4c1a-9f3e-2a6b8c9d0e1f'
 const session = { user: { id: 'u1', email: 'a@b.example' }, organizations: [{ id: 'o1', name: 'Team', role: 'editor' }] }

@@ -4,7 +4,7 @@
 // can never report success for an answer it could not read.
 import { cloudApi, type CloudBody, type CloudParam, type CloudReplyOf, type CloudRouteKey } from '../../contract/cloudApi'
 import { cloud_call, type CloudCallOptions } from './cloudCall'
-import { CloudError } from './cloudError'
+import { CloudError } from '../../contract/cloudError'
 
 export type CloudRequestOptions<K extends CloudRouteKey> = {
   organization?: string | null

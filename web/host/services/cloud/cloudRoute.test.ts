@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import { check_cloud_route } from './cloudRoute'
 import { map_cloud_error } from './mapCloudError'
-import { CloudError, SessionSupersededError } from './cloudError'
+import { CloudError, SessionSupersededError } from '../../contract/cloudError'
 
 describe('check_cloud_route', () => {
   it.each<[string, unknown, string, Record<string, string> | undefined]>([

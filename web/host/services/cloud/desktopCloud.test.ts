@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from 'vitest'
 import type { DesktopBridge } from '../../contract/commandMap'
 import type { CloudSessionState } from '../../contract/hostTypes'
 import { create_desktop_cloud, DesktopCloudSession, should_resume_sync } from './desktopCloud'
-import { CloudError, SessionSupersededError } from './cloudError'
+import { CloudError, SessionSupersededError } from '../../contract/cloudError'
 
 const record = (epoch: number, state: CloudSessionState['state'] = 'signedIn', more: Partial<CloudSessionState> = {}): CloudSessionState => ({
   epoch,

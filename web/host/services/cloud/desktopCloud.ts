@@ -5,12 +5,12 @@
 // host's own rules) invalidates what the page believes about the session.
 import type { DesktopBridge } from '../../contract/commandMap'
 import type { CloudSessionState, CommandOutcome } from '../../contract/hostTypes'
-import { abortReason, CloudError, SessionSupersededError } from './cloudError'
+import { abortReason, CloudError, SessionSupersededError } from '../../contract/cloudError'
 import { check_cloud_route } from './cloudRoute'
 import type { CloudPerformer, PerformerReply, PerformerRequest } from './cloudCall'
 import { map_cloud_error } from './mapCloudError'
 import { cloudSessionCoordinator, type CloudSessionCoordinator } from './sessionCoordinator'
-import { is_cloud_session } from './cloudSessionValue'
+import { is_cloud_session } from '../../contract/cloudSessionValue'
 
 const OWN_LIMIT = 64
 

@@ -1,6 +1,6 @@
 // map_cloud_error: what a failed cloud_request of the shell means to the page.
 import type { CommandError } from '../../contract/hostTypes'
-import { abortError, CloudError, SessionSupersededError } from './cloudError'
+import { abortError, CloudError, SessionSupersededError } from '../../contract/cloudError'
 
 const SUPERSEDED = new Set(['epoch_superseded', 'actor_mismatch', 'unknown_actor'])
 const NETWORK = new Set(['network', 'timeout', 'insecure_transport', 'redirect_refused'])

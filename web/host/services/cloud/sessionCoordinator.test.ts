@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { attach_cloud_page, type CloudPage } from './cloudPage'
-import { SessionSupersededError } from './cloudError'
+import { SessionSupersededError } from '../../contract/cloudError'
 import { CloudSessionCoordinator, SESSION_STORAGE_KEY, type CloudSessionEvent } from './sessionCoordinator'
 import { settle } from '../../../tests/support/settle'
 

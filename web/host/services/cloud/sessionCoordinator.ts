@@ -2,7 +2,7 @@
 // this page and across the pages of the same origin, and tells every listener
 // when what it believes about the session no longer holds. Each change of
 // session raises `generation`; answers of an older generation are dropped.
-import { abortReason, SessionSupersededError, type CloudError } from './cloudError'
+import { abortReason, SessionSupersededError, type CloudError } from '../../contract/cloudError'
 import { cloudPage, dispatch_cloud_event } from './cloudPage'
 
 export const SESSION_CHANNEL = 'stowra-cloud-session-v1'

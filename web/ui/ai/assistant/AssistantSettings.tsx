@@ -3,7 +3,7 @@
 // models; a removal first stops a running request.
 import { useEffect, useId, useState } from 'react'
 import { t } from '../../../engine/i18n'
-import { effectiveVaultState } from '../../../session/aiKey/aiKeySession'
+import { effectiveVaultState } from '../../../host/services/keyNotices'
 import { MODEL_LIST_MAX_AGE_MS } from '../../../session/assistant/modelList'
 import { DesktopKeyForm } from '../key/DesktopKeyForm'
 import { Button } from '../../kit/Button'

@@ -1,12 +1,11 @@
 // The cloud panel: what the account state means, signing in and out, and,
 // for a signed-in user, the cloud copies.
-import { useEffect, useState, useSyncExternalStore } from 'react'
+import { useEffect, useState } from 'react'
 import { i18n, t } from '../../../engine/i18n'
 import { msg } from '../../../engine/i18n/messages'
 import { PRODUCT_WEB_ORIGIN } from '../../../generated/identity'
 import { cloudNotice, cloudNoticeState, cloudActionLabels } from '../../../host/services/accountNotices'
 import { staleRecordNotice } from '../../../host/services/keyNotices'
-import { is_client_update_required, on_client_update_required } from '../../../session/cloud/cloudErrors'
 import { Button } from '../../kit/Button'
 import { Dialog } from '../../kit/Dialog'
 import { Notice } from '../../kit/Notice'
@@ -23,15 +22,9 @@ import { CloudCopiesMount } from '../copies/CloudCopiesMount'
 const TONES = { neutral: 'info', info: 'info', warning: 'warning', success: 'success' } as const
 const UNAVAILABLE_CODES = new Set(['unavailable', 'cloud_config_unavailable', 'invalid_cloud_config', 'invalid_cloud_session', 'session_busy'])
 
-export interface VaultWatch {
-  state(): string
-  subscribe(listener: () => void): () => void
-}
-
 export interface CloudPanelProps {
   /** The build carries the cloud broker. */
   enabled: boolean
-  vault: VaultWatch | null
   /** Why the panel opened, e.g. a share that needs a sign-in. */
   reason?: string | undefined
   /** The question how to sign out is open over the panel (its button, or the menu's "Sign out…"). */
@@ -43,15 +36,14 @@ export interface CloudPanelProps {
   onClose(): void
 }
 
-const NO_VAULT = () => () => {}
-
-export function CloudPanel({ enabled, vault, reason, signingOut = false, onSigningOut, secondFactorDemanded = false, onSecondFactorDone, onClose }: CloudPanelProps) {
+export function CloudPanel({ enabled, reason, signingOut = false, onSigningOut, secondFactorDemanded = false, onSecondFactorDone, onClose }: CloudPanelProps) {
   const store = usePlannerStore()
   const cloud = store.cloud
   const account = useCloudAccount()
   const host = usePlanner((s) => s.cloud.host)
-  const vaultState = useSyncExternalStore(vault?.subscribe ?? NO_VAULT, () => vault?.state() ?? 'unavailable')
-  const updateRequired = useSyncExternalStore(on_client_update_required, is_client_update_required)
+  // The remember choice needs a vault, as the AI key's status last said of it.
+  const vaultState = usePlanner((s) => s.aiKey.status?.vault.state ?? 'unavailable')
+  const updateRequired = usePlanner((s) => s.cloud.updateRequired)
   const { actions } = useDesktopUi()
   const [busy, setBusy] = useState(false)
   const [remember, setRememberState] = useState(() => cloud.remember())

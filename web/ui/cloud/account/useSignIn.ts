@@ -3,7 +3,7 @@
 import { useState, type FormEvent } from 'react'
 import { msg } from '../../../engine/i18n/messages'
 import type { OperationOutcome } from '../../../host/services/outcomes'
-import { CloudError, isAbortError } from '../../../session/cloud/cloudErrors'
+import { CloudError, isAbortError } from '../../../host/contract/cloudError'
 import { usePlannerStore } from '../../kit/usePlanner'
 import { signInFailureMessage } from '../cloudMessages'
 import { secondsLeft, useNow } from './useNow'

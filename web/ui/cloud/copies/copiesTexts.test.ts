@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { CloudError } from '../../../host/services/cloud/cloudError'
+import { CloudError } from '../../../host/contract/cloudError'
 import { shareFailureMessage, DAILY_LINK_LIMIT, INVALID_SHARE_URL, LINKS_FAILED, PASSWORD_UNCONFIGURED, SIGN_IN_AGAIN, UPDATE_TO_MANAGE_LINKS } from '../../../session/cloudShare/shareTexts'
 import { ShareError } from '../../../session/cloudShare/sharePasswordProof'
 import { copiesFailureMessage } from './copiesTexts'
