@@ -1,6 +1,6 @@
 // The page's side of the desktop shell's window duties, mounted once: close requests,
 // workspace files opened from outside, the native menu's commands and labels.
-import { useCallback, useEffect, useRef, useState } from 'react'
+import { useEffect, useRef } from 'react'
 import { t } from '../engine/i18n'
 import { useLanguage } from '../ui/kit/useLanguage'
 import type { CloseDecision, CloseRequest } from '../host/services/closeRequests'
@@ -8,15 +8,13 @@ import type { DesktopShell } from '../host/services/desktopShell'
 import { translateMenuLabels } from '../session/commands/menuCommands'
 import type { RefusedFile } from '../host/services/fileOpened'
 import type { FileDescriptor } from '../host/contract/hostTypes'
-import { Dialog } from '../ui/kit/Dialog'
-import { Button } from '../ui/kit/Button'
 
 export interface DesktopIntegrationProps {
   shell: DesktopShell
   /** True when closing now loses no work; the close then goes ahead without a question. */
   closesWithoutLoss: () => boolean
   /** The decision for a close that would lose work, and for every update restart. */
-  decideClose?: (request: CloseRequest) => Promise<CloseDecision>
+  decideClose: (request: CloseRequest) => Promise<CloseDecision>
   /** The host refused the answer to a close request. */
   onCloseFailed?: (request: CloseRequest) => void
   /** Opens a workspace file the system or a second launch handed over. */
@@ -28,32 +26,19 @@ export interface DesktopIntegrationProps {
 }
 
 export function DesktopIntegration({ shell, closesWithoutLoss, decideClose, onCloseFailed, openDescriptor, onFileRefused, onMenuCommand }: DesktopIntegrationProps) {
-  const [question, setQuestion] = useState<((decision: CloseDecision) => void) | null>(null)
   const latest = useRef({ closesWithoutLoss, decideClose, onCloseFailed, openDescriptor, onFileRefused, onMenuCommand })
   latest.current = { closesWithoutLoss, decideClose, onCloseFailed, openDescriptor, onFileRefused, onMenuCommand }
-
-  // Until the application gives its guard, a close that would lose work asks here.
-  const askDiscard = useCallback(
-    () =>
-      new Promise<CloseDecision>((resolve) => {
-        setQuestion(() => (decision: CloseDecision) => {
-          setQuestion(null)
-          resolve(decision)
-        })
-      }),
-    [],
-  )
 
   useEffect(() => {
     if (!shell.capabilities.hostClose) return
     const stop = shell.listenForCloseRequests({
       closesWithoutLoss: () => latest.current.closesWithoutLoss(),
-      onHostClose: (request) => (latest.current.decideClose ?? askDiscard)(request),
+      onHostClose: (request) => latest.current.decideClose(request),
       onHostCloseFailed: (request) => latest.current.onCloseFailed?.(request),
       confirmLeave: () => false,
     })
     return () => void stop()
-  }, [shell, askDiscard])
+  }, [shell])
 
   const hasOpener = openDescriptor !== undefined
   useEffect(() => {
@@ -72,23 +57,5 @@ export function DesktopIntegration({ shell, closesWithoutLoss, decideClose, onCl
     shell.publishMenuLabels(translateMenuLabels((text) => t(text)))
   }, [shell, language])
 
-  if (!question) return null
-  return (
-    <Dialog
-      title={t('Закрыть приложение?')}
-      onClose={() => question('cancel')}
-      footer={
-        <>
-          <Button data-autofocus onClick={() => question('cancel')}>
-            {t('Отмена')}
-          </Button>
-          <Button variant="danger" onClick={() => question('discard')}>
-            {t('Закрыть без сохранения')}
-          </Button>
-        </>
-      }
-    >
-      <p>{t('Есть несохранённые изменения. Если закрыть приложение сейчас, они будут потеряны.')}</p>
-    </Dialog>
-  )
+  return null
 }

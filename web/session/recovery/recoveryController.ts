@@ -40,7 +40,6 @@ export function createWorkspaceController(deps: ControllerDeps) {
     getState: cell.state,
     subscribe: cell.subscribe,
     ready: () => cell.ready(),
-    editReady: () => cell.ready(),
     canEdit: () => cell.ready() && !cell.state().busy && chain.inFlight() === 0,
     hasFile: () => memory.savedDigest !== null,
     shownStatus: guards.shownStatus,
