@@ -6,7 +6,7 @@ import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { ManagePanel } from './ManagePanel'
 import { SavePanel } from './SavePanel'
 import { UnlockPanel } from './UnlockPanel'
-import { useFileKeyHost } from './WorkspaceFiles'
+import { useDesktopUi } from '../kit/desktopUi'
 
 export function WorkspaceFilePanels() {
   const store = usePlannerStore()
@@ -14,7 +14,9 @@ export function WorkspaceFilePanels() {
   const recovery = usePlanner((s) => s.recovery)
   const dialog = usePlanner((s) => open_dialog_of(s.view, 'workspace-file'))
   const panel = dialog?.panel ?? null
-  const { keyConfigured, codecCarriesKey } = useFileKeyHost()
+  // The save panel's key choice: a key the store holds, and a codec that can write it into the file.
+  const keyConfigured = usePlanner((s) => s.aiKey.status?.configured === true)
+  const codecCarriesKey = useDesktopUi().codec?.carriesKey === true
   const open = useCommand('open')
   const save = useCommand('save')
   const saveAs = useCommand('saveAs')

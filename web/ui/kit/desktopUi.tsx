@@ -12,8 +12,8 @@ export interface DesktopUi {
   runtime: Runtime
   capabilities: UiCapabilities
   actions: ShellActions
-  /** The codec that opens workspace files chosen to publish from (the desktop's keeps a file's key away from the page). */
-  codec?: Pick<WorkspaceCodec, 'decode' | 'probe'>
+  /** The codec that opens workspace files chosen to publish from (the desktop's keeps a file's key away from the page) and says whether it writes a key into a file. */
+  codec?: Pick<WorkspaceCodec, 'decode' | 'probe' | 'carriesKey'>
 }
 
 /** What a page without a shell sees. */
