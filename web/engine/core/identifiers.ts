@@ -129,10 +129,6 @@ export const ExternalIdentifierBindingsSchema = z
 export type IdentifierBinding = z.infer<typeof IdentifierBindingSchema>
 export type ExternalIdentifierBindings = z.infer<typeof ExternalIdentifierBindingsSchema>
 
-export function empty_identifier_bindings(): ExternalIdentifierBindings {
-  return { version: 1, bindings: [] }
-}
-
 /** None for a record that passes its schema. */
 export function identifier_messages(record: unknown): string[] {
   return ExternalIdentifierBindingsSchema.safeParse(record).success ? [] : [INVALID_IDENTIFIER_BINDINGS]

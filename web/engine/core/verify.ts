@@ -2,16 +2,15 @@
 // decide where the solvers may place a unit and whether pinned placements are valid.
 
 import { fingerprint_matches } from './fingerprint'
-import { collides, orientationMatches, orientations_of, rowsById, supporters_of, type Orientation, type RowLookup } from './geometry'
-import { blocksByOrder, ContainerLayout, forEachCollidingPair, forEachOrderBlockingPair, rollsTouch, stacked } from './layout'
+import { collides, orientationMatches, orientations_of, rowsById, type Orientation, type RowLookup } from './geometry'
+import { blocksByOrder, ContainerLayout, forEachCollidingPair, forEachOrderBlockingPair, stacked } from './layout'
 import { PLANNING_LIMITS, TOLERANCE as T } from './limits'
 import type { CargoRow, Equipment, Placement, Plan, Project } from './model'
 import { pallet_rows_consistent } from './pallet'
-import { clearancesOf, cylinderAxisOf, effectiveUnloadOrder, handlingLiftOf, hasTopLoadLimit, hasUnloadOrder, loadingModeOf, orientationCodeOf } from './readings'
+import { clearancesOf, cylinderAxisOf, handlingLiftOf, hasTopLoadLimit, hasUnloadOrder, loadingModeOf, orientationCodeOf } from './readings'
 import { container_body, unit_mass } from './records'
 import { isIntegerIn, isPlainObject } from './textRules'
 
-const CANDIDATE_ID = '__candidate__'
 
 /** Inside the body less the clearances, and through the door as placed. */
 export function within_bounds(p: Placement, body: Equipment, project: Pick<Project, 'clearances'>): boolean {
@@ -74,31 +73,9 @@ function largeLayoutFeatures(rows: readonly (CargoRow | undefined)[]): boolean {
   return rows.some((r) => r !== undefined && (hasTopLoadLimit(r) || hasUnloadOrder(r)))
 }
 
-/** Door blocking, stacking order and top loads of candidate p among the others of its container. */
-export function order_and_top_load_ok(p: Placement, row: CargoRow, others: readonly Placement[], rows: RowLookup): boolean {
-  const lookup = new Map(rows)
-  const candidate: Placement = { ...p, unitId: CANDIDATE_ID }
-  const set = [...others, candidate]
-  // The candidate is looked up by its own row even when the row is not yet in the project.
-  const layout = new ContainerLayout(set, withRow(lookup, candidate, row), 0)
-  if (others.length >= PLANNING_LIMITS.maxGeneralSolverUnits && largeLayoutFeatures(layout.rows)) return false
-  const order = effectiveUnloadOrder(row)
-  for (let j = 0; j < others.length; j++) if (blocksByOrder(candidate, order, others[j]!, layout.orders[j]!)) return false
-  return stackingAndTopLoadsOk(layout)
-}
-
 function withRow(lookup: Map<string, CargoRow>, p: Placement, row: CargoRow): Map<string, CargoRow> {
   if (lookup.get(p.cargoId) !== row) lookup.set(p.cargoId, row)
   return lookup
-}
-
-/** Rolls that cradle or are cradled by each other stand without a side gap. */
-export function cradle_contact(a: Placement, rowA: CargoRow, b: Placement, rowB: CargoRow, others: readonly Placement[], rows: RowLookup): boolean {
-  if (!rollsTouch(a, rowA, b, rowB)) return false
-  if (a.z + a.height / 2 > b.z + b.height / 2) return supporters_of(a, rowA, others, rows).includes(b)
-  const without = others.filter((q) => q !== b)
-  without.push(a)
-  return supporters_of(b, rowB, without, rows).includes(a)
 }
 
 /**

@@ -101,11 +101,6 @@ async function callHost<H, R>(
   return read ? read(checked, payload) : (spec.decode.read(checked, payload) as R)
 }
 
-/** A checked call straight on a host runtime, for code that has no bridge object. */
-export function invokeHost<C extends HostCommandName>(runtime: HostRuntime, command: C, ...input: CommandArgs<C>): Promise<CommandReply<C>> {
-  return callHost(runtime, ipcFrameCodec, command, input[0])
-}
-
 export interface ListenOptions {
   target?: string | { kind: string; label?: string }
 }

@@ -91,8 +91,6 @@ export type CloudReplyOf<K extends CloudRouteKey> = CloudApi[K]['reply'] extends
 /** The path parameter a route's pattern carries, if any. */
 export type CloudParam<K extends CloudRouteKey> = K extends `${string}:version` ? number : K extends `${string}:uuid` ? string : undefined
 
-export type CloudSession = z.infer<typeof cloudSessionSchema>
-
 /** The route table's rules as keys, in the table's order. */
 export function routeKeys(): string[] {
   return cloudRoutes.map((rule) => `${rule.method} ${rule.pattern}`)

@@ -104,8 +104,6 @@ const saveTargetSchema = z.discriminatedUnion('kind', [
   z.strictObject({ kind: z.literal('new'), suggestedName: z.string(), accept: fileAcceptSchema }),
 ])
 
-export type SaveTarget = z.infer<typeof saveTargetSchema>
-
 const fileSaveSchema = z.strictObject({ target: saveTargetSchema, content: fileContentSchema })
 const fileExportSchema = z.strictObject({ suggestedName: z.string(), content: fileContentSchema })
 
@@ -149,8 +147,6 @@ const cloudTransportSchema = z.strictObject({
   remember: z.boolean().nullable().optional(),
   timeoutMs: unsignedSchema.nullable().optional(),
 })
-
-export type CloudTransportRequest = z.infer<typeof cloudTransportSchema>
 
 const listenTargetSchema = z.union([
   z.strictObject({ kind: z.literal('Any') }),

@@ -38,9 +38,6 @@ export interface CloudNoticeInput {
   serviceUnavailable: boolean
 }
 
-// A server sign-out may end the user's other sessions too.
-export const SIGN_OUT_SCOPE = 'all-sessions'
-
 export const cloudActionLabels: Readonly<Record<CloudNoticeAction, string>> = {
   signIn: msg('Войти'),
   signUp: msg('Создать аккаунт на сайте'),

@@ -100,5 +100,3 @@ export function createAiKey({ state: key, publish, updateApplying, port, beforeR
     },
   }
 }
-
-export type AiKey = ReturnType<typeof createAiKey>

@@ -271,5 +271,3 @@ export function createAssistantSession(deps: AssistantDeps) {
     discard,
   }
 }
-
-export type AssistantSession = ReturnType<typeof createAssistantSession>

@@ -6,7 +6,6 @@ import { msg } from '../../engine/i18n/messages'
 export const MODEL_LIST_UNREADABLE = msg('Не удалось прочитать список моделей OpenRouter.')
 export const NO_STRUCTURED_MODELS = msg('Нет доступных моделей с проверяемыми структурированными ответами.')
 export const MODELS_STALE = msg('Перед отправкой обновите модели и цены.')
-export const REGULAR_KEY_NEEDED = msg('Используйте обычный ключ OpenRouter для запросов к моделям.')
 export const PLAN_NEEDED = msg('Сначала рассчитайте текущий план загрузки.')
 export const MESSAGE_LENGTH = msg('Сообщение должно содержать от 1 до 2500 символов.')
 export const CHECK_MODEL_AND_LIMITS = msg('Проверьте модель личного AI и лимиты.')

@@ -76,5 +76,3 @@ export function create_table_import(host: TableImportHost, readTable: TableReade
 
   return { read, clear, refuse, close }
 }
-
-export type TableImport = ReturnType<typeof create_table_import>

@@ -84,8 +84,6 @@ export interface CloudHost {
 
 type SignInReply = CloudReplyOf<'POST /session'>
 
-export type CloudSlice = ReturnType<typeof createCloudSlice>
-
 const WRITERS = ['owner', 'editor']
 
 export function createCloudSlice(core: CloudHost, deps: CloudDeps | null) {

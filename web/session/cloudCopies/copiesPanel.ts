@@ -59,8 +59,6 @@ export interface CopiesPanelDeps {
   rememberOrganization(organization: string): void
 }
 
-export type CopiesPanel = ReturnType<typeof createCopiesPanel>
-
 export function createCopiesPanel(deps: CopiesPanelDeps) {
   const { copies, sync } = deps
   let operation = 0

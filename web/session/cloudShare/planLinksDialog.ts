@@ -69,8 +69,6 @@ export interface PlanLinksDialogDeps {
   now(): number
 }
 
-export type PlanLinksDialog = ReturnType<typeof createPlanLinksDialog>
-
 export function createPlanLinksDialog(deps: PlanLinksDialogDeps) {
   const { links, state } = deps
   let opening = 0

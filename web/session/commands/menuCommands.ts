@@ -6,10 +6,6 @@ import { COMMAND_TABLE, commandRow, menuCommands, type CommandState, type MenuCo
 
 export type MenuStates = Record<MenuCommand, boolean>
 
-export function isMenuCommandEnabled(command: MenuCommand, c: CommandState): boolean {
-  return commandRow(command).enabled(c)
-}
-
 export function menuCommandStates(c: CommandState): MenuStates {
   return Object.fromEntries(COMMAND_TABLE.map((row) => [row.id, row.enabled(c)])) as MenuStates
 }

@@ -282,5 +282,3 @@ export function createDocumentImport(deps: DocumentImportDeps) {
     apply,
   }
 }
-
-export type DocumentImport = ReturnType<typeof createDocumentImport>

@@ -387,5 +387,3 @@ export function createFileFlows(core: FlowCore, port: () => WorkspaceFilePort | 
 
   return { receiveFile, openDescriptor, open, unlock, requestSave, save, saveForLeave, show, close }
 }
-
-export type FileFlows = ReturnType<typeof createFileFlows>

@@ -143,7 +143,3 @@ export async function export_blob(bridge: FileBridge, blob: Blob, name: string):
 export interface PdfDocument {
   output(type: 'arraybuffer'): ArrayBuffer
 }
-
-export function export_pdf_document(bridge: FileBridge, document: PdfDocument, name: string): Promise<ExportResult> {
-  return export_file(bridge, { name, mediaType: 'application/pdf', data: new Uint8Array(document.output('arraybuffer')) })
-}

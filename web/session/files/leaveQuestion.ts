@@ -69,5 +69,3 @@ export function createLeaveQuestion(host: LeaveQuestionHost) {
     cancel: (): void => settle(apply({ type: 'cancel' })),
   }
 }
-
-export type LeaveQuestion = ReturnType<typeof createLeaveQuestion>

@@ -155,5 +155,3 @@ export function create_fleet_search(host: FleetSearchHost, createWorker: () => R
 
   return { open, close, discard, search, stop, choose, project_changed }
 }
-
-export type FleetSearch = ReturnType<typeof create_fleet_search>

@@ -95,5 +95,3 @@ export function create_pallet_runs(host: PalletRunHost, createWorker: () => RunW
 
   return { calculate, stop, discard, project_changed }
 }
-
-export type PalletRuns = ReturnType<typeof create_pallet_runs>

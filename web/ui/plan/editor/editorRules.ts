@@ -9,7 +9,6 @@ import type { DraftPatch } from '../../../engine/core/editor'
 import { from_display, type UnitSystem } from '../../../engine/core/units'
 
 export type EditorMode = 'add' | 'move'
-export type EditorTool = 'move' | 'surface'
 
 /** Grid steps in the user's length unit: centimetres, or inches in the imperial system. */
 export const GRID_STEPS = [1, 5, 10, 25, 50] as const
