@@ -6,7 +6,8 @@
 // drawing (a document of its own for an SVG) stayed in the web process long after it was encoded, until
 // building the instructions for a few hundred units ran the process out of memory. So one canvas draws
 // every picture and is emptied as soon as the picture is encoded, and each image lets go of its drawing
-// at once.
+// at once. The canvas is one the web view draws in software: a picture is read back as soon as it is drawn,
+// and hundreds of drawings in a row on a GPU-backed canvas crashed the web view's compositor.
 import { FRAME } from './reportTexts'
 
 /** Turns an SVG drawing into a picture data URL; the page's is below, tests outside a browser bring their own. */
@@ -20,7 +21,7 @@ function encoded(image: HTMLImageElement, width: number, height: number): string
   canvas.width = width
   canvas.height = height
   try {
-    const context = canvas.getContext('2d')
+    const context = canvas.getContext('2d', { willReadFrequently: true })
     if (!context) throw new Error(FRAME.diagramFailed)
     context.drawImage(image, 0, 0, width, height)
     return canvas.toDataURL('image/jpeg', 0.92)
