@@ -66,6 +66,7 @@ const rooms = [
   ['cloudCopies', ['cloudSync']],
   ['cloud', ['cloudCopies', 'cloudShare', 'cloudSync', 'recovery', 'shared']],
   ['exports', ['files', 'shared', 'usage']],
+  ['updates', []],
 ]
 rooms.push(['store', rooms.map(([room]) => room)])
 // The command table runs its commands on the assembled store, so it stands above it.

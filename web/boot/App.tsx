@@ -1,6 +1,5 @@
 // The planner's root component: the store, the host actions, the workspace files, the desktop
 // integration (close handshake, files from outside, the native menu) and the frame.
-import { useEffect } from 'react'
 import { t } from '../engine/i18n'
 import { msg } from '../engine/i18n/messages'
 import { errorMessage } from '../host/services/errorMessage'
@@ -36,14 +35,6 @@ function DesktopWiring({ shell, store }: { shell: DesktopShell; store: PlannerSt
     stopCalculations: () => store.calculations.stop_runs(),
     notify: (text) => store.notify(text),
   }
-  // A failed update leaves the program running: the planner takes edits again.
-  useEffect(() => {
-    const updates = shell.updates
-    if (!updates) return
-    return updates.subscribe((status) => {
-      if (status.state === 'error' && store.getState().updateApplying) store.setUpdateApplying(false)
-    })
-  }, [shell, store])
   const menu = useMenuCommands({ onStates: shell.publishMenuState })
   useStaleRefresh(shell)
   return (
@@ -63,11 +54,10 @@ function DesktopWiring({ shell, store }: { shell: DesktopShell; store: PlannerSt
   )
 }
 
-function AppPanelMount({ shell }: { shell: DesktopShell }) {
+function AppPanelMount() {
   const store = usePlannerStore()
-  const applying = usePlanner((s) => s.updateApplying)
   const open = usePlanner((s) => open_dialog_of(s.view, 'about') !== null)
-  return <AppPanel shell={shell} installingElsewhere={applying} open={open} onOpenChange={(next) => (next ? store.open_dialog({ kind: 'about' }) : store.close_dialog())} />
+  return <AppPanel open={open} onOpenChange={(next) => (next ? store.open_dialog({ kind: 'about' }) : store.close_dialog())} />
 }
 
 /** The account button, where the account flows run outside the page. */
@@ -80,7 +70,7 @@ export function App({ shell, store, reload }: { shell: DesktopShell; store: Plan
     <PlannerProvider store={store}>
       <WorkspaceFilesMount shell={shell}>
         <DesktopUiProvider shell={shell}>
-          <PlannerRoot reload={reload} version={shell.app.version} topBarStatus={<CloudSyncLine />} topBarExtras={<AppPanelMount shell={shell} />} topBarAccount={<AccountButtonMount />} />
+          <PlannerRoot reload={reload} version={shell.app.version} topBarStatus={<CloudSyncLine />} topBarExtras={<AppPanelMount />} topBarAccount={<AccountButtonMount />} />
           <DesktopWiring shell={shell} store={store} />
           <ImportedKeyChooser />
         </DesktopUiProvider>

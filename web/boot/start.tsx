@@ -25,7 +25,7 @@ import { currentAiTransport } from '../host/services/aiTransport'
 import type { AiPorts } from '../session/aiKey/aiPorts'
 import type { ShellActions } from '../session/store/shellActions'
 import { saveManual } from '../host/services/manualDownload'
-import { createUpdatesController } from '../host/services/updates'
+import { createUpdatesController, type UpdatesController } from '../host/services/updates'
 import { takeViewRestartMark, ViewRestartNotice } from './viewRestart'
 import { pageReports } from './pageReports'
 
@@ -48,8 +48,15 @@ function localStorageOrNull(): Storage | null {
 
 const reload = () => window.location.reload()
 
-// The store of this page, built on the host's recovery, file, cloud and AI ports and the page's clock, timers and randomness.
-function plannerStore(ports: NativePorts, codec: WorkspaceCodec, cloud: { port: DesktopCloudPort | null; page: CloudPage }, ai: AiPorts, shellActions: ShellActions): PlannerStore {
+// The store of this page, built on the host's recovery, file, cloud and AI ports, its update controller and the page's clock, timers and randomness.
+function plannerStore(
+  ports: NativePorts,
+  codec: WorkspaceCodec,
+  cloud: { port: DesktopCloudPort | null; page: CloudPage },
+  ai: AiPorts,
+  shellActions: ShellActions,
+  updates: UpdatesController,
+): PlannerStore {
   return createPlannerStore({
     port: recoveryPortOf(ports),
     filePort: workspaceFilePortOf(ports.bridge),
@@ -71,6 +78,7 @@ function plannerStore(ports: NativePorts, codec: WorkspaceCodec, cloud: { port: 
     ai,
     shellActions,
     reports: pageReports,
+    updates,
   })
 }
 
@@ -103,7 +111,7 @@ export function startPage(): Promise<BootResult> {
       const bridge = getDesktopBridge()
       const ports = getNativePorts()
       if (!ports) throw new Error('Desktop host ports were not installed.')
-      const store = plannerStore(ports, shell.codec, { port: cloudPort, page: cloudPage }, { transport: currentAiTransport, key: shell.ai }, shell.actions)
+      const store = plannerStore(ports, shell.codec, { port: cloudPort, page: cloudPage }, { transport: currentAiTransport, key: shell.ai }, shell.actions, shell.updates)
       chooseKey = () => store.aiKey.ask_key_choice()
       void store.start()
       // The account is checked at start-up: a sign-in remembered on this computer, and the sync it holds, come back without the panel.

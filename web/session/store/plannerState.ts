@@ -21,6 +21,8 @@ import type { ViewState } from './view'
 import type { CloudDeps, CloudState } from '../cloud/cloudSlice'
 import type { ShellActions } from './shellActions'
 import type { ExportsState, ReportPort } from '../exports/exportsSlice'
+import type { UpdatesState } from '../updates/updatesSlice'
+import type { UpdatesController } from '../../host/services/updates'
 
 /** A change of one project, and with it optionally its plan and the catalogue, for commit_change. */
 export interface CommitRequest {
@@ -70,6 +72,8 @@ export interface PlannerState extends DialogRunStates {
   /** The personal AI assistant: its model list and the request under way. */
   assistant: AssistantState
   documentImport: DocumentImportState
+  /** The app update's status and the install under way. */
+  updates: UpdatesState
 }
 
 export interface LanguagePort {
@@ -105,4 +109,6 @@ export interface PlannerDeps {
   shellActions?: ShellActions
   /** The report modules; without them no PDF is made. */
   reports?: ReportPort | null
+  /** The host's update controller; without one the update section stays hidden. */
+  updates?: UpdatesController | null
 }

@@ -36,6 +36,7 @@ import type { FlowOutcome } from '../files/fileFlows'
 import { IDLE as NO_QUESTION } from '../files/unsavedChanges'
 import { NO_SHELL_ACTIONS } from './shellActions'
 import { createExports, IDLE_EXPORTS } from '../exports/exportsSlice'
+import { createUpdates, INITIAL_UPDATES } from '../updates/updatesSlice'
 
 export { CHANGED_IN_ANOTHER_TAB, HISTORY_NOT_SAVED, LAYOUT_REJECTED, ORIGINAL_STORAGE_DAMAGED } from './pipeline'
 export { ANCHOR_SAVED, VERSION_RESTORED } from '../history/historyVersions'
@@ -77,6 +78,7 @@ export function createPlannerStore(deps: PlannerDeps) {
     aiKey: INITIAL_AI_KEY,
     assistant: INITIAL_ASSISTANT,
     documentImport: INITIAL_DOCUMENT_IMPORT,
+    updates: INITIAL_UPDATES,
   })
   let mirror = initial
   const state = () => cell.get()
@@ -284,6 +286,8 @@ export function createPlannerStore(deps: PlannerDeps) {
     persist_project: pipeline.persist_project,
   })
 
+  const updates = createUpdates({ ...slice('updates'), applying: slice('updateApplying'), controller: deps.updates ?? null })
+
   controller.subscribe(experience.onControllerChange)
 
   return {
@@ -311,6 +315,7 @@ export function createPlannerStore(deps: PlannerDeps) {
     assistant,
     documentImport,
     exports,
+    updates,
     setPreferences,
     setLanguage,
     /** Now as the project records store it. */

@@ -1,4 +1,4 @@
-// The desktop UI context: the runtime the page runs in, the interface flags its host's capabilities give,
+// The desktop UI context: the runtime the page runs in and the program's version, the interface flags its host's capabilities give,
 // and what screens ask of the shell. Panels reach the host only through the store, so the actions carried
 // here are the store's intents, never the shell's own ports.
 import { createContext, useContext, useMemo, type ReactNode } from 'react'
@@ -14,6 +14,8 @@ export interface DesktopUi {
   actions: ShellActions
   /** The codec that opens workspace files chosen to publish from (the desktop's keeps a file's key away from the page) and says whether it writes a key into a file. */
   codec?: Pick<WorkspaceCodec, 'decode' | 'probe' | 'carriesKey'>
+  /** The program's version, as its shell reports it; absent without a shell. */
+  version?: string
 }
 
 /** What a page without a shell sees. */
@@ -27,7 +29,7 @@ const Context = createContext<DesktopUi>(WEB_DESKTOP_UI)
 
 export interface DesktopUiProviderProps {
   /** The shell the page runs in (only what it says of itself is read); null without one. */
-  shell: (Pick<DesktopShell, 'runtime' | 'capabilities'> & Partial<Pick<DesktopShell, 'codec'>>) | null
+  shell: (Pick<DesktopShell, 'runtime' | 'capabilities'> & Partial<Pick<DesktopShell, 'codec' | 'app'>>) | null
   children: ReactNode
 }
 
@@ -40,6 +42,7 @@ export function DesktopUiProvider({ shell, children }: DesktopUiProviderProps) {
       capabilities: Object.freeze(uiCapabilities(shell.capabilities)),
       actions: store.shell_actions,
       ...(shell.codec ? { codec: shell.codec } : {}),
+      ...(shell.app ? { version: shell.app.version } : {}),
     })
   }, [shell, store])
   return <Context.Provider value={value}>{children}</Context.Provider>

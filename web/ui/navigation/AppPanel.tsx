@@ -1,28 +1,31 @@
-// The application popover of the top bar: the product, its version and the update section. It opens from
-// its button and from the menu's "About"; whether it is open comes in through its properties.
+// The application popover of the top bar: the product, its version and the update section, drawn from the
+// store's updates slice. It opens from its button and from the menu's "About"; whether it is open comes in
+// through its properties.
 import { useEffect, useRef } from 'react'
 import { Info } from 'lucide-react'
 import { t } from '../../engine/i18n'
 import { useLanguage } from '../kit/useLanguage'
-import type { DesktopShell } from '../../host/services/desktopShell'
 import { updatePanelModel } from '../../host/services/updatePanel'
-import { useUpdates } from './useUpdates'
+import { useDesktopUi } from '../kit/desktopUi'
+import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import './appPanel.css'
 import { Button } from '../kit/Button'
 
 const VERSION = 'Версия'
 
 export interface AppPanelProps {
-  shell: DesktopShell
-  installingElsewhere: boolean
   open: boolean
   onOpenChange: (open: boolean) => void
 }
 
-export function AppPanel({ shell, installingElsewhere, open, onOpenChange: setOpen }: AppPanelProps) {
+export function AppPanel({ open, onOpenChange: setOpen }: AppPanelProps) {
   useLanguage()
   const root = useRef<HTMLDivElement>(null)
-  const updates = useUpdates(shell.updates)
+  const store = usePlannerStore()
+  const updates = usePlanner((s) => s.updates)
+  // A restart for an update that is already under way shows as an install that runs.
+  const applying = usePlanner((s) => s.updateApplying)
+  const version = useDesktopUi().version ?? ''
   useEffect(() => {
     if (!open) return
     const outside = (event: MouseEvent) => {
@@ -33,20 +36,20 @@ export function AppPanel({ shell, installingElsewhere, open, onOpenChange: setOp
     return () => document.removeEventListener('mousedown', outside)
   }, [open, setOpen])
   const model = updates.status
-    ? updatePanelModel(updates.status, { checked: updates.checked, installError: updates.installError, installing: updates.installing || installingElsewhere })
+    ? updatePanelModel(updates.status, { checked: updates.checked, installError: updates.installError, installing: updates.installing || applying })
     : null
-  const label = `Stowra ${shell.app.version}`
+  const label = `Stowra ${version}`
   return (
     <div className="app-panel" ref={root}>
       <Button variant="ghost" size="sm" aria-expanded={open} aria-haspopup="dialog" title={label} onClick={() => setOpen(!open)}>
         <Info size={14} aria-hidden />
-        {shell.app.version}
+        {version}
       </Button>
       {open ? (
         <section className="app-panel__popover" role="dialog" aria-label={label}>
           <p className="app-panel__product">Stowra</p>
           <p className="app-panel__version">
-            {t(VERSION)} {shell.app.version}
+            {t(VERSION)} {version}
           </p>
           {model ? (
             <div className="app-panel__updates">
@@ -60,7 +63,7 @@ export function AppPanel({ shell, installingElsewhere, open, onOpenChange: setOp
               {model.buttons.length > 0 ? (
                 <div className="app-panel__actions">
                   {model.buttons.map((button) => (
-                    <Button key={button.id} variant={button.id === 'install' ? 'primary' : 'default'} size="sm" onClick={() => void updates.act(button.id)}>
+                    <Button key={button.id} variant={button.id === 'install' ? 'primary' : 'default'} size="sm" onClick={() => void store.updates.act(button.id)}>
                       {t(button.label)}
                     </Button>
                   ))}
