@@ -9,7 +9,7 @@ import { PlannerError } from './messages'
 import type { Placement, Plan, Project } from './model'
 import { container_body } from './records'
 import { build_loading_sequence } from './sequence'
-import { fitFailures, verify_large_layout } from './verify'
+import { fitFailures, large_layout_unit_clashes, verify_large_layout } from './verify'
 
 export type PlacementValues = Pick<Placement, 'x' | 'y' | 'z' | 'length' | 'width' | 'height'> & Partial<Placement>
 
@@ -37,7 +37,10 @@ export function move_placement(project: Project, plan: Plan, unitId: string, val
     })
     if (unsupported) throw new PlannerError(M.fill(M.LARGE_LAYOUT_BOXES_ONLY, PLANNING_LIMITS.maxGeneralSolverUnits))
     for (const c of touched) {
-      if (!verify_large_layout(project, placements.filter((p) => p.container === c), rows, c, false)) throw new PlannerError(M.POSITION_INVALID)
+      const mine = placements.filter((p) => p.container === c)
+      // Most positions a drag passes through meet another unit: the moved unit's own pairs say so at once.
+      if (c === moved.container && large_layout_unit_clashes(project, mine, rows, c, moved)) throw new PlannerError(M.POSITION_INVALID)
+      if (!verify_large_layout(project, mine, rows, c, false)) throw new PlannerError(M.POSITION_INVALID)
     }
   } else {
     for (const c of touched) {

@@ -5,7 +5,7 @@ import { rowsById } from './geometry'
 import type { CargoRow, Placement, Plan, Project } from './model'
 import { move_placement } from './move'
 import { ContainerLayout } from './layout'
-import { door_lane_clear, fitFailures, fits_at, verify_plan, within_bounds } from './verify'
+import { door_lane_clear, fitFailures, fits_at, large_layout_unit_clashes, verify_large_layout, verify_plan, within_bounds } from './verify'
 import { plan_fingerprint } from './fingerprint'
 
 /** A two-row fixture: a column of two boxes at the closed end and one box beside it. */
@@ -233,6 +233,36 @@ describe('large layouts', () => {
   it('refuses cylinders', () => {
     const { p, plan } = grid(300, { shape: 'cylinder' })
     expect(verify_plan(p, plan)).toBe(false)
+  })
+  // A move is refused on the moved box's own pairs before every pair is compared: the verdict must be the
+  // whole container's check's in every case, the ones the shortcut decides and the ones it leaves.
+  it.each([
+    { name: 'into the next column', gap: 0, values: { y: 210 }, clashes: true, accepted: false },
+    { name: 'out of the body', gap: 0, values: { x: -5, y: 0, z: 0 }, clashes: true, accepted: false },
+    { name: 'beside the last column within the side gap', gap: 2, values: { x: 501, y: 0, z: 0 }, clashes: true, accepted: false },
+    // The columns themselves stand closer than a side gap of 2: the whole check refuses what the shortcut leaves.
+    { name: 'beside the last column beyond the side gap', gap: 2, values: { x: 502, y: 0, z: 0 }, clashes: false, accepted: false },
+    { name: 'against the last column', gap: 0, values: { x: 500, y: 0, z: 0 }, clashes: false, accepted: true },
+    { name: 'onto the top of another column', gap: 0, values: { x: 0, y: 0, z: 40 }, clashes: false, accepted: true },
+    { name: 'into the air', gap: 0, values: { x: 1000, y: 0, z: 30 }, clashes: false, accepted: false },
+  ])('decides a move $name as the whole check does', ({ gap, values, clashes, accepted: expected }) => {
+    const base = grid(300)
+    const p = { ...base.p, equipment: { ...base.p.equipment, gap } }
+    const plan = { ...base.plan, fingerprint: plan_fingerprint(p) }
+    // The top box of the last column: loaded last, so the steps never refuse where it goes.
+    const unit = plan.placements.at(-1)!
+    const moved = plan.placements.map((q) => (q === unit ? { ...q, ...values } : q))
+    const rows = rowsById(p.cargo)
+    expect(large_layout_unit_clashes(p, moved, rows, 0, moved.at(-1)!)).toBe(clashes)
+    const whole = verify_large_layout(p, moved, rows, 0, false)
+    expect(whole).toBe(expected)
+    let accepted = true
+    try {
+      move_placement(p, plan, unit.unitId, { ...unit, ...values })
+    } catch {
+      accepted = false
+    }
+    expect(accepted).toBe(whole)
   })
 })
 

@@ -2,7 +2,7 @@
 // decide where the solvers may place a unit and whether pinned placements are valid.
 
 import { fingerprint_matches } from './fingerprint'
-import { collides, orientationMatches, orientations_of, rowsById, type Orientation, type RowLookup } from './geometry'
+import { boxesApart, collides, orientationMatches, orientations_of, rowsById, type Orientation, type RowLookup } from './geometry'
 import { blocksByOrder, ContainerLayout, forEachCollidingPair, forEachOrderBlockingPair, stacked } from './layout'
 import { PLANNING_LIMITS, TOLERANCE as T } from './limits'
 import type { CargoRow, Equipment, Placement, Plan, Project } from './model'
@@ -189,6 +189,25 @@ function rowFitsLargeLayout(row: CargoRow | undefined): boolean {
   const weightOk = row.weight === null || (Number.isFinite(row.weight) && row.weight >= 0)
   const limitOk = row.maxTopLoad === undefined || row.maxTopLoad === null || (Number.isFinite(row.maxTopLoad) && row.maxTopLoad >= 0)
   return weightOk && limitOk
+}
+
+/**
+ * Whether one unit of a large layout lies outside the body or meets another unit of its container by the
+ * rules `verify_large_layout` compares pairs with. Either makes that check fail, so a moved unit's own pairs
+ * refuse a move without comparing every pair of the container.
+ */
+export function large_layout_unit_clashes(project: Project, placements: readonly Placement[], rows: RowLookup, container: number, unit: Placement): boolean {
+  const body = container_body(project, container)
+  const row = rows.get(unit.cargoId)
+  if (!row || !within_bounds(unit, body, project)) return true
+  for (const q of placements) {
+    if (q === unit) continue
+    const rowQ = rows.get(q.cargoId)
+    if (!rowQ) return true
+    const gap = stacked(unit, q) ? 0 : body.gap
+    if (!boxesApart(unit, q, gap) && collides(unit, row, q, rowQ, gap)) return true
+  }
+  return false
 }
 
 /** The check of one container of a large layout: boxes only, single-supporter chains, pairs compared once. */
