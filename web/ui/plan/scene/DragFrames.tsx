@@ -20,27 +20,52 @@ function pictureKey(size: Vector2, camera: Camera): string {
   return `${size.x}x${size.y}|${camera.matrixWorld.elements.join(',')}|${camera.projectionMatrix.elements.join(',')}`
 }
 
-export function DragFrames({ moving }: { moving: RefObject<Object3D | null> }) {
+interface Screen {
+  scene: ThreeScene
+  camera: OrthographicCamera
+  material: ShaderMaterial
+  size: Vector2
+  picture: Picture | null
+}
+
+function createScreen(): Screen {
+  const material = new ShaderMaterial({
+    uniforms: { picture: { value: null } },
+    vertexShader: 'varying vec2 vUv; void main() { vUv = uv; gl_Position = vec4(position.xy, 0.0, 1.0); }',
+    fragmentShader: 'uniform sampler2D picture; varying vec2 vUv; void main() { gl_FragColor = texture2D(picture, vUv); }',
+    depthTest: false,
+    depthWrite: false,
+  })
+  const scene = new ThreeScene()
+  scene.add(new Mesh(new PlaneGeometry(2, 2), material))
+  return { scene, camera: new OrthographicCamera(), material, size: new Vector2(), picture: null }
+}
+
+/** Lives as long as the editor's canvas; draws the frames while `dragging`. */
+export function DragFrames({ moving, dragging }: { moving: RefObject<Object3D | null>; dragging: boolean }) {
+  const gl = useThree((s) => s.gl)
+  const screen = useMemo(createScreen, [])
+  // The picture's shader is built while the editor opens: a software renderer takes a good part of a second
+  // for it, which would otherwise stall the first frame of the first drag.
+  useEffect(() => {
+    gl.compile(screen.scene, screen.camera)
+    return () => {
+      screen.material.dispose()
+      ;(screen.scene.children[0] as Mesh).geometry.dispose()
+    }
+  }, [gl, screen])
+  return dragging ? <PictureFrames moving={moving} screen={screen} /> : null
+}
+
+function PictureFrames({ moving, screen }: { moving: RefObject<Object3D | null>; screen: Screen }) {
   const invalidate = useThree((s) => s.invalidate)
-  const screen = useMemo(() => {
-    const material = new ShaderMaterial({
-      uniforms: { picture: { value: null } },
-      vertexShader: 'varying vec2 vUv; void main() { vUv = uv; gl_Position = vec4(position.xy, 0.0, 1.0); }',
-      fragmentShader: 'uniform sampler2D picture; varying vec2 vUv; void main() { gl_FragColor = texture2D(picture, vUv); }',
-      depthTest: false,
-      depthWrite: false,
-    })
-    const scene = new ThreeScene()
-    scene.add(new Mesh(new PlaneGeometry(2, 2), material))
-    return { scene, camera: new OrthographicCamera(), material, size: new Vector2(), picture: null as Picture | null }
-  }, [])
 
   useEffect(() => {
     invalidate()
     return () => {
       screen.picture?.texture.dispose()
-      screen.material.dispose()
-      ;(screen.scene.children[0] as Mesh).geometry.dispose()
+      screen.picture = null
+      screen.material.uniforms.picture!.value = null
       // The next frame is drawn whole again.
       invalidate()
     }

@@ -128,7 +128,7 @@ export function SceneCanvas(props: SceneProps) {
         ) : (
           <CameraRig view={props.view} zoom={props.zoom} body={body} editing={editing} enabled={!dragging} resetRef={handles.resetCamera} />
         )}
-        {dragging && <DragFrames moving={moving} />}
+        {editing && <DragFrames moving={moving} dragging={dragging} />}
         {editing && !firstPerson && (
           <EditorDrag
             view={props.view === 'firstPerson' ? 'perspective' : props.view}
