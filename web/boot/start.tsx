@@ -28,6 +28,7 @@ import { saveManual } from '../host/services/manualDownload'
 import { createUpdatesController, type UpdatesController } from '../host/services/updates'
 import { takeViewRestartMark, ViewRestartNotice } from './viewRestart'
 import { pageReports } from './pageReports'
+import { drawAuthenticatorQr } from '../ui/cloud/account/authenticatorQr'
 
 let root: Root | null = null
 
@@ -74,7 +75,14 @@ function plannerStore(
     reload,
     calculations: (host) => create_calculation(host),
     usageEvent: (name) => void emit_usage_event(window as MeasurementHost, name),
-    cloud: { port: cloud.port, page: cloud.page, storage: localStorageOrNull(), online: () => navigator.onLine, signals: windowSyncSignals(window) },
+    cloud: {
+      port: cloud.port,
+      page: cloud.page,
+      storage: localStorageOrNull(),
+      online: () => navigator.onLine,
+      signals: windowSyncSignals(window),
+      drawQrCode: drawAuthenticatorQr,
+    },
     ai,
     shellActions,
     reports: pageReports,

@@ -28,9 +28,9 @@ describe('the cloud window events, heard by the store', () => {
     const { store, events } = storeWithPage()
     events.dispatchEvent(new CustomEvent('stowra-cloud-mfa-required', { detail: { stepUp: true } }))
     expect(store.getState().view.dialog).toEqual({ kind: 'cloud' })
-    expect(store.getState().cloud.secondFactor).toEqual({ demanded: true, stepUp: true })
+    expect(store.getState().cloud.secondFactor).toMatchObject({ demanded: true, stepUp: true })
     store.cloud.secondFactorDone()
-    expect(store.getState().cloud.secondFactor).toEqual({ demanded: false, stepUp: false })
+    expect(store.getState().cloud.secondFactor).toMatchObject({ demanded: false, stepUp: false })
   })
 
   it('sharing while signed out raises the request for the panel and says why', () => {

@@ -1,13 +1,13 @@
-// The store's cloud slice: the account, the host's session record, automatic sync and the second-factor
-// demand as store state, and the intents the panels call (sign-in, sign-out, the second factor, the cloud
-// copies, the plan links, sharing). It is built with the store from the cloud port the start-up installed;
-// the cloud's window events are heard here and nowhere else.
+// The store's cloud slice: the account, the host's session record, automatic sync, the sign-in form and the
+// second factor as store state, and the intents the panels call (sign-in, sign-out, the second factor, the
+// cloud copies, the plan links, sharing). It is built with the store from the cloud port the start-up
+// installed; the cloud's window events are heard here and nowhere else.
 import { msg } from '../../engine/i18n/messages'
 import { createCloudClient, type CloudClient } from '../../host/services/cloud/cloudClient'
 import type { CloudPage } from '../../host/services/cloud/cloudPage'
 import { is_client_update_required, on_client_update_required } from '../../host/services/cloud/clientUpdate'
 import type { CloudSessionState } from '../../host/contract/hostTypes'
-import type { CloudReplyOf } from '../../host/contract/cloudApi'
+import type { OperationOutcome } from '../../host/services/outcomes'
 import type { PersonalAIConversations } from '../../engine/workspace/personalAiConversations'
 import { createCloudSyncService, type CloudSyncService, type CloudSyncView } from '../cloudSync/cloudSyncService'
 import type { BindingStorage } from '../cloudSync/syncBinding'
@@ -23,6 +23,9 @@ import { INITIAL_CLOUD_ACCOUNT, type CloudAccount, type CloudAccountState } from
 import { CLOUD_PAGE_EVENTS, hearCloudPageEvents } from './cloudPageEvents'
 import type { CloudDialog } from './dialogs'
 import type { DesktopCloudPort } from './installDesktopCloud'
+import { createAccountForms } from './accountForms'
+import { INITIAL_SECOND_FACTOR, type SecondFactorState } from './secondFactor'
+import { INITIAL_SIGN_IN, type SignInState } from './signInForm'
 import { startSyncRhythm, type SyncSignals } from './syncRhythm'
 
 export const SESSION_REFRESHED = msg('Сеанс обновлён. Повторите действие: ничего не сохранено и ничего не списано.')
@@ -34,8 +37,10 @@ export interface CloudState {
   /** The host's session record; null where the page has no desktop cloud. */
   host: CloudSessionState | null
   sync: CloudSyncView
-  /** A call asked for a fresh second-factor code; `stepUp` forces one even when none is required. */
-  secondFactor: { demanded: boolean; stepUp: boolean }
+  /** The sign-in form while nobody is signed in. */
+  signIn: SignInState
+  /** The second factor: a call's demand for a code, and the operations on the account's factors. */
+  secondFactor: SecondFactorState
   /** The cloud copies panel while it is shown. */
   copies: CopiesPanelState
   /** The plan links dialog while it is open. */
@@ -48,7 +53,8 @@ export const INITIAL_CLOUD_STATE: CloudState = {
   account: { ...INITIAL_CLOUD_ACCOUNT, status: 'signedOut' },
   host: null,
   sync: { enabled: false, status: 'off', binding: null, preferenceError: false },
-  secondFactor: { demanded: false, stepUp: false },
+  signIn: INITIAL_SIGN_IN,
+  secondFactor: INITIAL_SECOND_FACTOR,
   copies: HIDDEN_COPIES,
   links: CLOSED_PLAN_LINKS,
   updateRequired: false,
@@ -62,6 +68,8 @@ export interface CloudDeps {
   online(): boolean
   /** The window's online and visibility signals that pace automatic sync; without them sync ticks only when asked. */
   signals?: SyncSignals
+  /** Draws an authenticator's URI as a QR image address; without it the panel offers only the secret. */
+  drawQrCode?: (uri: string) => Promise<string>
 }
 
 /** What the cloud needs of the store and its workspace controller. */
@@ -76,13 +84,17 @@ export interface CloudHost {
   conversations(): PersonalAIConversations
   notify(text: string): void
   openDialog(dialog: CloudDialog | SharePlanDialog): void
+  /** The cloud panel is open. */
+  panelOpen(): boolean
+  /** Opens a link outside the program. */
+  openExternal(link: string): Promise<OperationOutcome>
+  /** The interface language, for the website's pages. */
+  language(): string
   subscribe(listener: () => void): () => void
   now(): number
   randomUUID(): string
   timers: Timers
 }
-
-type SignInReply = CloudReplyOf<'POST /session'>
 
 const WRITERS = ['owner', 'editor']
 
@@ -145,20 +157,41 @@ export function createCloudSlice(core: CloudHost, deps: CloudDeps | null) {
     now: () => core.now(),
   })
 
-  const expectedUserId = () => cloudState().account.user?.id ?? ''
+  const forms = createAccountForms({
+    account: () => cloudState().account,
+    signIn: { state: () => cloudState().signIn, publish: (signIn) => setCloud({ signIn }) },
+    secondFactor: { state: () => cloudState().secondFactor, publish: (secondFactor) => setCloud({ secondFactor }) },
+    client,
+    cloudAccount: account,
+    port,
+    now: () => core.now(),
+    openExternal: (link) => core.openExternal(link),
+    language: () => core.language(),
+    panelOpen: () => core.panelOpen(),
+    subscribe,
+    drawQrCode: deps?.drawQrCode ?? null,
+    challenged: () => secondFactorDone(),
+  })
 
   function mfaRequired(stepUp: boolean): void {
     // Sync and the chosen organization belong to the session that asked: both wait for the account's next check.
     sync.forget()
     chosenOrganization = null
-    setCloud({ secondFactor: { demanded: true, stepUp } })
+    setCloud({ secondFactor: { ...cloudState().secondFactor, demanded: true, stepUp } })
     openDialog({ kind: 'cloud' })
     void account?.check_cloud_account()
+  }
+
+  /** The second factor asked for was given: sync starts over from the checked account. */
+  function secondFactorDone(): void {
+    sync.forget()
+    setCloud({ secondFactor: { ...cloudState().secondFactor, demanded: false, stepUp: false } })
   }
 
   const stops: (() => void)[] = []
   function attach(): void {
     if (account) stops.push(account.subscribe_cloud_account((next) => setCloud({ account: next })))
+    stops.push(forms.watch())
     if (port) stops.push(port.subscribe((record) => setCloud({ host: record })))
     stops.push(sync.subscribe(() => setCloud({ sync: sync.view() })))
     stops.push(on_client_update_required(() => setCloud({ updateRequired: true })))
@@ -202,6 +235,7 @@ export function createCloudSlice(core: CloudHost, deps: CloudDeps | null) {
       ...INITIAL_CLOUD_STATE,
       ...(account ? { account: account.state() } : {}),
       host: port?.session() ?? null,
+      signIn: { ...INITIAL_SIGN_IN, remember: port?.remember() ?? false },
       updateRequired: is_client_update_required(),
     }),
     attach,
@@ -210,17 +244,12 @@ export function createCloudSlice(core: CloudHost, deps: CloudDeps | null) {
       port?.start()
     },
     available: port !== null,
-    check_cloud_account: () => account?.check_cloud_account() ?? Promise.resolve(),
-    async signIn(mode: 'signin' | 'signup', email: string, password: string): Promise<SignInReply> {
-      return client.request(mode === 'signup' ? 'POST /register' : 'POST /session', { body: { email, password } })
-    },
-    recoverPassword: (email: string) => client.request('POST /password/recover', { body: { email } }),
-    resendConfirmation: (email: string) => client.request('POST /email/resend', { body: { email } }),
-    sessionStatus: () => client.request('GET /session', {}),
-    /** A session value a sign-in or a status check returned. */
-    accept_cloud_session(value: unknown): void {
-      account?.accept_cloud_session(value)
-    },
+    check_cloud_account: forms.check_cloud_account,
+    /** The sign-in form's intents. */
+    signIn: forms.signIn,
+    /** The second factor's operations. */
+    secondFactor: forms.secondFactor,
+    secondFactorDone,
     async sign_out_cloud(): Promise<void> {
       if (!account) return
       await account.sign_out_cloud()
@@ -230,19 +259,6 @@ export function createCloudSlice(core: CloudHost, deps: CloudDeps | null) {
       if (!port) return
       await port.forgetDevice('user')
       chosenOrganization = null
-    },
-    remember: () => port?.remember() ?? false,
-    setRemember: (flag: boolean) => port?.setRemember(flag),
-    mfa: {
-      enroll: (name: string, signal?: AbortSignal) => client.request('POST /mfa/enroll', { body: { name, expectedUserId: expectedUserId() }, ...(signal ? { signal } : {}) }),
-      verify: (factorId: string, code: string, signal?: AbortSignal) =>
-        client.request('POST /mfa/verify', { body: { factorId, code, expectedUserId: expectedUserId() }, ...(signal ? { signal } : {}) }),
-      unenroll: (factorId: string, signal?: AbortSignal) => client.request('POST /mfa/unenroll', { body: { factorId, expectedUserId: expectedUserId() }, ...(signal ? { signal } : {}) }),
-    },
-    /** The second factor asked for was given: sync starts over from the checked account. */
-    secondFactorDone(): void {
-      sync.forget()
-      setCloud({ secondFactor: { demanded: false, stepUp: false } })
     },
     sync,
     copies,

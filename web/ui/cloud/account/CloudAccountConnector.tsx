@@ -10,7 +10,6 @@ export function CloudAccountConnector() {
   // The build carries the cloud broker: the account flows run outside the page.
   const enabled = useDesktopUi().capabilities.externalAccountFlows
   const dialog = usePlanner((s) => open_dialog_of(s.view, 'cloud'))
-  const secondFactor = usePlanner((s) => s.cloud.secondFactor)
   if (!dialog) return null
   return (
     <CloudPanel
@@ -18,8 +17,6 @@ export function CloudAccountConnector() {
       reason={dialog.reason}
       signingOut={dialog.signingOut === true}
       onSigningOut={(open) => store.open_dialog({ ...dialog, signingOut: open })}
-      secondFactorDemanded={secondFactor.demanded}
-      onSecondFactorDone={store.cloud.secondFactorDone}
       onClose={store.close_dialog}
     />
   )

@@ -1,20 +1,18 @@
 // The cloud panel: what the account state means, signing in and out, and,
 // for a signed-in user, the cloud copies.
 import { useEffect, useState } from 'react'
-import { i18n, t } from '../../../engine/i18n'
+import { t } from '../../../engine/i18n'
 import { msg } from '../../../engine/i18n/messages'
-import { PRODUCT_WEB_ORIGIN } from '../../../generated/identity'
 import { cloudNotice, cloudNoticeState, cloudActionLabels } from '../../../host/services/accountNotices'
 import { staleRecordNotice } from '../../../host/services/keyNotices'
 import { Button } from '../../kit/Button'
 import { Dialog } from '../../kit/Dialog'
 import { Notice } from '../../kit/Notice'
-import { useDesktopUi } from '../../kit/desktopUi'
 import { useCloudAccount } from '../../kit/useCloudAccount'
 import { usePlanner, usePlannerStore } from '../../kit/usePlanner'
 import { SignInForm } from './SignInForm'
 import { SignOutDialog } from './SignOutDialog'
-import { mfaOf } from './factors'
+import { mfaOf } from '../../../session/cloud/factors'
 import { SecondFactor } from './SecondFactor'
 import './cloudPanel.css'
 import { CloudCopiesMount } from '../copies/CloudCopiesMount'
@@ -30,23 +28,18 @@ export interface CloudPanelProps {
   /** The question how to sign out is open over the panel (its button, or the menu's "Sign out…"). */
   signingOut?: boolean
   onSigningOut?(open: boolean): void
-  /** A call asked for a fresh second-factor code. */
-  secondFactorDemanded?: boolean
-  onSecondFactorDone?(): void
   onClose(): void
 }
 
-export function CloudPanel({ enabled, reason, signingOut = false, onSigningOut, secondFactorDemanded = false, onSecondFactorDone, onClose }: CloudPanelProps) {
+export function CloudPanel({ enabled, reason, signingOut = false, onSigningOut, onClose }: CloudPanelProps) {
   const store = usePlannerStore()
   const cloud = store.cloud
   const account = useCloudAccount()
   const host = usePlanner((s) => s.cloud.host)
-  // The remember choice needs a vault, as the AI key's status last said of it.
-  const vaultState = usePlanner((s) => s.aiKey.status?.vault.state ?? 'unavailable')
   const updateRequired = usePlanner((s) => s.cloud.updateRequired)
-  const { actions } = useDesktopUi()
-  const [busy, setBusy] = useState(false)
-  const [remember, setRememberState] = useState(() => cloud.remember())
+  const secondFactorDemanded = usePlanner((s) => s.cloud.secondFactor.demanded)
+  // A call of the sign-in form or of the second factor runs.
+  const busy = usePlanner((s) => s.cloud.signIn.busy || s.cloud.secondFactor.running)
   // The question how to sign out stands over the panel. Asked for together with the panel (the menu's
   // "Sign out…") it waits until the panel is shown: a modal shown first would end up under it.
   const [panelShown, setPanelShown] = useState(false)
@@ -72,9 +65,6 @@ export function CloudPanel({ enabled, reason, signingOut = false, onSigningOut, 
   )
   const stale = staleRecordNotice('login', host?.staleVaultRecord)
   const forget = () => cloud.forgetDevice()
-  const openWebsite = cloud.available
-    ? () => actions.openExternal(`${PRODUCT_WEB_ORIGIN}/app/?lang=${encodeURIComponent(i18n.current_language())}`)
-    : null
 
   return (
     <Dialog title={t(msg('Облако'))} busy={busy} onClose={onClose} className="cloud-panel">
@@ -103,28 +93,11 @@ export function CloudPanel({ enabled, reason, signingOut = false, onSigningOut, 
           <Button disabled={busy} onClick={() => (cloud.available ? onSigningOut?.(true) : void cloud.sign_out_cloud().catch(() => {}))}>
             {t(cloudActionLabels.signOut)}
           </Button>
-          {account.session ? <SecondFactor session={account.session} stepUp={secondFactorDemanded} onChallenged={() => onSecondFactorDone?.()} onBusy={setBusy} /> : null}
+          {account.session ? <SecondFactor session={account.session} /> : null}
           <CloudCopiesMount />
         </section>
       ) : account.status === 'checking' && !busy ? null : (
-        <SignInForm
-          cloudEnabled={account.config?.enabled !== false}
-          remember={
-            cloud.available
-              ? {
-                  value: remember,
-                  available: vaultState === 'available',
-                  set: (flag) => {
-                    cloud.setRemember(flag)
-                    setRememberState(flag)
-                  },
-                }
-              : null
-          }
-          openWebsite={openWebsite}
-          busy={busy}
-          onBusy={setBusy}
-        />
+        <SignInForm busy={busy} desktop={cloud.available} />
       )}
       {signingOut && panelShown && cloud.available ? <SignOutDialog forgetDevice={forget} onDone={() => onSigningOut?.(false)} onCancel={() => onSigningOut?.(false)} /> : null}
     </Dialog>

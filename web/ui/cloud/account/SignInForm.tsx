@@ -1,16 +1,18 @@
 // Signing in with e-mail and password, the check of a sign-in the service
 // accepted but could not confirm yet, the confirmation e-mail, and account
-// creation and recovery handed to the service's website.
-import { useId } from 'react'
+// creation and recovery handed to the service's website: a view over the cloud
+// slice's sign-in form. The password stays here and goes only to the submit.
+import { useId, useState, type FormEvent } from 'react'
 import { t } from '../../../engine/i18n'
 import { msg } from '../../../engine/i18n/messages'
-import type { OperationOutcome } from '../../../host/services/outcomes'
+import type { SignInState } from '../../../session/cloud/signInForm'
 import { Button } from '../../kit/Button'
 import { Field } from '../../kit/Field'
 import { Notice } from '../../kit/Notice'
-import { useSignIn, type WebsiteMode } from './useSignIn'
+import { usePlanner, usePlannerStore } from '../../kit/usePlanner'
 import { Checkbox } from '../../kit/Checkbox'
 import { FieldText } from '../../kit/FieldText'
+import { secondsLeft, useNow } from './useNow'
 
 const TEXT_MAX = 200
 const SIGNUP_PASSWORD_MIN = 12
@@ -24,51 +26,56 @@ const REMEMBER_NOTE = msg('По умолчанию выключено. Вход 
 const REMEMBER_UNAVAILABLE = msg('Недоступно: хранилище системы сейчас не может принять вход. Он будет действовать до закрытия приложения.')
 const WEBSITE_DONE = msg('Завершите шаги на сайте. Вход в браузере не подключает приложение автоматически: когда закончите, вернитесь сюда и войдите в приложении с той же почтой.')
 
-interface RememberChoice {
-  value: boolean
-  /** The vault's state word is "available". */
-  available: boolean
-  set(flag: boolean): void
-}
-
 export interface SignInFormProps {
-  /** The service answered that the cloud is enabled. */
-  cloudEnabled: boolean
-  /** The desktop's remember choice; null without a desktop shell. */
-  remember: RememberChoice | null
-  /** Opens the service's website for `signup` or `recover`; absent where the flow stays in the page. */
-  openWebsite: ((mode: WebsiteMode) => Promise<OperationOutcome>) | null
+  /** A call of the panel runs. */
   busy: boolean
-  onBusy(busy: boolean): void
+  /** The desktop's cloud: the remember choice is offered, and account creation and recovery go to the website. */
+  desktop: boolean
 }
 
 const waitLabel = (label: string, seconds: number) => (seconds > 0 ? t(WAIT, { p0: seconds }) : t(label))
 
-export function SignInForm({ cloudEnabled, remember, openWebsite, busy, onBusy }: SignInFormProps) {
-  const flow = useSignIn({ cloudEnabled, openWebsite, busy, onBusy })
-  const { mode, setMode, submitWait, resendWait } = flow
+/** The typed password, forgotten whenever the form's count of drops moves on. */
+function usePassword(drops: number): [string, (text: string) => void] {
+  const [typed, setTyped] = useState({ drops, text: '' })
+  return [typed.drops === drops ? typed.text : '', (text) => setTyped({ drops, text })]
+}
+
+export function SignInForm({ busy, desktop }: SignInFormProps) {
+  const flow = usePlannerStore().cloud.signIn
+  const form = usePlanner((s) => s.cloud.signIn)
+  const cloudEnabled = usePlanner((s) => s.cloud.account.config?.enabled !== false)
+  const { mode } = form
+  const [password, setPassword] = usePassword(form.passwordDrops)
+  const now = useNow(form.submitAt, form.resendAt)
+  const submitWait = secondsLeft(form.submitAt, now)
+  const resendWait = Math.max(submitWait, secondsLeft(form.resendAt, now))
   const submitLabel = mode === 'signup' ? CREATE : mode === 'recover' ? RECOVER : SIGN_IN
-  const passwordShort = mode === 'signup' && flow.password.length < SIGNUP_PASSWORD_MIN
-  const handedToWebsite = openWebsite !== null && (mode === 'signup' || mode === 'recover')
+  const passwordShort = mode === 'signup' && password.length < SIGNUP_PASSWORD_MIN
+  const handedToWebsite = desktop && (mode === 'signup' || mode === 'recover')
+  const submit = (event: FormEvent) => {
+    event.preventDefault()
+    void flow.submit(password)
+  }
   const resendButton = (
-    <Button disabled={busy || resendWait > 0} onClick={flow.resend}>
+    <Button disabled={busy || resendWait > 0} onClick={() => void flow.resend()}>
       {waitLabel(RESEND, resendWait)}
     </Button>
   )
 
   return (
-    <form className="cloud-signin" onSubmit={flow.submit} noValidate data-testid="cloud-signin">
+    <form className="cloud-signin" onSubmit={submit} noValidate data-testid="cloud-signin">
       <div className="cloud-signin__modes" role="group">
         {mode !== 'signin' ? (
-          <Button variant="ghost" onClick={() => setMode('signin')}>
+          <Button variant="ghost" onClick={() => flow.setMode('signin')}>
             {t(msg('Вернуться ко входу'))}
           </Button>
         ) : (
           <>
-            <Button variant="ghost" onClick={() => setMode('signup')}>
+            <Button variant="ghost" onClick={() => flow.setMode('signup')}>
               {t(msg('Создать аккаунт'))}
             </Button>
-            <Button variant="ghost" onClick={() => setMode('recover')}>
+            <Button variant="ghost" onClick={() => flow.setMode('recover')}>
               {t(msg('Забыли пароль?'))}
             </Button>
           </>
@@ -77,7 +84,7 @@ export function SignInForm({ cloudEnabled, remember, openWebsite, busy, onBusy }
 
       {mode === 'confirmation' ? (
         <>
-          <p>{t(msg('Мы отправили письмо на {p0}. Подтвердите адрес по ссылке из письма, затем войдите.'), { p0: flow.confirmationEmail })}</p>
+          <p>{t(msg('Мы отправили письмо на {p0}. Подтвердите адрес по ссылке из письма, затем войдите.'), { p0: form.confirmationEmail })}</p>
           {resendButton}
         </>
       ) : handedToWebsite ? (
@@ -85,15 +92,15 @@ export function SignInForm({ cloudEnabled, remember, openWebsite, busy, onBusy }
           <p>
             <strong>{t(mode === 'signup' ? msg('Создайте аккаунт на сайте') : msg('Сбросьте пароль на сайте'))}</strong>
           </p>
-          <Button variant="primary" onClick={() => flow.goToWebsite(mode)}>
+          <Button variant="primary" onClick={() => void flow.goToWebsite(mode)}>
             {t(msg('Открыть сайт'))}
           </Button>
-          {flow.websiteOpened ? <p>{t(WEBSITE_DONE)}</p> : null}
+          {form.websiteOpened ? <p>{t(WEBSITE_DONE)}</p> : null}
         </>
       ) : (
         <>
           <Field label={t(msg('Электронная почта'))}>
-            <input className="input" type="email" autoComplete="username" maxLength={TEXT_MAX} value={flow.email} onChange={(e) => flow.setEmail(e.target.value)} disabled={busy} />
+            <input className="input" type="email" autoComplete="username" maxLength={TEXT_MAX} value={form.email} onChange={(e) => flow.setEmail(e.target.value)} disabled={busy} />
           </Field>
           {mode !== 'recover' ? (
             <Field label={t(msg('Пароль'))} {...(mode === 'signup' ? { hint: t(msg('Не менее 12 символов.')) } : {})}>
@@ -102,47 +109,48 @@ export function SignInForm({ cloudEnabled, remember, openWebsite, busy, onBusy }
                 type="password"
                 autoComplete={mode === 'signup' ? 'new-password' : 'current-password'}
                 maxLength={TEXT_MAX}
-                value={flow.password}
-                onChange={(e) => flow.setPassword(e.target.value)}
+                value={password}
+                onChange={(e) => setPassword(e.target.value)}
                 disabled={busy}
               />
             </Field>
           ) : null}
-          {mode === 'signin' && remember ? <RememberSignIn remember={remember} busy={busy} /> : null}
-          {flow.pending ? (
-            <Button variant="primary" disabled={busy || submitWait > 0} onClick={flow.checkStatus}>
+          {mode === 'signin' && desktop ? <RememberSignIn form={form} busy={busy} onChange={flow.setRemember} /> : null}
+          {form.pendingId !== null ? (
+            <Button variant="primary" disabled={busy || submitWait > 0} onClick={() => void flow.checkStatus()}>
               {waitLabel(msg('Обновить статус'), submitWait)}
             </Button>
           ) : (
-            <Button type="submit" variant="primary" disabled={busy || submitWait > 0 || !cloudEnabled || flow.email.trim() === '' || (mode !== 'recover' && flow.password === '') || passwordShort}>
+            <Button type="submit" variant="primary" disabled={busy || submitWait > 0 || !cloudEnabled || form.email.trim() === '' || (mode !== 'recover' && password === '') || passwordShort}>
               {waitLabel(submitLabel, submitWait)}
             </Button>
           )}
-          {flow.canResend ? resendButton : null}
+          {form.canResend ? resendButton : null}
         </>
       )}
-      {flow.message ? (
+      {form.message ? (
         <Notice tone="info" role="status">
-          {t(flow.message)}
+          {t(form.message)}
         </Notice>
       ) : null}
-      {flow.error ? (
+      {form.error ? (
         <Notice tone="error" role="alert">
-          {t(flow.error)}
+          {t(form.error)}
         </Notice>
       ) : null}
     </form>
   )
 }
 
-/** The desktop's choice to keep the sign-in in the system's secure storage. */
-function RememberSignIn({ remember, busy }: { remember: RememberChoice; busy: boolean }) {
+/** The desktop's choice to keep the sign-in in the system's secure storage; it needs a vault, as the AI key's status last said of it. */
+function RememberSignIn({ form, busy, onChange }: { form: SignInState; busy: boolean; onChange(flag: boolean): void }) {
   const id = useId()
+  const available = usePlanner((s) => (s.aiKey.status?.vault.state ?? 'unavailable') === 'available')
   return (
     <div>
-      <Checkbox label={t(msg('Запомнить вход на этом компьютере'))} aria-describedby={`${id}-hint`} checked={remember.available && remember.value} disabled={!remember.available || busy} onChange={(e) => remember.set(e.target.checked)} />
+      <Checkbox label={t(msg('Запомнить вход на этом компьютере'))} aria-describedby={`${id}-hint`} checked={available && form.remember} disabled={!available || busy} onChange={(e) => onChange(e.target.checked)} />
       <FieldText id={`${id}-hint`} kind="hint">
-        {t(remember.available ? REMEMBER_NOTE : REMEMBER_UNAVAILABLE)}
+        {t(available ? REMEMBER_NOTE : REMEMBER_UNAVAILABLE)}
       </FieldText>
     </div>
   )

@@ -1,7 +1,7 @@
 // The fixed texts of the cloud copies and sync, and the one line each failure shows.
 import { msg } from '../../../engine/i18n/messages'
 import type { CloudSyncStatus } from '../../../session/cloudSync/cloudSync'
-import { cloudFailureMessage } from '../cloudMessages'
+import { cloudFailureMessage } from '../../../session/cloud/cloudMessages'
 import { COPY_OPENED, COPY_OPENED_SYNC_OFF } from '../../../session/cloudCopies/copiesPanel'
 
 export const COPIES = {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { CloudError } from '../../../host/contract/cloudError'
+import { CloudError } from '../../host/contract/cloudError'
 import { mfaOf, removable, secondFactorFailure, type Factor } from './factors'
 
 const session = (mfa: unknown) => ({ user: null, organizations: [], mfa })

@@ -1,8 +1,8 @@
 // The second factors of a cloud session as the panel reads them, which of them may be removed, and the
 // line a failed second-factor call shows.
-import { msg } from '../../../engine/i18n/messages'
-import { CloudError } from '../../../host/contract/cloudError'
-import type { CloudSessionValue } from '../../../host/contract/cloudSessionValue'
+import { msg } from '../../engine/i18n/messages'
+import { CloudError } from '../../host/contract/cloudError'
+import type { CloudSessionValue } from '../../host/contract/cloudSessionValue'
 
 export interface Factor {
   id: string
