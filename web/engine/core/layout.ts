@@ -7,6 +7,7 @@ import { ROLL_TOUCH_TOLERANCE, TOLERANCE as T } from './limits'
 import type { CargoRow, Placement } from './model'
 import { cylinderAxisOf, effectiveUnloadOrder, hasTopLoadLimit, hasUnloadOrder, isRoll } from './readings'
 import { FootprintGrid } from './spatialGrid'
+import { VolumeGrid } from './volumeGrid'
 
 // Supporters and cradles lie within the roll touching tolerance of a unit's footprint.
 const SUPPORT_REACH = 2 * ROLL_TOUCH_TOLERANCE
@@ -14,8 +15,9 @@ const SUPPORT_REACH = 2 * ROLL_TOUCH_TOLERANCE
 export class ContainerLayout {
   readonly rows: (CargoRow | undefined)[]
   readonly orders: number[]
-  readonly grid: FootprintGrid
   readonly widestGap: number
+  private readonly volume: VolumeGrid
+  private footprints: FootprintGrid | undefined
   private readonly supporterCache: (number[] | undefined)[]
 
   constructor(
@@ -27,8 +29,16 @@ export class ContainerLayout {
     this.rows = placements.map((p) => rowLookup.get(p.cargoId))
     this.orders = this.rows.map((r) => (r ? effectiveUnloadOrder(r) : 100))
     this.widestGap = Math.max(Number.isFinite(gap) ? gap : 0, 0)
-    this.grid = new FootprintGrid(placements, this.widestGap + SUPPORT_REACH)
+    // Every relation a neighbour is asked for (a clash, a supporter, a cradle, rolls touching) needs the two
+    // units within the roll touching tolerance in height, so the neighbours come from a grid in three axes.
+    this.volume = new VolumeGrid(placements, this.widestGap + SUPPORT_REACH, SUPPORT_REACH)
     this.supporterCache = new Array(placements.length)
+  }
+
+  /** The grid over the floor plan alone, for the queries along a whole lane; made on first use. */
+  get grid(): FootprintGrid {
+    this.footprints ??= new FootprintGrid(this.placements, this.widestGap + SUPPORT_REACH)
+    return this.footprints
   }
 
   get size(): number {
@@ -40,9 +50,9 @@ export class ContainerLayout {
     return this.rows.every((r) => r !== undefined)
   }
 
-  /** The units that may come within the widest gap of unit i, i itself left out. */
+  /** The units that may come within the widest gap of unit i in plan and touch it in height, i itself left out. */
   neighbours(i: number): number[] {
-    const found = this.grid.near(this.placements[i]!)
+    const found = this.volume.near(this.placements[i]!)
     const self = found.indexOf(i)
     if (self >= 0) found.splice(self, 1)
     return found
