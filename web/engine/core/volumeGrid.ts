@@ -84,40 +84,38 @@ export class VolumeGrid {
     }
     this.stamps = new Uint32Array(boxes.length)
 
-    const cells = this.ax.count * this.ay.count * this.az.count
+    const nx = this.ax.count
+    const nxy = nx * this.ay.count
+    const cells = nxy * this.az.count
     const counts = new Int32Array(cells + 1)
     const ranges = new Int32Array(boxes.length * 6)
-    boxes.forEach((b, i) => {
+    for (let i = 0; i < boxes.length; i++) {
+      const b = boxes[i]!
+      const r = 6 * i
       if (!finiteBox(b)) {
         this.everywhere.push(i)
-        ranges.set([1, 0, 0, 0, 0, 0], 6 * i)
-        return
+        // An empty range: the box sits in no cell.
+        ranges[r] = 1
+        continue
       }
-      ranges.set(this.cellRange(b.x - pad, b.y - pad, b.z - padZ, b.x + b.length + pad, b.y + b.width + pad, b.z + b.height + padZ), 6 * i)
-      this.forCells(ranges, 6 * i, (c) => {
-        counts[c + 1]! += 1
-      })
-    })
+      ranges[r] = cellOn(this.ax, b.x - pad)
+      ranges[r + 1] = cellOn(this.ax, b.x + b.length + pad)
+      ranges[r + 2] = cellOn(this.ay, b.y - pad)
+      ranges[r + 3] = cellOn(this.ay, b.y + b.width + pad)
+      ranges[r + 4] = cellOn(this.az, b.z - padZ)
+      ranges[r + 5] = cellOn(this.az, b.z + b.height + padZ)
+      for (let h = ranges[r + 4]!; h <= ranges[r + 5]!; h++)
+        for (let j = ranges[r + 2]!; j <= ranges[r + 3]!; j++) for (let k = ranges[r]!; k <= ranges[r + 1]!; k++) counts[h * nxy + j * nx + k + 1]! += 1
+    }
     for (let c = 0; c < cells; c++) counts[c + 1]! += counts[c]!
     this.cellStart = counts
     this.items = new Int32Array(counts[cells]!)
     const fill = counts.slice(0, cells)
     for (let i = 0; i < boxes.length; i++) {
-      this.forCells(ranges, 6 * i, (c) => {
-        this.items[fill[c]!++] = i
-      })
+      const r = 6 * i
+      for (let h = ranges[r + 4]!; h <= ranges[r + 5]!; h++)
+        for (let j = ranges[r + 2]!; j <= ranges[r + 3]!; j++) for (let k = ranges[r]!; k <= ranges[r + 1]!; k++) this.items[fill[h * nxy + j * nx + k]!++] = i
     }
-  }
-
-  private cellRange(x0: number, y0: number, z0: number, x1: number, y1: number, z1: number): number[] {
-    return [cellOn(this.ax, x0), cellOn(this.ax, x1), cellOn(this.ay, y0), cellOn(this.ay, y1), cellOn(this.az, z0), cellOn(this.az, z1)]
-  }
-
-  private forCells(range: ArrayLike<number>, at: number, visit: (cell: number) => void): void {
-    const nx = this.ax.count
-    const nxy = nx * this.ay.count
-    for (let h = range[at + 4]!; h <= range[at + 5]!; h++)
-      for (let j = range[at + 2]!; j <= range[at + 3]!; j++) for (let k = range[at]!; k <= range[at + 1]!; k++) visit(h * nxy + j * nx + k)
   }
 
   /**
@@ -137,14 +135,27 @@ export class VolumeGrid {
     }
     const stamp = this.stamp
     const { cellStart, items, stamps } = this
-    this.forCells(this.cellRange(b.x, b.y, b.z, b.x + b.length, b.y + b.width, b.z + b.height), 0, (c) => {
-      for (let n = cellStart[c]!, end = cellStart[c + 1]!; n < end; n++) {
-        const i = items[n]!
-        if (stamps[i] === stamp) continue
-        stamps[i] = stamp
-        out.push(i)
+    const nx = this.ax.count
+    const nxy = nx * this.ay.count
+    const i0 = cellOn(this.ax, b.x)
+    const i1 = cellOn(this.ax, b.x + b.length)
+    const j0 = cellOn(this.ay, b.y)
+    const j1 = cellOn(this.ay, b.y + b.width)
+    const h0 = cellOn(this.az, b.z)
+    const h1 = cellOn(this.az, b.z + b.height)
+    for (let h = h0; h <= h1; h++) {
+      for (let j = j0; j <= j1; j++) {
+        for (let k = i0; k <= i1; k++) {
+          const c = h * nxy + j * nx + k
+          for (let n = cellStart[c]!, end = cellStart[c + 1]!; n < end; n++) {
+            const i = items[n]!
+            if (stamps[i] === stamp) continue
+            stamps[i] = stamp
+            out.push(i)
+          }
+        }
       }
-    })
+    }
     return out
   }
 }
