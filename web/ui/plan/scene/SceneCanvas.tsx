@@ -92,7 +92,9 @@ export function SceneCanvas(props: SceneProps) {
       )}
       <Canvas
         frameloop="demand"
-        shadows
+        // The filtered shadows three.js draws in any case: asked for by name, the shaders compiled ahead of the
+        // first frame are the ones that frame uses.
+        shadows="percentage"
         dpr={[1, 1.6]}
         orthographic
         gl={{ antialias: true, preserveDrawingBuffer: true, powerPreference: 'high-performance' }}
