@@ -8,6 +8,7 @@ import { useLanguage } from '../kit/useLanguage'
 import { updatePanelModel } from '../../host/services/updatePanel'
 import { useDesktopUi } from '../kit/desktopUi'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
+import { open_dialog_of } from '../../session/store/dialogs'
 import './appPanel.css'
 import { Button } from '../kit/Button'
 
@@ -23,8 +24,9 @@ export function AppPanel({ open, onOpenChange: setOpen }: AppPanelProps) {
   const root = useRef<HTMLDivElement>(null)
   const store = usePlannerStore()
   const updates = usePlanner((s) => s.updates)
-  // A restart for an update that is already under way shows as an install that runs.
-  const applying = usePlanner((s) => s.updateApplying)
+  // A restart for an update that is already under way, or the question about unsaved work it asks first,
+  // shows as an install that runs: Install is not offered twice.
+  const applying = usePlanner((s) => s.updateApplying || open_dialog_of(s.view, 'unsaved-changes') !== null)
   const version = useDesktopUi().version ?? ''
   useEffect(() => {
     if (!open) return
