@@ -3,7 +3,7 @@ import { StrictMode } from 'react'
 import { createRoot, type Root } from 'react-dom/client'
 import { App } from './App'
 import { create_calculation } from '../session/calculation'
-import { emit_usage_event, type MeasurementHost } from '../session/usage/usageTracker'
+import { mark_sensitive_boot, type MeasurementHost } from '../session/usage/usageTracker'
 import { i18n, t } from '../engine/i18n'
 import { createPlannerStore, type PlannerStore } from '../session/store/store'
 import { recoveryPortOf } from '../session/recovery/recoveryPortOf'
@@ -49,7 +49,9 @@ function localStorageOrNull(): Storage | null {
 
 const reload = () => window.location.reload()
 
-// The store of this page, built on the host's recovery, file, cloud and AI ports, its update controller and the page's clock, timers and randomness.
+// The store of this page, built on the host's recovery, file, cloud and AI ports, its update controller and the
+// page's clock, timers, randomness and measurement hooks; whether the page was opened from a sign-in or
+// invitation link is marked for the hooks first.
 function plannerStore(
   ports: NativePorts,
   codec: WorkspaceCodec,
@@ -58,6 +60,8 @@ function plannerStore(
   shellActions: ShellActions,
   updates: UpdatesController,
 ): PlannerStore {
+  const measurement = window as MeasurementHost
+  mark_sensitive_boot(measurement, window.location)
   return createPlannerStore({
     port: recoveryPortOf(ports),
     filePort: workspaceFilePortOf(ports.bridge),
@@ -74,7 +78,7 @@ function plannerStore(
     storage: localStorageOrNull(),
     reload,
     calculations: (host) => create_calculation(host),
-    usageEvent: (name) => void emit_usage_event(window as MeasurementHost, name),
+    usage: { host: measurement, now: () => performance.now() },
     cloud: {
       port: cloud.port,
       page: cloud.page,

@@ -5,18 +5,18 @@ import { Suspense } from 'react'
 import { dialog_layer, open_dialogs, type PlannerDialog } from '../session/store/dialogs'
 import { ProjectUnitSystem } from '../ui/kit/measurements'
 import { usePlanner } from '../ui/kit/usePlanner'
-import { DIALOG_TABLE, type HostedDialogProps } from './dialogTable'
+import { DIALOG_TABLE } from './dialogTable'
 
 const LAYERS = ['page', 'fleet', 'workspace-file', 'unsaved-changes'] as const
 
-function HostedDialog({ dialog, marks }: { dialog: PlannerDialog; marks: HostedDialogProps }) {
+function HostedDialog({ dialog }: { dialog: PlannerDialog }) {
   const entry = DIALOG_TABLE[dialog.kind]
   if (entry === 'inPlace') return null
   const Connector = entry.connector
-  return <Suspense fallback={null}>{entry.projectUnits ? <ProjectUnitSystem><Connector {...marks} /></ProjectUnitSystem> : <Connector {...marks} />}</Suspense>
+  return <Suspense fallback={null}>{entry.projectUnits ? <ProjectUnitSystem><Connector /></ProjectUnitSystem> : <Connector />}</Suspense>
 }
 
-export function DialogHost(marks: HostedDialogProps) {
+export function DialogHost() {
   const front = usePlanner((s) => s.view.dialog)
   const beneath = usePlanner((s) => s.view.dialogsBeneath)
   const open = open_dialogs({ dialog: front, dialogsBeneath: beneath })
@@ -24,7 +24,7 @@ export function DialogHost(marks: HostedDialogProps) {
     <>
       {LAYERS.map((layer) => {
         const dialog = open.find((d) => dialog_layer(d.kind) === layer)
-        return dialog ? <HostedDialog key={layer} dialog={dialog} marks={marks} /> : null
+        return dialog ? <HostedDialog key={layer} dialog={dialog} /> : null
       })}
     </>
   )

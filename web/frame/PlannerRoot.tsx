@@ -1,6 +1,6 @@
 // The application frame: the sidebar, the top bar, the recovery notices, the page the user chose, the
 // dialog host and the one transient notice at the bottom of the window.
-import { useCallback, useEffect, useState, type ReactNode } from 'react'
+import { useCallback, useState, type ReactNode } from 'react'
 import { X } from 'lucide-react'
 import { LANGUAGES, t } from '../engine/i18n'
 import { useLanguage } from '../ui/kit/useLanguage'
@@ -14,7 +14,6 @@ import { ReportStatus } from '../ui/exports/ReportStatus'
 import { usePlanner, usePlannerStore } from '../ui/kit/usePlanner'
 import { PlannerPage } from './plannerPage/PlannerPage'
 import { useProjectFiles } from '../ui/kit/useProjectFiles'
-import { createUsageTracker, mark_sensitive_boot, type MeasurementHost } from '../session/usage/usageTracker'
 import { useCommandKeys } from './useCommandKeys'
 import { useDesktopUi } from '../ui/kit/desktopUi'
 import { useCommand } from '../ui/kit/useCommand'
@@ -83,26 +82,9 @@ export function PlannerRoot({ reload, version, topBarStatus, topBarExtras, topBa
   const canEdit = useCanEdit()
   const files = useProjectFiles()
   const [menuOpen, setMenuOpen] = useState(false)
-  const [tracker] = useState(() => {
-    const host = window as MeasurementHost
-    mark_sensitive_boot(host, window.location)
-    return createUsageTracker({ host, now: () => performance.now() })
-  })
   const top = useFrameTopBar(page)
   const newProject = useCommand('new')
   const help = useCommand('help')
-  // The tracker follows one project while it stays active and the workspace keeps being stored.
-  useEffect(() => {
-    let last = store.getState()
-    return store.subscribe(() => {
-      const now = store.getState()
-      const switched = now.workspace.activeId !== last.workspace.activeId && tracker.handleFor(now.workspace.activeId) === null
-      const failed = now.storageError !== null && last.storageError === null
-      const restored = now.workspaceEpoch !== last.workspaceEpoch && now.workspace !== last.workspace && now.recovery.bootstrap !== last.recovery.bootstrap
-      if (switched || failed || restored || !store.controller.ready()) tracker.stop()
-      last = now
-    })
-  }, [store, tracker])
   const showFilePanel = useCallback(() => store.open_dialog({ kind: 'workspace-file', panel: 'manage', asked: true }), [store])
   const navigate = useCallback((next: PageId) => {
     store.setPreferences({ page: next })
@@ -149,13 +131,13 @@ export function PlannerRoot({ reload, version, topBarStatus, topBarExtras, topBa
         <main className="app-frame__content" data-testid="app-root">
           <RecoveryArea reload={reload} onDownloadCopy={() => files.downloadProject(store.getActiveProject())} />
           {page === 'planner' ? (
-            <PlannerPage version={version} tracker={tracker} />
+            <PlannerPage version={version} />
           ) : (
             <FramePages page={page} />
           )}
         </main>
       </div>
-      <DialogHost onFirstCargo={() => tracker.handleFor(store.getActiveProject().id)?.cargoAdded()} onDialogClose={() => tracker.stop()} />
+      <DialogHost />
       <NoticeBar />
     </div>
   )

@@ -5,7 +5,6 @@ import type { ComponentType } from 'react'
 import type { DialogKind } from '../session/store/dialogs'
 import { CargoDialogsConnector } from '../ui/cargo/CargoDialogsConnector'
 import { FirstImportConnector } from '../ui/cargo/FirstImportConnector'
-import type { CargoDialogMarks } from '../ui/cargo/useCargoCommands'
 import { CloudAccountConnector } from '../ui/cloud/account/CloudAccountConnector'
 import { SharePlanConnector } from '../ui/cloud/CloudConnector'
 import { CompanyProfileConnector } from '../ui/company/CompanyProfileConnector'
@@ -19,12 +18,9 @@ import { ScanUnitConnector } from '../ui/securing/ScanUnitConnector'
 import { SettingsDialogConnector } from '../ui/settings/SettingsDialogConnector'
 import { FleetDialog, HistoryDialog } from './plannerPage/layoutPreviews'
 
-/** What the host hands every connector: the first-run tracker's marks the cargo dialogs set. */
-export type HostedDialogProps = CargoDialogMarks
-
 export type DialogEntry =
   | {
-      connector: ComponentType<HostedDialogProps>
+      connector: ComponentType
       /** Its figures follow the active project's unit system, as the planner page's do. */
       projectUnits?: boolean
     }

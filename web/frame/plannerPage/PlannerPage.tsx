@@ -1,9 +1,7 @@
 // The planner page: the start screen on the first run, else the active project in the simple or the full
 // layout. The layouts only place the features' connectors; every piece reads the store itself.
-import { useMemo } from 'react'
 import { Settings2 } from 'lucide-react'
 import { t } from '../../engine/i18n'
-import type { UsageTracker } from '../../session/usage/usageTracker'
 import { RunDialogs } from '../../ui/checks/RunDialogs'
 import { ExportMenuConnector } from '../../ui/exports/ExportMenuConnector'
 import { ResultExportsConnector } from '../../ui/exports/ResultExportsConnector'
@@ -32,8 +30,6 @@ import './composition.css'
 
 export interface PlannerPageProps {
   version: string
-  /** The first-run usage tracker of this page load; null where none runs. */
-  tracker: UsageTracker | null
 }
 
 export function ProjectHeading({ full, meta }: { full: boolean; meta?: React.ReactNode }) {
@@ -80,7 +76,6 @@ function ProjectActionsRow({ actions }: { actions: ProjectActions }) {
 
 interface LayoutProps {
   version: string
-  tracker: UsageTracker | null
   tabs: React.ReactNode
   /** "Start a new project" and "Load demo data", above everything else. */
   projectActions: React.ReactNode
@@ -89,7 +84,7 @@ interface LayoutProps {
 // The heading takes one band: the project actions sit above the export and calculate actions on the
 // right, and the status pill and the experience switch close the meta line, so that the plan beside the
 // cargo starts in the upper half of the default window.
-function FullLayout({ version, tracker, tabs, projectActions }: LayoutProps) {
+function FullLayout({ version, tabs, projectActions }: LayoutProps) {
   return (
     <>
       <header className="planner-heading planner-heading--full">
@@ -105,7 +100,7 @@ function FullLayout({ version, tracker, tabs, projectActions }: LayoutProps) {
         <div className="planner-heading__side">
           {projectActions}
           <div className="planner-heading__actions">
-            <ExportMenuConnector tracker={tracker} />
+            <ExportMenuConnector />
             <CalculateAction />
           </div>
         </div>
@@ -125,7 +120,7 @@ function FullLayout({ version, tracker, tabs, projectActions }: LayoutProps) {
   )
 }
 
-function SimpleLayout({ version, tracker, tabs, projectActions }: LayoutProps) {
+function SimpleLayout({ version, tabs, projectActions }: LayoutProps) {
   const planShown = usePlanner((s) => s.runs.busy || s.workspace.plans[activeProjectOf(s).id] !== undefined)
   return (
     <>
@@ -142,7 +137,7 @@ function SimpleLayout({ version, tracker, tabs, projectActions }: LayoutProps) {
       <div className="planner-simple-calculate">
         <CalculateAction />
       </div>
-      <ResultSummaryConnector exports={<ResultExportsConnector tracker={tracker} />} />
+      <ResultSummaryConnector exports={<ResultExportsConnector />} />
       {planShown ? <PlanCardConnector notes={false} version={version} /> : null}
       <details className="planner-advanced">
         <summary>{t(ADVANCED)}</summary>
@@ -153,14 +148,13 @@ function SimpleLayout({ version, tracker, tabs, projectActions }: LayoutProps) {
   )
 }
 
-export function PlannerPage({ version, tracker }: PlannerPageProps) {
+export function PlannerPage({ version }: PlannerPageProps) {
   const ready = usePlanner((s) => s.recovery.loaded && s.experience.settled)
   const waitsForUser = usePlanner((s) => s.recovery.loaded && (s.recovery.bootstrap === 'unlock' || s.recovery.bootstrap === 'error'))
   const firstRun = usePlanner((s) => s.experience.firstRun)
   const experience = usePlanner((s) => s.experience.experience)
   const full = experience === 'full'
-  const trackerHooks = useMemo(() => (tracker ? { trackerStart: (id: string) => void tracker.start(id), trackerStop: () => tracker.stop() } : undefined), [tracker])
-  const actions = useProjectActions(trackerHooks)
+  const actions = useProjectActions()
 
   if (!ready) {
     // Waiting for the user (a password, a choice about a damaged copy) is not opening: the notice says what to do.
@@ -184,7 +178,6 @@ export function PlannerPage({ version, tracker }: PlannerPageProps) {
   }
   const layout: LayoutProps = {
     version,
-    tracker,
     tabs: <TabbedCard />,
     projectActions: <ProjectActionsRow actions={actions} />,
   }

@@ -1,5 +1,6 @@
 // The start screen's and the planner heading's project actions: a new project, the demo project, the
-// table import and opening a workspace file.
+// table import and opening a workspace file. The page load's first-run tracker follows the project they
+// start on the first run.
 import { useMemo } from 'react'
 import { training_project } from '../../engine/core/records'
 import { translate_current } from '../../engine/i18n'
@@ -8,22 +9,19 @@ import { add_new_project, start_new_project } from '../../session/commands/newPr
 import { usePlannerStore } from '../../ui/kit/usePlanner'
 
 export interface ProjectActionHooks {
-  /** The first-run tracker: started for a project, stopped, told of a first cargo row. */
-  trackerStart?(projectId: string): void
-  trackerStop?(): void
   /** Opens a workspace file through the open and save flows. */
   openWorkspace?(): void
 }
 
 export function project_actions(store: PlannerStore, hooks: ProjectActionHooks = {}) {
   const firstRun = () => store.getState().experience.firstRun
+  const { usage } = store
 
-  // The menu's "New project", with the first-run tracker following the project where this page has one.
-  const startNewProject = () => start_new_project(store, { start: hooks.trackerStart, stop: hooks.trackerStop })
+  const startNewProject = () => start_new_project(store, { start: (projectId) => void usage.start(projectId), stop: () => usage.stop() })
 
   async function loadTrainingProject(): Promise<boolean> {
     if (!store.can_edit()) return false
-    hooks.trackerStop?.()
+    usage.stop()
     const project = training_project(Date.now(), translate_current)
     if (!(await add_new_project(store, project))) return false
     store.set_guide_hidden(false)
@@ -32,13 +30,13 @@ export function project_actions(store: PlannerStore, hooks: ProjectActionHooks =
   }
 
   function importTable(): void {
-    if (firstRun()) hooks.trackerStart?.(store.getActiveProject().id)
+    if (firstRun()) usage.start(store.getActiveProject().id)
     store.open_cargo_import()
   }
 
   function openWorkspace(): void {
     if (store.getState().updateApplying) return
-    hooks.trackerStop?.()
+    usage.stop()
     hooks.openWorkspace?.()
   }
 
@@ -47,7 +45,7 @@ export function project_actions(store: PlannerStore, hooks: ProjectActionHooks =
 
 export type ProjectActions = ReturnType<typeof project_actions>
 
-export function useProjectActions(hooks?: Omit<ProjectActionHooks, 'openWorkspace'>): ProjectActions {
+export function useProjectActions(): ProjectActions {
   const store = usePlannerStore()
-  return useMemo(() => project_actions(store, { ...hooks, openWorkspace: () => void store.open_workspace() }), [store, hooks])
+  return useMemo(() => project_actions(store, { openWorkspace: () => void store.open_workspace() }), [store])
 }

@@ -6,7 +6,6 @@ import { testStore } from '../../tests/support/testStore'
 import { project, row } from '../../tests/planner/fixtures'
 import type { WorkspaceFilePort } from '../files/fileFlows'
 import type { PlannerStore } from '../store/store'
-import { createUsageTracker } from '../usage/usageTracker'
 import type { ReportPort } from './exportsSlice'
 import type { ReportKind, ReportRequest } from './reportExports'
 import { commandState } from '../commands/commandState'
@@ -62,16 +61,16 @@ async function storeWith(deps: Parameters<typeof testStore>[1]): Promise<{ store
 }
 
 describe('the exports of the store', () => {
-  it('exports the instructions from the menu on any page, counting them for the tracker of the export surface shown', async () => {
+  it('exports the instructions from the menu on any page, counting them for the tracker while an export surface is shown', async () => {
     const reports = scriptedReports()
     const events: string[] = []
-    const tracker = createUsageTracker({ host: { __stowraMeasure: (name: string) => events.push(name) > 0, __stowraMeasurementConsent: () => true }, now: () => 0 })
-    const { store } = await storeWith({ reports: reports.port, filePort: exportDialog().port })
+    const usage = { host: { __stowraMeasure: (name: string) => events.push(name) > 0, __stowraMeasurementConsent: () => true }, now: () => 0 }
+    const { store } = await storeWith({ reports: reports.port, filePort: exportDialog().port, usage })
     store.setPreferences({ page: 'help' })
     expect(await store.export_instructions()).toBe('ok')
     expect(events).toEqual([])
-    const hide = store.exports.show(tracker)
-    tracker.start(store.getActiveProject().id)
+    const hide = store.exports.show()
+    store.usage.start(store.getActiveProject().id)
     expect(await store.export_instructions()).toBe('ok')
     expect(reports.loaded).toEqual(['instructions', 'instructions'])
     expect(events).toEqual(['instruction_exported', 'first_pdf_under_1m'])

@@ -2,7 +2,7 @@
 // start-up's port loads on first use and delivered through the workspace's file port (downloaded where
 // the host has no save dialog), the project and cargo files, and the document languages of the active
 // project; one report or language save at a time. The planner page's export surfaces say while they are
-// shown, so that a report counts for the usage tracker of the page that shows them.
+// shown: a report counts for the page load's usage tracker only while one of them is.
 import { plan_is_current } from '../../engine/core/fingerprint'
 import type { Project } from '../../engine/core/model'
 import { LANGUAGES } from '../../engine/i18n'
@@ -66,14 +66,16 @@ export interface ExportsDeps {
   reports: ReportPort | null
   /** Stores the project without a history entry; the plan stays. */
   persist_project: (project: Project) => Promise<boolean>
+  /** The page load's first-run tracker. */
+  usage: UsageTracker
 }
 
-export function createExports({ core, reports, persist_project }: ExportsDeps) {
+export function createExports({ core, reports, persist_project, usage }: ExportsDeps) {
   const exportsState = () => core.state()
   const setExports = (patch: Partial<ExportsState>) => core.publish({ ...exportsState(), ...patch })
   const active = () => activeOf(core.workspace())
-  // The export surfaces shown now, the latest last; each brings the usage tracker of its page.
-  const shown: { tracker: UsageTracker | null }[] = []
+  // The export surfaces of the planner page shown now.
+  let shown = 0
 
   const notify = (text: string) => core.notify(text)
 
@@ -89,7 +91,7 @@ export function createExports({ core, reports, persist_project }: ExportsDeps) {
   }
 
   function export_report(kind: ReportKind): Promise<ExportResult> {
-    const tracker = shown.at(-1)?.tracker ?? null
+    const tracker = shown > 0 ? usage : null
     const project = active()
     const plan = core.workspace().plans[project.id]
     return run_report_export(
@@ -124,12 +126,13 @@ export function createExports({ core, reports, persist_project }: ExportsDeps) {
       return export_report('instructions')
     },
     /** An export surface of the planner page is shown; the returned function says it has gone. */
-    show(tracker: UsageTracker | null): () => void {
-      const entry = { tracker }
-      shown.push(entry)
+    show(): () => void {
+      shown += 1
+      let gone = false
       return () => {
-        const at = shown.indexOf(entry)
-        if (at >= 0) shown.splice(at, 1)
+        if (gone) return
+        gone = true
+        shown -= 1
       }
     },
     async save_document_language(which: DocumentLanguageField, value: string): Promise<void> {

@@ -11,7 +11,11 @@ import type { AiKeyState } from '../aiKey/aiKeySession'
 import type { AiPorts } from '../aiKey/aiPorts'
 import type { AssistantState } from '../assistant/assistantSession'
 import type { DocumentImportState } from '../documentImport/documentImportSession'
-import type { DialogRunStates, DialogWorkers } from './dialogRuns'
+import type { TableImportState, TableReader } from '../cargoImport/tableImportRun'
+import type { FleetSearchState } from '../fleet/fleetSearchRun'
+import type { PalletRunState } from '../pallets/palletRuns'
+import type { UsageTrackerPorts } from '../usage/usageTracker'
+import type { RunWorker } from '../workers/runWorker'
 import type { ExperienceDecision } from './experience'
 import type { Notice } from './notices'
 import type { CatalogChange } from '../shared/changeHost'
@@ -42,7 +46,7 @@ export interface StorageError {
   detail?: string
 }
 
-export interface PlannerState extends DialogRunStates {
+export interface PlannerState {
   workspace: Workspace
   workspaceEpoch: number
   savingInProgress: boolean
@@ -74,6 +78,17 @@ export interface PlannerState extends DialogRunStates {
   documentImport: DocumentImportState
   /** The app update's status and the install under way. */
   updates: UpdatesState
+  /** The runs three dialogs start: the pallet calculation, the fleet search and the cargo table reading. */
+  pallets: PalletRunState
+  fleet: FleetSearchState
+  tableImport: TableImportState
+}
+
+/** What runs the dialogs' work; the module workers and the page's table reader unless a test gives others. */
+export interface DialogWorkers {
+  pallets?: () => RunWorker
+  fleet?: () => RunWorker
+  readTable?: TableReader
 }
 
 export interface LanguagePort {
@@ -99,8 +114,11 @@ export interface PlannerDeps {
   calculations: CalculationsFactory
   /** The workers of the pallet calculation and the fleet search, and the table reader; the page's own by default. */
   dialogWorkers?: DialogWorkers
-  /** Anonymous usage milestones; nothing leaves the machine unless the page's measurement hook sends it. */
-  usageEvent?(name: string): void
+  /**
+   * The page's measurement hooks and its monotonic clock, for the anonymous usage milestones; nothing leaves
+   * the machine unless the hook sends it, and without them nothing is reported.
+   */
+  usage?: UsageTrackerPorts
   /** The cloud port and what sync keeps on this device; absent where the page has no cloud. */
   cloud?: CloudDeps
   /** The AI transport and key; without them the AI features send nothing. */

@@ -1,9 +1,16 @@
-// What the store's modules share: the state cell, the synchronous workspace mirror, the controller, the
-// edit guard, the notice and the runs (created last, so read through a function).
+// What the store's own modules share: the state cell, the synchronous workspace mirror, the controller, the
+// edit guard, the notice and the runs (made with the rooms' core, so read through a function); and the
+// state's members that no room owns, as a store starts with them.
+import { DEFAULT_PREFERENCES, type LanguageCode, type Preferences } from '../../engine/core'
 import type { Workspace } from '../../engine/workspace'
 import type { Calculation } from '../calculation'
-import type { createWorkspaceController } from '../recovery/recoveryController'
+import { IDLE_RUN_STATE } from '../calculation'
+import type { ControllerState, createWorkspaceController } from '../recovery/recoveryController'
+import { EMPTY_UNDO } from '../shared/undoStack'
+import { readMirror } from './autoCalculation'
+import { resolve_experience } from './experience'
 import type { PlannerDeps, PlannerState } from './plannerState'
+import { INITIAL_VIEW } from './view'
 
 export type WorkspaceController = ReturnType<typeof createWorkspaceController>
 
@@ -20,4 +27,32 @@ export interface StoreCore {
   calculations(): Calculation
   /** Follows every adopted workspace: a fleet selection whose snapshot no longer matches closes. */
   after_adopt(): void
+}
+
+function defaultPreferences(language: LanguageCode): Preferences {
+  return { ...structuredClone(DEFAULT_PREFERENCES), language }
+}
+
+/** The members of the state the store itself keeps, at the start: the seed workspace, nothing stored yet. */
+export function core_state(deps: PlannerDeps, workspace: Workspace) {
+  return {
+    workspace,
+    workspaceEpoch: 0,
+    savingInProgress: false,
+    updateApplying: false,
+    reportExporting: false,
+    initialStorageError: null,
+    storageError: null,
+    encrypted: false,
+    lastSavedAt: null,
+    undo: EMPTY_UNDO,
+    preferences: defaultPreferences(deps.language.current()),
+    autoCalcDecision: null,
+    experience: resolve_experience('pending', undefined, readMirror(deps.storage)),
+    notice: null,
+    runs: IDLE_RUN_STATE,
+    view: INITIAL_VIEW,
+    // The controller's state takes its place as soon as the controller is made.
+    recovery: null as unknown as ControllerState,
+  } satisfies Partial<PlannerState>
 }

@@ -3,7 +3,7 @@
 // and the intents that change it. Components read it through selectors and keep no copies of it.
 import type { Preferences, Project } from '../../engine/core'
 import { cargo_form_dialog, is_cargo_dialog, type CargoDialog } from '../cargo/dialogs'
-import { NO_DIALOGS, dialog_layer, open_dialogs, with_dialog, without_dialogs, type DialogKind, type OpenDialogs, type PlannerDialog } from './dialogs'
+import { NO_DIALOGS, dialog_layer, open_dialog_of, open_dialogs, with_dialog, without_dialogs, type DialogKind, type OpenDialogs, type PlannerDialog } from './dialogs'
 
 export { CARGO_DIALOGS, cargo_form_dialog, type CargoDialog } from '../cargo/dialogs'
 export type { PlannerDialog } from './dialogs'
@@ -86,6 +86,8 @@ export function createViewIntents(host: ViewHost) {
   return {
     setView,
     open_dialog,
+    /** The open dialog of a kind, in front or beneath; null when none is open. */
+    dialog_of: <K extends DialogKind>(kind: K) => open_dialog_of(host.view(), kind),
     /** Closes the page's dialog; a dialog of its own layer (the fleet selection) stays open. */
     close_dialog: () => setView(without_dialogs(host.view(), (dialog) => dialog_layer(dialog.kind) === 'page')),
     close_dialog_of,

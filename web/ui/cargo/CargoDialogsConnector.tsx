@@ -12,7 +12,7 @@ import { CargoForm } from './CargoForm'
 import { ImportDialog } from './ImportDialog'
 import { OrderDialog } from './OrderDialog'
 import { DeleteRowDialog, RowActionsDialog, TemplatePicker } from './RowDialogs'
-import { useCargoCommands, type CargoDialogMarks } from './useCargoCommands'
+import { useCargoCommands } from './useCargoCommands'
 import './cargo.css'
 
 
@@ -21,13 +21,13 @@ function cargoTabShown(s: PlannerState): boolean {
   return planner && s.recovery.loaded && s.experience.settled && !s.experience.firstRun
 }
 
-export function CargoDialogsConnector(marks: CargoDialogMarks) {
+export function CargoDialogsConnector() {
   const shown = usePlanner(cargoTabShown)
   const dialog = usePlanner((s) => cargo_dialog_of(s.view))
-  return shown && dialog ? <CargoDialogs dialog={dialog} {...marks} /> : null
+  return shown && dialog ? <CargoDialogs dialog={dialog} /> : null
 }
 
-function CargoDialogs({ dialog, ...marks }: CargoDialogMarks & { dialog: CargoDialog }) {
+function CargoDialogs({ dialog }: { dialog: CargoDialog }) {
   const store = usePlannerStore()
   const project = useActiveProject()
   const editsDisabled = !useCanEdit()
@@ -35,7 +35,7 @@ function CargoDialogs({ dialog, ...marks }: CargoDialogMarks & { dialog: CargoDi
   const catalog = usePlanner((s) => s.workspace.catalog)
   const storageError = usePlanner((s) => s.storageError?.text ?? null)
   const files = useProjectFiles()
-  const commands = useCargoCommands(dialog, marks)
+  const commands = useCargoCommands()
   const { close, onDialog } = commands
   const rows = project.cargo
   const rowOf = (id: string): CargoRow | undefined => rows.find((r) => r.id === id)

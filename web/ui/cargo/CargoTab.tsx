@@ -2,7 +2,6 @@
 // and the dialog host draws them.
 import type { CargoRow, Plan, Project } from '../../engine/core/model'
 import { t } from '../../engine/i18n'
-import { cargo_commands } from '../../session/cargo/cargoCommands'
 import type { CargoDialog } from '../../session/store/view'
 import { Button } from '../kit/Button'
 import { UnitSystemProvider, useMeasurements } from '../kit/measurements'
@@ -23,13 +22,12 @@ export interface CargoTabProps {
   readonly onSelectRow: (id: string | null) => void
   /** With a current plan: show the container of the row's first placed unit, every loading step, playback stopped. */
   readonly onShowRowInPlan?: (rowId: string) => void
-  /** The store's edit_project: true when the change was committed. */
-  readonly onEditProject: (patch: Partial<Project>) => boolean | Promise<boolean>
-  /** Persists the workspace with this catalogue: true when stored. */
-  readonly onPersistCatalog: (catalog: CargoRow[]) => boolean | Promise<boolean>
-  /** Shows a notice; the text is a source-language text with its parameters filled in. */
-  readonly onNotice: (text: string) => void
-  readonly onOpenPallet?: (rowId: string) => void
+  /** The list's order: automatic or as listed. */
+  readonly onOrderMode: (orderMode: NonNullable<Project['orderMode']>) => void
+  /** Opens the cargo form on a new row. */
+  readonly onAddRow: () => void
+  /** Opens a row: a pallet row its details, any other row the cargo form. */
+  readonly onOpenRow: (row: CargoRow) => void
   /** The list's search text (full experience) and shape filter. */
   readonly search: string
   readonly shapeFilter: ShapeFilter
@@ -48,13 +46,12 @@ export function CargoTab(props: CargoTabProps) {
 }
 
 function CargoTabBody(props: CargoTabProps) {
-  const { project, catalog, plan, experience, editsDisabled = false, selectedRowId, search, shapeFilter, onDialog } = props
+  const { project, catalog, plan, experience, editsDisabled = false, selectedRowId, search, shapeFilter, onDialog, onAddRow: addRow, onOpenRow: openRow } = props
   const m = useMeasurements()
   const full = experience === 'full'
   const rows = project.cargo
   const listed = listed_rows(rows, full ? search : '', full ? shapeFilter : 'all')
   const totals = row_totals(rows)
-  const { addRow, openRow } = cargo_commands({ ...props, dialog: null })
 
   const clickRow = (row: CargoRow) => {
     props.onSelectRow(selectedRowId === row.id ? null : row.id)
@@ -75,7 +72,7 @@ function CargoTabBody(props: CargoTabProps) {
         rowCount={rows.length}
         selectedRowId={selectedRowId}
         orderMode={project.orderMode ?? 'auto'}
-        onOrderMode={(orderMode) => void props.onEditProject({ orderMode })}
+        onOrderMode={props.onOrderMode}
         onAdd={addRow}
         onDialog={onDialog}
       />

@@ -25,10 +25,9 @@ export function CargoTabConnector() {
       selectedRowId={selectedRow}
       onSelectRow={store.select_row}
       onShowRowInPlan={store.show_row_in_plan}
-      onEditProject={(patch) => store.edit_project(patch)}
-      onPersistCatalog={(next) => store.persist_catalog(next)}
-      onNotice={(text) => store.notify(text)}
-      onOpenPallet={(rowId) => store.open_dialog({ kind: 'pallet-details', rowId })}
+      onOrderMode={(orderMode) => void store.edit_project({ orderMode })}
+      onAddRow={store.cargo.addRow}
+      onOpenRow={store.cargo.openRow}
       search={search}
       shapeFilter={shapeFilter}
       onSearch={store.set_search}

@@ -5,10 +5,9 @@ import { useActiveProject, useCanEdit } from '../kit/selectors'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { useProjectFiles } from '../kit/useProjectFiles'
 import { ImportDialog } from './ImportDialog'
-import type { CargoDialogMarks } from './useCargoCommands'
 import './cargo.css'
 
-export function FirstImportConnector({ onFirstCargo, onDialogClose }: CargoDialogMarks) {
+export function FirstImportConnector() {
   const store = usePlannerStore()
   const project = useActiveProject()
   const canEdit = useCanEdit()
@@ -22,12 +21,12 @@ export function FirstImportConnector({ onFirstCargo, onDialogClose }: CargoDialo
       onImport={async (rows) => {
         if (!(await store.start_first_project({ ...project, cargo: rows }))) return null
         // The first project's fresh view has closed this dialog.
-        if (rows.length > 0) onFirstCargo?.()
+        if (rows.length > 0) store.usage.cargo_added()
         return null
       }}
       onClose={() => {
         store.close_dialog()
-        onDialogClose?.()
+        store.usage.stop()
       }}
       onDownloadTemplate={files.download}
     />

@@ -1,17 +1,16 @@
 // The full experience's export menu of the active project.
 import { plan_is_current } from '../../engine/core/fingerprint'
-import type { UsageTracker } from '../../session/usage/usageTracker'
 import { useActivePlan, useActiveProject } from '../kit/selectors'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { DocumentLanguagesConnector } from './DocumentLanguagesConnector'
 import { ExportMenu } from './ExportMenu'
 import { useExports } from './useExports'
 
-export function ExportMenuConnector({ tracker }: { tracker: UsageTracker | null }) {
+export function ExportMenuConnector() {
   const store = usePlannerStore()
   const project = useActiveProject()
   const plan = useActivePlan()
-  const exports = useExports(tracker)
+  const exports = useExports()
   const busy = usePlanner((s) => s.runs.busy)
   // Open in the store's view, so that the page's Escape closes it.
   const open = usePlanner((s) => s.view.exportMenuOpen)

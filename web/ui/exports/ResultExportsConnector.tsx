@@ -1,7 +1,6 @@
 // The result card's exports of the active project.
 import { useLanguage } from '../kit/useLanguage'
 import { plan_display_status } from '../../session/calculation'
-import type { UsageTracker } from '../../session/usage/usageTracker'
 import { useActivePlan, useActiveProject } from '../kit/selectors'
 import { usePlanner } from '../kit/usePlanner'
 import { document_label } from './documentLabel'
@@ -9,12 +8,12 @@ import { DocumentLanguagesConnector } from './DocumentLanguagesConnector'
 import { ResultExports } from './ResultExports'
 import { useExports } from './useExports'
 
-export function ResultExportsConnector({ tracker }: { tracker: UsageTracker | null }) {
+export function ResultExportsConnector() {
   const language = useLanguage()
   const project = useActiveProject()
   const plan = useActivePlan()
   const runs = usePlanner((s) => s.runs)
-  const exports = useExports(tracker)
+  const exports = useExports()
   return (
     <ResultExports
       current={plan_display_status(project, plan, runs) === 'current'}

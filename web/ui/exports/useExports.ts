@@ -1,16 +1,15 @@
 // What both export surfaces of the planner page read and do: the store's export state and intents. A
-// surface says while it is shown, with the page's usage tracker, which then counts the reports made.
+// surface says while it is shown: the reports made meanwhile count for the page load's usage tracker.
 import { useEffect, useMemo } from 'react'
 import type { ReportKind } from '../../session/exports/reportExports'
-import type { UsageTracker } from '../../session/usage/usageTracker'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 
-export function useExports(tracker: UsageTracker | null) {
+export function useExports() {
   const store = usePlannerStore()
   const exporting = usePlanner((s) => s.reportExporting)
   const progress = usePlanner((s) => s.exports.progress)
   const languageSaving = usePlanner((s) => s.exports.languageSaving)
-  useEffect(() => store.exports.show(tracker), [store, tracker])
+  useEffect(() => store.exports.show(), [store])
   const actions = useMemo(
     () => ({
       onExport: (kind: ReportKind) => void store.exports.export_report(kind),

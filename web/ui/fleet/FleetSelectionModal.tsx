@@ -53,8 +53,8 @@ export function FleetSelectionModal(props: FleetSelectionModalProps) {
 
 function FleetSelectionContent({ project, plan, disabled, currentPlanLocked, onApply, onClose, preview }: FleetSelectionModalProps) {
   const store = usePlannerStore()
-  const search = store.fleetSearch
-  const { phase: runPhase, progress, result, chosenId, message: runMessage } = usePlanner((s) => s.fleetSearch)
+  const search = store.fleet.search
+  const { phase: runPhase, progress, result, chosenId, message: runMessage } = usePlanner((s) => s.fleet)
   const m = useMeasurements()
   const locale = useLanguage()
   const names = useMemo(() => bodyNames(m), [m])

@@ -2,7 +2,6 @@
 // opened; applying pallets goes through the runs' apply_pallets, a saved pallet row is an ordinary cargo edit.
 import { Suspense, lazy, useEffect } from 'react'
 import type { CargoRow } from '../../engine/core/model'
-import { cargo_commands } from '../../session/cargo/cargoCommands'
 import { UnitSystemProvider } from '../kit/measurements'
 import { useActiveProject, useCanEdit } from '../kit/selectors'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
@@ -17,7 +16,6 @@ export function PalletsConnector() {
   const canEdit = useCanEdit()
   const searching = usePlanner((s) => s.runs.optimising || s.runs.axleSearching)
   const dialog = usePlanner((s) => page_dialog(s.view))
-  const catalog = usePlanner((s) => s.workspace.catalog)
   const detailsOf = dialog?.kind === 'pallet-details' ? dialog.rowId : null
   const row = detailsOf === null ? undefined : project.cargo.find((r) => r.id === detailsOf && r.pallet !== undefined)
   // An undo can take the pallet row away while its details are open.
@@ -42,17 +40,7 @@ export function PalletsConnector() {
   if (!row) return null
   // The same save as the cargo form's: validation first, one project edit, the dialog closed on success.
   const save = async (edited: CargoRow) => {
-    const commands = cargo_commands({
-      project: store.getActiveProject(),
-      catalog,
-      dialog: null,
-      onEditProject: (patch) => store.edit_project(patch),
-      onPersistCatalog: (next) => store.persist_catalog(next),
-      onNotice: (text) => store.notify(text),
-      onSelectRow: store.select_row,
-      onDialog: (next) => (next ? store.open_dialog(next) : store.close_dialog()),
-    })
-    const refused = await commands.saveRow(edited)
+    const refused = await store.cargo.saveRow(edited)
     if (refused) store.notify(refused)
   }
   return (

@@ -1,0 +1,26 @@
+// The layout history's room: restoring a version of the active project and marking the reference.
+import type { Workspace } from '../../engine/workspace/workspaceRecord'
+import type { ChangeHost } from '../shared/changeHost'
+import type { ViewEffects } from '../shared/viewEffects'
+import { createHistoryVersions, type HistoryHost } from './historyVersions'
+
+/** What the history room reads and asks of the store. */
+export interface HistoryCore {
+  deps: { now(): number }
+  change: ChangeHost
+  effects: ViewEffects
+  pipeline: { commit_change: HistoryHost['commit_restore']; persist_workspace(workspace: Workspace): Promise<boolean> }
+}
+
+export const historyRoom = {
+  key: 'history' as const,
+  create: (core: HistoryCore) =>
+    createHistoryVersions({
+      workspace: () => core.change.workspace(),
+      now: () => core.deps.now(),
+      commit_restore: (change) => core.pipeline.commit_change(change),
+      persist_workspace: (workspace) => core.pipeline.persist_workspace(workspace),
+      after_restore: (before) => core.effects.after_restore(before),
+      notify: (text) => core.change.notify(text),
+    }),
+}
