@@ -1,9 +1,12 @@
 import { readFileSync } from 'node:fs'
 import { join } from 'node:path'
-import { describe, expect, it } from 'vitest'
+import { describe, expect, it, vi } from 'vitest'
 import { english } from '../../tests/support/english'
 import { FakeRecoveryStore } from '../../tests/support/fakeRecoveryStore'
-import { testStore } from '../../tests/support/testStore'
+import { startedStore, testStore } from '../../tests/support/testStore'
+import { new_project } from '../../engine/core'
+import { WAIT_FOR_SAVING } from '../recovery/recoveryController'
+import { start_new_project } from './newProject'
 import { commandState } from './commandState'
 import { COMMAND_TABLE, dispatch_command, run_command, type CommandState } from './commandTable'
 import { menuCommandStates, shortcutLabel } from './menuCommands'
@@ -82,5 +85,19 @@ describe('when the commands are enabled', () => {
     dispatch_command(store, 'quit')
     await Promise.resolve()
     expect(store.getState().preferences.page).toBe('help')
+  })
+
+  it('says to wait when New project is asked for while a copy is being written, and adds no project', async () => {
+    const fake = new FakeRecoveryStore()
+    const store = await startedStore(new_project(Date.parse('2026-01-01T00:00:00Z'), (text) => text ?? ''), { port: fake })
+    const before = store.getWorkspace().projects.length
+    fake.holdCommits = true
+    store.setPreferences({ labels: true })
+    await vi.waitFor(() => expect(store.can_edit()).toBe(false), { timeout: 10_000 })
+    expect(enabled(commandState(store))).toContain('new')
+    await start_new_project(store)
+    expect(store.getState().notice?.text).toBe(WAIT_FOR_SAVING)
+    expect(store.getWorkspace().projects.length).toBe(before)
+    fake.releaseCommits()
   })
 })

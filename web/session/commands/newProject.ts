@@ -22,7 +22,6 @@ export function add_new_project(store: PlannerStore, project: Project): Promise<
  * first row (and the tracker follows it); afterwards the guide is shown again.
  */
 export async function start_new_project(store: PlannerStore, tracking: ProjectTracking = {}): Promise<boolean> {
-  if (!store.can_edit()) return false
   const project = new_project(store.now(), translate_current)
   const firstRun = store.getState().experience.firstRun
   if (firstRun) tracking.start?.(project.id)

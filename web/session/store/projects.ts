@@ -87,7 +87,7 @@ export function createProjectSwitches(core: StoreCore, pipeline: CommitPipeline)
   }
 
   async function start_first_project(project: Project): Promise<boolean> {
-    if (state().recovery.bootstrap !== 'absent' || !core.can_edit()) return false
+    if (state().recovery.bootstrap !== 'absent' || refused_while_saving(core)) return false
     stopRuns()
     update({ view: { ...state().view, playing: false, search: '', shapeFilter: 'all' } })
     const { histories: _none, ...rest } = mirror()
