@@ -72,7 +72,7 @@ describe('balance_axles', () => {
   })
 
   it('never moves a pinned cluster', () => {
-    const { p, plan } = fixture()
+    const { p } = fixture()
     const pinned = { ...p, fixedPlacements: [at(crate, 1, 0, 0, 0, 1)] }
     const reply = balance_axles(pinned, planOf(pinned, [at(crate, 1, 0, 0, 0, 1)]))
     expect(reply).toMatchObject({ reason: NO_SAFE_AXLE_IMPROVEMENT, attempts: 0, candidates: [] })

@@ -16,7 +16,6 @@ import {
 import type { Workspace } from './workspaceRecord'
 import { isPlainObject } from '../core/textRules'
 import { plan_quality } from '../solvers'
-import { compact_json } from './compactJson'
 import { snapshot_json, snapshot_text } from './snapshotText'
 import { dialogue_state_key } from './dialogueStateKey'
 import { load_history, type LayoutHistory } from './history'

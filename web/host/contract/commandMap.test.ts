@@ -11,7 +11,6 @@ beforeAll(async () => {
 })
 
 const descriptor = { ref: 'h1', displayName: 'plan.stowra', size: 3, digest: 'd', modifiedAt: null, kind: 'stowra' }
-const written = { descriptor, delivery: 'durable' }
 const text = (body: string) => ({ kind: 'text' as const, mediaType: 'application/json', text: body })
 
 function bridgeAnswering(command: string, answer: ScriptedAnswer): DesktopBridge {

@@ -15,7 +15,6 @@ import { FakeRecoveryStore } from '../../tests/support/fakeRecoveryStore'
 import { KEY, keyedFile, PASSWORD, stageReply, withKey } from '../../tests/support/keyedFiles'
 import { filePanel, testStore } from '../../tests/support/testStore'
 import { sampleSnapshot } from '../../tests/workspace/fixtures'
-import type { PlannerStore } from '../store/store'
 import type { FileBinding, WorkspaceFilePort } from './fileFlows'
 import { idle, until } from '../../tests/support/settle'
 

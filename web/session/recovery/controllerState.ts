@@ -4,7 +4,6 @@
 // register: a change of the state may name it, and the application shows it.
 import { format_rfc3339_utc, type Preferences } from '../../engine/core'
 import type { Workspace } from '../../engine/workspace/workspaceRecord'
-import { msg } from '../../engine/i18n/messages'
 import { content_digest, content_of, type DurableFingerprint } from '../../engine/workspace/contentDigest'
 import type { WorkspaceCodec } from '../../engine/workspace/codec'
 import type { PersonalAIConversations } from '../../engine/workspace/personalAiConversations'

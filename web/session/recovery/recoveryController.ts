@@ -7,7 +7,7 @@
 import { content_text } from '../../engine/workspace/contentDigest'
 import type { ExportResult } from '../files/fileOperations'
 import type { WorkspaceFilePanel } from '../files/dialogs'
-import { createControllerState, createLeaveGuards, type ControllerDeps, type ControllerState } from './controllerState'
+import { createControllerState, createLeaveGuards, type ControllerDeps } from './controllerState'
 import { createRecoveryChain } from './recoveryChain'
 import { createRecoveryCopy } from './recoveryCopy'
 import { createWorkspaceFileFlows } from './workspaceFileFlows'

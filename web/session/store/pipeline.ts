@@ -4,7 +4,7 @@ import { format_rfc3339_utc, plan_fingerprint, refresh_securing_epoch, refresh_s
 import type { Workspace } from '../../engine/workspace'
 import { plan_is_current } from '../../engine/core/fingerprint'
 import { msg } from '../../engine/i18n/messages'
-import { append_history, history_change_reason, REASON_REDO, REASON_UNDO, type LayoutHistory } from '../../engine/workspace'
+import { append_history, history_change_reason, REASON_REDO, REASON_UNDO } from '../../engine/workspace'
 import { refused_while_saving, WORKSPACE_CHANGED } from '../recovery/recoveryController'
 import { WorkspaceRecoveryConflict } from '../recovery/recoveryProtocol'
 import { activeOf } from '../shared/activeProject'

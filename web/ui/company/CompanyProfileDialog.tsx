@@ -2,7 +2,7 @@
 // back checked. A logo is turned into a stored PNG by the page before it can join the draft.
 import './company.css'
 import { ImagePlus, Trash2 } from 'lucide-react'
-import { useEffect, useId, useRef, useState, type ReactNode } from 'react'
+import { useEffect, useId, useRef, useState } from 'react'
 import { t } from '../../engine/i18n'
 import { isPlainObject } from '../../engine/core/textRules'
 import { Dialog } from '../kit/Dialog'

@@ -1,6 +1,5 @@
 // The toolbar and the distribution controls of the active project, wired to the runs and the history.
 import { plan_is_current } from '../../engine/core/fingerprint'
-import type { LayoutHistory } from '../../engine/workspace/history'
 import { activeProjectOf, useActivePlan, useActiveProject, useCanEdit } from '../kit/selectors'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { DistributionControls } from './DistributionControls'

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import type { Project } from '../../engine/core/model'
-import { project, row } from '../../tests/planner/fixtures'
+import { row } from '../../tests/planner/fixtures'
 import { full, job } from '../../tests/planner/plannerPage'
 import { project_figures } from './projectFigures'
 

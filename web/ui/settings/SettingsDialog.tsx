@@ -1,7 +1,7 @@
 // "Project data": the project's identity, unit system and planning options. Only the fields
 // that changed are saved; a change of the unit system alone is handed back for direct storing.
 import './settings.css'
-import { useRef, useState, type ReactNode } from 'react'
+import { useRef, useState } from 'react'
 import { t } from '../../engine/i18n'
 import { validate_project } from '../../engine/core/validate'
 import type { Distribution, LoadingMode, Project, Strategy, UnitSystem } from '../../engine/core/model'

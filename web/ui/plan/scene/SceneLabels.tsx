@@ -4,7 +4,7 @@
 import { useFrame } from '@react-three/fiber'
 import { useEffect, useMemo, useRef, useState } from 'react'
 import { OrthographicCamera, PerspectiveCamera, Sprite, SpriteMaterial, Vector3 } from 'three'
-import type { CargoRow, Placement } from '../../../engine/core/model'
+import type { CargoRow } from '../../../engine/core/model'
 import { LABEL_LIFT_M, label_world_size, type LabelSpec } from './labels'
 import { draw_label_texture, repaint_label, when_label_font_ready } from './labelTexture'
 
