@@ -30,7 +30,8 @@ async function assignCode(page, code) {
 
 describe('securing case editor in Chromium', () => {
   it('keeps every key of a Strap STF typed at 20 ms a key as the dialog opens right after a slow commit, and opens no case while a save runs', async () => {
-    const { page, context } = await fixture.open('?commitMs=150', { context: { viewport: { width: 1280, height: 820 } } })
+    // Each commit takes a second: long enough for a starved machine to see the save on its way, and the case closed meanwhile.
+    const { page, context } = await fixture.open('?commitMs=1000', { context: { viewport: { width: 1280, height: 820 } } })
     for (const [name, stf] of [
       ['First', '200'],
       ['Second', '350'],
