@@ -2,14 +2,10 @@
 // units that come near it in plan and in height. Stacks many units high share one footprint: a grid over
 // the floor alone would hand every unit of a stack to each query about one of them.
 
-export interface Extent {
-  x: number
-  y: number
-  z: number
-  length: number
-  width: number
-  height: number
-}
+import type { Placement } from './model'
+
+/** A box as the placements give it: corner and size. */
+export type Extent = Pick<Placement, 'x' | 'y' | 'z' | 'length' | 'width' | 'height'>
 
 const MAX_CELLS_PER_AXIS = 512
 /** Cells per box at most, so that a sparse container does not make a huge grid. */
