@@ -134,15 +134,21 @@ export function load_figures(f: Formats, load: PlacedLoad): Figure[] {
 const MASS_TOLERANCE_KG = 0.001
 const VOLUME_TOLERANCE_M3 = 0.00000001
 
-/** The warning under a proposal that carries less mass or volume than the present layout, or null. */
+/**
+ * The warning under a proposal that carries less mass or volume than the present layout, or null. It names
+ * only the figures that drop: a proposal placing more and heavier units but less volume is warned of its
+ * volume alone. Known mass is compared only when the proposal places no more units of unknown weight, whose
+ * mass could make up the difference.
+ */
 export function load_drop(f: Formats, now: PlacedLoad, proposed: PlacedLoad): string | null {
-  if (proposed.mass >= now.mass - MASS_TOLERANCE_KG && proposed.volume >= now.volume - VOLUME_TOLERANCE_M3) return null
-  return f.tr(REVIEW.lessCargo, {
-    p0: `${measure(f, proposed.mass, 'mass', 2)} ${unit(f, 'mass')}`,
-    p1: `${measure(f, now.mass, 'mass', 2)} ${unit(f, 'mass')}`,
-    p2: `${measure(f, proposed.volume, 'volume', 2)} ${unit(f, 'volume')}`,
-    p3: `${measure(f, now.volume, 'volume', 2)} ${unit(f, 'volume')}`,
-  })
+  const lessMass = proposed.unknownMass <= now.unknownMass && proposed.mass < now.mass - MASS_TOLERANCE_KG
+  const lessVolume = proposed.volume < now.volume - VOLUME_TOLERANCE_M3
+  const massText = (load: PlacedLoad) => `${measure(f, load.mass, 'mass', 2)} ${unit(f, 'mass')}`
+  const volumeText = (load: PlacedLoad) => `${measure(f, load.volume, 'volume', 2)} ${unit(f, 'volume')}`
+  if (lessMass && lessVolume) return f.tr(REVIEW.lessCargo, { p0: massText(proposed), p1: massText(now), p2: volumeText(proposed), p3: volumeText(now) })
+  if (lessMass) return f.tr(REVIEW.lessMass, { p0: massText(proposed), p1: massText(now) })
+  if (lessVolume) return f.tr(REVIEW.lessVolume, { p0: volumeText(proposed), p1: volumeText(now) })
+  return null
 }
 
 export interface AxleTableRow {
