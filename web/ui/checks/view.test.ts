@@ -110,7 +110,7 @@ describe('quality and unplaced', () => {
     const { p } = job([10, 20])
     const plan = planOf(p, [at(p.cargo[0]!, 1, 0, 0, 0, 1)], [{ cargoId: 'r1', instance: 1, reason: 'Не поместилось' }])
     const figures = quality_figures(en, plan_quality(p, plan))
-    expect(figures[0]).toEqual({ label: 'Placed', value: '1 places' })
+    expect(figures[0]).toEqual({ label: 'Placed', value: '1 place' })
     expect(figures[3]!.value).toMatch(/^\d+\.\d\d m²$/)
     expect(unplaced_groups(ru, p, plan)).toEqual([{ rowId: 'r1', name: 'Box 1', reason: 'Не поместилось', count: 1 }])
   })

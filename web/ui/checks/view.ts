@@ -85,14 +85,14 @@ export function height(f: Formats, cm: number | null): string {
 }
 
 export function quality_figures(f: Formats, q: PlanQuality): Figure[] {
-  const places = ` ${f.tr(QUALITY.places)}`
-  const upper = `${q.stacked}${places}` + (q.stackedMass === null ? '' : ` ${f.tr(QUALITY.upperMass, { p0: measure(f, q.stackedMass, 'mass', 2) })}`)
+  const places = (count: number) => `${count} ${f.tr(QUALITY.places, { p0: count })}`
+  const upper = places(q.stacked) + (q.stackedMass === null ? '' : ` ${f.tr(QUALITY.upperMass, { p0: measure(f, q.stackedMass, 'mass', 2) })}`)
   return [
-    { label: f.tr(QUALITY.placed), value: `${q.placed}${places}` },
+    { label: f.tr(QUALITY.placed), value: places(q.placed) },
     { label: f.tr(QUALITY.centerHeight), value: height(f, q.centerHeight) },
     { label: f.tr(QUALITY.upper), value: upper },
     { label: f.tr(QUALITY.freeFloor), value: `${measure(f, q.largestFloorRectangle, 'floorArea', 2)} ${unit(f, 'floorArea')}` },
-    { label: f.tr(QUALITY.blocked), value: `${q.loadingBlocked}${places}` },
+    { label: f.tr(QUALITY.blocked), value: places(q.loadingBlocked) },
   ]
 }
 
