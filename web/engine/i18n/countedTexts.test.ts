@@ -116,6 +116,14 @@ describe('counted texts', () => {
     expect(translate(language as LanguageCode, text, { p0: count })).toBe(want)
   })
 
+  it.each([
+    { language: 'en', count: 1, want: 'place. Change can be undone with button ↶ or Ctrl+Z.' },
+    { language: 'pl', count: 3, want: 'miejsca. Zmianę można cofnąć przyciskiem ↶ lub Ctrl+Z.' },
+    { language: 'ru', count: 5, want: 'мест. Изменение можно отменить кнопкой ↶ или Ctrl+Z.' },
+  ] as const)('a word counted apart beside a parameter of its own: $language, $count', ({ language, count, want }) => {
+    expect(translate(language as LanguageCode, 'мест. Изменение можно отменить кнопкой ↶ или {p0}.', { p0: 'Ctrl+Z', p1: count })).toBe(want)
+  })
+
   it('gives every form of every counted text a key of its own', () => {
     const keys = COUNTED_TEXTS.flatMap(counted_forms)
     expect(new Set(keys).size).toBe(keys.length)
