@@ -141,7 +141,7 @@ export const tests = [
         binary,
         async (p) => {
           await click(p, 'Load demo data', { prefix: true })
-          await pageShows(p, 'Placed 30 of 30 cargo units in 1 transport units.', 60_000)
+          await pageShows(p, 'Placed 30 of 30 cargo units in 1 transport unit.', 60_000)
           // The recovery copy follows each change after a short pause.
           await sleep(2_000)
           const before = await readWorkspace(p)

@@ -130,7 +130,7 @@ async function fillUntil(p, label, value, done, args, what) {
 async function buildFromScratch(p) {
   await pageShows(p, 'Where shall we start loading?', 30_000)
   await click(p, 'Load demo data', { prefix: true, within: 'body' })
-  await pageShows(p, 'Placed 30 of 30 cargo units in 1 transport units.', 30_000)
+  await pageShows(p, 'Placed 30 of 30 cargo units in 1 transport unit.', 30_000)
   await click(p, 'Full mode', { within: 'body' })
   await clickUntil(p, 'Build from scratch', { within: 'body' }, EDITOR_SHOWS, ['Placed 0 of 30', EDITOR], 'the editor never showed "Placed 0 of 30"', 90_000)
   await until(p, `return document.querySelector('.plan-card__header-actions button')?.getAttribute('aria-pressed') === 'true'`, [], 'the 3D editor toggle is not pressed')

@@ -39,7 +39,7 @@ export const tests = [
     run: (binary) =>
       withProgram(binary, async (p) => {
         await click(p, 'Load demo data', { prefix: true, within: 'body', ms: 30_000 })
-        await pageShows(p, 'Placed 30 of 30 cargo units in 1 transport units.', 60_000)
+        await pageShows(p, 'Placed 30 of 30 cargo units in 1 transport unit.', 60_000)
         await p.execute(`document.querySelector('.planner-advanced').open = true`)
         await click(p, 'Pallets', { within: '.planner-advanced' })
         await pageShows(p, 'Cargo palletizing')
@@ -50,7 +50,7 @@ export const tests = [
         await namesAre(p, ['Pallet 1', 'Pallet 2', 'Pallet 3'], 'the cargo list never showed the three pallets')
 
         await click(p, 'Calculate loading', { within: 'body' })
-        await pageShows(p, 'Placed 3 of 3 cargo units in 1 transport units.', 60_000)
+        await pageShows(p, 'Placed 3 of 3 cargo units in 1 transport unit.', 60_000)
         const stored = await storedWorkspace(
           p,
           (w) => {

@@ -17,7 +17,7 @@ export const tests = [
       withProgram(binary, async (p) => {
         await pageShows(p, 'Where shall we start loading?', 30_000)
         await click(p, 'Load demo data', { prefix: true, within: 'body' })
-        await pageShows(p, 'Placed 30 of 30 cargo units in 1 transport units.', 30_000)
+        await pageShows(p, 'Placed 30 of 30 cargo units in 1 transport unit.', 30_000)
         const scene = await p.waitFor(
           () =>
             p.execute(`

@@ -44,7 +44,7 @@ export const STOP_AND_MEASURE = `
 /** The demo project with its plan, the key saved for this session, the assistant open on the fake's model. */
 export async function openAssistantWithKey(p) {
   await click(p, 'Load demo data', { prefix: true })
-  await pageShows(p, 'Placed 30 of 30 cargo units in 1 transport units.', 60_000)
+  await pageShows(p, 'Placed 30 of 30 cargo units in 1 transport unit.', 60_000)
   await click(p, 'Personal AI', { within: 'body' })
   await pageShows(p, 'Your OpenRouter key', 30_000)
   await fill(p, 'Paste the key', ASSISTANT_KEY)

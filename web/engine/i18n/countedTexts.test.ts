@@ -1,7 +1,9 @@
 // Counted texts take the form of their count in the language shown, with the real dictionaries.
+import { readdirSync, readFileSync } from 'node:fs'
+import { join } from 'node:path'
 import { beforeAll, describe, expect, it } from 'vitest'
 import { LANGUAGE_CODES, load_dictionary, translate, type LanguageCode } from '.'
-import { COUNTED_TEXTS, counted_key } from './countedTexts'
+import { COUNTED_TEXTS, counted_forms, counted_key } from './countedTexts'
 
 const ROWS = '{p0} позиций в списке'
 const MORE = 'Ещё {p0} позиций'
@@ -78,9 +80,78 @@ describe('counted texts', () => {
     expect(translate('en', 'мест')).toBe('places')
   })
 
+  const PLACED = 'Размещено {p0} из {p1} грузовых мест в {p2} единицах транспорта.'
+  const NO_WEIGHT = 'Вес не указан для {p0} мест ({p1} позиций). Общая масса и центр тяжести не рассчитаны.'
+  const TIERS = 'Верхние ярусы: {p0} мест. Прямая подача в заданном порядке не подтверждена: {p1} мест.'
+  it.each([
+    { language: 'en', text: PLACED, params: { p0: 1, p1: 1, p2: 1 }, want: 'Placed 1 of 1 cargo unit in 1 transport unit.' },
+    { language: 'en', text: PLACED, params: { p0: 9, p1: 9, p2: 2 }, want: 'Placed 9 of 9 cargo units in 2 transport units.' },
+    { language: 'en', text: PLACED, params: { p0: 1, p1: 1, p2: 3 }, want: 'Placed 1 of 1 cargo unit in 3 transport units.' },
+    { language: 'ru', text: PLACED, params: { p0: 21, p1: 21, p2: 1 }, want: 'Размещено 21 из 21 грузового места в 1 единице транспорта.' },
+    { language: 'ru', text: PLACED, params: { p0: 5, p1: 5, p2: 3 }, want: 'Размещено 5 из 5 грузовых мест в 3 единицах транспорта.' },
+    { language: 'pl', text: PLACED, params: { p0: 1, p1: 1, p2: 1 }, want: 'Rozmieszczono 1 z 1 jednostki ładunku w 1 jednostce transportowej.' },
+    { language: 'en', text: NO_WEIGHT, params: { p0: 1, p1: 1 }, want: 'Weight not set for 1 location (1 item). Total weight and center of gravity are not calculated.' },
+    { language: 'uk', text: NO_WEIGHT, params: { p0: 2, p1: 2 }, want: 'Вагу не вказано для 2 місць (2 позиції). Загальну масу та центр ваги не розраховано.' },
+    { language: 'ru', text: NO_WEIGHT, params: { p0: 25, p1: 21 }, want: 'Вес не указан для 25 мест (21 позиция). Общая масса и центр тяжести не рассчитаны.' },
+    { language: 'ru', text: TIERS, params: { p0: 1, p1: 3 }, want: 'Верхние ярусы: 1 место. Прямая подача в заданном порядке не подтверждена: 3 места.' },
+    { language: 'pl', text: TIERS, params: { p0: 2, p1: 5 }, want: 'Wyższe warstwy: 2 miejsca. Wsuwanie na wprost w zadanej kolejności niepotwierdzone: 5 miejsc.' },
+    { language: 'lt', text: TIERS, params: { p0: 10, p1: 1 }, want: 'Viršutiniai aukštai: 10 vietų. Tiesus įkėlimas nurodyta tvarka nepatvirtintas: 1 vieta.' },
+  ] as const)('two counts, each with its form: $want', ({ language, text, params, want }) => {
+    expect(translate(language as LanguageCode, text, params)).toBe(want)
+  })
+
+  it('takes both forms again when a text filled with two counts is shown in another language', () => {
+    expect(translate('de', 'Placed 1 of 1 cargo unit in 1 transport unit.')).toBe('1 von 1 Ladeeinheit in 1 Transporteinheit platziert.')
+    expect(translate('en', 'Размещено 3 из 3 грузовых мест в 1 единице транспорта.')).toBe('Placed 3 of 3 cargo units in 1 transport unit.')
+  })
+
+  it.each([
+    { language: 'en', text: 'мест ·', count: 1, want: 'place ·' },
+    { language: 'en', text: 'позиций ·', count: 1, want: 'position ·' },
+    { language: 'ro', text: 'позиций ·', count: 20, want: 'de poziții ·' },
+    { language: 'uk', text: 'мест ·', count: 3, want: 'місця ·' },
+    { language: 'en', text: 'мест. Проверьте способ загрузки перед выбором.', count: 1, want: 'place. Check loading method before selecting.' },
+    { language: 'ru', text: 'мест. Проверьте способ загрузки перед выбором.', count: 21, want: 'места. Проверьте способ загрузки перед выбором.' },
+  ] as const)('a word after a count shown apart: $language, $count: $want', ({ language, text, count, want }) => {
+    expect(translate(language as LanguageCode, text, { p0: count })).toBe(want)
+  })
+
+  it.each([
+    { language: 'en', count: 1, want: 'place. Change can be undone with button ↶ or Ctrl+Z.' },
+    { language: 'pl', count: 3, want: 'miejsca. Zmianę można cofnąć przyciskiem ↶ lub Ctrl+Z.' },
+    { language: 'ru', count: 5, want: 'мест. Изменение можно отменить кнопкой ↶ или Ctrl+Z.' },
+  ] as const)('a word counted apart beside a parameter of its own: $language, $count', ({ language, count, want }) => {
+    expect(translate(language as LanguageCode, 'мест. Изменение можно отменить кнопкой ↶ или {p0}.', { p0: 'Ctrl+Z', p1: count })).toBe(want)
+  })
+
   it('gives every form of every counted text a key of its own', () => {
-    const keys = COUNTED_TEXTS.flatMap((text) => [text.one, text.few, text.many].filter((key) => key !== undefined))
+    const keys = COUNTED_TEXTS.flatMap(counted_forms)
     expect(new Set(keys).size).toBe(keys.length)
     expect(counted_key('en', 'Груз', { p0: 1 })).toBe('Груз')
+  })
+})
+
+// A key where a count stands right before the word it counts ("{p0} мест", "из {p1} позиций") reads wrong
+// for some counts unless it is a counted text; so does a word shown after a count written apart ("мест ·").
+// Limits ("не более {p0} позиций", "более {p0} единиц") name a fixed number and keep one form.
+describe('every text worded after a count is a counted text', () => {
+  const COUNTED_WORD = String.raw`(?:мест[оау]?|позици[йияю]|единиц[аыуе]?|единицах)(?![а-яё])`
+  const AFTER_COUNT = new RegExp(String.raw`(?<!более |более чем из |до |лимит )\{p\d\}\s+(?:[а-яё]+(?:ых|ого|ённых|ённого)\s+)?${COUNTED_WORD}`, 'i')
+  const AFTER_A_COUNT_SHOWN_APART = new RegExp(String.raw`^${COUNTED_WORD}(?: ·|\.|$)`)
+  const DICTIONARY = join(import.meta.dirname, '..', '..', 'assets', 'i18n', 'en')
+  const keys = readdirSync(DICTIONARY).flatMap((file) => Object.keys(JSON.parse(readFileSync(join(DICTIONARY, file), 'utf8')) as Record<string, string>))
+  const counted = new Set(COUNTED_TEXTS.flatMap(counted_forms))
+
+  it('finds the texts it looks for', () => {
+    expect(AFTER_COUNT.test('Размещено {p0} из {p1} грузовых мест в {p2} единицах транспорта.')).toBe(true)
+    expect(AFTER_COUNT.test('Проект может содержать не более {p0} позиций груза.')).toBe(false)
+    expect(AFTER_A_COUNT_SHOWN_APART.test('мест ·')).toBe(true)
+    expect(AFTER_A_COUNT_SHOWN_APART.test('мест. Проверьте способ загрузки перед выбором.')).toBe(true)
+    expect(AFTER_A_COUNT_SHOWN_APART.test('место закреплено')).toBe(false)
+  })
+
+  it('has every form of each such key', () => {
+    const uncounted = keys.filter((key) => (AFTER_COUNT.test(key) || AFTER_A_COUNT_SHOWN_APART.test(key)) && !counted.has(key))
+    expect(uncounted).toEqual([])
   })
 })

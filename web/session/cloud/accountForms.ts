@@ -61,9 +61,15 @@ export function createAccountForms(host: AccountFormsHost) {
   function watch(): () => void {
     let panelWasOpen = host.panelOpen()
     let user = host.account().user?.id
+    // A session the host moved (even by a call of this panel that failed) empties the account's user
+    // until the check it starts answers: that is no change of account, and the forms keep what they show.
+    const userNow = () => {
+      const account = host.account()
+      return account.user?.id ?? (account.status === 'checking' ? user : undefined)
+    }
     return host.subscribe(() => {
       const open = host.panelOpen()
-      const now = host.account().user?.id
+      const now = userNow()
       const closed = panelWasOpen && !open
       const changed = now !== user
       panelWasOpen = open

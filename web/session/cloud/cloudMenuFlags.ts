@@ -1,5 +1,6 @@
 // The native menu's cloud flags, read from the store's cloud state: "Sign in…" needs a configured cloud
 // and no session, "Sign out" a session. Only a service that answered "not configured" turns the items off.
+import { hasCloudSession } from './accountSession'
 import type { CloudState } from './cloudSlice'
 
 export interface CloudMenuFlags {
@@ -11,6 +12,6 @@ export function cloudMenuFlags(cloud: Pick<CloudState, 'account'>): CloudMenuFla
   const { account } = cloud
   return {
     cloudEnabled: account.status !== 'unconfigured',
-    hasCloudSession: account.user !== null && (account.status === 'signedIn' || account.status === 'offline'),
+    hasCloudSession: hasCloudSession(account),
   }
 }

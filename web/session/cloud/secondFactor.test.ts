@@ -11,6 +11,7 @@ const ok = (body: unknown = {}): CloudAnswer => ({ status: 200, body })
 // What the account's re-checks read: the one a demand starts and the one after a change.
 const RECHECK = { 'GET /config': [ok({ enabled: true }), ok({ enabled: true })], 'GET /session': [ok(session(false)), ok(session(false))] }
 const WRONG_CODE = 'Не удалось проверить код. Проверьте код и время на устройстве.'
+const TRY_LATER = 'Не удалось изменить двухфакторную защиту. Попробуйте позже.'
 
 let opened: { dispose(): void } | null = null
 afterEach(() => {
@@ -65,6 +66,28 @@ describe('the second factor', () => {
     ops.setCode('000000')
     await ops.challenge()
     expect(factor()).toMatchObject({ error: WRONG_CODE, code: '', running: false })
+  })
+
+  // The host refuses an answer it cannot read or that is too large, after the call moved the session's
+  // epoch; the account is checked again, and the line stays under the prompt for the same account.
+  it.each([
+    { name: 'members of the wrong type', answer: ok({ reauthenticationRequired: 'yes' }) },
+    { name: 'a text instead of a record', answer: ok('<html><body>Bad gateway</body></html>') },
+    { name: 'a body the host could not read', answer: { hostError: 'malformed_response' } },
+    { name: 'a body over the size limit', answer: { hostError: 'response_too_large' } },
+    { name: 'a wait asked for', answer: { status: 429, body: { code: 'rate_limited' }, retryAfterSeconds: 30 } },
+  ])('a code check answered with $name says it failed, and the line outlives the account check', async ({ answer }) => {
+    const { store, ops, factor } = await signedInStore(
+      { 'POST /mfa/verify': [answer], 'GET /config': [ok({ enabled: true }), ok({ enabled: true })], 'GET /session': [ok(session(true)), ok(session(true))] },
+      { required: true },
+    )
+    // The panel checks the account when it opens.
+    await store.cloud.check_cloud_account()
+    ops.setCode('123456')
+    await ops.challenge()
+    await vi.waitFor(() => expect(store.getState().cloud.account.status).not.toBe('checking'))
+    expect(store.getState().cloud.account.user?.id).toBe(USER.id)
+    expect(factor()).toMatchObject({ error: TRY_LATER, code: '', running: false })
   })
 
   it('connecting an authenticator shows its QR code and secret, and its first code turns the protection on', async () => {

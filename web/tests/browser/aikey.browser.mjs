@@ -11,7 +11,7 @@ const remembered = { ...credentialStatus, configured: true, storage: 'vault', la
 
 async function openKeySettings(page) {
   await page.getByRole('button', { name: /Load demo data/ }).click()
-  await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 30_000 })
+  await page.getByText('Placed 30 of 30 cargo units in 1 transport unit.').waitFor({ timeout: 30_000 })
   // The toolbar with the personal AI shows in the full mode.
   await page.getByRole('button', { name: 'Full mode' }).click()
   await page.getByRole('button', { name: 'Personal AI' }).click()

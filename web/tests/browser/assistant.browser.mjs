@@ -84,7 +84,7 @@ async function copySettled(page, host) {
 
 async function openAssistant(page, host) {
   await page.getByRole('button', { name: /Load demo data/ }).click()
-  await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 30_000 })
+  await page.getByText('Placed 30 of 30 cargo units in 1 transport unit.').waitFor({ timeout: 30_000 })
   await page.getByRole('button', { name: 'Full mode' }).click()
   await page.getByText('Plan calculated', { exact: true }).waitFor({ timeout: 30_000 })
   await menuUndo(page, host, false)

@@ -41,7 +41,7 @@ async function demo(page) {
   await page.setViewportSize({ width: 1280, height: 820 })
   await page.getByRole('heading', { name: 'Where shall we start loading?' }).waitFor()
   await page.getByRole('button', { name: /Load demo data/ }).click()
-  await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 30_000 })
+  await page.getByText('Placed 30 of 30 cargo units in 1 transport unit.').waitFor({ timeout: 30_000 })
 }
 
 // The system clipboard is outside the page: what the page copies is recorded instead.

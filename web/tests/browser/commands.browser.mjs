@@ -40,7 +40,7 @@ export default [
     before: async ({ context }) => context.addInitScript(holdablePackingWorker),
     run: async ({ page, host }) => {
       await page.getByRole('button', { name: /Load demo data/ }).click()
-      await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 60_000 })
+      await page.getByText('Placed 30 of 30 cargo units in 1 transport unit.').waitFor({ timeout: 60_000 })
       await menuSays(page, 'exportPdf', true)
       await page.evaluate(() => (window.__holdPacking = true))
       await page.getByRole('button', { name: 'Recalculate' }).click()

@@ -100,7 +100,7 @@ const importHost = (extraction) =>
 /** The demo project on its cargo tab. */
 async function loadDemo(page) {
   await page.getByRole('button', { name: /Load demo data/ }).click()
-  await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 30_000 })
+  await page.getByText('Placed 30 of 30 cargo units in 1 transport unit.').waitFor({ timeout: 30_000 })
   await page.getByRole('tab', { name: 'Cargo' }).click()
 }
 

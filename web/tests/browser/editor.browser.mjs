@@ -15,7 +15,7 @@ async function buildFromScratch(page) {
   await page.setViewportSize({ width: 1280, height: 820 })
   await page.getByRole('heading', { name: 'Where shall we start loading?' }).waitFor()
   await page.getByRole('button', { name: /Load demo data/ }).click()
-  await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 30_000 })
+  await page.getByText('Placed 30 of 30 cargo units in 1 transport unit.').waitFor({ timeout: 30_000 })
   await page.getByRole('button', { name: 'Full mode' }).click()
   await page.getByRole('button', { name: 'Build from scratch' }).click()
   const editor = page.getByRole('region', { name: '3D editor' })

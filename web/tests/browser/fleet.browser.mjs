@@ -16,7 +16,7 @@ const METRIC_FIGURE = /\d\s*(kg|cm|m²|cm²)(?![\w²])/
 
 async function openFleetDialog(page, { imperial = false } = {}) {
   await page.getByRole('button', { name: /Load demo data/ }).click()
-  await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 30_000 })
+  await page.getByText('Placed 30 of 30 cargo units in 1 transport unit.').waitFor({ timeout: 30_000 })
   await page.getByRole('button', { name: 'Full mode' }).click()
   await page.getByText('Plan calculated', { exact: true }).waitFor({ timeout: 30_000 })
   if (imperial) {

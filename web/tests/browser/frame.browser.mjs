@@ -10,7 +10,7 @@ const cancelled = { reply: { ok: false, cancelled: true } }
 async function demo(page) {
   await page.getByRole('heading', { name: 'Where shall we start loading?' }).waitFor()
   await page.getByRole('button', { name: /Load demo data/ }).click()
-  await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 60_000 })
+  await page.getByText('Placed 30 of 30 cargo units in 1 transport unit.').waitFor({ timeout: 60_000 })
 }
 
 export default [

@@ -94,7 +94,7 @@ describe('planner page connectors in Chromium', () => {
     const { page, context } = await open('?report=missing')
     await page.getByRole('button', { name: 'Simple mode' }).click()
     assert.equal(await page.getByRole('button', { name: 'Simple mode' }).getAttribute('aria-pressed'), 'true')
-    await page.getByRole('heading', { name: 'Placed 3 of 4 cargo units in 1 transport units.' }).waitFor()
+    await page.getByRole('heading', { name: 'Placed 3 of 4 cargo units in 1 transport unit.' }).waitFor()
     await page.getByText('Placed 3 of 4. Check remaining places.').waitFor()
     assert.equal(await page.getByRole('button', { name: /Calculate loading/ }).count(), 1)
     if (SHOTS) await page.screenshot({ path: `${SHOTS}/page-simple.png`, fullPage: true })

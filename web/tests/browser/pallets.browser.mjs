@@ -22,7 +22,7 @@ export default [
     run: async ({ page }) => {
       await page.setViewportSize(WINDOW)
       await page.getByRole('button', { name: /Load demo data/ }).click()
-      await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 60_000 })
+      await page.getByText('Placed 30 of 30 cargo units in 1 transport unit.').waitFor({ timeout: 60_000 })
       assert.deepEqual(await cargoNames(page), ['Box'])
       await page.getByRole('button', { name: 'Project Settings' }).click()
       await page.getByRole('dialog').locator('select').first().selectOption({ label: 'Inches and pounds' })
@@ -55,7 +55,7 @@ export default [
       assert.deepEqual(await cargoNames(page), ['Pallet 1', 'Pallet 2', 'Pallet 3'])
 
       await page.getByRole('button', { name: 'Calculate loading' }).first().click()
-      await page.getByText('Placed 3 of 3 cargo units in 1 transport units.').waitFor({ timeout: 30_000 })
+      await page.getByText('Placed 3 of 3 cargo units in 1 transport unit.').waitFor({ timeout: 30_000 })
 
       await page.getByRole('button', { name: 'Edit Pallet 2' }).click()
       const details = page.getByRole('dialog', { name: 'Pallet contents' })

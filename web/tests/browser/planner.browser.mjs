@@ -15,7 +15,7 @@ const tests = [
       await page.getByRole('heading', { name: 'Where shall we start loading?' }).waitFor()
       await page.screenshot({ path: '/tmp/stowra-start-screen.png' })
       await page.getByRole('button', { name: /Load demo data/ }).click()
-      await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 30_000 })
+      await page.getByText('Placed 30 of 30 cargo units in 1 transport unit.').waitFor({ timeout: 30_000 })
       await page.screenshot({ path: '/tmp/stowra-demo-simple.png' })
       assert.equal(await page.getByTestId('start-screen').count(), 0)
       await page.getByRole('button', { name: 'Full mode' }).click()
@@ -65,7 +65,7 @@ tests.push({
   query: '?lang=en',
   run: async ({ page }) => {
     await page.getByRole('button', { name: /Load demo data/ }).click()
-    await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 30_000 })
+    await page.getByText('Placed 30 of 30 cargo units in 1 transport unit.').waitFor({ timeout: 30_000 })
     await page.getByRole('navigation', { name: 'Main navigation' }).getByRole('button', { name: /My Projects/ }).click()
     await page.getByRole('heading', { name: 'My Projects' }).waitFor()
     await clickUntil(page, page.getByRole('button', { name: /^Duplicate project/ }).first(), page.getByText('Project copy created'))
@@ -94,7 +94,7 @@ tests.push({
   timeout: 60_000,
   run: async ({ page }) => {
     await page.getByRole('button', { name: /Load demo data/ }).click()
-    await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 30_000 })
+    await page.getByText('Placed 30 of 30 cargo units in 1 transport unit.').waitFor({ timeout: 30_000 })
     await page.getByRole('button', { name: 'Full mode' }).click()
     await page.getByRole('button', { name: 'Load history · v2' }).click()
     const dialog = page.getByRole('dialog')
@@ -151,7 +151,7 @@ tests.push({
   query: '?lang=en',
   run: async ({ page }) => {
     await page.getByRole('button', { name: /Load demo data/ }).click()
-    await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 30_000 })
+    await page.getByText('Placed 30 of 30 cargo units in 1 transport unit.').waitFor({ timeout: 30_000 })
     const order = page.getByRole('region', { name: 'Loading order' })
     await order.getByRole('button', { name: 'Replay loading' }).click()
     await order.getByRole('button', { name: 'Pause loading' }).waitFor()

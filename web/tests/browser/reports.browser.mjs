@@ -9,7 +9,7 @@ const saved = (name) => ({ reply: { ok: true, value: { descriptor: { ref: 'a'.re
 async function demo(page) {
   await page.getByRole('heading', { name: 'Where shall we start loading?' }).waitFor()
   await page.getByRole('button', { name: /Load demo data/ }).click()
-  await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 30_000 })
+  await page.getByText('Placed 30 of 30 cargo units in 1 transport unit.').waitFor({ timeout: 30_000 })
 }
 
 async function exports(host) {

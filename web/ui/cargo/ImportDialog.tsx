@@ -91,7 +91,7 @@ export function ImportDialog({ project, disabled = false, onImport, onClose, onO
               <FileSpreadsheet size={16} aria-hidden />
               <strong>{loaded.name}</strong>
               <span>
-                {loaded.rows.length} {t('позиций ·')} {totals.units} {t('мест ·')} {`${m.n(totals.volume, 'volume', 2)} ${m.u('volume')}`}
+                {loaded.rows.length} {t('позиций ·', { p0: loaded.rows.length })} {totals.units} {t('мест ·', { p0: totals.units })} {`${m.n(totals.volume, 'volume', 2)} ${m.u('volume')}`}
               </span>
               <button type="button" className="cargo-link" onClick={reader.clear}>
                 {t('Выбрать другой файл')}

@@ -66,7 +66,7 @@ export function DeleteRowDialog({ row, editsDisabled, commands }: Omit<RowDialog
       }
     >
       <p>
-        «{row.name}» — {row.quantity} {t('мест. Изменение можно отменить кнопкой ↶ или {p0}.', { p0: undo.shortcut })}
+        «{row.name}» — {row.quantity} {t('мест. Изменение можно отменить кнопкой ↶ или {p0}.', { p0: undo.shortcut, p1: row.quantity })}
       </p>
     </Dialog>
   )

@@ -131,7 +131,7 @@ function OptimisationReviewContent(props: OptimisationReviewProps) {
           )}
           {moreBlocked > 0 && (
             <p className="checks-alert" role="alert">
-              {f.tr(REVIEW.blockedBefore)} {moreBlocked} {f.tr(REVIEW.blockedAfter)}
+              {f.tr(REVIEW.blockedBefore)} {moreBlocked} {f.tr(REVIEW.blockedAfter, { p0: moreBlocked })}
             </p>
           )}
           {props.preview?.(chosen.plan)}

@@ -110,7 +110,7 @@ describe('quality and unplaced', () => {
     const { p } = job([10, 20])
     const plan = planOf(p, [at(p.cargo[0]!, 1, 0, 0, 0, 1)], [{ cargoId: 'r1', instance: 1, reason: 'Не поместилось' }])
     const figures = quality_figures(en, plan_quality(p, plan))
-    expect(figures[0]).toEqual({ label: 'Placed', value: '1 places' })
+    expect(figures[0]).toEqual({ label: 'Placed', value: '1 place' })
     expect(figures[3]!.value).toMatch(/^\d+\.\d\d m²$/)
     expect(unplaced_groups(ru, p, plan)).toEqual([{ rowId: 'r1', name: 'Box 1', reason: 'Не поместилось', count: 1 }])
   })
@@ -129,12 +129,18 @@ describe('the optimisation review shows what each plan carries', () => {
   const machine = row('press', { name: 'Press', length: 200, width: 150, height: 150, weight: 4200 })
   const boxes = row('parts', { name: 'Parts', length: 50, width: 40, height: 40, weight: 20, quantity: 10 })
   const loose = row('loose', { name: 'Loose', length: 50, width: 40, height: 40, weight: null, quantity: 2 })
-  const p = project([machine, boxes, loose])
+  const ingots = row('ingots', { name: 'Ingots', length: 40, width: 40, height: 40, weight: 2000, quantity: 3 })
+  const p = project([machine, boxes, loose, ingots])
   const box = (instance: number) => at(boxes, instance, 200 + (instance - 1) * 50, 0, 0, instance + 1)
   const withMachine = planOf(p, [at(machine, 1, 0, 0, 0, 1), ...[1, 2, 3, 4, 5].map(box)])
   const allBoxes = planOf(p, [...[1, 2, 3, 4, 5, 6, 7, 8, 9, 10].map(box)])
   const movedMachine = planOf(p, [at(machine, 1, 300, 0, 0, 1), ...[1, 2, 3, 4, 5].map((i) => at(boxes, i, (i - 1) * 50, 0, 0, i + 1))])
   const withLoose = planOf(p, [box(1), at(loose, 1, 0, 100, 0, 12), at(loose, 2, 50, 100, 0, 13)])
+  const ingot = (instance: number) => at(ingots, instance, 0, 100 + instance * 40, 0, 20 + instance)
+  // More places and more mass, but the machine's volume is left out.
+  const boxesAndIngots = planOf(p, [...[1, 2, 3, 4, 5, 6, 7, 8, 9, 10].map(box), ...[1, 2, 3].map(ingot)])
+  const ingotsAndABox = planOf(p, [box(1), ...[1, 2, 3].map(ingot)])
+  const threeBoxes = planOf(p, [1, 2, 3].map(box))
   const imperial: Formats = { tr: (text, params) => measurement_text(text, params, 'imperial'), locale: 'en', system: 'imperial' }
 
   it.each([
@@ -151,6 +157,19 @@ describe('the optimisation review shows what each plan carries', () => {
       next: allBoxes,
       want: 'This option places less cargo than now: mass 200.00 kg instead of 4,300.00 kg, volume 0.80 m³ instead of 4.90 m³. Check the unplaced cargo before applying.',
     },
+    {
+      name: 'more places and more mass but less volume: only the volume is named',
+      now: withMachine,
+      next: boxesAndIngots,
+      want: 'This option places less cargo volume than now: 0.99 m³ instead of 4.90 m³. Check the unplaced cargo before applying.',
+    },
+    {
+      name: 'more volume but less mass: only the mass is named',
+      now: ingotsAndABox,
+      next: allBoxes,
+      want: 'This option places less cargo mass than now: 200.00 kg instead of 6,020.00 kg. Check the unplaced cargo before applying.',
+    },
+    { name: 'less known mass made up by more units of unknown weight: no warning', now: threeBoxes, next: withLoose, want: null },
     { name: 'the same cargo rearranged: no warning', now: withMachine, next: movedMachine, want: null },
     { name: 'more cargo than now: no warning', now: allBoxes, next: withMachine, want: null },
   ])('$name', ({ now, next, want }) => expect(load_drop(en, placed_load(p, now), placed_load(p, next))).toBe(want))

@@ -85,14 +85,14 @@ export function height(f: Formats, cm: number | null): string {
 }
 
 export function quality_figures(f: Formats, q: PlanQuality): Figure[] {
-  const places = ` ${f.tr(QUALITY.places)}`
-  const upper = `${q.stacked}${places}` + (q.stackedMass === null ? '' : ` ${f.tr(QUALITY.upperMass, { p0: measure(f, q.stackedMass, 'mass', 2) })}`)
+  const places = (count: number) => `${count} ${f.tr(QUALITY.places, { p0: count })}`
+  const upper = places(q.stacked) + (q.stackedMass === null ? '' : ` ${f.tr(QUALITY.upperMass, { p0: measure(f, q.stackedMass, 'mass', 2) })}`)
   return [
-    { label: f.tr(QUALITY.placed), value: `${q.placed}${places}` },
+    { label: f.tr(QUALITY.placed), value: places(q.placed) },
     { label: f.tr(QUALITY.centerHeight), value: height(f, q.centerHeight) },
     { label: f.tr(QUALITY.upper), value: upper },
     { label: f.tr(QUALITY.freeFloor), value: `${measure(f, q.largestFloorRectangle, 'floorArea', 2)} ${unit(f, 'floorArea')}` },
-    { label: f.tr(QUALITY.blocked), value: `${q.loadingBlocked}${places}` },
+    { label: f.tr(QUALITY.blocked), value: places(q.loadingBlocked) },
   ]
 }
 
@@ -134,15 +134,21 @@ export function load_figures(f: Formats, load: PlacedLoad): Figure[] {
 const MASS_TOLERANCE_KG = 0.001
 const VOLUME_TOLERANCE_M3 = 0.00000001
 
-/** The warning under a proposal that carries less mass or volume than the present layout, or null. */
+/**
+ * The warning under a proposal that carries less mass or volume than the present layout, or null. It names
+ * only the figures that drop: a proposal placing more and heavier units but less volume is warned of its
+ * volume alone. Known mass is compared only when the proposal places no more units of unknown weight, whose
+ * mass could make up the difference.
+ */
 export function load_drop(f: Formats, now: PlacedLoad, proposed: PlacedLoad): string | null {
-  if (proposed.mass >= now.mass - MASS_TOLERANCE_KG && proposed.volume >= now.volume - VOLUME_TOLERANCE_M3) return null
-  return f.tr(REVIEW.lessCargo, {
-    p0: `${measure(f, proposed.mass, 'mass', 2)} ${unit(f, 'mass')}`,
-    p1: `${measure(f, now.mass, 'mass', 2)} ${unit(f, 'mass')}`,
-    p2: `${measure(f, proposed.volume, 'volume', 2)} ${unit(f, 'volume')}`,
-    p3: `${measure(f, now.volume, 'volume', 2)} ${unit(f, 'volume')}`,
-  })
+  const lessMass = proposed.unknownMass <= now.unknownMass && proposed.mass < now.mass - MASS_TOLERANCE_KG
+  const lessVolume = proposed.volume < now.volume - VOLUME_TOLERANCE_M3
+  const massText = (load: PlacedLoad) => `${measure(f, load.mass, 'mass', 2)} ${unit(f, 'mass')}`
+  const volumeText = (load: PlacedLoad) => `${measure(f, load.volume, 'volume', 2)} ${unit(f, 'volume')}`
+  if (lessMass && lessVolume) return f.tr(REVIEW.lessCargo, { p0: massText(proposed), p1: massText(now), p2: volumeText(proposed), p3: volumeText(now) })
+  if (lessMass) return f.tr(REVIEW.lessMass, { p0: massText(proposed), p1: massText(now) })
+  if (lessVolume) return f.tr(REVIEW.lessVolume, { p0: volumeText(proposed), p1: volumeText(now) })
+  return null
 }
 
 export interface AxleTableRow {

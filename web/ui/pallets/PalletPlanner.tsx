@@ -172,7 +172,7 @@ function PalletPlannerContent({ project, disabled, onApply, onClose }: PalletPla
                   onChange={(e) => toggle(r.id, e.target.checked)}
                   label={
                     <>
-                      {r.name} · {r.quantity} {t('мест')} · {m.n(r.length)} × {m.n(r.width)} × {m.n(r.height)} {m.u()}
+                      {r.name} · {r.quantity} {t('мест', { p0: r.quantity })} · {m.n(r.length)} × {m.n(r.width)} × {m.n(r.height)} {m.u()}
                     </>
                   }
                 />

@@ -29,7 +29,7 @@ export function PalletResult({ result, shown, onShow }: { result: PalletBuildRes
             <Select value={shown} onChange={(e) => onShow(Number(e.target.value))}>
               {result.pallets.map((p, i) => (
                 <option key={p.id} value={i}>
-                  {p.name} · {p.pallet!.items.length} {t('мест')}
+                  {p.name} · {p.pallet!.items.length} {t('мест', { p0: p.pallet!.items.length })}
                 </option>
               ))}
             </Select>

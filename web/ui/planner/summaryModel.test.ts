@@ -11,7 +11,7 @@ describe('result_summary', () => {
 
   it('reports a complete plan with its facts', () => {
     const s = summary(job, full, 'current')
-    expect(s.title).toBe('Placed 3 of 3 cargo units in 1 transport units.')
+    expect(s.title).toBe('Placed 3 of 3 cargo units in 1 transport unit.')
     expect(s.attention).toBe(false)
     expect(s.facts.map((f) => f.label)).toEqual(['Transport', 'Cargo weight', 'Volume fill'])
     expect(s.facts[1]!.value).toBe('Weight not set: 1 place')

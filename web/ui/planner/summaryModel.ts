@@ -68,7 +68,7 @@ export function result_summary(f: Formats, { project, plan, display, figures }: 
   if (plan !== undefined && floor_rule_stale(project, plan)) warnings.push(f.tr(SUMMARY.floorMismatch))
   if (current && unplaced > 0) warnings.push(f.tr(SUMMARY.placedSome, { p0: plan.placements.length, p1: plan.placements.length + unplaced }))
   if (quality) {
-    if (quality.loadingBlocked > 0) warnings.push(`${f.tr(SUMMARY.blocked)}: ${quality.loadingBlocked} ${f.tr(SUMMARY.places)}`)
+    if (quality.loadingBlocked > 0) warnings.push(`${f.tr(SUMMARY.blocked)}: ${quality.loadingBlocked} ${f.tr(SUMMARY.places, { p0: quality.loadingBlocked })}`)
     const details = new Set(quality.issues.filter((issue) => issue.code !== 'loading').map((issue) => f.tr(issue.detail)))
     warnings.push(...details)
     issues = quality.issues.map((issue) => f.tr(issue.detail))

@@ -13,6 +13,7 @@ import { usePlanner, usePlannerStore } from '../../kit/usePlanner'
 import { SignInForm } from './SignInForm'
 import { SignOutDialog } from './SignOutDialog'
 import { mfaOf } from '../../../session/cloud/factors'
+import { noticeSession } from '../../../session/cloud/accountSession'
 import { SecondFactor } from './SecondFactor'
 import './cloudPanel.css'
 import { CloudCopiesMount } from '../copies/CloudCopiesMount'
@@ -54,7 +55,7 @@ export function CloudPanel({ enabled, reason, signingOut = false, onSigningOut, 
   const notice = cloudNotice(
     cloudNoticeState({
       featureEnabled: available && account.status !== 'unconfigured',
-      session: host?.state === 'provisional' ? 'provisional' : account.status === 'signedIn' ? 'signedIn' : 'signedOut',
+      session: noticeSession(host, account),
       network: account.status === 'offline' && (account.error === 'network' || account.error === 'aborted') ? 'offline' : 'online',
       busy: busy || account.status === 'checking',
       mfaRequired: account.session !== null && (secondFactorDemanded || mfaOf(account.session).required),
