@@ -9,7 +9,7 @@ import { FleetSearchLimits } from '../../engine/solvers/fleetOptions'
 import type { FleetSettingsIssue } from '../../engine/solvers/fleetSettings'
 import { Field } from '../kit/Field'
 import { some_usable_rate, type BodyNames, type RateRow } from './fleetDialogModel'
-import { toggled_presets, valid_limit, type FleetForm } from './fleetForm'
+import { toggled_presets, valid_limit, with_presets, type FleetForm } from './fleetForm'
 import { FleetRates } from './FleetRates'
 import { FLEET } from './fleetTexts'
 import { FieldText } from '../kit/FieldText'
@@ -38,7 +38,7 @@ export function FleetOptionsForm({ project, form, rows, issues, names, disabled,
 
   const toggle = (entry: EquipmentPreset) => {
     const next = toggled_presets(form.presetIds, entry.equipment.preset)
-    if (next) onChange({ presetIds: next })
+    if (next) onChange(with_presets(form, next, project))
   }
 
   return (
@@ -81,7 +81,7 @@ export function FleetOptionsForm({ project, form, rows, issues, names, disabled,
         )}
       </div>
 
-      <Field label={t(FLEET.maxUnits)}>
+      <Field label={t(FLEET.maxUnits)} error={valid_limit(form.maxVehicles) ? undefined : t(FLEET.maxUnitsRange, { p0: FleetSearchLimits.maxVehicles })}>
         <input
           className="input fleet-dialog__number"
           type="number"
