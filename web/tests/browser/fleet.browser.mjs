@@ -117,7 +117,7 @@ export default [
     name: 'a job of 2,500 boxes that one 40′ container holds is compared with the real fleet worker',
     host: healthyHost({ recovery_commit: commits }),
     query: '?lang=en',
-    timeout: 120_000,
+    timeout: 180_000,
     run: async ({ page }) => {
       await page.setViewportSize({ width: 1280, height: 820 })
       await page.getByRole('button', { name: 'Upload Excel or CSV' }).click()
@@ -126,9 +126,9 @@ export default [
       await importing.getByTestId('cargo-import-file').setInputFiles({ name: 'boxes.csv', mimeType: 'text/csv', buffer: Buffer.from(csv) })
       await importing.getByRole('button', { name: 'Import 1 item' }).click()
       await importing.waitFor({ state: 'detached' })
+      await page.getByRole('button', { name: 'Full mode' }).click()
       await page.getByRole('button', { name: 'Calculate loading' }).first().click()
       await page.getByText('All 2500 places placed').waitFor({ timeout: 60_000 })
-      await page.getByRole('button', { name: 'Full mode' }).click()
       await page.getByRole('button', { name: 'Find transport' }).click()
       const dialog = page.getByRole('dialog', { name: 'Find transport' })
       await dialog.getByRole('button', { name: 'Compare transport' }).click()
@@ -138,6 +138,12 @@ export default [
       const current = cards.filter({ hasText: 'Current fleet' })
       assert.match(await current.innerText(), /2500 \/ 2500/)
       await page.screenshot({ path: '/tmp/stowra-fleet-2500.png' })
+      // The best option places every box too and becomes the job's transport.
+      const best = cards.filter({ hasText: 'Best evaluated option' })
+      assert.match(await best.innerText(), /2500 \/ 2500/)
+      await best.click()
+      await dialog.getByRole('button', { name: 'Apply selected fleet' }).click()
+      await page.getByText('Transport and layout applied. The previous plan is preserved in history.').waitFor({ timeout: 30_000 })
     },
   },
   {
