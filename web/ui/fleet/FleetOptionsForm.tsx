@@ -28,6 +28,8 @@ export interface FleetOptionsFormProps {
 
 export function FleetOptionsForm({ project, form, rows, issues, names, disabled, onChange }: FleetOptionsFormProps) {
   const searchId = useId()
+  const limitNoteId = useId()
+  const limitValid = valid_limit(form.maxVehicles)
   const [query, setQuery] = useState('')
   // The fold stays open while the objective is cost; otherwise it is the user's to open and close.
   const [ratesOpen, setRatesOpen] = useState(form.objective === 'cost')
@@ -81,7 +83,7 @@ export function FleetOptionsForm({ project, form, rows, issues, names, disabled,
         )}
       </div>
 
-      <Field label={t(FLEET.maxUnits)} error={valid_limit(form.maxVehicles) ? undefined : t(FLEET.maxUnitsRange, { p0: FleetSearchLimits.maxVehicles })}>
+      <Field label={t(FLEET.maxUnits)} noteId={limitNoteId} error={limitValid ? undefined : t(FLEET.maxUnitsRange, { p0: FleetSearchLimits.maxVehicles })}>
         <input
           className="input fleet-dialog__number"
           type="number"
@@ -90,7 +92,8 @@ export function FleetOptionsForm({ project, form, rows, issues, names, disabled,
           step={1}
           required
           value={form.maxVehicles}
-          aria-invalid={!valid_limit(form.maxVehicles)}
+          aria-invalid={!limitValid}
+          aria-describedby={limitValid ? undefined : limitNoteId}
           onChange={(e) => onChange({ maxVehicles: e.target.value })}
         />
       </Field>
