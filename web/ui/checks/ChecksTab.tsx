@@ -1,6 +1,6 @@
 // The checks tab: what has been verified for the current plan and the shown container, and what still needs
 // attention. Data and actions come in as props; the securing and unit-code panels are slots.
-import type { ReactNode } from 'react'
+import { useMemo, type ReactNode } from 'react'
 import type { Plan, Project } from '../../engine/core/model'
 import type { StoredPlanStatus } from '../../session/calculation/planStatus'
 import { AxlePanel } from './AxlePanel'
@@ -50,7 +50,8 @@ function ChecksTabContent(props: ChecksTabProps) {
   const { project, plan, planStatus } = props
   const current = planStatus === 'current' && plan !== undefined
   const rows = check_rows(f, project, plan, planStatus)
-  const unplaced = current ? unplaced_groups(f, project, plan) : []
+  // Reading a full floor takes a while on a large plan: it is read again only when the plan or project changes.
+  const unplaced = useMemo(() => (current ? unplaced_groups(f, project, plan) : []), [current, f, project, plan])
   return (
     <div className="checks-tab">
       <header>
