@@ -9,6 +9,8 @@ const UNSAFE_CHARACTER = /[\p{Cc}\p{Cf}\p{Zl}\p{Zp}\p{Cs}]/u
 const NUL_OR_LONE_SURROGATE = /[\u0000\p{Cs}]/u
 const LINE_BREAKS_AND_TABS = /[\t\n\v\f\r\u0085\u2028\u2029]+/g
 const OTHER_CONTROLS = /[\u0000-\u0008\u000e-\u001f\u007f-\u0084\u0086-\u009f]/g
+// Embeddings, overrides and isolates turn the text around them: a name could read otherwise than it is.
+const BIDI_CONTROLS = /[\u202a-\u202e\u2066-\u2069]/g
 
 export function isPlainObject(value: unknown): value is Record<string, unknown> {
   return typeof value === 'object' && value !== null && !Array.isArray(value)
@@ -44,9 +46,17 @@ export function isStorableText(value: string): boolean {
   return !NUL_OR_LONE_SURROGATE.test(value)
 }
 
-/** A text fit for one line, such as a cargo name: tabs and line breaks become one blank, other control characters go. */
+/**
+ * A text fit for one line, such as a cargo name: tabs and line breaks become one blank, other control
+ * characters and the bidirectional embeddings, overrides and isolates go.
+ */
 export function one_line_text(value: string): string {
-  return value.replace(OTHER_CONTROLS, '').replace(LINE_BREAKS_AND_TABS, ' ')
+  return value.replace(OTHER_CONTROLS, '').replace(BIDI_CONTROLS, '').replace(LINE_BREAKS_AND_TABS, ' ')
+}
+
+/** A name as every road into the planner takes it: one line, trimmed. */
+export function clean_name(value: string): string {
+  return one_line_text(value).trim()
 }
 
 /** Free text that may run over several lines: control characters other than tabs and line breaks go. */

@@ -44,6 +44,11 @@ describe('export_cargo_csv', () => {
     expect(cells[15]).toBe(`"'${note}"`)
   })
 
+  it('writes a name on one line and a note without the control characters a CSV file may not hold', () => {
+    const cells = cargo_csv_text([row({ name: '\u202eBox\u0000\nA\u009b', note: 'Fragile\u0000\u001b\nkeep dry' })]).split('\r\n')[1]!.split(';')
+    expect([cells[0], cells[15]]).toEqual(['"Box A"', '"Fragile\nkeep dry"'])
+  })
+
   it('imports back to the same rows, a guarded note keeping its apostrophe', () => {
     const rows: CargoRow[] = [
       row({ name: 'Machine; big', weight: 2800.5, note: '=HYPERLINK("x")', maxTopLoad: 300, unloadOrder: 2, stackable: false }),

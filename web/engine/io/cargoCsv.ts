@@ -2,6 +2,7 @@
 import { PlannerError } from '../core/messages'
 import type { CargoRow } from '../core/model'
 import { effectiveRotation } from '../core/readings'
+import { clean_name, printable_text } from '../core/textRules'
 import { CSV_NOT_UTF8, CSV_UNCLOSED_QUOTE } from './messages'
 
 /** A file the page hands to the shell's export; `mediaType` is what the blob is typed with. */
@@ -69,7 +70,8 @@ export function csv_cell(value: Cell): string {
 function rowCells(row: CargoRow, index: number): Cell[] {
   const cylinder = row.shape === 'cylinder'
   return [
-    row.name,
+    // Every road in already takes names and notes so; a row edited another way still exports.
+    clean_name(row.name),
     row.length,
     row.width,
     row.height,
@@ -84,7 +86,7 @@ function rowCells(row: CargoRow, index: number): Cell[] {
     effectiveRotation(row),
     cylinder ? (row.cylinderKind ?? 'bucket') : '',
     index + 1,
-    row.note,
+    printable_text(row.note),
     row.massCenter?.x,
     row.massCenter?.y,
     row.massCenter?.z,

@@ -4,7 +4,7 @@ import { ROW_PALETTE } from '../core/limits'
 import { fill, PlannerError } from '../core/messages'
 import type { CargoRow, CylinderKind, Rotation, Shape } from '../core/model'
 import { new_id } from '../core/records'
-import { one_line_text, printable_text } from '../core/textRules'
+import { clean_name, printable_text } from '../core/textRules'
 import { from_display, parse_display_number, type Quantity } from '../core/units'
 import * as M from './messages'
 
@@ -159,7 +159,7 @@ export function rows_to_cargo(rows: readonly (readonly string[])[]): CargoRow[] 
       const row: CargoRow = {
         id: new_id(),
         // A table's cell may hold what no name or note should: a NUL, a form feed, a line break in a name.
-        name: one_line_text(cell('name')).trim(),
+        name: clean_name(cell('name')),
         length: required('length'),
         width: required('width'),
         height: required('height'),

@@ -2,6 +2,7 @@
 // rows a person accepts turned into cargo rows, and a check that the project and catalogue are still the
 // ones the draft was reviewed against, so an import never lands on a project it was not made for.
 import { new_cargo_row } from '../core/records'
+import { clean_name, printable_text } from '../core/textRules'
 import type { CargoRow, Project } from '../core/model'
 import type { ImportDraft, ImportDraftItem } from './importDraft'
 
@@ -81,7 +82,7 @@ export function cargo_row_of(item: ImportDraftItem, rules: RowRules, position: n
   const length = item.length!
   return {
     ...fresh,
-    name: item.name.trim(),
+    name: clean_name(item.name),
     length,
     width: item.shape === 'cylinder' ? length : item.width!,
     height: item.height!,
@@ -89,7 +90,7 @@ export function cargo_row_of(item: ImportDraftItem, rules: RowRules, position: n
     weight: item.weight,
     shape: item.shape,
     ...rules,
-    note: item.note,
+    note: printable_text(item.note),
     ...(item.maxTopLoad !== null ? { maxTopLoad: item.maxTopLoad } : {}),
   }
 }

@@ -7,6 +7,7 @@ import { isPlainObject } from '../core/textRules'
 import { msg } from '../i18n/messages'
 import { SharedLimits } from '../limits/sharedLimits'
 import { load_history, type LayoutHistory } from '../workspace/history'
+import { clean_history_names, clean_plan_for, clean_project_names } from '../workspace/storedNames'
 import { LayoutHistorySchema, PlanSchema, ProjectSchema } from '../workspace/snapshotSchema'
 
 export const PROJECT_FILE_TOO_LARGE = msg('Файл проекта с историей должен быть меньше 25 МБ')
@@ -62,8 +63,11 @@ export async function import_project_json(file: ProjectFileSource, deps: ImportD
     refuse(PROJECT_IMPORT_FAILED)
   }
   if (json_nesting_exceeds(text)) refuse(PROJECT_DATA_CORRUPTED)
-  const value: unknown = JSON.parse(text)
-  if (!isPlainObject(value) || value.schemaVersion !== 1 || !Object.hasOwn(value, 'project')) refuse(PROJECT_FILE_EXPECTED)
+  const read: unknown = JSON.parse(text)
+  if (!isPlainObject(read) || read.schemaVersion !== 1 || !Object.hasOwn(read, 'project')) refuse(PROJECT_FILE_EXPECTED)
+  const value: Record<string, unknown> = { ...read, project: clean_project_names(read.project) }
+  if (Object.hasOwn(read, 'plan')) value.plan = clean_plan_for(read.project, value.project, read.plan)
+  if (Object.hasOwn(read, 'history')) value.history = clean_history_names(read.history)
   const project = value.project
   if (!isPlainObject(project) || !['name', 'reference', 'origin', 'destination'].every((key) => typeof project[key] === 'string')) refuse(PROJECT_DATA_CORRUPTED)
   const problems = validate_project(project)

@@ -12,6 +12,7 @@ import { compact_json, exceeds_utf8 } from './compactJson'
 import { fail, FILE_DAMAGED, WorkspaceError, FILE_TOO_LARGE, KEY_NEEDS_PASSWORD, PASSWORD_RULE, SNAPSHOT_TOO_LARGE, VERSION_UNSUPPORTED, WRONG_PASSWORD } from './messages'
 import { snapshot_text } from './snapshotText'
 import { scrub_validated_snapshot, validate_snapshot, type WorkspaceSnapshot } from './snapshot'
+import { clean_snapshot_names } from './storedNames'
 
 export const ENVELOPE_FORMAT = WORKSPACE_FORMAT
 export const MAX_ENVELOPE_BYTES = SharedLimits.workspaceFileBytes
@@ -281,7 +282,7 @@ async function decodeWorkspaceText(text: string, password?: string): Promise<Dec
       fail(FILE_DAMAGED)
     }
   }
-  const snapshot = validate_snapshot(value)
+  const snapshot = validate_snapshot(clean_snapshot_names(value))
   const includesSecrets = envelope.includesSecrets
   // A plain file never carries a key, and a protected one carries it exactly when its head says so.
   if ((snapshot.personalAI.settings.apiKey !== '') !== includesSecrets) fail(FILE_DAMAGED)

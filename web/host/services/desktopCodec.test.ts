@@ -82,6 +82,15 @@ describe('decode', () => {
     expect(commands()).toEqual(['secret_stage'])
   })
 
+  it('takes the cargo names of a file the host opened on one clean line', async () => {
+    const base = sampleSnapshot()
+    const project = base.workspace.projects[0]!
+    const snapshot = { ...base, workspace: { ...base.workspace, projects: [{ ...project, cargo: project.cargo.map((row) => ({ ...row, name: '\u202eBox\u0000\n1' })) }] } }
+    const { codec } = codecOn({ secret_stage: opened(snapshot) }, 'discard')
+    const decoded = await codec.decode(await keyedFile(snapshot), PASSWORD)
+    expect(decoded.snapshot.workspace.projects[0]!.cargo.map((row) => row.name)).toEqual(['Box 1'])
+  })
+
   it('gives no handle when the host staged nothing', async () => {
     const snapshot = sampleSnapshot()
     const { codec } = codecOn({ secret_stage: opened(snapshot) }, 'session')

@@ -6,6 +6,7 @@ import { SharedLimits } from '../../engine/limits/sharedLimits'
 import { pageWorkspaceCodec, type DecodedWorkspaceFile, type KeySettlement, type StagedKey, type WorkspaceCodec } from '../../engine/workspace/codec'
 import { FILE_DAMAGED, FILE_TOO_LARGE, KEY_NEEDS_PASSWORD, PASSWORD_RULE, VERSION_UNSUPPORTED, WRONG_PASSWORD, fail } from '../../engine/workspace/messages'
 import { prepare_snapshot_for_host, validate_snapshot } from '../../engine/workspace/snapshot'
+import { clean_snapshot_names } from '../../engine/workspace/storedNames'
 import type { DesktopBridge } from '../contract/commandMap'
 import type { CredentialStatus } from '../contract/hostTypes'
 
@@ -136,7 +137,7 @@ export function createDesktopWorkspaceCodec({ bridge, chooseKey, refresh }: Desk
     // the wrong form and a head that claims a key the file does not carry are refused there, before the
     // user is asked what to keep. Nothing is staged by this pass.
     const opened = await stage(text, password, 'discard')
-    const checked = validate_snapshot(opened.snapshot)
+    const checked = validate_snapshot(clean_snapshot_names(opened.snapshot))
     if (checked.personalAI.settings.apiKey !== '') throw new DesktopCodecError('internal', KEY_IN_SNAPSHOT)
     const choice = await chooseKey()
     if (choice === null) throw abortError()

@@ -36,6 +36,15 @@ describe('build_shared_plan', () => {
     expect(() => build_shared_plan(changed, plan, undefined, { includeNotes: false })).toThrow(PLAN_NOT_CURRENT)
   })
 
+  it('reads a shared plan whose cargo names hold control characters with the names on one clean line', () => {
+    const { project, plan } = projectWithPlan()
+    const dirty = { ...project, name: 'Job\u202e', cargo: project.cargo.map((row) => ({ ...row, name: 'Box\u0000\u001b\nA' })) }
+    const record = { format: 'stowra-shared-plan', version: 1, project: dirty, plan: { ...plan, fingerprint: plan_fingerprint(dirty) } }
+    const read = parse_shared_plan(JSON.parse(JSON.stringify(record)))
+    expect({ name: read.project.name, cargo: read.project.cargo.map((row) => row.name) }).toEqual({ name: 'Job', cargo: ['Box A'] })
+    expect(read.plan.placements).toEqual(plan.placements)
+  })
+
   it('reads back what it built and refuses a record over the snapshot limit', () => {
     const { project, plan } = noted()
     const shared = build_shared_plan(project, plan, undefined, { includeNotes: true })

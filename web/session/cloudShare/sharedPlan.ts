@@ -5,6 +5,8 @@ import { plan_fingerprint, validate_project, verify_plan, type Plan, type Projec
 import { z } from '../../engine/core/zodSetup'
 import { check_company_profile, compact_json, exceeds_utf8, PlanSchema, ProjectSchema, REDACTED, redact_secrets, type CompanyProfile } from '../../engine/workspace'
 import { company_profile_valid } from '../../engine/workspace/companyProfile'
+import { clean_project_names } from '../../engine/workspace/storedNames'
+import { isPlainObject } from '../../engine/core/textRules'
 import { SharedLimits } from '../../engine/limits/sharedLimits'
 import { ShareError } from './sharePasswordProof'
 import { PLAN_NOT_CURRENT, SHARED_PLAN_UNREADABLE } from './shareTexts'
@@ -71,7 +73,7 @@ export function build_shared_plan(project: Project, plan: Plan, branding: Compan
 
 /** A shared plan checked strictly: the record, its size and a plan that is current for its project. */
 export function parse_shared_plan(record: unknown): SharedPlanSnapshot {
-  const parsed = SharedPlanSchema.safeParse(record)
+  const parsed = SharedPlanSchema.safeParse(isPlainObject(record) ? { ...record, project: clean_project_names(record.project) } : record)
   if (!parsed.success || exceeds_utf8(compact_json(parsed.data), SharedLimits.shareSnapshotBytes)) throw new ShareError(SHARED_PLAN_UNREADABLE)
   const snapshot = parsed.data
   const plan = { ...snapshot.plan, fingerprint: plan_fingerprint(snapshot.project as Project) }

@@ -44,6 +44,15 @@ describe('the cloud document', () => {
     expect(opened.personalAI.conversations.conversations.p1!.composer).toBe('half typed')
   })
 
+  it('opened here has its cargo names on one clean line', async () => {
+    const base = sampleSnapshot()
+    const [project] = base.workspace.projects
+    const dirty = { ...project!, cargo: project!.cargo.map((row) => ({ ...row, name: 'Crate\u0000\u009b\r\nB\u2066' })) }
+    const local = { ...base, workspace: { ...base.workspace, projects: [dirty], plans: {} } }
+    const opened = await from_cloud_document(await to_cloud_document(local, SharedLimits.cloudCopyBytes), base)
+    expect(opened.workspace.projects[0]!.cargo.map((row) => row.name)).toEqual(['Crate B'])
+  })
+
   it.each([
     { name: 'missing', document: undefined },
     { name: 'encrypted', document: { format: 'vessora-workspace-file', schemaVersion: 1, includesSecrets: false, encryption: {}, ciphertext: 'x' } },

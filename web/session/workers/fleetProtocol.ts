@@ -3,7 +3,7 @@
 // The project and the options are checked by the search itself, so that a wrong value gets the user's
 // message; candidates are checked again, record by record, when one is applied.
 
-import { MAX_TEXT_LENGTH } from '../../engine/core/limits'
+import { MAX_TEXT_LENGTH, PLANNING_LIMITS } from '../../engine/core/limits'
 import type { FleetOptions } from '../../engine/core/model'
 import { FleetOptionsSchema } from '../../engine/core/recordSchemas'
 import { z } from '../../engine/core/zodSetup'
@@ -23,15 +23,18 @@ export function parse_fleet_request(data: unknown): FleetRequest {
   return FleetRequestSchema.parse(data) as FleetRequest
 }
 
+// Attempts, progress and vehicle counts stay small; a plan's units go up to the project's limit, and a
+// further max() on a zod number adds a bound instead of lifting the first, so the two are kept apart.
 const count = z.number().int().min(0).max(1000)
+const units = z.number().int().min(0).max(PLANNING_LIMITS.maxProjectUnits)
 
 const CandidateSchema = z.strictObject({
   id: z.string().max(MAX_TEXT_LENGTH),
   project: z.looseObject({ id: z.string() }),
   plan: PlanSchema,
   vehicleCount: z.number().int().min(1).max(100),
-  placed: count.max(Number.MAX_SAFE_INTEGER),
-  unplaced: count.max(Number.MAX_SAFE_INTEGER),
+  placed: units,
+  unplaced: units,
   fill: z.number().min(0),
   transportCost: z.number().min(0).nullable(),
   current: z.boolean(),

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { project, row } from '../../tests/planner/fixtures'
+import { find_preset } from '../../engine/core/catalogue'
 import type { FleetOptions } from '../../engine/core/model'
 import { FLEET_CHECK_PRESETS, FLEET_NO_CARGO, FLEET_SEARCH_FAILED } from '../../engine/solvers/fleetTexts'
 import { start_fleet_search, type FleetAnswer } from './fleetClient'
@@ -25,6 +26,14 @@ describe('fleet worker messages', () => {
     expect(progress).toHaveLength(last.result.attempts)
     expect(progress.map((p) => ('progress' in p ? p.progress.attempts : -1))).toEqual(progress.map((_, i) => i + 1))
     expect(last.result.candidates.map((c) => c.id)).toEqual(['20dc-1', 'current', '40hc-1'])
+  })
+
+  it.each([1500, 2500])('answers a job of %i units that one 40′ container holds with a result the page reads', (quantity) => {
+    const boxes = project([row('box', { length: 15, width: 15, height: 15, weight: 1, quantity })], { equipment: { ...find_preset('40dc')!.equipment, count: 1 } })
+    const last = run({ project: boxes, options: { ...options, presetIds: ['40dc', '20dc'] } }).at(-1)!
+    if (!('result' in last)) throw new Error(JSON.stringify(last))
+    const current = last.result.candidates.find((c) => c.current)
+    expect({ placed: current?.placed, unplaced: current?.unplaced }).toEqual({ placed: quantity, unplaced: 0 })
   })
 
   it.each([

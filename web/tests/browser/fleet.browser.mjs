@@ -1,7 +1,7 @@
 // Fleet selection on the real page: "Find transport" opens the dialog for the demo project, shown in inches
 // and pounds; the real fleet worker ranks the fleets and the applied one becomes the project's transport as
-// one undo step with its history entry; a worker that never answers is ended by the watchdog, and its late
-// answer is ignored.
+// one undo step with its history entry; a job of 2,500 boxes in one container is compared; a worker that
+// never answers is ended by the watchdog, and its late answer is ignored.
 import assert from 'node:assert/strict'
 import { healthyHost } from './host_tables.js'
 import { menuUndo } from './host_waits.mjs'
@@ -111,6 +111,39 @@ export default [
       await page.keyboard.press('Control+z')
       await page.waitForFunction(() => [...document.querySelectorAll('.plan-card [role=tab]')].every((tab) => tab.textContent.includes('VAN')))
       await menuUndo(page, host, false)
+    },
+  },
+  {
+    name: 'a job of 2,500 boxes that one 40′ container holds is compared with the real fleet worker',
+    host: healthyHost({ recovery_commit: commits }),
+    query: '?lang=en',
+    timeout: 180_000,
+    run: async ({ page }) => {
+      await page.setViewportSize({ width: 1280, height: 820 })
+      await page.getByRole('button', { name: 'Upload Excel or CSV' }).click()
+      const importing = page.getByRole('dialog', { name: 'Import cargo' })
+      const csv = ['name;length_cm;width_cm;height_cm;quantity;weight_kg', 'Small box;15;15;15;2500;1'].join('\r\n')
+      await importing.getByTestId('cargo-import-file').setInputFiles({ name: 'boxes.csv', mimeType: 'text/csv', buffer: Buffer.from(csv) })
+      await importing.getByRole('button', { name: 'Import 1 item' }).click()
+      await importing.waitFor({ state: 'detached' })
+      await page.getByRole('button', { name: 'Full mode' }).click()
+      await page.getByRole('button', { name: 'Calculate loading' }).first().click()
+      await page.getByText('All 2500 places placed').waitFor({ timeout: 60_000 })
+      await page.getByRole('button', { name: 'Find transport' }).click()
+      const dialog = page.getByRole('dialog', { name: 'Find transport' })
+      await dialog.getByRole('button', { name: 'Compare transport' }).click()
+      await dialog.getByRole('heading', { name: 'Evaluated options' }).waitFor({ timeout: 60_000 })
+      assert.equal(await dialog.getByText('Could not complete the transport search.', { exact: false }).count(), 0)
+      const cards = dialog.getByRole('radiogroup', { name: 'Evaluated options' }).getByRole('radio')
+      const current = cards.filter({ hasText: 'Current fleet' })
+      assert.match(await current.innerText(), /2500 \/ 2500/)
+      await page.screenshot({ path: '/tmp/stowra-fleet-2500.png' })
+      // The best option places every box too and becomes the job's transport.
+      const best = cards.filter({ hasText: 'Best evaluated option' })
+      assert.match(await best.innerText(), /2500 \/ 2500/)
+      await best.click()
+      await dialog.getByRole('button', { name: 'Apply selected fleet' }).click()
+      await page.getByText('Transport and layout applied. The previous plan is preserved in history.').waitFor({ timeout: 30_000 })
     },
   },
   {

@@ -44,4 +44,9 @@ describe('the cargo form rules', () => {
   it('hands a row over with its name trimmed and a cylinder as wide as it is long', () => {
     expect(finished_row(row({ name: '  Drum ', shape: 'cylinder', cylinderKind: 'roll', length: 30, width: 10 }))).toMatchObject({ name: 'Drum', width: 30 })
   })
+
+  it('hands a typed name over on one line without control characters, and refuses one that is nothing else', () => {
+    expect(finished_row(row({ name: '\u202eCrate\u0000 A\u001b\u2028B' })).name).toBe('Crate A B')
+    expect(row_draft_acceptable(row({ name: '\u0000\u202e' }))).toBe(false)
+  })
 })

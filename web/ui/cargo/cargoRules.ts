@@ -4,6 +4,7 @@ import { PLANNING_LIMITS } from '../../engine/core/limits'
 import { msg } from '../../engine/i18n/messages'
 import type { CargoRow, Plan, Project } from '../../engine/core/model'
 import { effectiveRotation } from '../../engine/core/readings'
+import { clean_name } from '../../engine/core/textRules'
 import { source_unit_count, unit_volume } from '../../engine/core/records'
 
 export type ShapeFilter = 'all' | 'box' | 'cylinder'
@@ -80,7 +81,7 @@ const edgeOk = (v: number) => Number.isFinite(v) && v > 0
 export function row_draft_acceptable(row: CargoRow): boolean {
   const q = row.quantity
   return (
-    row.name.trim().length > 0 &&
+    clean_name(row.name).length > 0 &&
     edgeOk(row.length) &&
     edgeOk(row.width) &&
     edgeOk(row.height) &&
@@ -91,9 +92,9 @@ export function row_draft_acceptable(row: CargoRow): boolean {
   )
 }
 
-/** The row as the form hands it over: trimmed name, a cylinder's width its diameter, a bucket's fixed rules. */
+/** The row as the form hands it over: the name on one line and trimmed, a cylinder's width its diameter, a bucket's fixed rules. */
 export function finished_row(row: CargoRow): CargoRow {
-  const done: CargoRow = { ...row, name: row.name.trim() }
+  const done: CargoRow = { ...row, name: clean_name(row.name) }
   if (done.shape === 'cylinder') done.width = done.length
   if (form_kind(done) === 'bucket' && done.shape === 'cylinder') Object.assign(done, { cylinderKind: 'bucket', rotation: 'horizontal', upright: true })
   return done

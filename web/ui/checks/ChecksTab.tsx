@@ -1,6 +1,6 @@
 // The checks tab: what has been verified for the current plan and the shown container, and what still needs
 // attention. Data and actions come in as props; the securing and unit-code panels are slots.
-import type { ReactNode } from 'react'
+import { useMemo, type ReactNode } from 'react'
 import type { Plan, Project } from '../../engine/core/model'
 import type { StoredPlanStatus } from '../../session/calculation/planStatus'
 import { AxlePanel } from './AxlePanel'
@@ -8,6 +8,7 @@ import { BalancePanel } from './BalancePanel'
 import { useFormats } from '../kit/measurements'
 import { UnitSystemProvider } from '../kit/measurements'
 import { QualityPanel } from './QualityPanel'
+import { UnplacedList } from './UnplacedList'
 import { CHECKS } from './texts'
 import { check_rows, checks_attention, unplaced_groups, type CheckRow } from './view'
 import './checks.css'
@@ -23,6 +24,8 @@ export interface ChecksTabProps {
   canEdit: boolean
   onBalanceAxles: () => void
   onOpenCargo: (rowId: string) => void
+  /** Opens the fleet search, offered beside units the plan shows the transport has no room for. */
+  onFindTransport: () => void
   onOpenLink: (url: string) => void
   securingPanel?: ReactNode
   unitCodesPanel?: ReactNode
@@ -47,8 +50,8 @@ function ChecksTabContent(props: ChecksTabProps) {
   const { project, plan, planStatus } = props
   const current = planStatus === 'current' && plan !== undefined
   const rows = check_rows(f, project, plan, planStatus)
-  const unplaced = current ? unplaced_groups(f, project, plan) : []
-  const unplacedCount = unplaced.reduce((n, g) => n + g.count, 0)
+  // Reading a full floor takes a while on a large plan: it is read again only when the plan or project changes.
+  const unplaced = useMemo(() => (current ? unplaced_groups(f, project, plan) : []), [current, f, project, plan])
   return (
     <div className="checks-tab">
       <header>
@@ -73,22 +76,7 @@ function ChecksTabContent(props: ChecksTabProps) {
       />
       {props.unitCodesPanel}
       <Row row={{ ok: false, title: f.tr(CHECKS.strengthTitle), text: f.tr(CHECKS.strengthText) }} />
-      {unplacedCount > 0 && (
-        <section className="checks-panel" aria-label={`${f.tr(CHECKS.notPlaced)} ${unplacedCount}`}>
-          <h3 className="checks-panel__title">
-            {f.tr(CHECKS.notPlaced)} {unplacedCount}
-          </h3>
-          {unplaced.map((g) => (
-            <button key={g.rowId} type="button" className="checks-unplaced" onClick={() => props.onOpenCargo(g.rowId)}>
-              <span className="checks-unplaced__name">{g.name}</span>
-              <span className="checks-unplaced__reason">{g.reason}</span>
-              <span className="checks-unplaced__count">
-                {g.count} {f.tr(CHECKS.pieces)}
-              </span>
-            </button>
-          ))}
-        </section>
-      )}
+      <UnplacedList f={f} groups={unplaced} onOpenCargo={props.onOpenCargo} onFindTransport={props.onFindTransport} findDisabled={!props.canEdit || props.busy} />
       <p className="checks-note">{f.tr(CHECKS.note)}</p>
     </div>
   )

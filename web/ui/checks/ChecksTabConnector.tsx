@@ -26,6 +26,7 @@ export function ChecksTabConnector({ securingPanel, unitCodesPanel }: { securing
       canEdit={canEdit}
       onBalanceAxles={() => store.calculations.balance_axle_loads()}
       onOpenCargo={(rowId) => store.open_cargo_form(rowId)}
+      onFindTransport={() => store.fleet.open_fleet_search()}
       onOpenLink={openExternal}
       securingPanel={securingPanel}
       unitCodesPanel={unitCodesPanel}

@@ -8,6 +8,7 @@ import type { Plan, Project, Vec3 } from '../../engine/core/model'
 import { format_measure, unit_label, type Quantity } from '../../engine/core/units'
 import type { PlanQuality } from '../../engine/solvers/planQuality'
 import { placedVolume } from '../../engine/solvers/solvePlan'
+import { unplaced_causes, type UnplacedCause } from '../../engine/solvers/unplacedCause'
 import { rowsById } from '../../engine/core/geometry'
 import { missing_weights, total_capacity, unit_mass } from '../../engine/core/records'
 import type { StoredPlanStatus } from '../../session/calculation/planStatus'
@@ -230,14 +231,23 @@ export interface UnplacedGroup {
   name: string
   reason: string
   count: number
+  /** What the plan shows leaves no room for the row, beside the stored reason; absent when it shows nothing. */
+  cause?: string
 }
+
+const CAUSE_TEXTS: Record<UnplacedCause, string> = { payload: CHECKS.causePayload, floor: CHECKS.causeFloor, mixed: CHECKS.causeMixed }
 
 /** One entry per row with unplaced units, in cargo order, with the reason of its first unplaced unit. */
 export function unplaced_groups(f: Formats, project: Project, plan: Plan | undefined): UnplacedGroup[] {
   if (!plan) return []
+  const causes = unplaced_causes(project, plan)
   return project.cargo.flatMap((r) => {
     const units = plan.unplaced.filter((u) => u.cargoId === r.id)
-    return units.length === 0 ? [] : [{ rowId: r.id, name: r.name, reason: f.tr(units[0]!.reason), count: units.length }]
+    if (units.length === 0) return []
+    const group: UnplacedGroup = { rowId: r.id, name: r.name, reason: f.tr(units[0]!.reason), count: units.length }
+    const cause = causes.get(r.id)
+    if (cause) group.cause = f.tr(CAUSE_TEXTS[cause])
+    return [group]
   })
 }
 

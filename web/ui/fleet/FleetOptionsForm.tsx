@@ -9,7 +9,7 @@ import { FleetSearchLimits } from '../../engine/solvers/fleetOptions'
 import type { FleetSettingsIssue } from '../../engine/solvers/fleetSettings'
 import { Field } from '../kit/Field'
 import { some_usable_rate, type BodyNames, type RateRow } from './fleetDialogModel'
-import { toggled_presets, valid_limit, type FleetForm } from './fleetForm'
+import { toggled_presets, valid_limit, with_presets, type FleetForm } from './fleetForm'
 import { FleetRates } from './FleetRates'
 import { FLEET } from './fleetTexts'
 import { FieldText } from '../kit/FieldText'
@@ -28,6 +28,8 @@ export interface FleetOptionsFormProps {
 
 export function FleetOptionsForm({ project, form, rows, issues, names, disabled, onChange }: FleetOptionsFormProps) {
   const searchId = useId()
+  const limitNoteId = useId()
+  const limitValid = valid_limit(form.maxVehicles)
   const [query, setQuery] = useState('')
   // The fold stays open while the objective is cost; otherwise it is the user's to open and close.
   const [ratesOpen, setRatesOpen] = useState(form.objective === 'cost')
@@ -38,7 +40,7 @@ export function FleetOptionsForm({ project, form, rows, issues, names, disabled,
 
   const toggle = (entry: EquipmentPreset) => {
     const next = toggled_presets(form.presetIds, entry.equipment.preset)
-    if (next) onChange({ presetIds: next })
+    if (next) onChange(with_presets(form, next, project))
   }
 
   return (
@@ -81,7 +83,7 @@ export function FleetOptionsForm({ project, form, rows, issues, names, disabled,
         )}
       </div>
 
-      <Field label={t(FLEET.maxUnits)}>
+      <Field label={t(FLEET.maxUnits)} noteId={limitNoteId} error={limitValid ? undefined : t(FLEET.maxUnitsRange, { p0: FleetSearchLimits.maxVehicles })}>
         <input
           className="input fleet-dialog__number"
           type="number"
@@ -90,7 +92,8 @@ export function FleetOptionsForm({ project, form, rows, issues, names, disabled,
           step={1}
           required
           value={form.maxVehicles}
-          aria-invalid={!valid_limit(form.maxVehicles)}
+          aria-invalid={!limitValid}
+          aria-describedby={limitValid ? undefined : limitNoteId}
           onChange={(e) => onChange({ maxVehicles: e.target.value })}
         />
       </Field>

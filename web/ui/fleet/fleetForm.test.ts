@@ -1,8 +1,9 @@
 import { describe, expect, it } from 'vitest'
 import type { FleetOptions } from '../../engine/core/model'
-import { FleetSearchLimits } from '../../engine/solvers/fleetOptions'
+import { find_preset } from '../../engine/core/catalogue'
+import { check_fleet_options, FleetSearchLimits } from '../../engine/solvers/fleetOptions'
 import { project, row } from '../../tests/planner/fixtures'
-import { form_ready, initial_form, local_day, toggled_presets, valid_limit, with_rate, type FleetForm } from './fleetForm'
+import { form_ready, initial_form, local_day, search_options, toggled_presets, valid_limit, with_presets, with_rate, type FleetForm } from './fleetForm'
 
 const form = (over: Partial<FleetForm> = {}): FleetForm => ({ presetIds: ['40hc'], maxVehicles: '3', objective: 'units', currency: 'EUR', rateDate: '2026-12-15', rates: {}, ...over })
 
@@ -39,6 +40,38 @@ describe('the fleet form', () => {
     const full = Array.from({ length: FleetSearchLimits.maxSelectedPresets }, (_, i) => `p${i}`)
     expect(toggled_presets(full, 'extra')).toBeNull()
     expect(toggled_presets(full, 'p0')).toHaveLength(full.length - 1)
+  })
+
+  const truckJob = project([row('a')], { equipment: { ...find_preset('truck')!.equipment, count: 1 } })
+  const containerJob = project([row('a')], { equipment: { ...find_preset('40dc')!.equipment, count: 1 } })
+  it.each([
+    {
+      name: 'the rate of a type cleared goes with it, and cost falls back to fewer units',
+      job: truckJob,
+      before: form({ presetIds: ['40dc', '20dc'], objective: 'cost', rates: { '40dc': '100', '20dc': '' } }),
+      steps: [['40dc'], ['20dc', '40hc']],
+      want: { presetIds: ['20dc', '40hc'], objective: 'units', rates: {} },
+    },
+    {
+      name: 'a rate the current vehicles still use stays, and so does cost',
+      job: containerJob,
+      before: form({ presetIds: ['40dc'], objective: 'cost', rates: { '40dc': '100' } }),
+      steps: [['40hc']],
+      want: { presetIds: ['40hc'], objective: 'cost', rates: { '40dc': '100' } },
+    },
+    {
+      name: 'the rates of the types kept stay as typed',
+      job: truckJob,
+      before: form({ presetIds: ['40dc', '20dc'], objective: 'cost', rates: { '40dc': '100', '20dc': '80.5', truck: '' } }),
+      steps: [['20dc'], ['20dc', 'mega']],
+      want: { presetIds: ['20dc', 'mega'], objective: 'cost', rates: { '20dc': '80.5', truck: '' } },
+    },
+  ])('a new choice of types: $name; the search accepts the options', ({ job, before, steps, want }) => {
+    let f = before
+    for (const presetIds of steps) f = { ...f, ...with_presets(f, presetIds, job) }
+    expect({ presetIds: f.presetIds, objective: f.objective, rates: f.rates }).toEqual(want)
+    expect(form_ready(f)).toBe(true)
+    expect(() => check_fleet_options(job, search_options(f))).not.toThrow()
   })
 
   it('falls back to fewer units when the last usable rate is cleared, and keeps a rate key as its own', () => {

@@ -2,7 +2,7 @@
 // comparison, its checks, and the changes a type toggle or a rate makes. Rates are kept under keys the
 // user's vehicles give, so they are own properties, never the object's prototype.
 import type { FleetOptions, Project } from '../../engine/core/model'
-import { FleetSearchLimits } from '../../engine/solvers/fleetOptions'
+import { container_rate_keys, FleetSearchLimits } from '../../engine/solvers/fleetOptions'
 import { default_fleet_presets, load_fleet_settings, type FleetSettingsIssue } from '../../engine/solvers/fleetSettings'
 import { rates_of, some_usable_rate } from './fleetDialogModel'
 
@@ -49,6 +49,20 @@ export function form_ready(form: FleetForm): boolean {
 export function toggled_presets(presetIds: readonly string[], id: string): string[] | null {
   if (presetIds.includes(id)) return presetIds.filter((x) => x !== id)
   return presetIds.length >= FleetSearchLimits.maxSelectedPresets ? null : [...presetIds, id]
+}
+
+/**
+ * The change a new choice of types makes. A rate field goes with its type unless a current vehicle keeps
+ * the row, so no rate the user can no longer see or clear reaches the search; with no usable rate left,
+ * cost is no longer the objective.
+ */
+export function with_presets(form: FleetForm, presetIds: string[], project: Pick<Project, 'equipment' | 'containers'>): Partial<FleetForm> {
+  const shown = new Set([...presetIds, ...container_rate_keys(project)])
+  const rates: Record<string, string> = {}
+  for (const [key, text] of Object.entries(form.rates)) if (shown.has(key)) own_entry(rates, key, text)
+  const next: Partial<FleetForm> = { presetIds, rates }
+  if (form.objective === 'cost' && !some_usable_rate(rates)) next.objective = 'units'
+  return next
 }
 
 /** The change a typed rate makes: with no usable rate left, cost is no longer the objective. */
