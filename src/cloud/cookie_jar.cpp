@@ -8,6 +8,7 @@
 #include <set>
 
 #include "common/json.h"
+#include "common/json_escape.h"
 #include "security/secret_json.h"
 #include "vault/record_reader.h"
 #include "vault/time_text.h"
@@ -214,20 +215,20 @@ std::optional<SecretString> serialise_jar_record(const std::optional<std::string
   text.reserve(room);
   text += R"({"version":1,"user_id":)";
   if (user_id) {
-    vault::append_json_string(text, *user_id);
+    append_json_string(text, *user_id);
   } else {
     text += "null";
   }
   text += R"(,"saved_at":)";
-  vault::append_json_string(text, saved_at);
+  append_json_string(text, saved_at);
   text += R"(,"jar":{"cookies":[)";
   for (std::size_t i = 0; i < jar.cookies.size(); ++i) {
     const Cookie& c = jar.cookies[i];
     if (i > 0) text += ',';
     text += R"({"name":)";
-    vault::append_json_string(text, c.name.view());
+    append_json_string(text, c.name.view());
     text += R"(,"value":)";
-    vault::append_json_string(text, c.value.view());
+    append_json_string(text, c.value.view());
     text += R"(,"expires_at":)";
     text += c.expires_at ? std::to_string(*c.expires_at) : std::string("null");
     text += '}';

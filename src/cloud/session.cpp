@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "cloud/uuid_text.h"
+#include "common/percent_encode.h"
 
 namespace stowra::cloud {
 namespace {
@@ -276,7 +277,6 @@ Result<Admission, ErrorCode> apply_admission(BrokerSession& session, const Cloud
 }
 
 std::string form_urlencode(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size());
   for (char ch : text) {
@@ -288,9 +288,7 @@ std::string form_urlencode(std::string_view text) {
     } else if (c == ' ') {
       out.push_back('+');
     } else {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 0xF]);
+      append_percent_escape(out, c);
     }
   }
   return out;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <tuple>
 
+#include "common/percent_encode.h"
+
 namespace stowra::host {
 namespace {
 
@@ -71,17 +73,7 @@ bool needs_encoding(unsigned char c, EncodeSet set) {
 }
 
 void append_encoded(std::string& out, std::string_view text, EncodeSet set) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  for (char ch : text) {
-    auto c = static_cast<unsigned char>(ch);
-    if (needs_encoding(c, set)) {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 15]);
-    } else {
-      out.push_back(ch);
-    }
-  }
+  append_percent_encoded(out, text, [set](unsigned char c) { return needs_encoding(c, set); });
 }
 
 bool equals_lower(std::string_view text, std::string_view lower_word) {

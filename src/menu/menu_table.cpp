@@ -14,7 +14,7 @@ MenuEntry item(std::string_view id) {
   for (const auto& command : kMenuTable)
     if (command.id == id)
       return MenuEntry::command(std::string(command.id), std::string(command.default_label), command.enabled_at_start,
-                                std::string(command.shortcut));
+                                {std::string(command.shortcut.key), command.shortcut.shift, command.shortcut.bare});
   return MenuEntry::rule();
 }
 

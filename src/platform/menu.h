@@ -12,6 +12,14 @@ namespace stowra::platform {
 // the platform's until the page labels them in its language.
 enum class StandardMenuItem { hide, quit, cut, copy, paste, select_all };
 
+// A page command's shortcut: the key the page names ("n", ",", "F1"), with Ctrl
+// unless `bare`, and with Shift when `shift`. An empty key is no shortcut.
+struct MenuShortcut {
+  std::string key;
+  bool shift = false;
+  bool bare = false;
+};
+
 struct MenuEntry {
   enum class Kind { command, standard, separator };
   Kind kind = Kind::separator;
@@ -19,11 +27,11 @@ struct MenuEntry {
   std::string label;  // command; standard: the page's title, or empty for the platform's
   bool enabled = true;
   StandardMenuItem standard = StandardMenuItem::quit;
-  // command: the page's shortcut as the page writes it ("Ctrl+Shift+S", "F1"),
-  // or empty. Shown beside the item and never bound: the page gets the keys.
-  std::string shortcut;
+  // command: the page's shortcut on this platform. Shown beside the item and
+  // never bound: the page gets the keys.
+  MenuShortcut shortcut;
 
-  static MenuEntry command(std::string id, std::string label, bool enabled, std::string shortcut = {}) {
+  static MenuEntry command(std::string id, std::string label, bool enabled, MenuShortcut shortcut = {}) {
     return {Kind::command, std::move(id), std::move(label), enabled, StandardMenuItem::quit, std::move(shortcut)};
   }
   static MenuEntry platform_item(StandardMenuItem item) { return {Kind::standard, {}, {}, true, item, {}}; }

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "common/entropy.h"
+#include "common/json_escape.h"
 #include "common/large_buffer.h"
 #include "common/json_scan.h"
 #include "security/base64.h"
@@ -130,39 +131,6 @@ void append_sealed(std::span<const std::uint8_t> body, const Tag& tag, std::stri
   std::copy(tag.begin(), tag.end(), rest.begin() + static_cast<std::ptrdiff_t>(left));
   base64_encode_into(std::span(rest).first(left + kTagBytes), piece.data());
   out.append(piece.data(), base64_encoded_size(left + kTagBytes));
-}
-
-// Appends `text` as the body of a JSON string, escaped as the JSON writer
-// escapes it (the text is valid UTF-8); only the envelope's short head and
-// tail go through here, as base64 needs no escapes.
-void append_escaped(std::string_view text, std::string& out) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\f': out += "\\f"; break;
-      case '\r': out += "\\r"; break;
-      default:
-        if (c >= 0x20) {
-          out += ch;
-        } else {
-          out += "\\u00";
-          out += kHex[c >> 4];
-          out += kHex[c & 15];
-        }
-    }
-  }
-}
-
-std::size_t escaped_size(std::string_view text) {
-  std::string out;
-  append_escaped(text, out);
-  return out.size();
 }
 
 constexpr std::size_t kMaxNesting = 127;  // 128 levels or more are refused
@@ -497,21 +465,21 @@ Result<std::string, EnvelopeError> seal_plaintext(SecretText& plain, std::string
   const std::size_t text_size = base64_encoded_size(plain.size() + kTagBytes);
   if (head.size() + text_size + kTail.size() > kMaxEnvelopeBytes) return fail(E::too_large);
   const std::size_t quotes = frame.quoted ? 2 : 0;
-  const std::size_t written_head = frame.quoted ? escaped_size(head) : head.size();
-  const std::size_t written_tail = frame.quoted ? escaped_size(kTail) : kTail.size();
+  const std::size_t written_head = frame.quoted ? json_escaped_size(head) : head.size();
+  const std::size_t written_tail = frame.quoted ? json_escaped_size(kTail) : kTail.size();
   std::string envelope;
   envelope.reserve(frame.before.size() + quotes + written_head + text_size + written_tail + frame.after.size());
   advise_large_buffer(envelope.data(), envelope.capacity());
   envelope += frame.before;
   if (frame.quoted) {
     envelope += '"';
-    append_escaped(head, envelope);
+    append_json_escaped(envelope, head);
   } else {
     envelope += head;
   }
   append_sealed(std::span(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()), tag, envelope);
   if (frame.quoted) {
-    append_escaped(kTail, envelope);
+    append_json_escaped(envelope, kTail);
     envelope += '"';
   } else {
     envelope += kTail;

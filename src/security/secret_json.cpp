@@ -14,6 +14,7 @@
 #include <locale.h>
 #include <type_traits>
 
+#include "common/json_escape.h"
 #include "common/json_scan.h"
 
 namespace stowra::security {
@@ -131,17 +132,6 @@ class Builder {
     return &object.emplace(key_, std::move(value)).first->second;
   }
 };
-
-// Bytes a character takes in written text: the short escapes, the six-byte
-// \u00XX form for other control characters, and 1 for everything else
-// (multi-byte UTF-8 sequences are copied through).
-constexpr std::array<std::uint8_t, 128> make_escaped_sizes() {
-  std::array<std::uint8_t, 128> sizes{};
-  for (int c = 0; c < 128; ++c) sizes[c] = c < 0x20 ? 6 : 1;
-  for (char c : {'\b', '\t', '\n', '\f', '\r', '"', '\\'}) sizes[static_cast<unsigned char>(c)] = 2;
-  return sizes;
-}
-constexpr auto kEscapedSizes = make_escaped_sizes();
 
 [[noreturn]] void invalid_utf8() {
   throw nlohmann::detail::type_error::create(316, "invalid UTF-8 byte in a text", static_cast<const SecretJson*>(nullptr));
@@ -305,7 +295,7 @@ class BasicWriter {
     for (std::size_t i = 0; i < text.size();) {
       auto byte = static_cast<unsigned char>(text[i]);
       if (byte < 0x80) {
-        n += kEscapedSizes[byte];
+        n += kJsonEscapedSizes[byte];
         ++i;
         continue;
       }
@@ -317,34 +307,7 @@ class BasicWriter {
     return n;
   }
 
-  void write_text(std::string_view s) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    out_ += '"';
-    const char* data = s.data();
-    std::size_t run = 0;  // start of the characters not yet written
-    for (std::size_t i = 0; i < s.size(); ++i) {
-      auto byte = static_cast<unsigned char>(data[i]);
-      if (byte >= 0x80 || kEscapedSizes[byte] == 1) continue;
-      out_.append(data + run, i - run);
-      run = i + 1;
-      out_ += '\\';
-      switch (byte) {
-        case '\b': out_ += 'b'; break;
-        case '\t': out_ += 't'; break;
-        case '\n': out_ += 'n'; break;
-        case '\f': out_ += 'f'; break;
-        case '\r': out_ += 'r'; break;
-        case '"': out_ += '"'; break;
-        case '\\': out_ += '\\'; break;
-        default:
-          out_ += "u00";
-          out_ += kHex[byte >> 4];
-          out_ += kHex[byte & 15];
-      }
-    }
-    out_.append(data + run, s.size() - run);
-    out_ += '"';
-  }
+  void write_text(std::string_view s) { append_json_string(out_, s); }
 
  private:
   Out& out_;

@@ -2,6 +2,7 @@
 #include "vault/ai_key.h"
 
 #include "vault/credential_status.h"
+#include "common/json_escape.h"
 #include "vault/record_reader.h"
 #include "vault/time_text.h"
 

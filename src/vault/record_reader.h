@@ -47,8 +47,4 @@ std::optional<std::vector<FieldValue>> read_stored_record(std::string_view text,
 // Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
 bool is_valid_utf8(std::string_view text);
 
-// Appends `text` as a JSON string literal (quotes included) without a
-// temporary copy; callers reserve `out` first when it holds a secret.
-void append_json_string(std::string& out, std::string_view text);
-
 }  // namespace stowra::vault

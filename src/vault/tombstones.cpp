@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "common/json_escape.h"
 #include "vault/record_reader.h"
 
 namespace stowra::vault {

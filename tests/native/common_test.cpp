@@ -6,6 +6,9 @@
 
 #include "common/entropy.h"
 #include "common/hex.h"
+#include "common/json.h"
+#include "common/json_escape.h"
+#include "common/percent_encode.h"
 #include "common/secret_wipe.h"
 
 namespace stowra {
@@ -20,6 +23,36 @@ TEST(Hex, EncodesHighNibbleFirstAndDecodesOnlyLowercase) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(parse_hex_lower(c.text).has_value(), c.ok);
   }
+}
+
+// Hand-written records must read back exactly as the compact writer would
+// have written them, so the escaper is held against that writer.
+TEST(JsonEscape, WritesStringsAsTheCompactWriterDoes) {
+  struct Case { const char* name; std::string text; };
+  const Case kCases[] = {
+      {"plain", "cargo"},
+      {"empty", ""},
+      {"quote and backslash", "a\"b\\c"},
+      {"short escapes", "\b\t\n\f\r"},
+      {"other control characters", std::string("\x01\x1f\x00x", 4)},
+      {"DEL stays", "\x7f"},
+      {"UTF-8 copied through", "Gr\xc3\xbc\xc3\x9f" "e \xe2\x80\xae \xf0\x9f\x93\xa6"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::string written;
+    append_json_string(written, c.text);
+    const auto expected = write_compact(Json(c.text));
+    ASSERT_TRUE(expected.has_value());
+    EXPECT_EQ(written, expected.value());
+    EXPECT_EQ(json_escaped_size(c.text) + 2, written.size());
+  }
+}
+
+TEST(PercentEncode, EscapesTheChosenBytesInUppercaseHex) {
+  std::string out = "q=";
+  append_percent_encoded(out, std::string_view("a b/\xc3\xa9\x7f", 7), [](unsigned char c) { return c == ' ' || c >= 0x7f; });
+  EXPECT_EQ(out, "q=a%20b/%C3%A9%7F");
 }
 
 TEST(Entropy, IdsAndUuidsHaveTheirCanonicalShape) {

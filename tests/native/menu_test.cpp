@@ -2,6 +2,7 @@
 // that arrive before the menu exists, and which choices reach the page.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -226,6 +227,15 @@ TEST(MenuBar, FourMenusWithTheTwelveItemsOnce) {
   for (const auto& [id, count] : seen) EXPECT_EQ(count, 1) << id;
 }
 
+// A shortcut written as the page's Linux shortcut texts write it ("Ctrl+Shift+S", "F1").
+std::string shown_as_page_writes(const platform::MenuShortcut& shortcut) {
+  if (shortcut.key.empty()) return "";
+  std::string text = shortcut.bare ? "" : "Ctrl+";
+  if (shortcut.shift) text += "Shift+";
+  for (char c : shortcut.key) text += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
 TEST(MenuBar, PageItemsShowThePageShortcutsOfThisPlatform) {
   const std::map<std::string, std::string> expected = {
       {"new", "Ctrl+N"}, {"open", "Ctrl+O"},   {"save", "Ctrl+S"},      {"saveAs", "Ctrl+Shift+S"},
@@ -235,7 +245,7 @@ TEST(MenuBar, PageItemsShowThePageShortcutsOfThisPlatform) {
   std::map<std::string, std::string> shown;
   for (const auto& menu : menu_bar("Stowra"))
     for (const auto& entry : menu.entries)
-      if (entry.kind == platform::MenuEntry::Kind::command) shown[entry.id] = entry.shortcut;
+      if (entry.kind == platform::MenuEntry::Kind::command) shown[entry.id] = shown_as_page_writes(entry.shortcut);
   EXPECT_EQ(shown, expected);
 }
 
@@ -252,6 +262,11 @@ TEST(MenuBar, TheCompiledTableIsTheMenuTableOfTheContext) {
     EXPECT_EQ(kMenuTable[i].id, row.at("id").get<std::string>());
     EXPECT_EQ(kMenuTable[i].default_label, row.at("defaultLabel").get<std::string>());
     EXPECT_EQ(kMenuTable[i].enabled_at_start, row.at("enabledAtStart").get<bool>());
+    const Json none = Json::object();
+    const Json& shortcut = row.contains("shortcut") ? row.at("shortcut") : none;
+    EXPECT_EQ(kMenuTable[i].shortcut.key, shortcut.value("key", std::string()));
+    EXPECT_EQ(kMenuTable[i].shortcut.shift, shortcut.value("shift", false));
+    EXPECT_EQ(kMenuTable[i].shortcut.bare, shortcut.value("bare", false));
   }
   std::vector<std::string> titles, items;
   for (const auto& title : menu.at("menus")) titles.push_back(title.at("id"));

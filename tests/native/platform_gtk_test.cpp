@@ -104,8 +104,8 @@ std::vector<MenuSpec> small_bar() {
         MenuEntry::platform_item(StandardMenuItem::quit)}},
       {"file",
        "File",
-       {MenuEntry::command("new", "New", true, "Ctrl+N"), MenuEntry::rule(),
-        MenuEntry::command("save", "Save", false, "Ctrl+Shift+S")}},
+       {MenuEntry::command("new", "New", true, {"n"}), MenuEntry::rule(),
+        MenuEntry::command("save", "Save", false, {"s", true})}},
       {"edit", "Edit",
        {MenuEntry::platform_item(StandardMenuItem::cut), MenuEntry::platform_item(StandardMenuItem::copy),
         MenuEntry::platform_item(StandardMenuItem::paste), MenuEntry::platform_item(StandardMenuItem::select_all)}},
@@ -161,17 +161,21 @@ TEST(MenuBarModel, RetitlesItemsAndNamedMenusOnly) {
 
 TEST(MenuBarModel, ShowsThePageShortcutsAsGtkAccelerators) {
   struct Case {
-    const char* shortcut;
+    const char* name;
+    platform::MenuShortcut shortcut;
     const char* accel;
   };
   const Case cases[] = {
-      {"Ctrl+N", "<Primary>n"},       {"Ctrl+Shift+S", "<Primary><Shift>s"},
-      {"Ctrl+,", "<Primary>comma"},   {"F1", "F1"},
-      {"", ""},                       {"Alt+F4", ""},  // a modifier the page never uses is not guessed at
-      {"Ctrl+", ""},
+      {"Ctrl+N", {"n"}, "<Primary>n"},
+      {"a capital key is the same key", {"N"}, "<Primary>n"},
+      {"Ctrl+Shift+S", {"s", true}, "<Primary><Shift>s"},
+      {"Ctrl+,", {","}, "<Primary>comma"},
+      {"bare F1", {"F1", false, true}, "F1"},
+      {"no shortcut", {}, ""},
+      {"Shift alone on a bare key", {"F1", true, true}, "<Shift>F1"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.shortcut);
+    SCOPED_TRACE(c.name);
     EXPECT_EQ(shown_accel(c.shortcut), c.accel);
   }
 }

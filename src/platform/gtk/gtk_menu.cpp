@@ -41,26 +41,13 @@ std::string literal_label(std::string_view text) {
 
 }  // namespace
 
-std::string shown_accel(std::string_view shortcut) {
-  std::string accel;
-  while (true) {
-    const auto plus = shortcut.find('+');
-    if (plus == std::string_view::npos) break;
-    // A "+" with nothing after it names no key; no page shortcut has "+" as its key.
-    if (plus + 1 == shortcut.size()) return {};
-    const auto modifier = shortcut.substr(0, plus);
-    if (modifier == "Ctrl")
-      accel += "<Primary>";
-    else if (modifier == "Shift")
-      accel += "<Shift>";
-    else
-      return {};
-    shortcut.remove_prefix(plus + 1);
-  }
-  if (shortcut.empty()) return {};
-  if (shortcut == ",") return accel + "comma";
-  if (shortcut.size() == 1) return accel + static_cast<char>(g_ascii_tolower(shortcut[0]));
-  return accel + std::string(shortcut);
+std::string shown_accel(const MenuShortcut& shortcut) {
+  if (shortcut.key.empty()) return {};
+  std::string accel = shortcut.bare ? "" : "<Primary>";
+  if (shortcut.shift) accel += "<Shift>";
+  if (shortcut.key == ",") return accel + "comma";
+  if (shortcut.key.size() == 1) return accel + static_cast<char>(g_ascii_tolower(shortcut.key[0]));
+  return accel + shortcut.key;
 }
 
 namespace {

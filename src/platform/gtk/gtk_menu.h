@@ -70,10 +70,9 @@ class MenuBarModel final : public NativeMenu {
   guint export_id_ = 0;
 };
 
-// The GTK accelerator text of a page shortcut as the page writes it:
-// "Ctrl+Shift+S" is "<Primary><Shift>s", "Ctrl+," "<Primary>comma", "F1" "F1";
-// empty for an empty or unreadable shortcut.
-std::string shown_accel(std::string_view shortcut);
+// The GTK accelerator text of a page shortcut: Ctrl+Shift+S is
+// "<Primary><Shift>s", Ctrl+, "<Primary>comma", a bare F1 "F1"; empty for none.
+std::string shown_accel(const MenuShortcut& shortcut);
 
 // Builds the bar from `menus` on the application's actions, puts it at the
 // top of `box` (above the web view) and shows it.
