@@ -44,7 +44,7 @@ export interface AssistantDeps {
   workspace(): Workspace
   now(): number
   /** The store's own AI settings and conversation writes, which also start the autosave pause. */
-  cell: ConversationCell & { setAiSettings(settings: PersonalAISettings): void }
+  cell: ConversationCell & { setAiSettings(settings: PersonalAISettings): boolean }
   subscribe(listener: () => void): () => void
   keyConfigured(): boolean
   ports: AiPorts | null

@@ -25,10 +25,10 @@ export function AssistantDialog({ onClose }: { onClose(): void }) {
   const hasPlan = usePlanner((s) => s.workspace.plans[projectId] !== undefined)
   const [settingsOpen, setSettingsOpen] = useState(!configured)
 
-  // The list is loaded when the panel opens, once a key is there to pay for requests.
+  // The list and its prices are loaded afresh each time the panel opens, once a key is there to pay for requests.
   useEffect(() => {
-    if (configured && store.getState().assistant.modelsLoadedAt === null) void session.loadModels()
-  }, [store, session, configured])
+    if (configured) void session.loadModels()
+  }, [session, configured])
 
   const sendingHere = state.sending && state.sendingProject === projectId
   return (
