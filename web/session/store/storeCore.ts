@@ -29,8 +29,8 @@ export interface StoreCore {
   after_adopt(): void
 }
 
-function defaultPreferences(language: LanguageCode): Preferences {
-  return { ...structuredClone(DEFAULT_PREFERENCES), language }
+function defaultPreferences(language: LanguageCode, editorOpen: boolean): Preferences {
+  return { ...structuredClone(DEFAULT_PREFERENCES), language, editorOpen }
 }
 
 /** The members of the state the store itself keeps, at the start: the seed workspace, nothing stored yet. */
@@ -46,7 +46,7 @@ export function core_state(deps: PlannerDeps, workspace: Workspace) {
     encrypted: false,
     lastSavedAt: null,
     undo: EMPTY_UNDO,
-    preferences: defaultPreferences(deps.language.current()),
+    preferences: defaultPreferences(deps.language.current(), deps.editorAtStart === true),
     autoCalcDecision: null,
     experience: resolve_experience('pending', undefined, readMirror(deps.storage)),
     notice: null,
