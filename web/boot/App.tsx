@@ -11,6 +11,7 @@ import type { PlannerStore } from '../session/store/store'
 import type { DesktopShell } from '../host/services/desktopShell'
 import { DesktopIntegration } from '../frame/DesktopIntegration'
 import { decideHostClose, hostCloseFailed, type HostCloseDeps } from '../frame/hostCloseDecision'
+import { openHostFile } from '../frame/hostFileOpened'
 import { useMenuCommands } from '../frame/useMenuCommands'
 import { WorkspaceFilesMount } from '../frame/WorkspaceFilesMount'
 import { ImportedKeyChooser } from '../ui/ai/key/ImportedKeyChooser'
@@ -43,11 +44,13 @@ function DesktopWiring({ shell, store }: { shell: DesktopShell; store: PlannerSt
       closesWithoutLoss={() => store.controller.clean()}
       decideClose={(request) => decideHostClose(request, closeDeps)}
       onCloseFailed={(request) => hostCloseFailed(request, closeDeps)}
-      openDescriptor={(descriptor) => {
-        void store.leave.confirm_leave('file-association', descriptor.displayName).then((answer) => {
-          if (answer.decision === 'proceed') void store.controller.openDescriptor(descriptor)
+      openDescriptor={(descriptor) =>
+        void openHostFile(descriptor, {
+          updateApplying: () => store.getState().updateApplying,
+          confirmLeave: (target) => store.leave.confirm_leave('file-association', target),
+          openDescriptor: (d) => store.controller.openDescriptor(d),
         })
-      }}
+      }
       onFileRefused={(file) => store.notify(FILE_NOT_OPENED, { p0: file.name, p1: t(errorMessage(file.code, file)) })}
       onMenuCommand={menu.dispatch}
     />

@@ -27,7 +27,7 @@ function bootOn(overrides: Record<string, ScriptedAnswer> = {}, steps: Partial<B
     createWorkspaceCodec: () => pageWorkspaceCodec,
     saveManualPdf: async () => ({ status: 'error', code: 'unsupported' }),
     initLanguage: async () => {},
-    useEnglishForSession: async () => {},
+    useEnglish: async () => {},
     renderPlanner: () => screens.push('planner'),
     renderFatal: () => screens.push('fatal'),
     ...steps,
@@ -81,7 +81,7 @@ describe('runBoot', () => {
     const used: string[] = []
     const { boot, screens } = bootOn({}, {
       initLanguage: async () => { throw new Error('chunk failed') },
-      useEnglishForSession: async () => { used.push('en') },
+      useEnglish: async () => { used.push('en') },
     })
     await expect(boot).resolves.toMatchObject({ status: 'rendered' })
     expect(used).toEqual(['en'])
@@ -128,22 +128,18 @@ describe('languageSteps', () => {
     try {
       await steps.initLanguage()
     } catch {
-      await steps.useEnglishForSession()
+      await steps.useEnglish()
     }
   }
 
-  it('keeps the stored choice when that language cannot be loaded', async () => {
-    const { runtime, storage } = runtimeWith('de')
+  it.each([
+    { why: 'the stored language', stored: 'de', address: 'stowra://localhost/index.html' },
+    { why: 'the language the address names', stored: 'fr', address: 'stowra://localhost/index.html?lang=de' },
+  ])('stores English when $why cannot be loaded', async ({ stored, address }) => {
+    const { runtime, storage } = runtimeWith(stored, address)
     await boot(languageSteps(runtime))
     expect(runtime.current_language()).toBe('en')
-    expect(storage.get('vessora.language.v1')).toBe('de')
-  })
-
-  it('keeps the stored choice when the address names a language that cannot be loaded', async () => {
-    const { runtime, storage } = runtimeWith('fr', 'stowra://localhost/index.html?lang=de')
-    await boot(languageSteps(runtime))
-    expect(runtime.current_language()).toBe('en')
-    expect(storage.get('vessora.language.v1')).toBe('fr')
+    expect(storage.get('vessora.language.v1')).toBe('en')
   })
 
   it('stores the language it loaded', async () => {

@@ -14,12 +14,12 @@ import type { UpdatesController } from '../host/services/updates'
 export const AI_PROVIDER = 'openrouter'
 
 // The language steps of the boot on a translation runtime. A language that
-// cannot be loaded gives way to English for this session only: the user's
-// stored choice stays, so the next start tries it again.
-export function languageSteps(runtime: LanguageRuntime): Pick<BootSteps, 'initLanguage' | 'useEnglishForSession'> {
+// cannot be loaded gives way to English, which becomes the stored choice as a
+// loaded language does: the next start shows what this one showed.
+export function languageSteps(runtime: LanguageRuntime): Pick<BootSteps, 'initLanguage' | 'useEnglish'> {
   return {
     initLanguage: () => runtime.init_language(),
-    useEnglishForSession: () => runtime.set_language('en', false, false),
+    useEnglish: () => runtime.set_language('en', false, true),
   }
 }
 
@@ -41,8 +41,8 @@ export interface BootSteps {
   saveManualPdf(language: string): Promise<OperationOutcome>
   // Loads the language of the address, else the stored choice, else English.
   initLanguage(): Promise<void>
-  // English for this session only; the stored choice is left as it was.
-  useEnglishForSession(): Promise<void>
+  // English, stored as the choice.
+  useEnglish(): Promise<void>
   renderPlanner(shell: DesktopShell): void
   renderFatal(): void
 }
@@ -88,7 +88,7 @@ async function prepareShell(steps: BootSteps): Promise<DesktopShell> {
   try {
     await steps.initLanguage()
   } catch {
-    await steps.useEnglishForSession()
+    await steps.useEnglish()
   }
   return shell
 }

@@ -75,6 +75,7 @@ function plannerStore(
       set: (language) => i18n.set_language(language),
     },
     translate: (text) => t(text),
+    editorAtStart: new URLSearchParams(window.location.search).get('editor') === '1',
     storage: localStorageOrNull(),
     reload,
     calculations: (host) => create_calculation(host),

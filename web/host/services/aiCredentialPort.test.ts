@@ -116,8 +116,10 @@ describe('refreshWhileStale', () => {
       subscribe: (cb: (s: CredentialStatus) => void) => (subscribers.add(cb), () => void subscribers.delete(cb)),
       refresh: vi.fn(async () => status),
     }
+    const cloudSubscribers = new Set<() => void>()
     const cloud: StaleCloudSession & { refresh: ReturnType<typeof vi.fn> } = {
       session: () => (cloudStale ? { staleVaultRecord: 'pending' } : {}),
+      subscribe: (cb: () => void) => (cloudSubscribers.add(cb), () => void cloudSubscribers.delete(cb)),
       refresh: vi.fn(async () => {}),
     }
     const wake = { listeners: 0, fire: () => {} }
@@ -138,7 +140,11 @@ describe('refreshWhileStale', () => {
       status = next
       for (const cb of subscribers) cb(next)
     }
-    return { port, cloud, wake, stop, adopt, setCloudStale: (v: boolean) => (cloudStale = v) }
+    const setCloudStale = (v: boolean) => {
+      cloudStale = v
+      for (const cb of cloudSubscribers) cb()
+    }
+    return { port, cloud, wake, stop, adopt, setCloudStale, cloudListeners: () => cloudSubscribers.size }
   }
 
   it.each([
@@ -182,6 +188,20 @@ describe('refreshWhileStale', () => {
     await vi.runAllTimersAsync()
     expect(w.wake.listeners).toBe(1)
     w.stop()
+  })
+
+  it('starts when the sign-in record turns stale after the start, and stops when it clears', () => {
+    vi.useFakeTimers()
+    const w = watching(none)
+    expect(w.wake.listeners).toBe(0)
+    w.setCloudStale(true)
+    expect(w.wake.listeners).toBe(1)
+    expect(w.port.refresh).toHaveBeenCalledTimes(1)
+    expect(w.cloud.refresh).toHaveBeenCalledTimes(1)
+    w.setCloudStale(false)
+    expect(w.wake.listeners).toBe(0)
+    w.stop()
+    expect(w.cloudListeners()).toBe(0)
   })
 
   it('removes its listeners when the condition clears, and starts again when it returns', () => {

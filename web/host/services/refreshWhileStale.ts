@@ -7,6 +7,8 @@ import type { AiCredentialPort } from './aiCredentialPort'
 /** The least of the cloud session controller this needs. */
 export interface StaleCloudSession {
   session(): Pick<CloudSessionState, 'staleVaultRecord'> | null
+  /** Calls back on every change of the session record; returns the stop. */
+  subscribe(listener: () => void): () => void
   /** Sends `vault_status`, then re-reads the cloud session; failures are its own. */
   refresh(): Promise<unknown>
 }
@@ -51,11 +53,15 @@ export function refreshWhileStale({ port, cloud, watchWake, now }: RefreshWhileS
     }
   }
 
+  // A sign-in record can turn stale after the start (a sign-out whose keychain deletion failed), so the
+  // cloud session is followed as closely as the key status.
   const unsubscribe = port.subscribe(evaluate)
+  const unsubscribeCloud = cloud?.subscribe(evaluate) ?? (() => {})
   evaluate()
   return () => {
     stopped = true
     unsubscribe()
+    unsubscribeCloud()
     stopWake?.()
     stopWake = null
   }

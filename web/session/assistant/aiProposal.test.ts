@@ -11,7 +11,7 @@ describe('AI proposal', () => {
     const project = host.activeProject()!
     const plan = host.workspace().plans.p1!
     host.editable = false
-    expect(await accept_ai_proposal(host, { project, plan }, dialogue_state_key(project, plan))).toBe(false)
+    expect(await accept_ai_proposal(host, { project, plan }, dialogue_state_key(project, plan), 'turn-1')).toBe(false)
     expect(host.commits).toEqual([])
     expect(host.notices).toEqual([WAIT_FOR_SAVING])
     expect(host.undo).toHaveLength(0)

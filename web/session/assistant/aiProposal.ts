@@ -30,8 +30,8 @@ export interface ProposalHost extends ChangeHost {
   now(): number
 }
 
-/** Commits the candidate when the active project and plan still have the draft's base key. */
-export async function accept_ai_proposal(host: ProposalHost, candidate: AiCandidate, baseStateKey: string): Promise<boolean> {
+/** Commits the candidate when the active project and plan still have the draft's base key; the undo step names the turn. */
+export async function accept_ai_proposal(host: ProposalHost, candidate: AiCandidate, baseStateKey: string, turnId: string): Promise<boolean> {
   const project = host.activeProject()
   const plan = project ? host.workspace().plans[project.id] : undefined
   if (!project || project.id !== candidate.project.id || dialogue_state_key(project, plan) !== baseStateKey) {
@@ -45,7 +45,7 @@ export async function accept_ai_proposal(host: ProposalHost, candidate: AiCandid
     return false
   }
   host.stop_runs()
-  host.push_undo(undo_entry(project, plan))
+  host.push_undo({ ...undo_entry(project, plan), aiTurnId: turnId })
   host.close_fleet_dialog()
   host.select_unit(null)
   host.notify(AI_CHANGES_SAVED)

@@ -6,10 +6,11 @@ import { createAiSettings, type AiSettingsHost, type AiSettingsState } from './a
 export interface AiSettingsCore {
   slice(key: 'ai'): Pick<AiSettingsHost, 'state' | 'publish'>
   controller: { noteChange(): void }
+  change: { can_edit(): boolean }
 }
 
 export const aiSettingsRoom = {
   key: 'ai' as const,
   initial: Object.freeze<AiSettingsState>({ settings: Object.freeze(default_ai_settings()), conversations: Object.freeze(empty_ai_conversations()) }),
-  create: (core: AiSettingsCore) => createAiSettings({ ...core.slice('ai'), noteChange: () => core.controller.noteChange() }),
+  create: (core: AiSettingsCore) => createAiSettings({ ...core.slice('ai'), can_edit: () => core.change.can_edit(), noteChange: () => core.controller.noteChange() }),
 }

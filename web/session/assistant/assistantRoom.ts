@@ -45,7 +45,7 @@ export const assistantRoom = {
       subscribe: core.subscribe,
       keyConfigured: aiKey.configured,
       ports: deps.ai ?? null,
-      accept: (candidate, baseStateKey) => accept_ai_proposal(proposalHost, candidate, baseStateKey),
+      accept: (candidate, baseStateKey, turnId) => accept_ai_proposal(proposalHost, candidate, baseStateKey, turnId),
     })
   },
 }

@@ -141,6 +141,27 @@ describe('apply', () => {
     expect(conversation(store).turns[0]!.applied).toBe(true)
   })
 
+  it('is marked applied only while its step is done: its undo takes the mark back, its redo gives it again', async () => {
+    const { store, ai } = await assistantWith([completion(RENAME)])
+    await ai.loadModels()
+    await ai.send('Rename the boxes to Crate')
+    expect(await ai.apply()).toBe(true)
+    expect(await store.edit_project({ reference: 'PO-7' })).toBe(true)
+    const marks: unknown[] = []
+    const step = async (go: () => Promise<void>) => {
+      await go()
+      marks.push([store.getActiveProject().cargo[0]!.name, conversation(store).turns[0]!.applied])
+    }
+    await step(store.undo)
+    await step(store.undo)
+    await step(store.redo)
+    expect(marks).toEqual([
+      ['Crate', true],
+      ['Box', undefined],
+      ['Crate', true],
+    ])
+  })
+
   it('is refused when the project changed after the proposal, and changes nothing', async () => {
     const { store, ai } = await assistantWith([completion(RENAME)])
     await ai.loadModels()

@@ -44,12 +44,12 @@ export interface AssistantDeps {
   workspace(): Workspace
   now(): number
   /** The store's own AI settings and conversation writes, which also start the autosave pause. */
-  cell: ConversationCell & { setAiSettings(settings: PersonalAISettings): void }
+  cell: ConversationCell & { setAiSettings(settings: PersonalAISettings): boolean }
   subscribe(listener: () => void): () => void
   keyConfigured(): boolean
   ports: AiPorts | null
   /** The runs' acceptance of a candidate (history entry, undo step, notice). */
-  accept(candidate: Draft['candidate'], baseStateKey: string): Promise<boolean>
+  accept(candidate: Draft['candidate'], baseStateKey: string, turnId: string): Promise<boolean>
 }
 
 export const INITIAL_ASSISTANT: AssistantState = { models: [], modelsLoadedAt: null, modelsLoading: false, error: null, sending: false, sendingProject: null }
@@ -238,7 +238,7 @@ export function createAssistantSession(deps: AssistantDeps) {
     const draft = get_conversation(store, projectId).draft
     if (!draft || own().sending) return false
     const since = conversation_epoch(store)
-    const done = await deps.accept(draft.candidate, draft.baseStateKey)
+    const done = await deps.accept(draft.candidate, draft.baseStateKey, draft.turnId)
     if (!done || moved(since)) return false
     update_conversation(store, projectId, (c) => ({
       ...c,
@@ -246,6 +246,19 @@ export function createAssistantSession(deps: AssistantDeps) {
       turns: c.turns.map((t) => (t.id === draft.turnId ? { ...t, applied: true } : t)),
     }))
     return true
+  }
+
+  /** An undo of an applied proposal takes its mark back; its redo gives the mark again. */
+  function mark_applied(projectId: string, turnId: string, applied: boolean): void {
+    update_conversation(store, projectId, (c) => ({
+      ...c,
+      turns: c.turns.map((t) => {
+        if (t.id !== turnId || t.status !== 'completed' || t.reply?.kind !== 'proposal' || t.discarded) return t
+        if (applied) return { ...t, applied: true }
+        const { applied: _undone, ...rest } = t
+        return rest
+      }),
+    }))
   }
 
   function discard(): void {
@@ -268,6 +281,7 @@ export function createAssistantSession(deps: AssistantDeps) {
     send,
     stop,
     apply,
+    mark_applied,
     discard,
   }
 }

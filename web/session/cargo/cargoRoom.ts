@@ -1,5 +1,6 @@
 // The cargo room: the cargo tab's commands over the store, with the first-run marks they set: a first
-// row or a non-empty table committed, and the cargo form or the table import closed.
+// row or a non-empty table committed, and the cargo form or the table import closed, or the AI document
+// import opened from it.
 import type { CargoRow, Project } from '../../engine/core/model'
 import { cargo_commands } from './cargoCommands'
 import type { CargoDialog } from './dialogs'
@@ -12,7 +13,7 @@ export interface CargoCore {
   pipeline: { edit_project(patch: Partial<Project>): Promise<boolean>; persist_catalog(catalog: CargoRow[]): Promise<boolean> }
   notify(text: string): void
   view: {
-    open_dialog(dialog: CargoDialog | { kind: 'pallet-details'; rowId: string }): void
+    open_dialog(dialog: CargoDialog | { kind: 'pallet-details'; rowId: string } | { kind: 'document-import' }): void
     close_dialog(): void
     select_row(rowId: string | null): void
     dialog_of(kind: 'cargo-form' | 'cargo-import'): CargoDialog | null
@@ -26,7 +27,7 @@ export const cargoRoom = {
   create: (core: CargoCore) => {
     const { view } = core
     const usage = core.room('usage')
-    return cargo_commands({
+    const commands = cargo_commands({
       project: core.activeProject,
       catalog: () => core.change.workspace().catalog,
       selected_row: () => core.state().view.selectedRow,
@@ -42,5 +43,13 @@ export const cargoRoom = {
       open_pallet: (rowId) => view.open_dialog({ kind: 'pallet-details', rowId }),
       first_cargo: () => usage.cargo_added(),
     })
+    return {
+      ...commands,
+      /** The table import's way to the AI document import, which the first-run tracker does not follow. */
+      open_document_import(): void {
+        usage.stop()
+        view.open_dialog({ kind: 'document-import' })
+      },
+    }
   },
 }

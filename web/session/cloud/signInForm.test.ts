@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest'
 import type { OperationOutcome } from '../../host/services/outcomes'
 import { scriptedCloudStore, type CloudAnswer } from '../../tests/support/scriptedCloud'
-import { BROWSER_FAILED, OTHER_ACCOUNT, RECOVERY_SENT, RESENT, SIGN_IN_PENDING } from './signInForm'
+import { awaits_email_confirmation, BROWSER_FAILED, OTHER_ACCOUNT, RECOVERY_SENT, RESENT, SIGN_IN_PENDING } from './signInForm'
 
 const EMAIL = 'planner@example.com'
 const PASSWORD = 'correct horse battery'
@@ -33,6 +33,23 @@ async function signInStore(answers: Parameters<typeof scriptedCloudStore>[0], op
   const requests = (route: string) => cloud.sent.filter((r) => r.route === route)
   return { ...cloud, clock, form, requests, flow: store.cloud.signIn }
 }
+
+describe('the account waiting for its e-mail to be confirmed', () => {
+  it.each([
+    { name: 'a registration that sent the confirmation', mode: 'signup' as const, answer: { status: 200, body: { confirmationRequired: true } }, awaits: true },
+    { name: 'a sign-in refused until the address is confirmed', mode: 'signin' as const, answer: { status: 403, body: { code: 'email_confirmation_required' } }, awaits: true },
+    { name: 'a sign-in with wrong credentials', mode: 'signin' as const, answer: { status: 401, body: { code: 'invalid_credentials' } }, awaits: false },
+    { name: 'a sign-in that went through', mode: 'signin' as const, answer: SIGNED_IN, awaits: false },
+  ])('$name: $awaits, until the form changes its mode', async ({ mode, answer, awaits }) => {
+    const { flow, form } = await signInStore({ 'POST /session': [answer], 'POST /register': [answer] })
+    expect(awaits_email_confirmation(form())).toBe(false)
+    flow.setMode(mode)
+    await flow.submit(PASSWORD)
+    expect(awaits_email_confirmation(form())).toBe(awaits)
+    flow.setMode('signin')
+    expect(awaits_email_confirmation(form())).toBe(false)
+  })
+})
 
 describe('signing in', () => {
   it('sends the trimmed e-mail and the password, signs in, and keeps the password out of the store', async () => {

@@ -49,6 +49,12 @@ export const INITIAL_SIGN_IN: SignInState = {
   passwordDrops: 0,
 }
 
+/**
+ * The account waits for its e-mail to be confirmed: a registration sent the confirmation e-mail, or the last
+ * sign-in was refused until the address is confirmed.
+ */
+export const awaits_email_confirmation = (form: Pick<SignInState, 'mode' | 'canResend'>): boolean => form.mode === 'confirmation' || form.canResend
+
 const DEFAULT_LOCK_S = 60
 const RESEND_GAP_S = 60
 

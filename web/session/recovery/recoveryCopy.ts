@@ -14,6 +14,12 @@ export const RESTORED_FROM_RECOVERY = msg('Рабочее пространств
 
 export type ExportOutcome = { status: 'saved'; name: string } | { status: 'cancelled' } | { status: 'error'; code: string }
 
+/** The display name of the file an export wrote, from the host's descriptor. */
+function writtenName(value: unknown): string | null {
+  const descriptor = (value as { descriptor?: { displayName?: unknown } } | null)?.descriptor
+  return typeof descriptor?.displayName === 'string' && descriptor.displayName !== '' ? descriptor.displayName : null
+}
+
 export function createRecoveryCopy(cell: ControllerCell, chain: RecoveryChain, deps: ControllerDeps) {
   const { port, codec, app } = deps
   const { memory, set } = cell
@@ -154,11 +160,12 @@ export function createRecoveryCopy(cell: ControllerCell, chain: RecoveryChain, d
   async function exportOriginalRecovery(): Promise<ExportOutcome> {
     const copy = memory.original
     if (!copy) return { status: 'error', code: 'not_found' }
-    // A text copy goes out as a JSON export, whose extension the host fixes to ".json".
-    const name = copy.kind === 'host' ? `${ORIGINAL_EXPORT_NAME}.qvxr` : `${ORIGINAL_EXPORT_NAME}.json`
+    // A text copy is offered as a workspace file; the host gives a JSON export its own extension, and the
+    // user may pick another name, so the notice names the file the host wrote.
+    const name = copy.kind === 'host' ? `${ORIGINAL_EXPORT_NAME}.qvxr` : `${ORIGINAL_EXPORT_NAME}.stowra`
     try {
       const outcome = copy.kind === 'host' ? await port.exportOriginal(ORIGINAL_EXPORT_NAME) : await port.exportText(name, copy.text)
-      if (outcome.ok) return { status: 'saved', name }
+      if (outcome.ok) return { status: 'saved', name: writtenName(outcome.value) ?? name }
       if ('cancelled' in outcome) return { status: 'cancelled' }
       return { status: 'error', code: outcome.error.code }
     } catch {

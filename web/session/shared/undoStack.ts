@@ -9,6 +9,8 @@ export interface UndoEntry {
   plan?: Plan
   /** Catalogue rows the step added along with the project change: an undo takes them out, a redo puts them back. */
   catalogRows?: CargoRow[]
+  /** The assistant's turn whose proposal this step applied: an undo takes its applied mark back, a redo gives it again. */
+  aiTurnId?: string
 }
 
 export interface UndoStack {

@@ -166,9 +166,11 @@ export function createCommitPipeline(core: StoreCore) {
       request.catalog = catalogAcross(entry.catalogRows, back)
       current.catalogRows = entry.catalogRows
     }
+    if (entry.aiTurnId !== undefined) current.aiTurnId = entry.aiTurnId
     if (!(await commit_change(request))) return
     after(current)
     core.calculations().clear_results()
+    core.after_step(entry, !back)
   }
 
   const undo = () => step(state().undo.past.at(-1), REASON_UNDO, true, (current) => update({ undo: after_undo(state().undo, current) }))

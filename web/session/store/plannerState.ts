@@ -129,4 +129,6 @@ export interface PlannerDeps {
   reports?: ReportPort | null
   /** The host's update controller; without one the update section stays hidden. */
   updates?: UpdatesController | null
+  /** The page address asked for the 3D editor (`editor=1`): it is open until a workspace brings its own preferences. */
+  editorAtStart?: boolean
 }

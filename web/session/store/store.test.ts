@@ -393,6 +393,26 @@ describe('the view slice', () => {
     expect(store.getState().preferences).toMatchObject(dialog.kind === 'cloud' ? { page: 'help', tab: 'checks' } : { page: 'planner', tab: 'cargo' })
   })
 
+  it.each([
+    { why: 'the address asks for it', editorAtStart: true, open: true },
+    { why: 'the address does not', editorAtStart: false, open: false },
+  ])('opens the 3D editor at start when $why, also in the first project', async ({ editorAtStart, open }) => {
+    const store = testStore(new FakeRecoveryStore(), { calculations: noCalculationWorker, editorAtStart })
+    expect(store.getState().preferences.editorOpen).toBe(open)
+    await store.start()
+    expect(await store.start_first_project(firstProject())).toBe(true)
+    expect(store.getState().preferences.editorOpen).toBe(open)
+  })
+
+  it('leaves the editor to a restored workspace’s own preferences', async () => {
+    const fake = new FakeRecoveryStore()
+    fake.copy = { revision: 1, fileName: 'w.stowra', savedDigest: null, savedAt: '2026-03-01T09:00:00.000Z', envelope: await pageWorkspaceCodec.encode(sampleSnapshot()) }
+    const store = testStore(fake, { calculations: noCalculationWorker, editorAtStart: true })
+    await store.start()
+    expect(store.getState().recovery.bootstrap).toBe('existing')
+    expect(store.getState().preferences.editorOpen).toBe(sampleSnapshot().preferences.editorOpen ?? false)
+  })
+
   it('opens the start screen import on the first run, and closing it leaves no request behind', async () => {
     const store = makeStore(new FakeRecoveryStore())
     await store.start()

@@ -138,6 +138,9 @@ export function createPlannerStore(deps: PlannerDeps) {
     notify: notices.notify,
     calculations: () => calculations!,
     after_adopt: () => register.made('fleet')?.check_fleet_dialog(),
+    after_step: (entry, forward) => {
+      if (entry.aiTurnId !== undefined) register.made('assistant')?.mark_applied(entry.project.id, entry.aiTurnId, forward)
+    },
   }
 
   const pipeline = createCommitPipeline(core)

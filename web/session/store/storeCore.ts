@@ -6,7 +6,7 @@ import type { Workspace } from '../../engine/workspace'
 import type { Calculation } from '../calculation'
 import { IDLE_RUN_STATE } from '../calculation'
 import type { ControllerState, createWorkspaceController } from '../recovery/recoveryController'
-import { EMPTY_UNDO } from '../shared/undoStack'
+import { EMPTY_UNDO, type UndoEntry } from '../shared/undoStack'
 import { readMirror } from './autoCalculation'
 import { resolve_experience } from './experience'
 import type { PlannerDeps, PlannerState } from './plannerState'
@@ -27,10 +27,12 @@ export interface StoreCore {
   calculations(): Calculation
   /** Follows every adopted workspace: a fleet selection whose snapshot no longer matches closes. */
   after_adopt(): void
+  /** Follows an undo (`forward` false) or a redo of an undo entry. */
+  after_step(entry: UndoEntry, forward: boolean): void
 }
 
-function defaultPreferences(language: LanguageCode): Preferences {
-  return { ...structuredClone(DEFAULT_PREFERENCES), language }
+function defaultPreferences(language: LanguageCode, editorOpen: boolean): Preferences {
+  return { ...structuredClone(DEFAULT_PREFERENCES), language, editorOpen }
 }
 
 /** The members of the state the store itself keeps, at the start: the seed workspace, nothing stored yet. */
@@ -46,7 +48,7 @@ export function core_state(deps: PlannerDeps, workspace: Workspace) {
     encrypted: false,
     lastSavedAt: null,
     undo: EMPTY_UNDO,
-    preferences: defaultPreferences(deps.language.current()),
+    preferences: defaultPreferences(deps.language.current(), deps.editorAtStart === true),
     autoCalcDecision: null,
     experience: resolve_experience('pending', undefined, readMirror(deps.storage)),
     notice: null,

@@ -37,6 +37,13 @@ describe('the store’s first-run tracker', () => {
     expect(events).toEqual([])
   })
 
+  it('stops when the table import hands over to the AI document import', async () => {
+    const { store, events } = await trackedStore()
+    store.open_cargo_import()
+    store.cargo.open_document_import()
+    expect([store.getState().view.dialog, tracking(store), events]).toEqual([{ kind: 'document-import' }, false, []])
+  })
+
   it('keeps following its project through other dialogs, and stops once another project is active', async () => {
     const { store } = await trackedStore()
     const first = store.getActiveProject().id

@@ -1,7 +1,8 @@
 // The personal AI assistant on the real page against a scripted AI service: a message sent from the
 // toolbar's "Personal AI" comes back as a proposal, the real proposal worker prepares the candidate, and
-// applying it gives one history entry and one undo step; a worker that never answers is ended at 45 s; a
-// restart for an update is refused while a reply is awaited, even with the dialog closed.
+// applying it gives one history entry and one undo step, whose undo takes the applied mark back; a proposal
+// below a long conversation is brought into view with its Apply; a worker that never answers is ended at
+// 45 s; a restart for an update is refused while a reply is awaited, even with the dialog closed.
 import assert from 'node:assert/strict'
 import { credentialStatus, healthyHost } from './host_tables.js'
 import { menuUndo, untilHost } from './host_waits.mjs'
@@ -29,6 +30,30 @@ const PROPOSAL = {
   actions: [{ type: 'fleet', count: 2 }],
   goal: 'none',
 }
+
+// A plain answer whose text fills several lines, so that a few of them overflow the conversation's box.
+const answer = (lead) => ({ kind: 'answer', reply: `${lead} ${'The van holds the boxes in two layers along its length, with room left at the doors. '.repeat(6)}`, questions: [], actions: [], goal: 'none' })
+
+// Whether the window comes to show all of an element, clipped by every scrolling box around it, within 5 s.
+const wholeInView = (locator) =>
+  locator.evaluate(
+    (el) =>
+      new Promise((done) => {
+        const observer = new IntersectionObserver(
+          (entries) => {
+            if (!entries.some((e) => e.intersectionRatio >= 0.999)) return
+            observer.disconnect()
+            done(true)
+          },
+          { threshold: [0, 0.999] },
+        )
+        observer.observe(el)
+        setTimeout(() => {
+          observer.disconnect()
+          done(false)
+        }, 5000)
+      }),
+  )
 
 const chatReply = (reply, cost) => ({
   reply: { ok: true, value: { status: 200, body: { choices: [{ finish_reason: 'stop', message: { content: JSON.stringify(reply) } }], usage: { cost } }, cost } },
@@ -150,6 +175,44 @@ export default [
       await page.keyboard.press('Control+z')
       await page.waitForFunction(() => document.querySelectorAll('.plan-card [role=tab]').length === 1)
       await menuUndo(page, host, false)
+
+      // The undone proposal is no longer called applied, and the reopened dialog loads the models afresh.
+      await page.getByRole('button', { name: 'Personal AI' }).click()
+      await untilHost(page, async () => (await host.callCount('ai_models')) === 2, 'the model list was not loaded again')
+      await dialog.getByText('Not applied').waitFor()
+      assert.equal(await dialog.getByText('Applied, saved as a version in history').count(), 0)
+    },
+  },
+  {
+    name: 'a proposal below a long conversation comes into view with its Apply',
+    host: healthyHost({
+      credential_status: { reply: { ...credentialStatus, configured: true, storage: 'session', label: 'sk-or-v1-…abcd' } },
+      recovery_commit: commits,
+      ai_models: { reply: { ok: true, value: { status: 200, body: MODELS, cost: null } } },
+      ai_chat: [chatReply(answer('First answer.'), 0.001), chatReply(answer('Second answer.'), 0.001), chatReply(PROPOSAL, 0.002)],
+    }),
+    query: '?lang=en',
+    timeout: 90_000,
+    run: async ({ page, host }) => {
+      await page.setViewportSize({ width: 1280, height: 820 })
+      const dialog = await openAssistant(page, host)
+      const message = dialog.getByRole('textbox', { name: 'Message to the AI' })
+      for (const [question, reply] of [
+        ['How full is the van?', 'First answer.'],
+        ['Is the load balanced?', 'Second answer.'],
+      ]) {
+        await message.fill(question)
+        await dialog.getByRole('button', { name: 'Send' }).click()
+        await dialog.getByText(reply, { exact: false }).waitFor({ timeout: 30_000 })
+      }
+      await message.fill('Add a second van')
+      await dialog.getByRole('button', { name: 'Send' }).click()
+      const candidate = dialog.getByRole('region', { name: 'Proposal' })
+      await candidate.waitFor({ timeout: 30_000 })
+      assert.ok(await wholeInView(candidate.getByRole('button', { name: 'Apply' })), 'Apply is out of view')
+      // The count the card shows is that of its change lines, which say what moves, not a count of its own.
+      assert.equal(await candidate.getByText(/Units affected/).count(), 0)
+      await page.screenshot({ path: '/tmp/stowra-assistant-long.png' })
     },
   },
   {

@@ -76,6 +76,25 @@ async function contextsAfterCollection(page) {
 
 export default [
   {
+    name: 'the page address editor=1 opens the 3D editor at start: the demo plan comes up in it',
+    webgl: true,
+    host: host(),
+    query: '?lang=en&editor=1',
+    timeout: 90_000,
+    run: async ({ page }) => {
+      await page.setViewportSize({ width: 1280, height: 820 })
+      await page.getByRole('button', { name: /Load demo data/ }).click()
+      await page.getByText('Placed 30 of 30 cargo units in 1 transport units.').waitFor({ timeout: 30_000 })
+      await page.getByRole('button', { name: 'Full mode' }).click({ timeout: 60_000 })
+      // The calculated plan opens in the editor's move mode, not in a build from scratch.
+      const editor = page.getByRole('region', { name: '3D editor' })
+      await editor.getByRole('img', { name: '3D loading plan' }).waitFor({ timeout: 30_000 })
+      assert.equal(await editor.getByRole('button', { name: 'Move', exact: true }).getAttribute('aria-pressed'), 'true')
+      assert.equal(await page.getByRole('button', { name: '3D editor', exact: true }).getAttribute('aria-pressed'), 'true')
+      await page.screenshot({ path: '/tmp/stowra-editor-at-start.png' })
+    },
+  },
+  {
     name: 'Build from scratch opens the editor in build mode; its keys place, rotate, nudge, apply, remove, and Escape cancels then closes, leaving its WebGL context to the collector',
     webgl: true,
     timeout: 120_000,

@@ -81,7 +81,7 @@ export default [
     },
   },
   {
-    name: 'starts in English when the stored language cannot be loaded, keeping the stored choice',
+    name: 'starts in English when the stored language cannot be loaded, and stores English as the choice',
     host: healthyHost(),
     allow: [/^request failed: GET \S+\/assets\/de-[^/]*\.js /],
     before: async ({ context }) => {
@@ -91,7 +91,7 @@ export default [
     run: async ({ page }) => {
       await page.getByTestId('app-root').waitFor()
       assert.equal(await page.evaluate(() => document.documentElement.lang), 'en')
-      assert.equal(await page.evaluate(() => localStorage.getItem('vessora.language.v1')), 'de')
+      assert.equal(await page.evaluate(() => localStorage.getItem('vessora.language.v1')), 'en')
     },
   },
   {

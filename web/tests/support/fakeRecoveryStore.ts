@@ -27,6 +27,8 @@ export class FakeRecoveryStore implements RecoveryPort {
   original: { bytes: number } | null = null
   readError: unknown = undefined
   exported: string[] = []
+  /** What the save dialog of the next exports answers: a name the user typed, or a refusal; else the suggested name. */
+  exportAnswers: ({ name: string } | { error: string } | 'cancelled')[] = []
   private held: (() => void)[] = []
   private heldCommits: (() => void)[] = []
 
@@ -69,12 +71,21 @@ export class FakeRecoveryStore implements RecoveryPort {
 
   async exportOriginal(suggestedName: string): Promise<CommandOutcome> {
     this.exported.push(suggestedName)
-    return { ok: true, value: { delivery: 'durable' } }
+    return this.exportAnswer(`${suggestedName}.qvxr`)
   }
 
+  // The host's JSON export drops a workspace extension from the suggested name and writes ".json".
   async exportText(suggestedName: string): Promise<CommandOutcome> {
     this.exported.push(suggestedName)
-    return { ok: true, value: { delivery: 'durable' } }
+    return this.exportAnswer(`${suggestedName.replace(/\.(stowra|json)$/i, '')}.json`)
+  }
+
+  private exportAnswer(offered: string): CommandOutcome {
+    const answer = this.exportAnswers.shift() ?? { name: offered }
+    if (answer === 'cancelled') return { ok: false, cancelled: true }
+    if ('error' in answer) return { ok: false, error: { code: answer.error as 'internal' } }
+    const descriptor = { ref: 'e'.repeat(32), displayName: answer.name, size: 1, digest: 'f'.repeat(64), modifiedAt: null, kind: 'other' as const }
+    return { ok: true, value: { descriptor, delivery: 'durable' } }
   }
 
   /** Another writer commits its own copy. */

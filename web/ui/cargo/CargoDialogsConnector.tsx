@@ -52,7 +52,7 @@ function CargoDialogs({ dialog }: { dialog: CargoDialog }) {
             disabled={editsDisabled}
             onImport={commands.importRows}
             onClose={close}
-            onOpenDocumentImport={() => store.open_dialog({ kind: 'document-import' })}
+            onOpenDocumentImport={() => store.cargo.open_document_import()}
             onDownloadTemplate={files.download}
           />
         )

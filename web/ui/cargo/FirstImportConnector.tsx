@@ -28,6 +28,7 @@ export function FirstImportConnector() {
         store.close_dialog()
         store.usage.stop()
       }}
+      onOpenDocumentImport={() => store.cargo.open_document_import()}
       onDownloadTemplate={files.download}
     />
   )

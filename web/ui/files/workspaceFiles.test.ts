@@ -233,13 +233,24 @@ describe('workspace open and save flows', () => {
 })
 
 describe('the unrestored recovery copy', () => {
-  it('is exported as a JSON file, the extension the host gives a JSON export', async () => {
-    const recovery = new FakeRecoveryStore()
+  async function lockedStore(recovery: FakeRecoveryStore) {
     recovery.copy = { revision: 2, fileName: 'w.stowra', savedDigest: null, savedAt: '2026-03-01T09:00:00.000Z', envelope: await encode_workspace_file(sampleSnapshot(), { password: 'correct horse' }) }
     const store = makeStore(recovery, new FakeDisk())
     await store.start()
     expect(store.getState().recovery.bootstrap).toBe('unlock')
-    expect(await store.controller.exportOriginalRecovery()).toEqual({ status: 'saved', name: 'Stowra-recovery-original.json' })
-    expect(recovery.exported).toEqual(['Stowra-recovery-original.json'])
+    return store
+  }
+
+  it.each([
+    { why: 'the host writes its JSON extension', answer: undefined, want: { status: 'saved', name: 'Stowra-recovery-original.json' } },
+    { why: 'the user picks another name', answer: { name: 'kept aside.json' }, want: { status: 'saved', name: 'kept aside.json' } },
+    { why: 'the user dismisses the dialog', answer: 'cancelled' as const, want: { status: 'cancelled' } },
+    { why: 'the disk refuses it', answer: { error: 'disk_full' }, want: { status: 'error', code: 'disk_full' } },
+  ])('is offered as a workspace file and reported as the host answers: $why', async ({ answer, want }) => {
+    const recovery = new FakeRecoveryStore()
+    if (answer) recovery.exportAnswers.push(answer)
+    const store = await lockedStore(recovery)
+    expect(await store.controller.exportOriginalRecovery()).toEqual(want)
+    expect(recovery.exported).toEqual(['Stowra-recovery-original.stowra'])
   })
 })

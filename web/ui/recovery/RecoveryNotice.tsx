@@ -14,11 +14,10 @@ import {
   type NoticeAction,
   type RecoveryNotice,
 } from './recoveryNotice'
+import { originalExportNotice } from './originalExportNotice'
 import './recovery.css'
 import { Button } from '../kit/Button'
 
-const ORIGINAL_SAVED = msg('Исходная копия сохранена: {p0}')
-const ORIGINAL_NOT_SAVED = msg('Не удалось сохранить исходную копию.')
 const PASSWORD_LABEL = msg('Пароль рабочего пространства')
 const UNLOCK = msg('Разблокировать')
 
@@ -34,9 +33,8 @@ export function RecoveryNoticeView({ notice, reload }: { notice: RecoveryNotice;
   const passwordId = useId()
 
   async function exportOriginal() {
-    const outcome = await controller.exportOriginalRecovery()
-    if (outcome.status === 'saved') store.notify(ORIGINAL_SAVED, { p0: outcome.name })
-    else if (outcome.status === 'error') store.notify(ORIGINAL_NOT_SAVED)
+    const notice = originalExportNotice(await controller.exportOriginalRecovery())
+    if (notice) store.notify(notice.text, notice.params)
   }
 
   function act(action: NoticeAction) {

@@ -1,6 +1,6 @@
 // The assistant dialog: settings with the key form, the model list, the conversation of the active
 // project, its open candidate, and the composer.
-import { useEffect, useState } from 'react'
+import { useEffect, useRef, useState } from 'react'
 import { t } from '../../../engine/i18n'
 import { PLAN_NEEDED } from '../../../session/assistant/assistantTexts'
 import { get_conversation } from '../../../session/assistant/conversationStore'
@@ -25,12 +25,25 @@ export function AssistantDialog({ onClose }: { onClose(): void }) {
   const hasPlan = usePlanner((s) => s.workspace.plans[projectId] !== undefined)
   const [settingsOpen, setSettingsOpen] = useState(!configured)
 
-  // The list is loaded when the panel opens, once a key is there to pay for requests.
+  // The list and its prices are loaded afresh each time the panel opens, once a key is there to pay for requests.
   useEffect(() => {
-    if (configured && store.getState().assistant.modelsLoadedAt === null) void session.loadModels()
-  }, [store, session, configured])
+    if (configured) void session.loadModels()
+  }, [session, configured])
 
   const sendingHere = state.sending && state.sendingProject === projectId
+
+  // The newest turn and an open proposal with its Apply come into view as they arrive, in the conversation's
+  // own scroll box and in the dialog's.
+  const shown = useRef<HTMLElement>(null)
+  const last = conversation.turns.at(-1)
+  const newest = `${conversation.turns.length}:${last?.status ?? ''}:${conversation.draft?.turnId ?? ''}`
+  useEffect(() => {
+    const box = shown.current
+    if (!box) return
+    box.scrollTop = box.scrollHeight
+    const target = box.querySelector('.assistant-candidate__actions') ?? box
+    target.scrollIntoView({ block: 'nearest' })
+  }, [newest])
   return (
     <Dialog title={t(TEXTS.title)} className="assistant-dialog" wide onClose={onClose}>
       <div className="assistant">
@@ -43,8 +56,8 @@ export function AssistantDialog({ onClose }: { onClose(): void }) {
           }}
           onKeyRemoved={() => setSettingsOpen(true)}
         />
-        <section className="assistant__conversation" aria-label={t(TEXTS.conversation)}>
-          <TurnList turns={conversation.turns} />
+        <section ref={shown} className="assistant__conversation" aria-label={t(TEXTS.conversation)}>
+          <TurnList turns={conversation.turns} openTurnId={conversation.draft?.turnId ?? null} />
           {conversation.draft ? <CandidateCard draft={conversation.draft} busy={state.sending} onApply={() => void session.apply()} onDiscard={session.discard} /> : null}
         </section>
         {state.error ? (

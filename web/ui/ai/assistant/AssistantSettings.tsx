@@ -10,6 +10,7 @@ import { Button } from '../../kit/Button'
 import { Field } from '../../kit/Field'
 import { Segment, Segmented } from '../../kit/Segmented'
 import { usePlanner, usePlannerStore } from '../../kit/usePlanner'
+import { useCanEdit } from '../../kit/selectors'
 import { TEXTS } from './texts'
 import { Select } from '../../kit/Select'
 import { FieldText } from '../../kit/FieldText'
@@ -41,6 +42,8 @@ export function AssistantSettings({ open, onToggle, onKeySaved, onKeyRemoved }: 
   const key = usePlanner((s) => s.aiKey)
   const settings = usePlanner((s) => s.ai.settings)
   const applying = usePlanner((s) => s.updateApplying)
+  // The settings are written with the workspace, so they change only while it can be edited.
+  const editable = useCanEdit()
   const now = useMinuteClock(store.now)
   const tokensId = useId()
   const model = session.selectedModel()
@@ -54,7 +57,7 @@ export function AssistantSettings({ open, onToggle, onKeySaved, onKeyRemoved }: 
           <Select
             id="assistant-model"
             value={model?.id ?? ''}
-            disabled={state.models.length === 0}
+            disabled={state.models.length === 0 || !editable}
             onChange={(event) => store.setAiSettings({ ...settings, modelId: event.target.value })}
           >
             {state.models.length === 0 ? <option value="">{t(TEXTS.noModels)}</option> : null}
@@ -85,7 +88,7 @@ export function AssistantSettings({ open, onToggle, onKeySaved, onKeyRemoved }: 
               </FieldText>
               <Segmented label={t(TEXTS.maxTokens)} aria-labelledby={tokensId}>
                 {TOKEN_CHOICES.map((tokens) => (
-                  <Segment key={tokens} aria-pressed={settings.maxOutputTokens === tokens} onClick={() => store.setAiSettings({ ...settings, maxOutputTokens: tokens })}>
+                  <Segment key={tokens} aria-pressed={settings.maxOutputTokens === tokens} disabled={!editable} onClick={() => store.setAiSettings({ ...settings, maxOutputTokens: tokens })}>
                     {tokens}
                   </Segment>
                 ))}
@@ -100,6 +103,7 @@ export function AssistantSettings({ open, onToggle, onKeySaved, onKeyRemoved }: 
                 max={1}
                 step={0.01}
                 value={settings.maxCostUsd}
+                disabled={!editable}
                 onChange={(event) => {
                   const value = Number(event.target.value)
                   if (event.target.value !== '' && Number.isFinite(value) && value >= 0 && value <= 1) store.setAiSettings({ ...settings, maxCostUsd: value })

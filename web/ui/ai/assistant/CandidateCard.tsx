@@ -31,7 +31,6 @@ export function CandidateCard({ draft, busy, onApply, onDiscard }: { draft: Draf
           <li key={i}>{line}</li>
         ))}
       </ul>
-      <p className="assistant__meta">{t(TEXTS.changedUnits, { p0: candidate.changedUnits })}</p>
       <Table className="assistant-candidate__figures">
         <thead>
           <tr>

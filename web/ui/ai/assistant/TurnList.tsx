@@ -9,7 +9,15 @@ function cost(turn: Turn): string {
   return turn.cost === null ? t(TEXTS.costUnknown) : t(TEXTS.cost, { p0: String(Number(turn.cost.toFixed(6))) })
 }
 
-function TurnItem({ turn }: { turn: Turn }) {
+/** The proposal's standing: applied, discarded, or neither while it is not the open proposal. */
+function standing(turn: Turn, openTurnId: string | null): string | null {
+  if (turn.applied) return TEXTS.applied
+  if (turn.discarded) return TEXTS.discarded
+  return turn.status === 'completed' && turn.reply?.kind === 'proposal' && turn.id !== openTurnId ? TEXTS.notApplied : null
+}
+
+function TurnItem({ turn, openTurnId }: { turn: Turn; openTurnId: string | null }) {
+  const mark = standing(turn, openTurnId)
   return (
     <li className="assistant-turn">
       <p className="assistant-turn__user">
@@ -38,20 +46,19 @@ function TurnItem({ turn }: { turn: Turn }) {
       {turn.status !== 'pending' ? (
         <p className="assistant-turn__meta">
           {cost(turn)}
-          {turn.applied ? ` · ${t(TEXTS.applied)}` : ''}
-          {turn.discarded ? ` · ${t(TEXTS.discarded)}` : ''}
+          {mark ? ` · ${t(mark)}` : ''}
         </p>
       ) : null}
     </li>
   )
 }
 
-export function TurnList({ turns }: { turns: readonly Turn[] }) {
+export function TurnList({ turns, openTurnId }: { turns: readonly Turn[]; openTurnId: string | null }) {
   if (turns.length === 0) return <p className="assistant__empty">{t(TEXTS.empty)}</p>
   return (
     <ol className="assistant__turns">
       {turns.map((turn) => (
-        <TurnItem key={turn.id} turn={turn} />
+        <TurnItem key={turn.id} turn={turn} openTurnId={openTurnId} />
       ))}
     </ol>
   )

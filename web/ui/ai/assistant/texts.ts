@@ -23,15 +23,16 @@ export const TEXTS = {
   pending: msg('Ожидание ответа…'),
   cost: msg('Стоимость: {p0} $'),
   costUnknown: msg('Стоимость неизвестна'),
-  // The version stays in history after an undo, so the mark stays true then too.
+  // An undo of the applied step takes this mark back (the version itself stays in history).
   applied: msg('Применено, версия сохранена в истории'),
   discarded: msg('Отклонено'),
+  // A proposal that is not the open one and not in the plan: replaced by a newer one, or applied and undone.
+  notApplied: msg('Не применено'),
   message: msg('Сообщение для AI'),
   send: msg('Отправить'),
   stop: msg('Остановить'),
   needKey: msg('Сохраните ключ OpenRouter в настройках, чтобы отправлять запросы.'),
   candidate: msg('Предложение'),
-  changedUnits: msg('Затронуто мест: {p0}'),
   figure: msg('Показатель'),
   before: msg('Сейчас'),
   after: msg('После'),

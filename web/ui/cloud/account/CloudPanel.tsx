@@ -14,6 +14,7 @@ import { SignInForm } from './SignInForm'
 import { SignOutDialog } from './SignOutDialog'
 import { mfaOf } from '../../../session/cloud/factors'
 import { noticeSession } from '../../../session/cloud/accountSession'
+import { awaits_email_confirmation } from '../../../session/cloud/signInForm'
 import { SecondFactor } from './SecondFactor'
 import './cloudPanel.css'
 import { CloudCopiesMount } from '../copies/CloudCopiesMount'
@@ -39,6 +40,7 @@ export function CloudPanel({ enabled, reason, signingOut = false, onSigningOut, 
   const host = usePlanner((s) => s.cloud.host)
   const updateRequired = usePlanner((s) => s.cloud.updateRequired)
   const secondFactorDemanded = usePlanner((s) => s.cloud.secondFactor.demanded)
+  const emailUnconfirmed = usePlanner((s) => awaits_email_confirmation(s.cloud.signIn))
   // A call of the sign-in form or of the second factor runs.
   const busy = usePlanner((s) => s.cloud.signIn.busy || s.cloud.secondFactor.running)
   // The question how to sign out stands over the panel. Asked for together with the panel (the menu's
@@ -59,7 +61,7 @@ export function CloudPanel({ enabled, reason, signingOut = false, onSigningOut, 
       network: account.status === 'offline' && (account.error === 'network' || account.error === 'aborted') ? 'offline' : 'online',
       busy: busy || account.status === 'checking',
       mfaRequired: account.session !== null && (secondFactorDemanded || mfaOf(account.session).required),
-      emailUnconfirmed: false,
+      emailUnconfirmed,
       expired: account.error === 'unauthorized' || account.error === 'session_expired',
       serviceUnavailable: account.status === 'offline' && UNAVAILABLE_CODES.has(account.error),
     }),
