@@ -2,8 +2,8 @@
 // command table, where the table's key scope lets it; Escape closes what the table's Escape rule says.
 // The editor's and the first-person view's own keys stay with them.
 import { useEffect } from 'react'
-import { close_on_escape, keyCommand } from '../session/commands/commandKeys'
-import { dispatch_key_command } from '../session/commands/commandTable'
+import { close_on_escape, keyCommand, keyHeldByDialog } from '../session/commands/commandKeys'
+import { dispatch_key_command, refuse_key_command } from '../session/commands/commandTable'
 import { usePlannerStore } from '../ui/kit/usePlanner'
 
 /** Text fields, selects, dialogs and editable content keep their own undo keys. */
@@ -20,7 +20,11 @@ export function useCommandKeys(platform: string, desktop: boolean): void {
       if (event.key === 'Escape') return close_on_escape(store)
       const place = { desktop, modalOpen: document.querySelector('dialog[open]') !== null, textTarget: is_text_target(event.target) }
       const command = keyCommand(event, platform, place)
-      if (!command) return
+      if (!command) {
+        const held = keyHeldByDialog(event, platform, place)
+        if (held) refuse_key_command(store, held)
+        return
+      }
       event.preventDefault()
       dispatch_key_command(store, command)
     }

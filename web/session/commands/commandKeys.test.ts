@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import { FakeRecoveryStore } from '../../tests/support/fakeRecoveryStore'
 import { testStore } from '../../tests/support/testStore'
-import { close_on_escape, keyCommand, type KeyPlace } from './commandKeys'
+import { close_on_escape, keyCommand, keyHeldByDialog, type KeyPlace } from './commandKeys'
 
 const key = (k: string, m: { ctrl?: boolean; meta?: boolean; shift?: boolean; prevented?: boolean } = {}) => ({
   key: k,
@@ -44,6 +44,17 @@ describe('the command of a key press', () => {
     expect(keyCommand(key('z', { meta: true, shift: true }), 'macos', page)).toBe('redo')
     expect(keyCommand(key('z', { meta: true }), 'linux', page)).toBe('undo')
   })
+})
+
+describe('the page key a modal dialog holds', () => {
+  it.each([
+    { why: 'Ctrl+N under a modal dialog', e: key('n', { ctrl: true }), place: modal, want: 'new' },
+    { why: 'F1 under a modal dialog', e: key('F1'), place: modal, want: 'help' },
+    { why: 'none without a dialog: the key runs', e: key('n', { ctrl: true }), place: page, want: undefined },
+    { why: 'none for a save, which runs in a dialog too', e: key('s', { ctrl: true }), place: modal, want: undefined },
+    { why: 'none for undo, which the dialog’s fields keep', e: key('z', { ctrl: true }), place: modal, want: undefined },
+    { why: 'none without the shell', e: key('n', { ctrl: true }), place: { ...modal, desktop: false }, want: undefined },
+  ])('$why', ({ e, place, want }) => expect(keyHeldByDialog(e, 'linux', place)).toBe(want))
 })
 
 describe('what Escape closes', () => {

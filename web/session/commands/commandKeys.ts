@@ -38,6 +38,13 @@ export function keyCommand(event: PageKeyEvent, platform: string, place: KeyPlac
   }
 }
 
+/** A page shortcut pressed under a modal dialog in the desktop shell: the dialog keeps the page still. */
+export function keyHeldByDialog(event: PageKeyEvent, platform: string, place: KeyPlace): MenuCommand | undefined {
+  if (!place.modalOpen || !place.desktop || event.defaultPrevented) return undefined
+  const command = matchShortcut(event, platform)
+  return command && commandRow(command).keys === 'page' ? command : undefined
+}
+
 /**
  * Escape closes the application popover. With the 3D editor closed (the editor's Escape is its own: it
  * cancels a draft, then closes the editor) it also closes the export menu and, on the planner page, clears

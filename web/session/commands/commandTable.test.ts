@@ -8,7 +8,7 @@ import { new_project } from '../../engine/core'
 import { WAIT_FOR_SAVING } from '../recovery/recoveryController'
 import { start_new_project } from './newProject'
 import { commandState } from './commandState'
-import { COMMAND_TABLE, dispatch_command, run_command, type CommandState } from './commandTable'
+import { COMMAND_TABLE, dispatch_command, dispatch_key_command, refuse_key_command, run_command, type CommandState } from './commandTable'
 import { menuCommandStates, shortcutLabel } from './menuCommands'
 
 // The shell's menu as its header is configured from the table: label until the page sends its own, state at start.
@@ -99,5 +99,37 @@ describe('when the commands are enabled', () => {
     expect(store.getState().notice?.text).toBe(WAIT_FOR_SAVING)
     expect(store.getWorkspace().projects.length).toBe(before)
     fake.releaseCommits()
+  })
+
+  it('says to wait when its key finds the workspace still being read, and when a dialog holds it while an edit is saved', async () => {
+    const fake = new FakeRecoveryStore()
+    fake.holdReads = true
+    const reading = testStore(fake)
+    const started = reading.start()
+    dispatch_key_command(reading, 'new')
+    expect(reading.getState().notice?.text).toBe(WAIT_FOR_SAVING)
+    fake.releaseReads()
+    await started
+
+    const store = await startedStore(new_project(Date.parse('2026-01-01T00:00:00Z'), (text) => text ?? ''), { port: new FakeRecoveryStore() })
+    const before = store.getWorkspace().projects.length
+    // A dialog open and nothing being saved: the dialog is in front, the key does nothing.
+    refuse_key_command(store, 'new')
+    expect(store.getState().notice).toBeNull()
+    const renamed = store.edit_project({ name: 'Renamed' })
+    refuse_key_command(store, 'new')
+    expect(store.getState().notice?.text).toBe(WAIT_FOR_SAVING)
+    expect(await renamed).toBe(true)
+    await Promise.resolve()
+    expect(store.getWorkspace().projects.length).toBe(before)
+  })
+
+  it('leaves its key unexplained while an update is being applied, which the page says itself', async () => {
+    const store = testStore(new FakeRecoveryStore())
+    await store.start()
+    store.setUpdateApplying(true)
+    dispatch_key_command(store, 'new')
+    refuse_key_command(store, 'new')
+    expect(store.getState().notice).toBeNull()
   })
 })

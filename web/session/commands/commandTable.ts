@@ -61,17 +61,25 @@ export interface CommandRow {
   /** When a key press runs the command, where that differs from the menu item's state. */
   keyEnabled?(state: CommandState): boolean
   run(store: PlannerStore): void
+  /** Says why a pressed shortcut did nothing, where the page can: an edit held while a save runs. */
+  sayRefused?(store: PlannerStore): void
 }
 
 const editable = (c: CommandState) => c.ready && !c.busy && !c.locked
 // A save by keyboard goes ahead while the recovery copy is blocked: it is how the work gets out.
 const saveByKey = (c: CommandState) => (c.ready || c.recoveryBlocked) && !c.busy
 
+// A blocked recovery copy or an update under way is said by the page itself; a save, a read or a restore
+// under way gives the wait notice, as an edit refused meanwhile does.
+const sayWaitForSaving = (store: PlannerStore) => {
+  if (!commandState(store).locked) store.refused_while_saving()
+}
+
 /** What the page does with each command of the menu table. */
-type CommandBehaviour = Pick<CommandRow, 'keys' | 'enabled' | 'keyEnabled' | 'run'>
+type CommandBehaviour = Pick<CommandRow, 'keys' | 'enabled' | 'keyEnabled' | 'run' | 'sayRefused'>
 
 const BEHAVIOUR: Readonly<Record<MenuCommand, CommandBehaviour>> = {
-  new: { keys: 'page', enabled: editable, run: (store) => void start_new_project(store) },
+  new: { keys: 'page', enabled: editable, run: (store) => void start_new_project(store), sayRefused: sayWaitForSaving },
   open: { keys: 'page', enabled: (c) => !c.busy, run: (store) => store.open_workspace() },
   save: { keys: 'anywhere', enabled: editable, keyEnabled: saveByKey, run: (store) => store.controller.requestSave(false) },
   saveAs: { keys: 'anywhere', enabled: editable, keyEnabled: saveByKey, run: (store) => store.controller.requestSave(true) },
@@ -117,8 +125,14 @@ export function dispatch_command(store: PlannerStore, id: unknown): void {
   runSoon(store, id)
 }
 
-/** A command whose shortcut was pressed: run when its key rule lets it, else the key does nothing. */
+/** A command whose shortcut was pressed: run when its key rule lets it, else the row says why if it can. */
 export function dispatch_key_command(store: PlannerStore, id: MenuCommand): void {
   const row = commandRow(id)
   if ((row.keyEnabled ?? row.enabled)(commandState(store))) runSoon(store, id)
+  else row.sayRefused?.(store)
+}
+
+/** A page shortcut pressed under a modal dialog, which keeps the page still: only why it did nothing, if the row can say. */
+export function refuse_key_command(store: PlannerStore, id: MenuCommand): void {
+  commandRow(id).sayRefused?.(store)
 }

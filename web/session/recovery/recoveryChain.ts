@@ -41,13 +41,17 @@ export function createRecoveryChain(cell: ControllerCell, deps: ControllerDeps) 
   const state = () => cell.state()
   let epoch = 0
   let inFlight = 0
+  // Commits of content the page adopts only once it is stored (an edit, an opened file): a copy taken from
+  // the page meanwhile is older than theirs.
+  let explicitInFlight = 0
   let chain: Promise<unknown> = Promise.resolve()
   let autosaveTimer: unknown = null
 
-  function runCommit(target: CommitTarget): Promise<number> {
+  function runCommit(target: CommitTarget, explicit = true): Promise<number> {
     if (state().unconfirmed) return Promise.reject(new WorkspaceRecoveryUnconfirmed())
     const noted = { epoch, generation: state().generation }
     inFlight += 1
+    if (explicit) explicitInFlight += 1
     set({ committing: true, recoveryStatus: 'saving' })
     const previous = chain
     const run = (async () => {
@@ -80,6 +84,7 @@ export function createRecoveryChain(cell: ControllerCell, deps: ControllerDeps) 
         throw error
       } finally {
         inFlight -= 1
+        if (explicit) explicitInFlight -= 1
         if (inFlight === 0) set({ committing: false })
       }
     })()
@@ -94,6 +99,10 @@ export function createRecoveryChain(cell: ControllerCell, deps: ControllerDeps) 
     set({ generation: state().generation + 1 })
     if (!cell.autosaveOn()) return
     set({ recoveryStatus: 'saving' })
+    startPause()
+  }
+
+  function startPause(): void {
     if (autosaveTimer !== null) timers.clearTimeout(autosaveTimer)
     autosaveTimer = timers.setTimeout(autosave, AUTOSAVE_DELAY_MS)
   }
@@ -101,6 +110,14 @@ export function createRecoveryChain(cell: ControllerCell, deps: ControllerDeps) 
   function autosave(): void {
     autosaveTimer = null
     if (!cell.autosaveOn() || state().restoring) return
+    if (explicitInFlight > 0) {
+      // Written after that commit, a copy of what the page holds now would take its content back out of the
+      // store: the pause starts again once it has ended (and again when the page adopts what it stored).
+      void chain.catch(() => {}).then(() => {
+        if (autosaveTimer === null && cell.autosaveOn()) startPause()
+      })
+      return
+    }
     const generation = state().generation
     let snapshot: WorkspaceSnapshot
     try {
@@ -117,7 +134,7 @@ export function createRecoveryChain(cell: ControllerCell, deps: ControllerDeps) 
       return
     }
     // Its errors show in the recovery status only.
-    void runCommit(currentTarget(snapshot)).catch(() => {})
+    void runCommit(currentTarget(snapshot), false).catch(() => {})
   }
 
   function refuseUnlessIdle(): void {

@@ -170,6 +170,29 @@ describe('autosave', () => {
     expect(store.controller.shownStatus()).toBe('saved')
   })
 
+  it('waits for an edit being committed when its pause ends meanwhile, so the copy never goes back to before the edit', async () => {
+    const fake = new FakeRecoveryStore()
+    const store = await startedStore(fake)
+    await vi.advanceTimersByTimeAsync(500)
+    await settle()
+    // A preference starts the pause; the edit's commit is still on the disk when the pause ends.
+    store.setPreferences({ labels: true })
+    fake.holdCommits = true
+    const edited = store.edit_project({ name: 'Kept over the pause' })
+    await vi.advanceTimersByTimeAsync(500)
+    fake.releaseCommits()
+    expect(await edited).toBe(true)
+    await vi.advanceTimersByTimeAsync(500)
+    await settle()
+    // Every copy written from the edit's own on holds it, the preference too once the pause has passed.
+    const copies = fake.commits.map((c) => c.record.envelope)
+    const first = copies.findIndex((text) => text.includes('Kept over the pause'))
+    expect(first).toBeGreaterThan(-1)
+    expect(copies.slice(first).every((text) => text.includes('Kept over the pause'))).toBe(true)
+    expect(fake.copy!.envelope).toContain('"labels":true')
+    expect(store.controller.shownStatus()).toBe('saved')
+  })
+
   it('commits nothing when a change is undone before the pause ends', async () => {
     const fake = new FakeRecoveryStore()
     const store = await startedStore(fake)

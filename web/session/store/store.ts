@@ -5,7 +5,7 @@
 import { plan_is_current } from '../../engine/core/fingerprint'
 import { format_rfc3339_utc, type LanguageCode, type Preferences } from '../../engine/core'
 import type { Workspace } from '../../engine/workspace'
-import { createWorkspaceController } from '../recovery/recoveryController'
+import { createWorkspaceController, refused_while_saving } from '../recovery/recoveryController'
 import type { Calculation } from '../calculation'
 import { aiKeyRoom } from '../aiKey/aiKeyRoom'
 import { aiSettingsRoom } from '../assistant/aiSettingsRoom'
@@ -201,6 +201,8 @@ export function createPlannerStore(deps: PlannerDeps) {
     calculations: roomCore.calculations,
     ...rooms,
     can_edit: core.can_edit,
+    /** True, with the wait notice, while edits are held for a save or a read under way. */
+    refused_while_saving: () => refused_while_saving(core),
     ...pipeline,
     ...switches,
     ...history,

@@ -186,6 +186,36 @@ describe('3D editor in Chromium', () => {
     }
   })
 
+  it('takes 20 numbers typed at 20 ms a key right after each Enter commit whole, also into a field emptied with Backspace', async () => {
+    // Each commit takes 40 ms, so the commit lands among the keys of the next number.
+    const { page, close } = await open({ query: '?commitMs=40' })
+    try {
+      const editor = page.getByRole('region', { name: '3D editor' })
+      const x = editor.getByRole('spinbutton', { name: 'X', exact: true })
+      await editor.getByRole('button', { name: 'Place cargo' }).click()
+      await page.waitForFunction(() => window.__plan.placements.length === 1)
+      await editor.getByRole('button', { name: 'Move', exact: true }).click()
+      await x.fill('190')
+      let committed = 190
+      for (let i = 0; i < 20; i++) {
+        const next = 100 + ((i * 53) % 370)
+        await x.press('Enter')
+        // Every other number goes into a field emptied key by key, which stays empty for the digits.
+        if (i % 2 === 0) await x.selectText()
+        else for (let k = 0; k < String(committed).length; k++) await x.press('Backspace')
+        await page.keyboard.type(String(next), { delay: 20 })
+        await page.waitForFunction((v) => window.__plan.placements[0]?.x === v, committed)
+        await editor.getByText('No collisions. Supports and constraints are satisfied.').waitFor()
+        assert.equal(await x.inputValue(), String(next), `number ${i + 1} typed after ${committed} was committed`)
+        committed = next
+      }
+      await x.press('Enter')
+      await page.waitForFunction((v) => window.__plan.placements[0]?.x === v, committed)
+    } finally {
+      await close()
+    }
+  })
+
   it('moves a unit through the position dialog and shows a refused move there', async () => {
     const { page, close } = await open()
     try {

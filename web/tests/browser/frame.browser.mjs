@@ -2,7 +2,7 @@
 // the close for an update.
 import assert from 'node:assert/strict'
 import { healthyHost } from './host_tables.js'
-import { actUntil } from './saving.mjs'
+import { actUntil, SAVE_WAIT } from './saving.mjs'
 
 const commits = Array.from({ length: 60 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 1 } } }))
 const cancelled = { reply: { ok: false, cancelled: true } }
@@ -64,6 +64,61 @@ export default [
         },
         page.getByText('New upload').first(),
       )
+    },
+  },
+  {
+    name: 'Ctrl+N right after a rename and during an automatic copy starts a project or says to wait, every time',
+    timeout: 240_000,
+    // Each copy takes 300 ms to write, as on a busy disk.
+    host: healthyHost({ recovery_commit: commits.map((c) => ({ ...c, delayMs: 300 })) }),
+    query: '?lang=en',
+    run: async ({ page, host }) => {
+      await demo(page)
+      await page.getByRole('button', { name: 'Full mode' }).click()
+      const refused = page.getByText(SAVE_WAIT).first()
+      // The projects of the copy written last, and the key's outcome: one project more, or the wait notice.
+      const storedProjects = () =>
+        page.evaluate(() => {
+          const call = window.__STOWRA_HOST__.calls.findLast((c) => c.command === 'recovery_commit')
+          return JSON.parse(new TextDecoder().decode(Uint8Array.from(call.frame.payload))).data.workspace.projects.length
+        })
+      const actsOrSaysWhy = async (step, pressed) => {
+        await refused.waitFor({ state: 'hidden' })
+        const before = await storedProjects()
+        await pressed()
+        await page.waitForFunction(
+          ([n, wait]) => {
+            const call = window.__STOWRA_HOST__.calls.findLast((c) => c.command === 'recovery_commit')
+            const stored = JSON.parse(new TextDecoder().decode(Uint8Array.from(call.frame.payload))).data.workspace.projects.length
+            return stored > n || document.body.innerText.includes(wait)
+          },
+          [before, SAVE_WAIT],
+        )
+        return `${step}: ${(await storedProjects()) > before ? 'started' : 'said to wait'}`
+      }
+      const outcomes = []
+      for (let i = 0; i < 4; i++) {
+        outcomes.push(
+          await actsOrSaysWhy(`rename ${i}`, async () => {
+            await page.keyboard.press('Control+,')
+            await page.getByLabel('Project name').fill(`Renamed ${i}`)
+            await page.keyboard.press('Enter')
+            await page.keyboard.press('Control+n')
+          }),
+        )
+        await page.getByRole('dialog').waitFor({ state: 'detached' })
+        outcomes.push(
+          await actsOrSaysWhy(`copy ${i}`, async () => {
+            const written = await host.callCount('recovery_commit')
+            await page.getByRole('button', { name: i % 2 === 0 ? 'Simple mode' : 'Full mode' }).click()
+            await page.waitForFunction((n) => window.__STOWRA_HOST__.calls.filter((c) => c.command === 'recovery_commit').length > n, written)
+            await page.keyboard.press('Control+n')
+          }),
+        )
+      }
+      // The key under the saving dialog and during the copy is refused with the notice at least once.
+      assert.ok(outcomes.some((o) => o.endsWith('said to wait')), outcomes.join('; '))
+      await page.locator('.planner-heading h1').waitFor()
     },
   },
   {

@@ -33,6 +33,11 @@ export interface MetricInputProps extends FieldAttributes {
   readonly precision?: number
   readonly onKeyDown?: KeyboardEventHandler<HTMLInputElement>
   readonly required?: boolean
+  /**
+   * What the caller stores for an emptied field (a coordinate counts it as 0): when it comes back after the
+   * field was emptied, the field stays empty, so the digits typed next are the field's whole text.
+   */
+  readonly emptyValue?: number
   readonly inputMode?: HTMLAttributes<HTMLInputElement>['inputMode']
 }
 
@@ -58,6 +63,7 @@ export function MetricInput({
   precision = 6,
   onKeyDown,
   required,
+  emptyValue,
   inputMode = 'decimal',
   ...field
 }: MetricInputProps) {
@@ -70,11 +76,12 @@ export function MetricInput({
   const [emitted, setEmitted] = useState<{ value: number | null } | undefined>(undefined)
   const [shown, setShown] = useState<Shown>({ value, quantity, system, precision: digits, min, max })
 
+  const ownEcho = (sent: { value: number | null }) => same_value(sent.value, value) || (sent.value === null && emptyValue !== undefined && same_value(value, emptyValue))
   const onlyValueChanged =
     shown.quantity === quantity && shown.system === system && shown.precision === digits && shown.min === min && shown.max === max
   if (!onlyValueChanged || !same_value(shown.value, value)) {
     setShown({ value, quantity, system, precision: digits, min, max })
-    if (!(onlyValueChanged && emitted && same_value(emitted.value, value))) {
+    if (!(onlyValueChanged && emitted && ownEcho(emitted))) {
       setText(build())
       // Once the text shows a value from outside, an undo back to the emitted value
       // must show that value too instead of keeping the outside one on screen.

@@ -70,6 +70,7 @@ export function DraftPosition(props: DraftPositionProps) {
               precision={field_precision('length')}
               step={0.1}
               unitSystem={props.unitSystem}
+              emptyValue={0}
               onChange={(v) => onPatch({ [axis]: v ?? 0 })}
               onKeyDown={(e) => {
                 // Enter in a coordinate applies what was typed, as a form field submits; Escape there

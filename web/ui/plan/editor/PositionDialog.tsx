@@ -92,6 +92,7 @@ export function PositionDialog({ project, placement, onCancel, onSave, unitSyste
               min={0}
               step={0.1}
               unitSystem={unitSystem}
+              emptyValue={0}
               onChange={(v) => set(v ?? 0)}
               onKeyDown={(e) => {
                 // Enter in a coordinate checks and applies, as the dialog's main button does.

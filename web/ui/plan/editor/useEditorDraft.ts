@@ -2,7 +2,7 @@
 // previews the editor operations make of them (the plan shown never changes) and the commits of a
 // valid result, each handed to the shell as one undoable change.
 
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react'
+import { useCallback, useEffect, useMemo, useReducer, useState } from 'react'
 import { free_manual_position, manual_add_unit, manual_remove_unit, preview_move, type DraftPatch, type EditPreview } from '../../../engine/core/editor'
 import { orientations_of } from '../../../engine/core/geometry'
 import type { Plan, Project } from '../../../engine/core/model'
@@ -25,6 +25,72 @@ const NO_PATCH: DraftPatch = Object.freeze({})
 
 const is_empty = (patch: DraftPatch | null): patch is null => patch === null || Object.keys(patch).length === 0
 
+/**
+ * The two drafts and the keys typed while a commit is on its way (null while none runs). They are one
+ * state, changed in the order things happened: a key typed just as a commit lands goes where the landing
+ * left it, never to the draft the landing is about to replace, so the field never shows a value it did
+ * not type and its caret stays where it was.
+ */
+interface Drafts {
+  add: AddDraft | null
+  move: MoveDraft | null
+  typed: DraftPatch | null
+}
+
+/** What a patch applies to when no commit is on its way: the add draft's row and container, or the move draft's unit. */
+type PatchTarget = { add: Omit<AddDraft, 'patch'> } | { move: Omit<MoveDraft, 'patch'> } | null
+
+type DraftAction =
+  | { kind: 'patch'; patch: DraftPatch; target: PatchTarget }
+  | { kind: 'add'; draft: AddDraft | null }
+  | { kind: 'clear' }
+  /** The selected unit or the plan changed: a move draft made for others goes. */
+  | { kind: 'retarget'; plan: Plan; unitId: string | null }
+  | { kind: 'hold' }
+  /** A place committed (ok) or refused: what was typed meanwhile becomes the next add draft. */
+  | { kind: 'placed'; ok: boolean; draft: AddDraft }
+  /** A move committed (ok, on the plan it made) or refused. */
+  | { kind: 'moved'; ok: boolean; plan: Plan; unitId: string }
+
+const NO_DRAFTS: Drafts = { add: null, move: null, typed: null }
+
+function drafts(s: Drafts, a: DraftAction): Drafts {
+  switch (a.kind) {
+    case 'patch': {
+      if (s.typed !== null) return { ...s, typed: { ...s.typed, ...a.patch } }
+      if (a.target === null) return s
+      if ('add' in a.target) {
+        const { rowId, container } = a.target.add
+        const own = s.add && s.add.rowId === rowId && s.add.container === container ? s.add.patch : {}
+        return { ...s, add: { rowId, container, patch: { ...own, ...a.patch } } }
+      }
+      const { plan, unitId } = a.target.move
+      const own = s.move && s.move.plan === plan && s.move.unitId === unitId ? s.move.patch : {}
+      return { ...s, move: { plan, unitId, patch: { ...own, ...a.patch } } }
+    }
+    case 'add':
+      return { ...s, add: a.draft }
+    case 'clear':
+      return { ...s, add: null, move: null }
+    case 'retarget':
+      return s.move && (s.move.plan !== a.plan || s.move.unitId !== a.unitId) ? { ...s, move: null } : s
+    case 'hold':
+      return { ...s, typed: {} }
+    case 'placed': {
+      const { rowId, container, patch } = a.draft
+      const typed = s.typed
+      if (a.ok) return { ...s, typed: null, add: is_empty(typed) ? null : { rowId, container, patch: typed } }
+      return { ...s, typed: null, add: is_empty(typed) ? s.add : { rowId, container, patch: { ...patch, ...typed } } }
+    }
+    case 'moved': {
+      const typed = s.typed
+      // The store keeps the committed plan itself, so a draft for it is one for the plan shown next.
+      if (a.ok) return { ...s, typed: null, move: is_empty(typed) ? null : { plan: a.plan, unitId: a.unitId, patch: typed } }
+      return { ...s, typed: null, move: is_empty(typed) || !s.move ? s.move : { ...s.move, patch: { ...s.move.patch, ...typed } } }
+    }
+  }
+}
+
 export interface EditorDraftInput {
   project: Project
   plan: Plan
@@ -42,22 +108,11 @@ export type EditorDraft = ReturnType<typeof useEditorDraft>
 export function useEditorDraft({ project, plan, container, selected, initialMode, canEdit, onApply }: EditorDraftInput) {
   const [mode, setMode] = useState<EditorMode>(initialMode)
   const [pickedRow, setPickedRow] = useState<string | null>(null)
-  const [addDraft, setAddDraft] = useState<AddDraft | null>(null)
-  const [moveDraft, setMoveDraft] = useState<MoveDraft | null>(null)
-
-  // Keys typed while a commit is on its way belong to the next draft, not to the one being committed:
-  // they are held here (null while no commit runs), shown over the draft being committed, and become
-  // the next draft once the commit has landed, so that a quick typist loses none of them.
-  const [typed, setTyped] = useState<DraftPatch | null>(null)
-  const typedRef = useRef<DraftPatch | null>(null)
-  const hold = (next: DraftPatch | null) => {
-    typedRef.current = next
-    setTyped(next)
-  }
+  const [{ add: addDraft, move: moveDraft, typed }, dispatch] = useReducer(drafts, NO_DRAFTS)
 
   // A change of the selected unit or of the plan clears the move draft, unless the draft was made for
   // them: the one carried over from keys typed during the commit that made this plan.
-  useEffect(() => setMoveDraft((d) => (d && d.plan === plan && d.unitId === selected ? d : null)), [selected, plan])
+  useEffect(() => dispatch({ kind: 'retarget', plan, unitId: selected }), [selected, plan])
 
   const inventory = useMemo(() => editor_inventory(project, plan), [project, plan])
   const rowId = chosen_row(inventory, pickedRow)
@@ -91,29 +146,19 @@ export function useEditorDraft({ project, plan, container, selected, initialMode
   // A move draft that puts the unit back where it stands (a drag ended where it began) is none to cancel.
   const hasDraft = (mode === 'add' && addDraft !== null) || (mode === 'move' && movePatch !== NO_PATCH && preview?.changed === true)
 
+  // Keys typed while a commit is on its way belong to the next draft, not to the one being committed: the
+  // drafts hold them, shown over the draft being committed, and make them the next draft once it has landed.
   const patchDraft = useCallback(
     (patch: DraftPatch) => {
-      if (typedRef.current !== null) {
-        if (mode === 'move' && locked) return
-        typedRef.current = { ...typedRef.current, ...patch }
-        setTyped(typedRef.current)
-        return
-      }
-      if (mode === 'add') {
-        if (rowId === null) return
-        setAddDraft((d) => ({ rowId, container, patch: { ...(d && d.rowId === rowId && d.container === container ? d.patch : {}), ...patch } }))
-      } else {
-        if (!selectedUnit || locked) return
-        setMoveDraft((d) => ({ plan, unitId: selectedUnit.unitId, patch: { ...(d && d.plan === plan && d.unitId === selectedUnit.unitId ? d.patch : {}), ...patch } }))
-      }
+      if (mode === 'move' && locked) return
+      const target: PatchTarget =
+        mode === 'add' ? (rowId === null ? null : { add: { rowId, container } }) : selectedUnit ? { move: { plan, unitId: selectedUnit.unitId } } : null
+      dispatch({ kind: 'patch', patch, target })
     },
     [mode, rowId, container, selectedUnit, locked, plan],
   )
 
-  const clear = () => {
-    setAddDraft(null)
-    setMoveDraft(null)
-  }
+  const clear = () => dispatch({ kind: 'clear' })
 
   const switchMode = (next: EditorMode) => {
     clear()
@@ -122,38 +167,40 @@ export function useEditorDraft({ project, plan, container, selected, initialMode
 
   const pickRow = (id: string) => {
     setPickedRow(id)
-    setAddDraft(null)
+    dispatch({ kind: 'add', draft: null })
   }
 
-  /** Runs one commit while holding the keys typed meanwhile; hands back its outcome and what was typed. */
-  const committing = async (commit: () => Promise<boolean>): Promise<{ ok: boolean; typed: DraftPatch | null }> => {
-    hold({})
+  /** Runs one commit while the keys typed meanwhile are held; `landed` hands them on with its outcome. */
+  const committing = async (commit: () => Promise<boolean>, landed: (ok: boolean) => DraftAction): Promise<void> => {
+    dispatch({ kind: 'hold' })
+    let ok = false
     try {
-      return { ok: await commit(), typed: typedRef.current }
+      ok = await commit()
     } finally {
-      hold(null)
+      dispatch(landed(ok))
     }
   }
 
   const place = async (position?: ScenePlaceRequest) => {
     if (mode !== 'add' || rowId === null || !canEdit()) return
-    const patch = { ...addPatch, ...(position ?? {}) }
-    setAddDraft({ rowId, container, patch })
-    const result = manual_add_unit(project, plan, rowId, container, patch)
+    const draft = { rowId, container, patch: { ...addPatch, ...(position ?? {}) } }
+    dispatch({ kind: 'add', draft })
+    const result = manual_add_unit(project, plan, rowId, container, draft.patch)
     if (!result.valid || !result.result || !result.placement) return
-    const held = await committing(() => onApply(result.result!, result.placement!.unitId, REASON_EDITOR_ADD))
-    if (held.ok) setAddDraft(is_empty(held.typed) ? null : { rowId, container, patch: held.typed })
-    else if (!is_empty(held.typed)) setAddDraft({ rowId, container, patch: { ...patch, ...held.typed } })
+    await committing(
+      () => onApply(result.result!, result.placement!.unitId, REASON_EDITOR_ADD),
+      (ok) => ({ kind: 'placed', ok, draft }),
+    )
   }
 
   const applyMove = async () => {
     if (mode !== 'move' || locked || !canEdit() || !preview?.valid || !preview.changed || !preview.result || !selectedUnit) return
     const moved = preview.result
     const unitId = selectedUnit.unitId
-    const held = await committing(() => onApply(moved, unitId, REASON_EDITOR_MOVE))
-    // The store keeps the committed plan itself, so a draft for it is one for the plan shown next.
-    if (held.ok) setMoveDraft(is_empty(held.typed) ? null : { plan: moved, unitId, patch: held.typed })
-    else if (!is_empty(held.typed)) setMoveDraft((d) => d && { ...d, patch: { ...d.patch, ...held.typed } })
+    await committing(
+      () => onApply(moved, unitId, REASON_EDITOR_MOVE),
+      (ok) => ({ kind: 'moved', ok, plan: moved, unitId }),
+    )
   }
 
   /** Enter's action: places the add draft or applies the move. */
