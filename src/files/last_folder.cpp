@@ -115,6 +115,28 @@ std::optional<std::filesystem::path> LastFolder::folder() const {
   return folder_;
 }
 
+void LastFolder::remember_export(const std::filesystem::path& file) {
+  std::filesystem::path folder = file.parent_path();
+  if (!folder.is_absolute()) return;
+  std::lock_guard guard(lock_);
+  export_folder_ = std::move(folder);
+}
+
+std::optional<std::filesystem::path> LastFolder::export_folder() const {
+  std::optional<std::filesystem::path> candidates[3];
+  {
+    std::lock_guard guard(lock_);
+    if (file_) candidates[0] = file_->parent_path();
+    candidates[1] = export_folder_;
+    candidates[2] = folder_;
+  }
+  for (auto& candidate : candidates) {
+    std::error_code error;
+    if (candidate && std::filesystem::is_directory(*candidate, error)) return std::move(candidate);
+  }
+  return std::nullopt;
+}
+
 std::optional<std::filesystem::path> LastFolder::file_of_earlier_run() const {
   std::optional<std::filesystem::path> file;
   std::optional<std::string> digest;

@@ -27,6 +27,12 @@ class LastFolder {
   // The remembered folder while it still is a folder; none otherwise, so the
   // dialog falls back to its usual start.
   std::optional<std::filesystem::path> folder() const;
+  // Remembers, for this run, the folder an exported file was written to.
+  void remember_export(const std::filesystem::path& file);
+  // Where an export's save dialog starts: the folder of the workspace file the
+  // page works on; else the folder of this run's last export; else the
+  // remembered workspace folder; none when none of them is still a folder.
+  std::optional<std::filesystem::path> export_folder() const;
   // The workspace file remembered from an earlier run while it still holds
   // exactly what was last read or written then: the page, started again, knows
   // its name but holds no handle of it. None once this run read or wrote a
@@ -40,6 +46,7 @@ class LastFolder {
   mutable std::mutex lock_;
   std::optional<std::filesystem::path> record_;
   std::optional<std::filesystem::path> folder_;
+  std::optional<std::filesystem::path> export_folder_;
   std::optional<std::filesystem::path> file_;
   std::optional<std::string> digest_;
   bool from_earlier_run_ = false;

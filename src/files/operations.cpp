@@ -107,9 +107,13 @@ Result<std::optional<DialogWrite>, CommandError> save_through_dialog(FileService
                                                                         std::string_view suggested_name,
                                                                         std::string_view bytes) {
   if (bytes.size() > kExportLimit) return fail(too_large_error(kExportLimit));
+  // An export goes beside the workspace it came from, not into the program's working folder.
   platform::SaveRequest request{{std::string(filter_label), {std::string(extension)}},
-                                sanitize_file_name(suggested_name, extension, "Stowra"), std::nullopt, std::nullopt};
-  return write_through_save_dialog(service, request, extension, bytes, 0, HandleClass::exported);
+                                sanitize_file_name(suggested_name, extension, "Stowra"),
+                                service.last_folder().export_folder(), std::nullopt};
+  auto written = write_through_save_dialog(service, request, extension, bytes, 0, HandleClass::exported);
+  if (written && *written) service.last_folder().remember_export((*written)->path);
+  return written;
 }
 
 }  // namespace stowra::files

@@ -23,7 +23,7 @@ struct OpenRequest {
 struct SaveRequest {
   FileFilter filter;
   std::string suggested_name;
-  // The folder the dialog starts in; none: the dialog's own default.
+  // The folder the dialog starts in; none: the user's home folder.
   std::optional<std::filesystem::path> folder;
   // A file that may be written over without the overwrite question: the
   // workspace's own file, unchanged since it was last read or written. Every

@@ -694,6 +694,44 @@ TEST_F(FileCommands, ExportChecksTheContentAndWritesAnUnreadableHandle) {
   EXPECT_EQ(read_file(dir / "table.csv"), csv);
 }
 
+// The folder an export's save dialog starts in; the dialog is dismissed.
+std::optional<std::filesystem::path> export_dialog_folder(CommandHarness& harness) {
+  harness.dialogs.answer_save(std::nullopt);
+  auto reply = harness.call_frame("file_export", export_head("plan", "bytes", "application/pdf"), "%PDF-1.7\n%%EOF\n");
+  EXPECT_EQ(reply.text, R"({"ok":false,"cancelled":true})");
+  auto asked = harness.dialogs.save_asked();
+  return asked.empty() ? std::nullopt : asked.back().folder;
+}
+
+TEST_F(FileCommands, AnExportStartsBesideTheWorkspaceFileElseWhereTheLastExportWentElseAtHome) {
+  const std::string pdf = "%PDF-1.7\n%%EOF\n";
+  const std::filesystem::path reports = dir / "reports";
+  const std::filesystem::path job = dir / "job 4711";
+  std::filesystem::create_directories(reports);
+  std::filesystem::create_directories(job);
+
+  // Nothing known yet: no folder, which the dialog takes as the home folder.
+  EXPECT_EQ(export_dialog_folder(harness), std::nullopt);
+
+  // Without a workspace file, the next export starts where the last one was written.
+  harness.dialogs.answer_save(reports / "first.pdf");
+  ASSERT_TRUE(harness.call_frame("file_export", export_head("first", "bytes", "application/pdf"), pdf).json["ok"].get<bool>());
+  EXPECT_EQ(export_dialog_folder(harness), reports);
+
+  // A workspace file the page opened puts the exports beside it, whatever was exported before.
+  write_file(job / "hamburg.stowra", kEnvelope);
+  harness.dialogs.answer_open(job / "hamburg.stowra");
+  std::string ref = harness.call_json("file_open", open_body("workspace", kWorkspaceAccept)).json["value"]["ref"];
+  ASSERT_TRUE(harness.call_json("file_read", read_body(ref)).frame_header.has_value());
+  harness.dialogs.answer_save(reports / "second.pdf");
+  ASSERT_TRUE(harness.call_frame("file_export", export_head("second", "bytes", "application/pdf"), pdf).json["ok"].get<bool>());
+  EXPECT_EQ(export_dialog_folder(harness), job);
+
+  // The workspace's folder gone: the last export's folder again.
+  std::filesystem::remove_all(job);
+  EXPECT_EQ(export_dialog_folder(harness), reports);
+}
+
 TEST_F(FileCommands, ExportRefusals) {
   const std::string unsupported =
       R"({"ok":false,"error":{"code":"invalid_request","message":"unsupported export media type"}})";

@@ -99,7 +99,8 @@ void show_dialog(const DialogSpec& spec, GtkWindow* parent, PendingAnswer* pendi
   gtk_file_chooser_set_filter(chooser, filter);
   if (spec.save) {
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-    if (spec.folder) gtk_file_chooser_set_current_folder(chooser, spec.folder->c_str());
+    // Without a folder of the user's work the chooser would start in the program's working folder.
+    gtk_file_chooser_set_current_folder(chooser, spec.folder ? spec.folder->c_str() : g_get_home_dir());
     gtk_file_chooser_set_current_name(chooser, spec.suggested_name.c_str());
     pending->replace_without_asking = spec.replace_without_asking;
     // The native chooser passes none of its chooser's signals on; where no portal runs it shows GTK's own

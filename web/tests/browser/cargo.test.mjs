@@ -45,6 +45,41 @@ describe('cargo tab', () => {
     await context.close()
   })
 
+  it('asks before a click beside the form or Escape throws typed fields away; Cancel and an untouched form close at once', async () => {
+    const { page, context } = await open('?rows=1')
+    const dialog = page.getByRole('dialog', { name: 'Add cargo' })
+    const beside = () => page.mouse.click(8, 8)
+    // Nothing typed: a click beside the form closes it.
+    await page.getByRole('button', { name: 'Add', exact: true }).click()
+    await dialog.waitFor()
+    await beside()
+    await dialog.waitFor({ state: 'detached' })
+
+    await page.getByRole('button', { name: 'Add', exact: true }).click()
+    const typed = { 'Cargo Name': 'Spare parts crate', 'Length, cm': '120', 'Width, cm': '80', 'Height, cm': '95', 'Quantity, places': '6' }
+    for (const [label, value] of Object.entries(typed)) await dialog.getByLabel(label).fill(value)
+    const question = dialog.getByRole('alert').filter({ hasText: 'Your changes are not saved. Close without saving?' })
+    for (const ask of [beside, () => page.keyboard.press('Escape'), () => dialog.getByRole('button', { name: 'Close', exact: true }).click()]) {
+      await ask()
+      await question.waitFor()
+      await page.screenshot({ path: join(shots, 'cargo-form-unsaved-question.png') })
+      await dialog.getByRole('button', { name: 'Keep editing' }).click()
+      await question.waitFor({ state: 'detached' })
+      for (const [label, value] of Object.entries(typed)) assert.equal(await dialog.getByLabel(label).inputValue(), value)
+    }
+    await beside()
+    await dialog.getByRole('button', { name: 'Close without saving' }).click()
+    await dialog.waitFor({ state: 'detached' })
+    assert.equal((await cargo(page)).length, 1)
+
+    // The form's own Cancel is the user's choice: it closes without the question.
+    await page.getByRole('button', { name: 'Add', exact: true }).click()
+    await dialog.getByLabel('Cargo Name').fill('Pallet cage')
+    await dialog.getByRole('button', { name: 'Cancel' }).click()
+    await dialog.waitFor({ state: 'detached' })
+    await context.close()
+  })
+
   it('refuses quantities of 2,501 and 0 with the check message', async () => {
     const { page, context } = await open('?rows=1')
     await page.getByRole('button', { name: 'Edit Row 1' }).click()

@@ -72,6 +72,32 @@ export default [
       assert.deepEqual((await cloudCalls(page)).slice(-2), ['POST /session', 'DELETE /session'])
     },
   },
+  {
+    name: 'Return in the second-factor code field sends the code, as "Verify code" does',
+    host: healthyHost({
+      cloud_request: {
+        byRoute: {
+          'GET /config': CONFIG,
+          'GET /session': answer({ user: USER, organizations: [], mfa: { currentLevel: 'aal1', required: true, factors: [{ id: 'totp-1', factorType: 'totp', status: 'verified', friendlyName: 'Phone' }] } }),
+          'POST /mfa/verify': answer({ ok: true }),
+          'GET /personal-space': SPACE,
+        },
+      },
+    }),
+    query: '?lang=en',
+    run: async ({ page }) => {
+      const panel = await openPanel(page)
+      const code = panel.getByLabel('Code from the authenticator app')
+      // Five digits are not a code yet: Return sends nothing.
+      await code.fill('12345')
+      await code.press('Enter')
+      await code.fill('123456')
+      await code.press('Enter')
+      await page.waitForFunction(() => window.__STOWRA_HOST__.calls.some((c) => c.command === 'cloud_request' && c.args.input.path === '/mfa/verify'))
+      const verify = (await page.evaluate(() => window.__STOWRA_HOST__.calls)).filter((c) => c.command === 'cloud_request' && c.args.input.path === '/mfa/verify')
+      assert.deepEqual(verify.map((c) => ({ factorId: c.args.input.body.factorId, code: c.args.input.body.code })), [{ factorId: 'totp-1', code: '123456' }])
+    },
+  },
   ...[
     ['available', false, "Off by default. The sign-in is kept in the system's secure storage"],
     ['locked', true, "Unavailable: the system's storage cannot take the sign-in right now."],

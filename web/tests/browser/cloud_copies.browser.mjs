@@ -165,6 +165,11 @@ export default [
         }
         await page.locator('.topbar').screenshot({ path: `/tmp/stowra-topbar-sync-${language}.png` })
       }
+      // The indicator is where the user goes when sync needs them: it opens the cloud panel.
+      await page.locator('.language__select').selectOption('en')
+      await page.waitForFunction(() => document.documentElement.lang === 'en')
+      await indicator.click()
+      await dialog.waitFor()
     },
   },
   {

@@ -62,6 +62,8 @@ describe('pallet planner in Chromium', () => {
     await dialog.getByRole('button', { name: 'Calculate pallets' }).click()
     await dialog.getByText('Not all cargo fits on the pallets.', { exact: false }).waitFor()
     assert.match(await dialog.innerText(), /unplaced: 1/)
+    // The refusal names the row that does not fit, so the planner knows what to change.
+    await dialog.getByText('Does not fit: Mast × 1').waitFor()
     assert.equal(await dialog.getByRole('button', { name: 'Apply pallets' }).isDisabled(), true)
     await context.close()
   })

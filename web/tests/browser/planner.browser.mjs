@@ -99,6 +99,11 @@ tests.push({
     await page.getByRole('button', { name: 'Load history · v2' }).click()
     const dialog = page.getByRole('dialog')
     await dialog.getByRole('img', { name: 'Cargo height in preview' }).waitFor()
+    // The support base button says what it does to the version it is offered for.
+    assert.equal(
+      await dialog.getByRole('button', { name: 'Make supporting' }).getAttribute('title'),
+      'Mark version 2 as the support base, to find it quickly in the history. The current plan does not change.',
+    )
     await dialog.getByRole('button', { name: /^Version 1 ·/ }).click()
     await dialog.getByText('This is the state of source data without a calculated plan.').waitFor()
     await dialog.getByRole('button', { name: 'Restore version' }).click()

@@ -391,6 +391,22 @@ describe('pallet labels in Chromium', { skip: process.argv.includes('--plan-only
     assert.ok(inkOfFirstPage(doc.file, 'pallets-labels') > 0.01)
   })
 
+  it('36 pallets of five cartons print on 36 pages, each pallet\'s label with its whole carton list', async () => {
+    const doc = await report('palletRun', 'palletLabels', { noPlan: true })
+    assert.equal(doc.error, undefined)
+    const pages = pdfText(doc.file)
+    assert.equal(pages.length, 36)
+    pages.forEach((text, i) => {
+      const pallet = i + 1
+      assert.ok(text.includes(`Pallet ${pallet}\n`), `page ${pallet} is not pallet ${pallet}'s label`)
+      const entries = [...text.matchAll(/Assembly step (\d+) · .* → pallet (\d+)/g)]
+      assert.deepEqual(new Set(entries.map((m) => Number(m[2]))), new Set([pallet]), `page ${pallet}`)
+      const cartons = Number(/Cartons: (\d+)/.exec(text)?.[1])
+      assert.deepEqual(entries.map((m) => Number(m[1])), Array.from({ length: cartons }, (_, k) => k + 1), `page ${pallet}`)
+    })
+    assertInsideGrid(doc)
+  })
+
   it('labels made before any plan say that no position is assigned, on every pallet', async () => {
     const doc = await report('pallets', 'palletLabels', { noPlan: true })
     assert.equal(doc.error, undefined)

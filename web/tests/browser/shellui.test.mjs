@@ -38,6 +38,26 @@ describe('application frame', () => {
   })
 })
 
+describe('save state', () => {
+  it('shows the encrypted copy\'s label whole at 1280 × 820, in English and German', async () => {
+    const { page: locked, context } = await fixture.open('?protected', { context: { viewport: { width: 1280, height: 820 } } })
+    await locked.getByLabel('Workspace password').fill('harbour-7')
+    await locked.getByRole('button', { name: 'Unlock' }).click()
+    const pill = locked.locator('.topbar').getByRole('status').filter({ hasText: 'Encrypted automatic copy' })
+    await pill.waitFor()
+    for (const [language, text] of [['en', 'Encrypted automatic copy'], ['de', 'Verschlüsselte automatische Kopie']]) {
+      if (language !== 'en') await locked.locator('.language__select').selectOption(language)
+      const label = locked.locator('.topbar .pill').filter({ hasText: text })
+      await label.waitFor()
+      const { cut, right } = await label.evaluate((node) => ({ cut: node.scrollWidth > node.clientWidth, right: node.getBoundingClientRect().right }))
+      assert.equal(cut, false, `the save state is cut in ${language}`)
+      assert.ok(right <= 1280, `the save state leaves the window in ${language}`)
+      await locked.locator('.topbar').screenshot({ path: join(SHOTS, `topbar-encrypted-${language}.png`) })
+    }
+    await context.close()
+  })
+})
+
 describe('dialog frame', () => {
   it('traps focus, closes on Escape and gives focus back to the opener', async () => {
     await page.getByRole('navigation', { name: 'Main navigation' }).getByRole('button', { name: /Planner/ }).click()

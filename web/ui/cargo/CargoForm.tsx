@@ -48,6 +48,7 @@ export function CargoForm({ initial, isNew, presentation, disabled = false, quan
     <Dialog
       title={creating ? t('Добавить груз') : t('Редактировать груз')}
       onClose={onClose}
+      unsaved={form.unsaved && !form.saving}
       className="cargo-dialog cargo-form-dialog"
       footer={
         <>

@@ -68,8 +68,13 @@ export function useCargoDraft(initial: CargoRow, disabled: boolean, onSave: Save
     field.reportValidity()
   }
 
+  // Typed changes a stray close would lose: the dialog asks before it lets them go.
+  const unsaved =
+    JSON.stringify(draft) !== JSON.stringify(initial) || quantityText !== String(initial.quantity) || unloadText !== String(initial.unloadOrder ?? 0)
+
   return {
     formRef,
+    unsaved,
     draft,
     setDraft,
     edit,

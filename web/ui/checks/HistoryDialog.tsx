@@ -53,7 +53,7 @@ export function HistoryDialog({ history, locked, onRestore, onAnchor, onClose, p
             {f.tr(HISTORY.close)}
           </Button>
           {selected?.plan && (
-            <Button disabled={locked} onClick={() => onAnchor(selected.id)}>
+            <Button disabled={locked} title={f.tr(HISTORY.makeAnchorHint, { p0: selected.number })} onClick={() => onAnchor(selected.id)}>
               {f.tr(HISTORY.makeAnchor)}
             </Button>
           )}

@@ -18,7 +18,7 @@ export function CloudSyncLine() {
   const userId = account.status === 'signedIn' && account.user ? account.user.id : ''
   const organization = userId === '' ? '' : service.context().organization || service.view().binding?.organization || service.startupOrganization() || ''
   const view = useCloudSync(service, { userId, organization, ready })
-  return <CloudSyncIndicator view={view} />
+  return <CloudSyncIndicator view={view} onOpen={() => store.open_dialog({ kind: 'cloud' })} />
 }
 
 export function SharePlanConnector() {

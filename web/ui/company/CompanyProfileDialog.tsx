@@ -40,7 +40,8 @@ function failureText(error: unknown): string {
 }
 
 export function CompanyProfileDialog({ branding, canEdit, onSave, onClose, onNotice }: CompanyProfileDialogProps) {
-  const [draft, setDraft] = useState<CompanyProfile>(() => initialDraft(branding))
+  const [initial] = useState<CompanyProfile>(() => initialDraft(branding))
+  const [draft, setDraft] = useState<CompanyProfile>(initial)
   const [error, setError] = useState('')
   const [saving, setSaving] = useState(false)
   const [processing, setProcessing] = useState(false)
@@ -129,7 +130,7 @@ export function CompanyProfileDialog({ branding, canEdit, onSave, onClose, onNot
     )
 
   return (
-    <Dialog title={t('Профиль компании')} onClose={() => !saving && onClose()} footer={footer}>
+    <Dialog title={t('Профиль компании')} onClose={() => !saving && onClose()} unsaved={!saving && JSON.stringify(draft) !== JSON.stringify(initial)} footer={footer}>
       <form
         id="company-profile"
         className="company"

@@ -2,8 +2,9 @@
 // with the title that labels it and a close button, Escape and backdrop clicks that ask the
 // dialog's own close action, focus kept inside while open and given back when it goes.
 import { X } from 'lucide-react'
-import { useEffect, useId, useRef, type ReactNode } from 'react'
+import { useEffect, useId, useRef, useState, type ReactNode } from 'react'
 import { t } from '../../engine/i18n'
+import { Button } from './Button'
 import { IconButton } from './IconButton'
 
 export interface DialogProps {
@@ -15,6 +16,12 @@ export interface DialogProps {
   alert?: boolean
   /** Marks the dialog busy while its action runs. */
   busy?: boolean
+  /**
+   * The dialog holds typed changes it has not saved: Escape, a backdrop click or the close button then
+   * ask before `onClose` throws them away (a stray click beside the dialog must not). The dialog's own
+   * Cancel calls `onClose` itself and closes at once.
+   */
+  unsaved?: boolean
   footer?: ReactNode
   /** A class of the feature's own, for rules scoped to its dialogs. */
   className?: string
@@ -26,11 +33,15 @@ const FIRST_FIELD = ['input:not([type="hidden"]):not([type="file"])', 'select', 
   .map((field) => `.dialog__body ${field}:not(:disabled):not([hidden])`)
   .join(', ')
 
-export function Dialog({ title, onClose, wide = false, alert = false, busy = false, footer, className, children }: DialogProps) {
+export function Dialog({ title, onClose, wide = false, alert = false, busy = false, unsaved = false, footer, className, children }: DialogProps) {
   const ref = useRef<HTMLDialogElement>(null)
   const titleId = useId()
+  const questionId = useId()
+  const [asking, setAsking] = useState(false)
   const closeRef = useRef(onClose)
-  closeRef.current = onClose
+  // Every way out but the dialog's own buttons comes here.
+  closeRef.current = unsaved ? () => setAsking(true) : onClose
+  const question = asking && unsaved
 
   useEffect(() => {
     const dialog = ref.current
@@ -87,7 +98,19 @@ export function Dialog({ title, onClose, wide = false, alert = false, busy = fal
           </IconButton>
         </header>
         <div className="dialog__body">{children}</div>
-        {footer ? <footer className="dialog__footer">{footer}</footer> : null}
+        {question ? (
+          <div className="dialog__question" role="alert" aria-labelledby={questionId}>
+            <p id={questionId}>{t('Введённые изменения не сохранены. Закрыть без сохранения?')}</p>
+            <Button autoFocus onClick={() => setAsking(false)}>
+              {t('Продолжить редактирование')}
+            </Button>
+            <Button variant="danger" onClick={onClose}>
+              {t('Закрыть без сохранения')}
+            </Button>
+          </div>
+        ) : footer ? (
+          <footer className="dialog__footer">{footer}</footer>
+        ) : null}
       </div>
     </dialog>
   )

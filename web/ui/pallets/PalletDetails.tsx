@@ -49,7 +49,7 @@ export function PalletDetails({ cargo, disabled, onSave, onClose }: PalletDetail
   )
 
   return (
-    <Dialog title={t('Содержимое паллеты')} onClose={onClose} wide footer={footer} className="pallet-dialog">
+    <Dialog title={t('Содержимое паллеты')} onClose={onClose} unsaved={!disabled && JSON.stringify(draft) !== JSON.stringify(details_draft(cargo))} wide footer={footer} className="pallet-dialog">
       <div className="pallet-dialog__columns">
         <div className="pallet-dialog__column">
           <PalletSummary row={cargo} />

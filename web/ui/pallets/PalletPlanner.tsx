@@ -226,7 +226,7 @@ function PalletPlannerContent({ project, disabled, onApply, onClose }: PalletPla
               {t(error)}
             </Notice>
           ) : null}
-          {result ? <PalletResult result={result} shown={shown} onShow={setShown} /> : null}
+          {result ? <PalletResult result={result} project={project} shown={shown} onShow={setShown} /> : null}
         </div>
       </div>
     </Dialog>

@@ -4,7 +4,7 @@ import { palletRow, project, row } from '../../tests/planner/fixtures'
 import type { PalletBuildResult } from '../../engine/solvers/palletBuild'
 import { PALLET_VALIDATION_FAILED } from '../../engine/solvers/palletTexts'
 import { can_save_details, details_draft, edited_pallet_row } from './palletDetailsModel'
-import { can_apply, choose_preset, edit_spec, offered_rows, preset_spec, still_offered, type ApplyState } from './palletPlannerModel'
+import { can_apply, choose_preset, edit_spec, offered_rows, preset_spec, rows_left_over, still_offered, type ApplyState } from './palletPlannerModel'
 import { pallet_drawing } from './palletPreview'
 import { SUPPORT_AREA_INVALID } from './palletTexts'
 
@@ -60,6 +60,13 @@ describe('the pallet planner', () => {
     { name: 'edits disabled', state: { ...base, disabled: true }, ok: false },
     { name: 'a project changed since', state: { ...base, projectText: '{}' }, ok: false },
   ])('applies with $name: $ok', ({ state, ok }) => expect(can_apply(state)).toBe(ok))
+
+  it('names the rows whose boxes no pallet took, in project order, with their counts', () => {
+    const tall = project([row('small', { name: 'Small box' }), row('tall', { name: 'Tall box', quantity: 3 }), row('wide', { name: 'Wide box', quantity: 2 })])
+    const left = result({ unplaced: [{ cargoId: 'wide', instance: 2, reason: 'x' }, { cargoId: 'tall', instance: 1, reason: 'x' }, { cargoId: 'tall', instance: 3, reason: 'x' }] })
+    expect(rows_left_over(left, tall)).toEqual([{ name: 'Tall box', count: 2 }, { name: 'Wide box', count: 1 }])
+    expect(rows_left_over(result(), tall)).toEqual([])
+  })
 })
 
 describe('the pallet details', () => {

@@ -49,6 +49,17 @@ export function can_apply(s: ApplyState): boolean {
   return r !== null && r.pallets.length > 0 && r.unplaced.length === 0 && !s.running && !s.applying && !s.disabled && s.projectText === r.sourceProject
 }
 
+/** The rows with boxes no pallet took, in project order, each with its name and how many of its boxes are left over. */
+export function rows_left_over(result: PalletBuildResult, project: Project): { name: string; count: number }[] {
+  const counts = new Map<string, number>()
+  for (const u of result.unplaced) counts.set(u.cargoId, (counts.get(u.cargoId) ?? 0) + 1)
+  const named = project.cargo.filter((r) => counts.has(r.id)).map((r) => ({ name: r.name, count: counts.get(r.id)! }))
+  // A box of a row the project no longer holds still counts, under its row id.
+  const known = new Set(project.cargo.map((r) => r.id))
+  for (const [id, count] of counts) if (!known.has(id)) named.push({ name: id, count })
+  return named
+}
+
 /** The gross mass when known, else the known part. */
 export function mass_line(record: PalletRecord): { text: string; value: number } {
   return record.weight === null ? { text: GROSS_MASS_UNKNOWN, value: record.knownWeight } : { text: GROSS_MASS, value: record.weight }

@@ -45,6 +45,35 @@ function circle(centre: [number, number, number], axis: 'x' | 'y' | 'z', radius:
 const PICTURE = { width: 1200, height: 370, printedMm: 178 } as const
 const PT_MM = 0.352778
 
+export interface StepLabel {
+  x: number
+  y: number
+  step: number
+}
+
+/**
+ * Where the step numbers go: each at its top face, or, where stacked or close units would put two numbers
+ * on top of each other, moved up or down by a line until it is clear; a number that finds no clear place
+ * near its unit is left out (the loading order lists every unit). Earlier steps keep their place first.
+ */
+export function place_step_labels(labels: readonly StepLabel[], size: number): StepLabel[] {
+  const boxOf = (l: StepLabel) => {
+    const half = (0.6 * size * String(l.step).length + 0.3 * size) / 2
+    return { left: l.x - half, right: l.x + half, top: l.y - 0.85 * size, bottom: l.y + 0.25 * size }
+  }
+  const placed: ReturnType<typeof boxOf>[] = []
+  const out: StepLabel[] = []
+  const clear = (b: ReturnType<typeof boxOf>) => placed.every((o) => b.right <= o.left || o.right <= b.left || b.bottom <= o.top || o.bottom <= b.top)
+  for (const label of [...labels].sort((a, b) => a.step - b.step)) {
+    const line = 1.1 * size
+    const moved = [0, -line, line, -2 * line, 2 * line].map((dy) => ({ ...label, y: label.y + dy })).find((l) => clear(boxOf(l)))
+    if (!moved) continue
+    placed.push(boxOf(moved))
+    out.push(moved)
+  }
+  return out
+}
+
 export function isometric_svg(body: Equipment, placements: readonly Placement[], rows: ReadonlyMap<string, CargoRow>, doorsLabel: string): string {
   const L = body.length / 100
   const W = body.width / 100
@@ -67,7 +96,7 @@ export function isometric_svg(body: Equipment, placements: readonly Placement[],
     polygon([project_point(0, 0, 0), project_point(L, 0, 0), project_point(L, W, 0), project_point(0, W, 0)], '#ddd2bb'),
   ]
   const ordered = [...placements].sort((a, b) => a.y - b.y || a.x - b.x || a.z - b.z)
-  const labels: string[] = []
+  const labels: StepLabel[] = []
   for (const p of ordered) {
     const row = rows.get(p.cargoId)
     const colour = safe_colour(row?.color, '#78a18a')
@@ -89,9 +118,11 @@ export function isometric_svg(body: Equipment, placements: readonly Placement[],
       )
     }
     const [cx, cy] = project_point((x0 + x1) / 2, (y0 + y1) / 2, z1)
-    labels.push(`<text x="${n(cx)}" y="${n(cy - 3)}" font-family="Liberation Sans, Arial, sans-serif" font-size="${n(stepSize)}" text-anchor="middle" fill="#20382b">${p.step}</text>`)
+    labels.push({ x: cx, y: cy - 3, step: p.step })
   }
-  parts.push(...labels)
+  for (const l of place_step_labels(labels, stepSize)) {
+    parts.push(`<text x="${n(l.x)}" y="${n(l.y)}" font-family="Liberation Sans, Arial, sans-serif" font-size="${n(stepSize)}" text-anchor="middle" fill="#20382b">${l.step}</text>`)
+  }
   parts.push(`<text x="${n(width - 100)}" y="220" font-family="Liberation Sans, Arial, sans-serif" font-size="${n(doorsSize)}" fill="#52695a">${escape_markup(doorsLabel)}</text>`)
   parts.push('</svg>')
   return parts.join('')

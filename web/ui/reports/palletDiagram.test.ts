@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import type { PalletRecord } from '../../engine/core/model'
 import { palletRow } from '../../tests/planner/fixtures'
-import { pallet_diagram_svg } from './palletDiagram'
+import { pallet_diagram_band, pallet_diagram_svg } from './palletDiagram'
 
 const record = (count: number): PalletRecord => structuredClone(palletRow('pal', count).pallet!)
 
@@ -22,6 +22,25 @@ describe('pallet_diagram_svg', () => {
       expect(y + h).toBeLessThanOrEqual(400)
     }
     expect([...svg.matchAll(/>(\d+)<\/text>/g)].map((m) => Number(m[1])).sort()).toEqual([1, 2, 3, 4, 5])
+  })
+
+  it.each(['top', 'side'] as const)('prints only the band that holds the pallet, seen from the %s, with every carton inside it', (view) => {
+    const pallet = record(5)
+    const band = pallet_diagram_band(pallet, view)
+    const svg = pallet_diagram_svg(pallet, view, 'band')
+    expect(svg).toContain(`viewBox="${band.x} 0 ${band.width} 400"`)
+    // From above a EUR deck fills less than half the drawing's width; a low load seen from the side may fill it.
+    if (view === 'top') expect(band.width).toBeLessThan(600)
+    for (const [x, , w] of rects(svg)) {
+      expect(x).toBeGreaterThanOrEqual(band.x)
+      expect(x + w).toBeLessThanOrEqual(band.x + band.width + 0.01)
+    }
+  })
+
+  it('keeps the whole width for a pallet as long as the drawing', () => {
+    const pallet = record(1)
+    pallet.spec.length = 400
+    expect(pallet_diagram_band(pallet, 'top')).toEqual({ x: 0, width: 1200 })
   })
 
   it('stands the cartons on the deck in the side view', () => {

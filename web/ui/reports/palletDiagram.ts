@@ -12,9 +12,7 @@ const ROOM = { width: 1160, height: 360 }
 
 const n = (v: number) => (Math.round(v * 100) / 100).toString()
 
-/** The drawing of a pallet; refuses a pallet whose composition does not pass the pallet check. */
-export function pallet_diagram_svg(record: PalletRecord, view: PalletView): string {
-  if (!pallet_record_valid(record)) throw new Error(PALLETS.failed)
+function layout(record: PalletRecord, view: PalletView) {
   const { spec, items } = record
   const top = items.reduce((h, item) => Math.max(h, item.placement.z + item.placement.height), 0)
   const total = spec.deckHeight + top
@@ -22,9 +20,28 @@ export function pallet_diagram_svg(record: PalletRecord, view: PalletView): stri
   const scale = Math.min(ROOM.width / spec.length, ROOM.height / cross)
   const left = (PALLET_DIAGRAM.width - spec.length * scale) / 2
   const upper = (PALLET_DIAGRAM.height - cross * scale) / 2
-  const bottom = upper + cross * scale
+  return { scale, left, upper, bottom: upper + cross * scale }
+}
+
+/**
+ * The band of the drawing's width that holds the pallet, with the drawing's own side margin: the rest is
+ * background, and a label that sets both views side by side prints only the bands.
+ */
+export function pallet_diagram_band(record: PalletRecord, view: PalletView): { x: number; width: number } {
+  const { scale, left } = layout(record, view)
+  const margin = (PALLET_DIAGRAM.width - ROOM.width) / 2
+  const x = Math.max(0, left - margin)
+  return { x, width: Math.min(PALLET_DIAGRAM.width - x, record.spec.length * scale + 2 * margin) }
+}
+
+/** The drawing of a pallet, whole or only its band; refuses a pallet whose composition does not pass the pallet check. */
+export function pallet_diagram_svg(record: PalletRecord, view: PalletView, part: 'whole' | 'band' = 'whole'): string {
+  if (!pallet_record_valid(record)) throw new Error(PALLETS.failed)
+  const { spec, items } = record
+  const { scale, left, upper, bottom } = layout(record, view)
+  const band = part === 'band' ? pallet_diagram_band(record, view) : { x: 0, width: PALLET_DIAGRAM.width }
   const parts: string[] = [
-    `<svg xmlns="http://www.w3.org/2000/svg" width="${PALLET_DIAGRAM.width}" height="${PALLET_DIAGRAM.height}" viewBox="0 0 ${PALLET_DIAGRAM.width} ${PALLET_DIAGRAM.height}">`,
+    `<svg xmlns="http://www.w3.org/2000/svg" width="${n(band.width)}" height="${PALLET_DIAGRAM.height}" viewBox="${n(band.x)} 0 ${n(band.width)} ${PALLET_DIAGRAM.height}">`,
     `<rect width="${PALLET_DIAGRAM.width}" height="${PALLET_DIAGRAM.height}" fill="#f5f8f0"/>`,
   ]
   const deckHeight = view === 'top' ? spec.width * scale : spec.deckHeight * scale

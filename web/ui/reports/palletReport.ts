@@ -8,7 +8,7 @@ import { validate_project } from '../../engine/core/validate'
 import { verify_plan } from '../../engine/core/verify'
 import type { LanguageCode } from '../../engine/i18n'
 import type { CompanyProfile } from '../../engine/workspace/companyProfile'
-import { PALLET_DIAGRAM, pallet_diagram_svg, type PalletView } from './palletDiagram'
+import { PALLET_DIAGRAM, pallet_diagram_band, pallet_diagram_svg, type PalletView } from './palletDiagram'
 import { render_report_diagram } from './reportDiagram'
 import { create_report_document, CREW_FOOTER, draw_company_header, draw_page_footers, GRID, report_flow, text_bottom, type Doc, type ReportFlow } from './reportDocument'
 import type { FontLoader } from './reportFonts'
@@ -55,14 +55,54 @@ function cartonNotes(u: ReportUnits, item: PalletItem): string[] {
   return notes
 }
 
+const DIAGRAM_TITLE = { size: 10, bold: true, gap: 0.5 } as const
+/** Space between the two views set side by side, in mm. */
+const VIEWS_GAP = 6
+/** The least share of their full height at which the two views still share a row. */
+const MIN_ROW_FIT = 0.85
+
+const viewTitle = (u: ReportUnits, view: PalletView) => `${u.text(view === 'top' ? FRAME.topView : FRAME.sideView)} · ${view === 'top' ? 'X/Y' : 'X/Z'}`
+
 async function diagram(flow: ReportFlow, u: ReportUnits, entry: PalletEntry, view: PalletView): Promise<void> {
-  const title = `${u.text(view === 'top' ? FRAME.topView : FRAME.sideView)} · ${view === 'top' ? 'X/Y' : 'X/Z'}`
+  const title = viewTitle(u, view)
   const picture = await render_report_diagram(pallet_diagram_svg(entry.row.pallet, view))
-  flow.ensure(flow.measure(title, { size: 10, bold: true, gap: 0.5 }) + DIAGRAM_HEIGHT + 2)
-  flow.paragraph(title, { size: 10, bold: true, gap: 0.5 })
+  flow.ensure(flow.measure(title, DIAGRAM_TITLE) + DIAGRAM_HEIGHT + 2)
+  flow.paragraph(title, DIAGRAM_TITLE)
   const y = flow.getY()
   flow.doc.addImage(picture, 'JPEG', GRID.left, y, GRID.width, DIAGRAM_HEIGHT)
   flow.setY(y + DIAGRAM_HEIGHT + 2)
+}
+
+/**
+ * Both views. Most of a view's width is empty background, so the two pallet bands share one row when they
+ * fit beside each other at the full height, or nearly (a low load seen from the side is wide): a pallet of
+ * a few cartons then keeps its label on one page. A long pallet's views stay one above the other.
+ */
+async function diagrams(flow: ReportFlow, u: ReportUnits, entry: PalletEntry): Promise<void> {
+  const record = entry.row.pallet
+  const views = ['top', 'side'] as const
+  const full = views.map((view) => (pallet_diagram_band(record, view).width / PALLET_DIAGRAM.height) * DIAGRAM_HEIGHT)
+  const fit = Math.min(1, (GRID.width - VIEWS_GAP) / (full[0]! + full[1]!))
+  if (fit < MIN_ROW_FIT) {
+    for (const view of views) await diagram(flow, u, entry, view)
+    return
+  }
+  const height = DIAGRAM_HEIGHT * fit
+  const pictures = await Promise.all(views.map((view) => render_report_diagram(pallet_diagram_svg(record, view, 'band'))))
+  const columns = views.map((view, i) => {
+    const width = full[i]! * fit
+    const indent = i === 0 ? 0 : full[0]! * fit + VIEWS_GAP
+    return { title: viewTitle(u, view), style: { ...DIAGRAM_TITLE, indent, rightRoom: GRID.width - indent - width }, width }
+  })
+  const titleHeight = Math.max(...columns.map((c) => flow.measure(c.title, c.style)))
+  flow.ensure(titleHeight + height + 2)
+  const y = flow.getY()
+  columns.forEach((c, i) => {
+    flow.setY(y)
+    flow.paragraph(c.title, c.style)
+    flow.doc.addImage(pictures[i]!, 'JPEG', GRID.left + c.style.indent, y + titleHeight, c.width, height)
+  })
+  flow.setY(y + titleHeight + height + 2)
 }
 
 async function palletPages(flow: ReportFlow, project: Project, u: ReportUnits, entry: PalletEntry): Promise<void> {
@@ -94,8 +134,7 @@ async function palletPages(flow: ReportFlow, project: Project, u: ReportUnits, e
   flow.paragraph(row.bearingArea !== undefined ? u.text(T.bearing, { p0: num(row.bearingArea, 'area') }) : u.text(T.bearingUnknown), small)
   flow.paragraph(u.text(T.upright), small)
   flow.paragraph(u.text(T.checkDeck), small)
-  await diagram(flow, u, entry, 'top')
-  await diagram(flow, u, entry, 'side')
+  await diagrams(flow, u, entry)
   flow.paragraph(u.text(T.diagramNote), { size: 8, gap: 0.8 })
   flow.paragraph(u.text(T.coordinates, { p0: num(spec.deckHeight) }), { size: 8 })
   const items = [...record.items].sort((a, b) => a.placement.step - b.placement.step)

@@ -114,6 +114,7 @@ export function SecuringCaseEditor(props: SecuringCaseEditorProps) {
       title={title}
       wide
       onClose={close}
+      unsaved={!stale && !saving && JSON.stringify(draft) !== JSON.stringify(props.initial)}
       busy={saving}
       footer={
         <>

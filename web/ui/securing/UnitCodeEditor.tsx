@@ -73,6 +73,7 @@ export function UnitCodeEditor(props: UnitCodeEditorProps) {
     <Dialog
       title={t('Назначить внешний код')}
       onClose={close}
+      unsaved={!stale && !saving && (value !== (existing?.value ?? '') || kind !== (existing?.kind ?? 'sscc') || unitId !== props.unitId)}
       busy={saving}
       footer={
         <>

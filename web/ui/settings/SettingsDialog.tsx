@@ -69,7 +69,7 @@ export function SettingsDialog({ project, canEdit, onSave, onClose, onNotice }: 
   )
 
   return (
-    <Dialog title={t('Данные проекта')} onClose={() => !saving && onClose()} wide footer={footer}>
+    <Dialog title={t('Данные проекта')} onClose={() => !saving && onClose()} unsaved={!saving && Object.keys(changed_settings(initial, draft)).length > 0} wide footer={footer}>
       <form
         id="project-settings"
         className="settings"

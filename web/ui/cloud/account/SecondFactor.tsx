@@ -23,12 +23,25 @@ export function SecondFactor({ session }: { session: CloudSessionValue }) {
   const { demanded, code, chosen, enrolment, removing, confirmLast, running, message, error } = usePlanner((s) => s.cloud.secondFactor)
   const [name, setName] = useState('')
 
-  const codeField = (
+  const codeReady = code.length === CODE_LENGTH
+  // Return in the code field does what the button beside it does, once that button is enabled.
+  const codeField = (submit: () => void, ready: boolean) => (
     <Field label={t(msg('Код из приложения-аутентификатора'))}>
-      <input className="input" inputMode="numeric" autoComplete="one-time-code" value={code} onChange={(e) => ops.setCode(e.target.value)} disabled={running} />
+      <input
+        className="input"
+        inputMode="numeric"
+        autoComplete="one-time-code"
+        value={code}
+        onChange={(e) => ops.setCode(e.target.value)}
+        onKeyDown={(e) => {
+          if (e.key !== 'Enter' || e.nativeEvent.isComposing) return
+          e.preventDefault()
+          if (ready && !running) submit()
+        }}
+        disabled={running}
+      />
     </Field>
   )
-  const codeReady = code.length === CODE_LENGTH
   // A call's demand for a fresh code asks for one even when the session requires none.
   const needsChallenge = (required || demanded) && verifiedTotp.length > 0
   const lastVerified = removing?.status === 'verified' && verified.length === 1
@@ -50,7 +63,7 @@ export function SecondFactor({ session }: { session: CloudSessionValue }) {
               </Select>
             </Field>
           ) : null}
-          {codeField}
+          {codeField(() => void ops.challenge(), codeReady)}
           <Button variant="primary" disabled={running || !codeReady} onClick={() => void ops.challenge()}>
             {t(msg('Проверить код'))}
           </Button>
@@ -60,7 +73,7 @@ export function SecondFactor({ session }: { session: CloudSessionValue }) {
           <p>{t(msg('Отсканируйте QR-код приложением-аутентификатором или введите секрет вручную. Затем проверьте код.'))}</p>
           {enrolment.qr ? <img src={enrolment.qr} width={240} height={240} alt={t(msg('QR-код для приложения-аутентификатора'))} /> : <Notice tone="warning">{t(msg('Не удалось создать QR-код. Используйте секрет для ручной настройки.'))}</Notice>}
           <code className="cloud-mfa__secret">{enrolment.secret}</code>
-          {codeField}
+          {codeField(() => void ops.finishEnrolment(), codeReady)}
           <div className="cloud-mfa__actions">
             <Button variant="primary" disabled={running || !codeReady} onClick={() => void ops.finishEnrolment()}>
               {t(msg('Проверить код'))}
@@ -90,7 +103,7 @@ export function SecondFactor({ session }: { session: CloudSessionValue }) {
           ) : null}
           {removing ? (
             <>
-              {codeField}
+              {codeField(() => void ops.remove(removing), codeReady && !(lastVerified && !confirmLast))}
               {lastVerified ? (
                 <Checkbox label={t(msg('Подтверждаю отключение двухфакторной защиты'))} checked={confirmLast} onChange={(e) => ops.setConfirmLast(e.target.checked)} />
               ) : null}

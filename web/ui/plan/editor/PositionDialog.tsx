@@ -64,6 +64,7 @@ export function PositionDialog({ project, placement, onCancel, onSave, unitSyste
     <Dialog
       title={t('Место груза')}
       onClose={onCancel}
+      unsaved={!busy && (!Object.is(x, placement.x) || !Object.is(y, placement.y) || !Object.is(z, placement.z) || orientation !== (row ? Math.max(0, orientation_index(row, placement)) : 0))}
       busy={busy}
       footer={
         <>
