@@ -23,6 +23,7 @@ export type Dictionary = ReadonlyMap<string, string>
 
 /** The script of the source texts, which no shown text of another language is left in. */
 const SOURCE_SCRIPT = /\p{Script=Cyrillic}/u
+
 /** Loads one language's dictionary module; its default export is the map. */
 export type DictionaryLoader = () => Promise<{ default: Dictionary }>
 

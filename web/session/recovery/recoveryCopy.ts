@@ -45,9 +45,9 @@ export function createRecoveryCopy(cell: ControllerCell, chain: RecoveryChain, d
     } catch (error) {
       if (error instanceof WorkspaceRecoveryUnreadable && error.original) memory.original = error.original
       const status = error instanceof WorkspaceRecoveryUnreadable ? error.status : memory.original ? 'corrupt' : 'unavailable'
-      // A store that cannot be written holds nothing this page could lose: the user starts or opens work
-      // as on a first run, told that no copy is kept. A store held by another process may hold work, so the
-      // choice stays the user's; either way the work goes on without the store.
+      // A store that cannot be opened gives the page nothing to restore: the user starts or opens work as on
+      // a first run, told that no copy is kept. A store held by another process may hold work, so the choice
+      // stays the user's until a file is opened; either way the work goes on without the store.
       memory.detached = status === 'unavailable' || status === 'held'
       if (status === 'unavailable') {
         set({ recoveryState: status, recoveryStatus: 'error', recoveryError: messageOf(error, RECOVERY_UNREADABLE), bootstrap: 'absent' })

@@ -140,7 +140,7 @@ export async function save_host_recovery(
   if (outcome && outcome.ok === true && Number.isSafeInteger(outcome.value?.revision)) return outcome.value.revision
   const code = outcome && outcome.ok === false && 'error' in outcome ? outcome.error.code : null
   if (code === 'recovery_conflict') throw new WorkspaceRecoveryConflict()
-  // A full disk is the one failure the user can mend, so it is named as the file commands name it.
+  // A full disk is for the user to mend, so it is named as the file commands name it.
   throw new Error(code === 'disk_full' ? errorMessage(code) : RECOVERY_SAVE_FAILED)
 }
 
