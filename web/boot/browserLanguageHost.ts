@@ -24,5 +24,7 @@ export function browserLanguageHost(): LanguageHost {
       }
       meta.content = description
     },
+    // Said on the console, where the page's test runs fail on it; the user still reads the source text.
+    missing_text: (text, language) => console.error(`No ${language} translation for the shown text: ${text}`),
   }
 }

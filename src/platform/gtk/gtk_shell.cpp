@@ -51,6 +51,12 @@ class GtkUrlOpener final : public UrlOpener {
   std::_Exit(101);
 }
 
+// Mesa keeps compiled shaders on disk through a memory-mapped index file; on a full disk a write into
+// that mapping ends the web view's process, and every reload of the page ends it again. The page's
+// shaders are few and compile quickly, so the web processes compile them anew instead. A value the user
+// set for Mesa is kept.
+void keep_shader_cache_off_disk() { g_setenv("MESA_SHADER_CACHE_DISABLE", "true", FALSE); }
+
 // The page's storage (local storage, IndexedDB, Web Locks, caches) lives in
 // the program's data directory, so it survives a restart and stays with the
 // rest of the program's data. Without a data directory it lives in memory.
@@ -97,6 +103,8 @@ class GtkShell final : public ShellBuilder, public Shell {
   int build_and_run(ShellConfig config, RunEventCallback on_run_event) override {
     config_ = std::move(config);
     on_run_event_ = std::move(on_run_event);
+    // Before any thread or web process starts, so every web process inherits it.
+    keep_shader_cache_off_disk();
     paths_ = std::make_unique<GtkPathService>(config_.application_id);
     transport_ = std::make_unique<BridgeTransport>(config_.granted_commands, config_.page_origin, listeners_, sink_);
     auto flags = static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_COMMAND_LINE | G_APPLICATION_HANDLES_OPEN |

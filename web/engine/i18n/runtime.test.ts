@@ -78,6 +78,18 @@ describe('translate', () => {
     expect(runtime.translate(language, text)).toBe(want)
   })
 
+  it.each([
+    { name: 'a source text no dictionary holds is reported', language: 'de', text: 'Файл сохранён. Нет такого ключа.', reported: ['de Файл сохранён. Нет такого ключа.'] },
+    { name: 'a source text that only English holds is not', language: 'fr', text: 'Не помещается: {p0} из {p1}', reported: [] },
+    { name: 'a name without the source script is not', language: 'de', text: 'Kein Schlüssel', reported: [] },
+    { name: 'nothing is reported in Russian', language: 'ru', text: 'Нет такого ключа', reported: [] },
+  ] as const)('$name', ({ language, text, reported }) => {
+    const missing: string[] = []
+    const runtime = runtimeWith({ missing_text: (key, in_language) => missing.push(`${in_language} ${key}`) })
+    runtime.translate(language, text)
+    expect(missing).toEqual(reported)
+  })
+
   it('fills parameters by name, null as empty, and leaves missing ones visible', () => {
     const runtime = runtimeWith()
     expect(runtime.translate('en', 'Не помещается: {p0} из {p1}', { p0: 3, p1: null })).toBe('Does not fit: 3 of ')

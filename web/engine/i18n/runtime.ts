@@ -20,6 +20,10 @@ export const DOCUMENT_DESCRIPTION = msg(
 )
 
 export type Dictionary = ReadonlyMap<string, string>
+
+/** The script of the source texts, which no shown text of another language is left in. */
+const SOURCE_SCRIPT = /\p{Script=Cyrillic}/u
+
 /** Loads one language's dictionary module; its default export is the map. */
 export type DictionaryLoader = () => Promise<{ default: Dictionary }>
 
@@ -34,6 +38,8 @@ export interface LanguageHost {
   /** Replaces the page address without adding a history entry. */
   replace_address?(url: string): void
   apply_document?(language: LanguageCode, title: string, description: string): void
+  /** Told of a source text shown in a language whose dictionaries lack it: the user would read Russian. */
+  missing_text?(text: string, language: LanguageCode): void
 }
 
 export interface TranslationRuntimeOptions {
@@ -163,7 +169,11 @@ export class TranslationRuntime {
 
   private template(language: LanguageCode, key: string): string {
     if (language === SOURCE_LANGUAGE) return key
-    return this.dictionaries.get(language)?.get(key) || this.english.get(key) || key
+    const found = this.dictionaries.get(language)?.get(key) || this.english.get(key)
+    if (found) return found
+    // Names, numbers and codes pass through untranslated; a text in the source script is a missing key.
+    if (SOURCE_SCRIPT.test(key)) this.host.missing_text?.(key, language)
+    return key
   }
 
   private address_language(): LanguageCode | undefined {

@@ -20,6 +20,7 @@ export function commandState(store: Pick<PlannerStore, 'getState' | 'controller'
     exporting: s.reportExporting,
     plannerBusy: s.runs.busy,
     recoveryBlocked: s.recovery.recoveryBlocked,
+    hasWork: s.recovery.hasWork,
     cloudEnabled: cloud.cloudEnabled,
     hasCloudSession: cloud.hasCloudSession,
   }

@@ -51,6 +51,7 @@ const idle: CommandState = {
   exporting: false,
   plannerBusy: false,
   recoveryBlocked: false,
+  hasWork: true,
   cloudEnabled: true,
   hasCloudSession: false,
 }
@@ -68,6 +69,7 @@ describe('when the commands are enabled', () => {
     { why: 'an export running', c: { exporting: true, canUndo: false, canRedo: false }, want: ['new', 'open', 'save', 'saveAs', 'settings', 'help', 'about', 'signIn'] },
     { why: 'a calculation running makes no report', c: { plannerBusy: true }, want: ['new', 'open', 'save', 'saveAs', 'undo', 'redo', 'settings', 'help', 'about', 'signIn'] },
     { why: 'no current plan', c: { hasPlan: false, cloudEnabled: false }, want: ['new', 'open', 'save', 'saveAs', 'undo', 'redo', 'settings', 'help', 'about'] },
+    { why: 'nothing loaded offers no save', c: { hasWork: false }, want: ['new', 'open', 'exportPdf', 'undo', 'redo', 'settings', 'help', 'about', 'signIn'] },
     { why: 'signed in offers sign-out only', c: { hasCloudSession: true }, want: ['new', 'open', 'save', 'saveAs', 'exportPdf', 'undo', 'redo', 'settings', 'help', 'about', 'signOut'] },
   ])('$why', ({ c, want }) => expect(enabled(c)).toEqual(want))
 

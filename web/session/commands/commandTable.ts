@@ -29,6 +29,8 @@ export interface CommandState {
   plannerBusy: boolean
   /** The recovery copy is blocked; a save by keyboard still gets the work out. */
   recoveryBlocked: boolean
+  /** The page holds work of the user's; with nothing loaded a save would write an empty workspace. */
+  hasWork: boolean
   cloudEnabled: boolean
   hasCloudSession: boolean
 }
@@ -67,7 +69,8 @@ export interface CommandRow {
 
 const editable = (c: CommandState) => c.ready && !c.busy && !c.locked
 // A save by keyboard goes ahead while the recovery copy is blocked: it is how the work gets out.
-const saveByKey = (c: CommandState) => (c.ready || c.recoveryBlocked) && !c.busy
+const saveByKey = (c: CommandState) => (c.ready || c.recoveryBlocked) && !c.busy && c.hasWork
+const saveable = (c: CommandState) => editable(c) && c.hasWork
 
 // A blocked recovery copy or an update under way is said by the page itself; a save, a read or a restore
 // under way gives the wait notice, as an edit refused meanwhile does.
@@ -81,8 +84,8 @@ type CommandBehaviour = Pick<CommandRow, 'keys' | 'enabled' | 'keyEnabled' | 'ru
 const BEHAVIOUR: Readonly<Record<MenuCommand, CommandBehaviour>> = {
   new: { keys: 'page', enabled: editable, run: (store) => void start_new_project(store), sayRefused: sayWaitForSaving },
   open: { keys: 'page', enabled: (c) => !c.busy, run: (store) => store.open_workspace() },
-  save: { keys: 'anywhere', enabled: editable, keyEnabled: saveByKey, run: (store) => store.controller.requestSave(false) },
-  saveAs: { keys: 'anywhere', enabled: editable, keyEnabled: saveByKey, run: (store) => store.controller.requestSave(true) },
+  save: { keys: 'anywhere', enabled: saveable, keyEnabled: saveByKey, run: (store) => store.controller.requestSave(false) },
+  saveAs: { keys: 'anywhere', enabled: saveable, keyEnabled: saveByKey, run: (store) => store.controller.requestSave(true) },
   exportPdf: {
     keys: 'page',
     // The document-language save is the export menu's own; its export refuses while one runs.

@@ -17,8 +17,10 @@ export const PASSWORDS_RULE = msg('Введите совпадающие пар�
 export const KEY_NEEDS_ENCRYPTION = msg('API-ключ можно сохранить только в зашифрованном файле.')
 export const WORKSPACE_OPENED = msg('Рабочее пространство открыто.')
 export const WORKSPACE_SAVED = msg('Рабочее пространство сохранено в ваш файл.')
-export const FILE_SAVED = msg('Файл сохранён.')
 export const RECOVERY_NOT_UPDATED = msg('Не удалось обновить копию восстановления.')
+// A toast is one text of the dictionaries, so the saved file and the copy's problem are said in one.
+export const FILE_SAVED_COPY_NOT_UPDATED = msg('Файл сохранён. Не удалось обновить копию восстановления.')
+const FILE_SAVED_COPY_UNCONFIRMED = msg('Файл сохранён. Соединение прервано. Результат запроса пока не подтверждён.')
 export const SAVE_WAIT = msg('Дождитесь окончания сохранения и повторите изменение.')
 // The recovery copy's own text for a commit whose reply was lost, said again where a save meets it.
 const RECOVERY_UNCONFIRMED = msg('Соединение прервано. Результат запроса пока не подтверждён.')
@@ -333,7 +335,7 @@ export function createFileFlows(core: FlowCore, port: () => WorkspaceFilePort | 
         putBackName()
         const problem = core.state().unconfirmed ? RECOVERY_UNCONFIRMED : RECOVERY_NOT_UPDATED
         core.set({ panel: 'manage', error: problem })
-        core.notice(`${FILE_SAVED} ${problem}`)
+        core.notice(core.state().unconfirmed ? FILE_SAVED_COPY_UNCONFIRMED : FILE_SAVED_COPY_NOT_UPDATED)
         return finish({ status: 'saved' })
       }
       let committed = true
@@ -344,7 +346,7 @@ export function createFileFlows(core: FlowCore, port: () => WorkspaceFilePort | 
       }
       core.adoptSaved({ ...saved, committed })
       core.set({ panel: null, saveAs: false })
-      core.notice(committed ? WORKSPACE_SAVED : `${FILE_SAVED} ${RECOVERY_NOT_UPDATED}`)
+      core.notice(committed ? WORKSPACE_SAVED : FILE_SAVED_COPY_NOT_UPDATED)
       return finish({ status: 'saved' })
     } finally {
       core.set({ busy: false, committing: false })

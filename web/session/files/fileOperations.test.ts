@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import type { FileDescriptor } from '../../host/contract/hostTypes'
+import { errorMessage } from '../../host/services/errorMessage'
 import {
   choose_save_target,
   DesktopFileError,
@@ -59,7 +60,8 @@ describe('workspace reads and saves', () => {
     { name: 'a dismissed dialog aborts', reply: cancelled, abort: true },
     { name: 'a changed file names the other program', reply: failed('file_changed'), code: 'file_changed', message: FILE_CHANGED },
     { name: 'a file too large names the limit', reply: failed('file_too_large'), code: 'file_too_large', message: WORKSPACE_TOO_LARGE },
-    { name: 'any other error keeps its code with the fallback text', reply: failed('disk_full'), code: 'disk_full', message: SAVE_FAILED },
+    { name: 'a full disk says so', reply: failed('disk_full'), code: 'disk_full', message: errorMessage('disk_full') },
+    { name: 'any other error keeps its code with the fallback text', reply: failed('write_failed'), code: 'write_failed', message: SAVE_FAILED },
   ])('save: $name', async ({ reply, abort, code, message }) => {
     const { bridge } = fakeBridge({ file_save: reply })
     const error = await write_workspace_file(bridge, { kind: 'desktop', ref: 'r1', name: 'a.stowra', contentDigest: 'x' }, '{}').catch((e: unknown) => e)

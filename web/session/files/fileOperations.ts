@@ -6,6 +6,7 @@ import { normaliseMediaType, workspaceOpenFilter, workspaceSaveFilter, type Expo
 import type { CommandError, CommandOutcome, ErrorCode, FileDescriptor } from '../../host/contract/hostTypes'
 import { SharedLimits } from '../../engine/limits/sharedLimits'
 import { msg } from '../../engine/i18n/messages'
+import { errorMessage } from '../../host/services/errorMessage'
 import { NAME_RULE, OPEN_FAILED, SAVE_FAILED, WORKSPACE_TOO_LARGE } from './fileFlows'
 
 export const WORKSPACE_EXTENSION = '.stowra'
@@ -56,7 +57,7 @@ function abortError(): DOMException {
 export function desktop_file_error(outcome: Exclude<CommandOutcome, { ok: true }>, fallback: string): Error {
   if ('cancelled' in outcome) return abortError()
   const { code } = outcome.error
-  const message = code === 'file_changed' ? FILE_CHANGED : code === 'file_too_large' ? WORKSPACE_TOO_LARGE : fallback
+  const message = code === 'file_changed' ? FILE_CHANGED : code === 'file_too_large' ? WORKSPACE_TOO_LARGE : code === 'disk_full' ? errorMessage(code) : fallback
   return new DesktopFileError(code, message)
 }
 

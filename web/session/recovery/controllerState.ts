@@ -58,6 +58,8 @@ export interface ControllerState {
   committedGeneration: number
   digestGeneration: number
   dirty: boolean
+  /** The page holds work of the user's (restored, opened or started here), so there is something to save. */
+  hasWork: boolean
 }
 
 export interface ControllerApp {
@@ -115,6 +117,11 @@ export interface ControllerMemory {
   fileBinding: FileBinding | null
   /** The page is reloading on purpose (after a lock): unloading needs no question. */
   leaving: boolean
+  /**
+   * The store could not be opened at start (it cannot be written, or another process holds it): the work
+   * goes on in memory and in the user's files, and nothing is sent to the store until the page reads it again.
+   */
+  detached: boolean
 }
 
 export function messageOf(error: unknown, fallback: string): string {
@@ -152,6 +159,7 @@ export function createControllerState(deps: ControllerDeps) {
     committedGeneration: 0,
     digestGeneration: -1,
     dirty: false,
+    hasWork: false,
   }
   const listeners = new Set<() => void>()
   const memory: ControllerMemory = {
@@ -164,10 +172,11 @@ export function createControllerState(deps: ControllerDeps) {
     original: null,
     fileBinding: null,
     leaving: false,
+    detached: false,
   }
 
   const ready = (s: ControllerState = state) => s.loaded && !s.recoveryBlocked && s.pending === null && !s.restoring
-  const autosaveOn = (s: ControllerState = state) => ready(s) && !s.busy && s.bootstrap !== 'absent'
+  const autosaveOn = (s: ControllerState = state) => ready(s) && !s.busy && s.bootstrap !== 'absent' && !memory.detached
   const digestCurrent = (s: ControllerState = state) => memory.currentDigest !== null && memory.currentDigest.generation === s.generation
   const commitCurrent = (s: ControllerState = state) => s.committedGeneration === s.generation
 
@@ -180,6 +189,7 @@ export function createControllerState(deps: ControllerDeps) {
   function set({ panel, ...patch }: ControllerPatch): void {
     const next = { ...state, ...patch }
     next.hasOriginal = memory.original !== null
+    next.hasWork = state.hasWork || next.bootstrap === 'existing'
     next.dirty = computeDirty(next)
     state = next
     for (const listener of [...listeners]) listener()
@@ -240,6 +250,8 @@ export function createLeaveGuards(cell: ControllerCell) {
   function blocksUnload(): boolean {
     const s = cell.state()
     if (memory.leaving || !ready(s) || s.bootstrap === 'absent') return false
+    // Without a recovery copy only the file holds the work: leaving asks exactly when the work differs from it.
+    if (memory.detached) return s.dirty
     if (memory.savedDigest !== null && (s.dirty || s.recoveryStatus === 'saving' || !digestCurrent(s))) return true
     return s.recoveryStatus !== 'saved' || !commitCurrent(s)
   }
@@ -247,6 +259,7 @@ export function createLeaveGuards(cell: ControllerCell) {
   function clean(): boolean {
     const s = cell.state()
     if (s.busy) return false
+    if (memory.detached && ready(s) && s.bootstrap !== 'absent') return !s.dirty
     return !ready(s) || s.recoveryBlocked || s.bootstrap === 'absent' || (!s.dirty && s.recoveryStatus === 'saved' && digestCurrent(s) && commitCurrent(s))
   }
 

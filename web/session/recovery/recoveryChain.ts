@@ -47,8 +47,16 @@ export function createRecoveryChain(cell: ControllerCell, deps: ControllerDeps) 
   let chain: Promise<unknown> = Promise.resolve()
   let autosaveTimer: unknown = null
 
-  function runCommit(target: CommitTarget, explicit = true): Promise<number> {
+  /**
+   * Commits one copy and gives its revision; null when the store is detached and nothing was sent: the
+   * change goes on in memory, and the status keeps saying that no copy is written.
+   */
+  function runCommit(target: CommitTarget, explicit = true): Promise<number | null> {
     if (state().unconfirmed) return Promise.reject(new WorkspaceRecoveryUnconfirmed())
+    if (memory.detached) {
+      set({ recoveryStatus: 'error', ...(state().bootstrap === 'absent' ? { bootstrap: 'existing' as const } : {}) })
+      return Promise.resolve(null)
+    }
     const noted = { epoch, generation: state().generation }
     inFlight += 1
     if (explicit) explicitInFlight += 1

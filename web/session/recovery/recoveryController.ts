@@ -58,7 +58,10 @@ export function createWorkspaceController(deps: ControllerDeps) {
     /** The file panel: the one asked for, else "unlock" with a pending file and "manage" otherwise. */
     show: (panel?: WorkspaceFilePanel) => (panel ? set({ panel }) : flows.show()),
     close: flows.close,
-    requestSave: flows.requestSave,
+    /** Asks to save; nothing while the page holds no work, which would only write an empty workspace over a file. */
+    requestSave: (saveAs: boolean) => {
+      if (cell.state().hasWork) flows.requestSave(saveAs)
+    },
     save: flows.save,
     saveForLeave: flows.saveForLeave,
     open: flows.open,

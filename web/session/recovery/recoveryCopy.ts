@@ -51,6 +51,14 @@ export function createRecoveryCopy(cell: ControllerCell, chain: RecoveryChain, d
     } catch (error) {
       if (error instanceof WorkspaceRecoveryUnreadable && error.original) memory.original = error.original
       const status = error instanceof WorkspaceRecoveryUnreadable ? error.status : memory.original ? 'corrupt' : 'unavailable'
+      // A store that cannot be opened gives the page nothing to restore: the user starts or opens work as on
+      // a first run, told that no copy is kept. A store held by another process may hold work, so the choice
+      // stays the user's until a file is opened; either way the work goes on without the store.
+      memory.detached = status === 'unavailable' || status === 'held'
+      if (status === 'unavailable') {
+        set({ recoveryState: status, recoveryStatus: 'error', recoveryError: messageOf(error, RECOVERY_UNREADABLE), bootstrap: 'absent' })
+        return
+      }
       set({ recoveryState: status, recoveryBlocked: true, panel: 'manage', recoveryStatus: 'error', recoveryError: messageOf(error, RECOVERY_UNREADABLE), bootstrap: 'error' })
     } finally {
       set({ loaded: true })
@@ -137,7 +145,7 @@ export function createRecoveryCopy(cell: ControllerCell, chain: RecoveryChain, d
       memory.savedDigest = null
       memory.currentDigest = null
       memory.original = null
-      set({ encrypted: false, fileName: DEFAULT_FILE_NAME, recoveryBlocked: false, pending: null, panel: null, recoveryStatus: 'saving', bootstrap: 'existing', setAside: false, recoveryError: null })
+      set({ encrypted: false, fileName: DEFAULT_FILE_NAME, recoveryBlocked: false, pending: null, panel: null, recoveryStatus: memory.detached ? 'error' : 'saving', bootstrap: 'existing', setAside: false, recoveryError: null })
       return true
     } catch (error) {
       set({ error: messageOf(error, RECOVERY_SAVE_FAILED) })
@@ -148,7 +156,8 @@ export function createRecoveryCopy(cell: ControllerCell, chain: RecoveryChain, d
   }
 
   async function lock(): Promise<void> {
-    if (!state().encrypted || chain.inFlight() > 0) return
+    // Without the store the page cannot find its work again after the reload.
+    if (!state().encrypted || chain.inFlight() > 0 || memory.detached) return
     const generation = state().generation
     await chain.runCommit(chain.currentTarget(cell.snapshotOf()))
     await chain.settled()

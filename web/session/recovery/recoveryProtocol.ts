@@ -3,6 +3,7 @@
 // page overwrite a copy another writer made.
 import type { RecoveryCommitRecord } from '../../host/contract/commandMap'
 import { msg } from '../../engine/i18n/messages'
+import { errorMessage } from '../../host/services/errorMessage'
 import type { Timers } from '../shared/timers'
 import type { RecoveryPort } from './recoveryPort'
 
@@ -137,8 +138,10 @@ export async function save_host_recovery(
     return reconcile(port, record, (expectedRevision ?? 0) + 1, timers)
   }
   if (outcome && outcome.ok === true && Number.isSafeInteger(outcome.value?.revision)) return outcome.value.revision
-  if (outcome && outcome.ok === false && 'error' in outcome && outcome.error.code === 'recovery_conflict') throw new WorkspaceRecoveryConflict()
-  throw new Error(RECOVERY_SAVE_FAILED)
+  const code = outcome && outcome.ok === false && 'error' in outcome ? outcome.error.code : null
+  if (code === 'recovery_conflict') throw new WorkspaceRecoveryConflict()
+  // A full disk is for the user to mend, so it is named as the file commands name it.
+  throw new Error(code === 'disk_full' ? errorMessage(code) : RECOVERY_SAVE_FAILED)
 }
 
 // The reply was lost: the commit landed only if the store now holds exactly the record sent, one revision on.

@@ -4,7 +4,7 @@ import { content_digest } from '../../engine/workspace/contentDigest'
 import type { WorkspaceSnapshot } from '../../engine/workspace/snapshot'
 import type { DecodedWorkspaceFile, KeySettlement, StagedKey } from '../../engine/workspace/codec'
 import { importedKeyNotice } from '../../host/services/keyNotices'
-import { createFileFlows, WORKSPACE_OPENED, type FileBinding, type FlowCore } from '../files/fileFlows'
+import { createFileFlows, RECOVERY_NOT_UPDATED, WORKSPACE_OPENED, type FileBinding, type FlowCore } from '../files/fileFlows'
 import type { ControllerCell, ControllerDeps, ControllerPatch } from './controllerState'
 import type { RecoveryChain } from './recoveryChain'
 
@@ -54,7 +54,8 @@ export function createWorkspaceFileFlows({ cell, chain, deps, unlockRecovery }: 
         panel: null,
         error: null,
         recoveryBlocked: false,
-        recoveryState: 'ready',
+        // A detached store stays so: the notice keeps saying that no copy is written.
+        ...(memory.detached ? {} : { recoveryState: 'ready' as const }),
         bootstrap: 'existing',
         setAside: false,
         committedGeneration: state().generation,
@@ -98,7 +99,7 @@ export function createWorkspaceFileFlows({ cell, chain, deps, unlockRecovery }: 
     openText,
     unlockRecovery,
     async commit(snapshot, given, fileName, digest) {
-      await chain.runCommit({ snapshot, password: given, fileName, savedDigest: digest })
+      if ((await chain.runCommit({ snapshot, password: given, fileName, savedDigest: digest })) === null) throw new Error(RECOVERY_NOT_UPDATED)
     },
     adoptSaved(saved) {
       memory.fileBinding = saved.binding

@@ -34,4 +34,48 @@ export default [
       assert.equal(await page.getByRole('heading', { name: 'The recovery copy could not be read' }).count(), 0)
     },
   },
+  {
+    name: 'over a damaged store the file panel offers no save, and Control+S writes nothing',
+    host: healthyHost({ recovery_read: recoveryRead({ status: 'corrupt' }) }),
+    run: async ({ page, host }) => {
+      await page.getByRole('heading', { name: 'The recovery copy could not be read' }).waitFor()
+      await page.locator('header.topbar').getByRole('button', { name: 'Workspace file' }).click()
+      const panel = page.getByRole('dialog', { name: 'Workspace file' })
+      await panel.waitFor()
+      const buttons = await panel.locator('.dialog__footer button, footer button').allTextContents()
+      assert.ok(!buttons.some((text) => text.startsWith('Save')), `the panel offers ${buttons.join(', ')}`)
+      await page.screenshot({ path: '/tmp/stowra-recovery-nothing-to-save.png' })
+      await page.keyboard.press('Control+S')
+      await page.keyboard.press('Control+Shift+S')
+      await panel.locator('footer').getByRole('button', { name: 'Close' }).click()
+      assert.equal(await page.getByLabel('File name').count(), 0, 'a save panel opened with nothing loaded')
+      assert.deepEqual(await host.calls('file_save'), [])
+    },
+  },
+  {
+    name: 'over a store that cannot be written the demo is saved to a file, told in English',
+    host: healthyHost({
+      recovery_read: recoveryRead({ status: 'unavailable', error: { code: 'recovery_unavailable' } }),
+      file_save: {
+        reply: {
+          ok: true,
+          value: { descriptor: { ref: 'f1', displayName: 'demo.stowra', size: 10, digest: 'a'.repeat(64), modifiedAt: null, kind: 'stowra' }, delivery: 'durable', replaced: false },
+        },
+      },
+    }),
+    run: async ({ page, host }) => {
+      await page.getByRole('heading', { name: 'The recovery copy is unavailable' }).waitFor()
+      await page.getByRole('button', { name: /^Load demo data/ }).click()
+      await page.getByTestId('planner-page').waitFor()
+      await page.keyboard.press('Control+Shift+S')
+      await page.getByLabel('File name').fill('demo')
+      await page.getByRole('dialog').getByRole('button', { name: 'Save', exact: true }).click()
+      await page.getByText('File saved. Could not update the recovery copy.').waitFor()
+      await page.screenshot({ path: '/tmp/stowra-recovery-saved-without-copy.png' })
+      const saved = (await host.calls('file_save'))[0]
+      // The demo's cargo, not the empty workspace a page without work would write.
+      assert.match(Buffer.from(saved.frame.payload).toString('utf8'), /"cargo":\[\{/, 'the saved workspace lacks the demo cargo')
+      assert.deepEqual(await host.calls('recovery_commit'), [])
+    },
+  },
 ]

@@ -26,6 +26,8 @@ export class FakeRecoveryStore implements RecoveryPort {
   readStatus: 'ready' | 'missing' | 'corrupt' | 'locked' | 'unavailable' | null = null
   original: { bytes: number } | null = null
   readError: unknown = undefined
+  /** Every commit fails with this code (a full disk, say) until it is set back to null. */
+  commitError: string | null = null
   exported: string[] = []
   /** What the save dialog of the next exports answers: a name the user typed, or a refusal; else the suggested name. */
   exportAnswers: ({ name: string } | { error: string } | 'cancelled')[] = []
@@ -59,6 +61,7 @@ export class FakeRecoveryStore implements RecoveryPort {
       this.loseReplyBeforeApply = false
       throw new Error('connection lost')
     }
+    if (this.commitError !== null) return { ok: false, error: { code: this.commitError } } as CommandOutcome<{ revision: number }>
     const current = this.copy?.revision ?? null
     if (expectedRevision !== current) return { ok: false, error: { code: 'recovery_conflict', detail: { currentRevision: current } } }
     this.copy = { ...record, revision: (current ?? 0) + 1 }

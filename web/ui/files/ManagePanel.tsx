@@ -1,7 +1,8 @@
 // The workspace file panel: the last file message (a refused open or save, the recovery copy's state)
 // with the ways on from there. Open, save and save as are the command table's, named and hinted as the
 // menu names them; they stay available whenever the controller is not at work, as this panel is where a
-// refused save or open leads.
+// refused save or open leads. Saving is offered only while the page holds work: with nothing loaded it
+// would write an empty workspace.
 import { Dialog } from '../kit/Dialog'
 import { displayFileName } from '../../host/services/displayFileName'
 import { t } from '../../engine/i18n'
@@ -13,27 +14,36 @@ export interface ManagePanelProps {
   fileName: string
   error: string | null
   busy: boolean
+  hasWork: boolean
   open: CommandView
   save: CommandView
   saveAs: CommandView
   onClose: () => void
 }
 
-export function ManagePanel({ fileName, error, busy, open, save, saveAs, onClose }: ManagePanelProps) {
+export function ManagePanel({ fileName, error, busy, hasWork, open, save, saveAs, onClose }: ManagePanelProps) {
   const footer = (
     <>
       <Button disabled={busy} onClick={onClose}>
         {t('Закрыть')}
       </Button>
-      <Button disabled={busy} title={open.hint} onClick={open.run}>
-        {open.label}
-      </Button>
-      <Button disabled={busy} title={saveAs.hint} onClick={saveAs.run}>
-        {saveAs.label}
-      </Button>
-      <Button variant="primary" disabled={busy} title={save.hint} onClick={save.run} data-autofocus>
-        {save.label}
-      </Button>
+      {hasWork ? (
+        <>
+          <Button disabled={busy} title={open.hint} onClick={open.run}>
+            {open.label}
+          </Button>
+          <Button disabled={busy} title={saveAs.hint} onClick={saveAs.run}>
+            {saveAs.label}
+          </Button>
+          <Button variant="primary" disabled={busy} title={save.hint} onClick={save.run} data-autofocus>
+            {save.label}
+          </Button>
+        </>
+      ) : (
+        <Button variant="primary" disabled={busy} title={open.hint} onClick={open.run} data-autofocus>
+          {open.label}
+        </Button>
+      )}
     </>
   )
   return (

@@ -48,6 +48,7 @@ export function WorkspaceFilePanels() {
         fileName={recovery.fileName}
         error={recovery.error ?? recovery.recoveryError}
         busy={recovery.busy}
+        hasWork={recovery.hasWork}
         open={open}
         save={save}
         saveAs={saveAs}

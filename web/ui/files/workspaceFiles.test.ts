@@ -9,10 +9,12 @@ import { sampleSnapshot } from '../../tests/workspace/fixtures'
 import { pageWorkspaceCodec } from '../../engine/workspace/codec'
 import { encode_workspace_file } from '../../engine/workspace/envelope'
 import { content_digest } from '../../engine/workspace/contentDigest'
-import { FILE_SAVED, PASSWORDS_RULE, RECOVERY_NOT_UPDATED, WORKSPACE_SAVED } from '../../session/files/fileFlows'
+import { FILE_SAVED_COPY_NOT_UPDATED, PASSWORDS_RULE, WORKSPACE_SAVED } from '../../session/files/fileFlows'
 import { FILE_CHANGED, type FileBridge } from '../../session/files/fileOperations'
 import { workspaceFilePortOf } from '../../session/files/filePort'
 import { idle, settle } from '../../tests/support/settle'
+import { errorMessage } from '../../host/services/errorMessage'
+import { HISTORY_NOT_SAVED } from '../../session/store/pipeline'
 
 const sha = (text: string) => createHash('sha256').update(text).digest('hex')
 
@@ -137,7 +139,7 @@ describe('workspace open and save flows', () => {
     recovery.copy = { ...recovery.copy!, revision: recovery.copy!.revision + 5 }
     const first = await store.controller.save({ encrypt: false, includeKey: false, password: null, confirmation: null })
     expect(first).toEqual({ status: 'saved' })
-    expect(store.getState().notice?.text).toBe(`${FILE_SAVED} ${RECOVERY_NOT_UPDATED}`)
+    expect(store.getState().notice?.text).toBe(FILE_SAVED_COPY_NOT_UPDATED)
     expect(store.controller.fileBinding()?.contentDigest).toBe(sha(disk.files.get(ref)!.text))
     expect(store.getState().recovery.recoveryState).toBe('conflict')
 
@@ -229,6 +231,79 @@ describe('workspace open and save flows', () => {
     expect(filePanel(again)).toBeNull()
     await vi.waitFor(() => expect(again.getState().recovery).toMatchObject({ dirty: false, busy: false }))
     expect(disk.suggested).toEqual(['hamburg-4711.stowra'])
+  })
+})
+
+describe('a recovery store the page cannot use', () => {
+  it.each([
+    { why: 'it cannot be written', readStatus: 'unavailable', blockedAtStart: false, state: 'unavailable' },
+    { why: 'another process holds it', readStatus: 'locked', blockedAtStart: true, state: 'held' },
+  ] as const)('when $why, an opened file is worked on and saved without a copy', async ({ readStatus, blockedAtStart, state }) => {
+    const recovery = new FakeRecoveryStore()
+    recovery.readStatus = readStatus
+    const disk = new FakeDisk()
+    const ref = disk.put('job.stowra', await encode_workspace_file(sampleSnapshot()))
+    const store = makeStore(recovery, disk)
+    await store.start()
+    expect(store.getState().recovery).toMatchObject({ recoveryBlocked: blockedAtStart, recoveryState: state, hasWork: false })
+    // Nothing is loaded yet, so there is nothing to save: a save would write an empty workspace.
+    store.controller.requestSave(false)
+    expect(filePanel(store)).not.toBe('save')
+
+    disk.picks.push(ref)
+    expect(await store.controller.open()).toEqual({ status: 'opened' })
+    expect(store.getState().recovery).toMatchObject({ recoveryBlocked: false, recoveryState: state, hasWork: true })
+    await rename(store, 'Edited beside the store')
+    expect(store.getActiveProject().name).toBe('Edited beside the store')
+    expect(store.controller.blocksUnload()).toBe(true)
+
+    store.controller.requestSave(false)
+    await idle(store)
+    expect(disk.files.get(ref)!.text).toContain('Edited beside the store')
+    expect(store.getState().notice?.text).toBe(FILE_SAVED_COPY_NOT_UPDATED)
+    expect(store.controller.shownStatus()).toBe('error')
+    expect(store.controller.blocksUnload()).toBe(false)
+    expect(store.controller.clean()).toBe(true)
+    expect(recovery.commits).toEqual([])
+  })
+
+  it('when it cannot be written, a first project is started as on a first run', async () => {
+    const recovery = new FakeRecoveryStore()
+    recovery.readStatus = 'unavailable'
+    const store = makeStore(recovery, new FakeDisk())
+    await store.start()
+    expect(store.getState().experience).toMatchObject({ firstRun: true, settled: true })
+    expect(await store.start_first_project({ ...sampleSnapshot().workspace.projects[0]!, name: 'Started anyway' })).toBe(true)
+    expect(store.getState().recovery).toMatchObject({ bootstrap: 'existing', hasWork: true, recoveryState: 'unavailable' })
+    await rename(store, 'Edited anyway')
+    expect(store.getState().storageError).toBeNull()
+    expect(recovery.commits).toEqual([])
+  })
+
+  it('when it is damaged, nothing is loaded and no save is asked for', async () => {
+    const recovery = new FakeRecoveryStore()
+    recovery.readStatus = 'corrupt'
+    const disk = new FakeDisk()
+    const store = makeStore(recovery, disk)
+    await store.start()
+    expect(store.getState().recovery).toMatchObject({ recoveryBlocked: true, hasWork: false })
+    store.controller.requestSave(false)
+    store.controller.requestSave(true)
+    await idle(store)
+    expect(disk.files.size).toBe(0)
+    expect(filePanel(store)).toBe('manage')
+  })
+})
+
+describe('a full disk', () => {
+  it('refuses the edit with the disk-full text and keeps saying so until a commit succeeds', async () => {
+    const { store, recovery } = await openedStore()
+    recovery.commitError = 'disk_full'
+    expect(await store.edit_project({ name: 'Does not fit' })).toBe(false)
+    expect(store.getState().storageError).toEqual({ text: HISTORY_NOT_SAVED, detail: errorMessage('disk_full') })
+    recovery.commitError = null
+    await rename(store, 'Fits again')
+    expect(store.getState().storageError).toBeNull()
   })
 })
 

@@ -20,10 +20,11 @@ export function RecoveryArea({ reload, onDownloadCopy }: { reload: () => void; o
   const hasOriginal = usePlanner((s) => s.recovery.hasOriginal)
   const setAside = usePlanner((s) => s.recovery.setAside)
   const recoveryError = usePlanner((s) => s.recovery.recoveryError)
+  const hasWork = usePlanner((s) => s.recovery.hasWork)
   const storageError = usePlanner((s) => s.storageError)
   const placement = useMemo(
-    () => place_recovery_notice({ recoveryState, recoveryBlocked, pending, hasOriginal, setAside, recoveryError }),
-    [recoveryState, recoveryBlocked, pending, hasOriginal, setAside, recoveryError],
+    () => place_recovery_notice({ recoveryState, recoveryBlocked, pending, hasOriginal, setAside, recoveryError, hasWork }),
+    [recoveryState, recoveryBlocked, pending, hasOriginal, setAside, recoveryError, hasWork],
   )
   return (
     <>

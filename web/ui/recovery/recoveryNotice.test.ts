@@ -6,6 +6,7 @@ describe('recovery_notice', () => {
     { state: 'corrupt', original: true, actions: ['exportOriginal', 'openOther', 'retry', 'startNew'], blocks: true, alert: true },
     { state: 'corrupt', original: false, actions: ['openOther', 'retry', 'startNew'], blocks: true, alert: true },
     { state: 'held', original: false, actions: ['retry', 'openOther'], blocks: true, alert: true },
+    { state: 'heldWorking', original: false, actions: ['saveAs'], blocks: false, alert: true },
     { state: 'locked', original: false, actions: ['unlock', 'openOther'], blocks: true, alert: false },
     { state: 'unavailable', original: false, actions: ['saveAs', 'retry'], blocks: false, alert: true },
     { state: 'conflict', original: false, actions: ['saveAs', 'reload'], blocks: false, alert: true },
@@ -25,9 +26,19 @@ describe('recovery_notice', () => {
   })
 
   it('shows the error as a banner only while no notice is shown', () => {
-    const base = { recoveryState: 'ready', recoveryBlocked: false, pending: null, hasOriginal: false, setAside: false, recoveryError: 'x' } as const
+    const base = { recoveryState: 'ready', recoveryBlocked: false, pending: null, hasOriginal: false, setAside: false, recoveryError: 'x', hasWork: true } as const
     expect(place_recovery_notice(base)).toEqual({ notice: null, banner: 'x' })
     expect(place_recovery_notice({ ...base, recoveryState: 'conflict' }).notice?.state).toBe('conflict')
     expect(place_recovery_notice({ ...base, recoveryState: 'held', recoveryBlocked: true }).banner).toBeNull()
+  })
+
+  it.each([
+    { why: 'a held store blocks until a file is opened', recoveryState: 'held', recoveryBlocked: true, hasWork: false, state: 'held', actions: ['retry', 'openOther'] },
+    { why: 'a file opened beside a held store is worked on', recoveryState: 'held', recoveryBlocked: false, hasWork: true, state: 'heldWorking', actions: ['saveAs'] },
+    { why: 'an unwritable store with work offers its save', recoveryState: 'unavailable', recoveryBlocked: false, hasWork: true, state: 'unavailable', actions: ['saveAs', 'retry'] },
+    { why: 'an unwritable store with nothing loaded offers no save', recoveryState: 'unavailable', recoveryBlocked: false, hasWork: false, state: 'unavailable', actions: ['retry'] },
+  ] as const)('$why', ({ recoveryState, recoveryBlocked, hasWork, state, actions }) => {
+    const placed = place_recovery_notice({ recoveryState, recoveryBlocked, hasWork, pending: null, hasOriginal: false, setAside: false, recoveryError: null })
+    expect(placed.notice).toMatchObject({ state, actions })
   })
 })

@@ -4,8 +4,11 @@ import type { RecoveryState } from '../../session/recovery/recoveryController'
 
 export type NoticeTone = 'success' | 'info' | 'warning' | 'danger'
 export type NoticeAction = 'unlock' | 'openOther' | 'exportOriginal' | 'retry' | 'reload' | 'saveAs' | 'startNew' | 'dismiss'
-/** "setAside": the copy read at start was an older valid one because a damaged newer one was set aside. */
-export type NoticeState = RecoveryState | 'setAside'
+/**
+ * "setAside": the copy read at start was an older valid one because a damaged newer one was set aside;
+ * "heldWorking": another process holds the store, and the user works on a file opened meanwhile.
+ */
+export type NoticeState = RecoveryState | 'setAside' | 'heldWorking'
 
 export interface RecoveryNotice {
   state: NoticeState
@@ -48,6 +51,13 @@ const ROWS: Record<NoticeState, Row> = {
     actions: () => ['retry', 'openOther'],
     blocksEditing: true,
   },
+  heldWorking: {
+    tone: 'warning',
+    title: msg('Копией восстановления пользуется другой процесс Stowra'),
+    detail: msg('Работа продолжается, но автоматическая копия не записывается, пока хранилище занято другим процессом Stowra. Сохраните файл самостоятельно.'),
+    actions: () => ['saveAs'],
+    blocksEditing: false,
+  },
   corrupt: {
     tone: 'danger',
     title: msg('Не удалось прочитать копию восстановления'),
@@ -89,7 +99,7 @@ export const ACTION_LABELS: Record<NoticeAction, string> = {
   dismiss: msg('Скрыть'),
 }
 
-const ALERT_STATES = new Set<NoticeState>(['corrupt', 'unavailable', 'conflict', 'held'])
+const ALERT_STATES = new Set<NoticeState>(['corrupt', 'unavailable', 'conflict', 'held', 'heldWorking'])
 
 export function recovery_notice(state: NoticeState, hasOriginal: boolean): RecoveryNotice {
   const row = ROWS[state]
@@ -117,11 +127,16 @@ export function place_recovery_notice(s: {
   hasOriginal: boolean
   setAside: boolean
   recoveryError: string | null
+  /** The page holds work: without it there is nothing to save, and "Save as…" is not offered. */
+  hasWork: boolean
 }): NoticePlacement {
   if (s.pending !== null) return { notice: unlock_notice(s.hasOriginal), banner: null }
-  if (s.recoveryBlocked || s.recoveryState === 'unavailable' || s.recoveryState === 'conflict') {
-    return { notice: recovery_notice(s.recoveryState, s.hasOriginal), banner: null }
-  }
+  const shown = (notice: RecoveryNotice): NoticePlacement => ({
+    notice: s.hasWork ? notice : { ...notice, actions: notice.actions.filter((action) => action !== 'saveAs') },
+    banner: null,
+  })
+  if (s.recoveryState === 'held' && !s.recoveryBlocked) return shown(recovery_notice('heldWorking', s.hasOriginal))
+  if (s.recoveryBlocked || s.recoveryState === 'unavailable' || s.recoveryState === 'conflict') return shown(recovery_notice(s.recoveryState, s.hasOriginal))
   if (s.setAside) return { notice: recovery_notice('setAside', s.hasOriginal), banner: null }
   return { notice: null, banner: s.recoveryError }
 }

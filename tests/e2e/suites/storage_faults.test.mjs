@@ -1,0 +1,196 @@
+// The program over storage that fails it: a full disk, a recovery folder that cannot be written, and a
+// recovery store another process holds. The user keeps working and keeps getting the work out to a file.
+import { execFileSync, spawn } from 'node:child_process'
+import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
+import { join } from 'node:path'
+import { answerChooser } from '../chooser.mjs'
+import { READ_RECOVERY_COPY } from '../frames.mjs'
+import { check, makeHome, sleep, startProgram, withProgram } from '../harness.mjs'
+import { click, fill, pageShows, PROJECT_HEADING } from '../page.mjs'
+
+const SHORTCUT = `
+  window.dispatchEvent(new KeyboardEvent('keydown', { key: arguments[0], ctrlKey: true, shiftKey: arguments[1], bubbles: true }))
+  return true`
+
+const DISK_FULL = 'Not enough disk space. The file was not changed.'
+const SAVE_STATE = `return document.querySelector('.topbar')?.innerText ?? ''`
+const NOTICE = `return document.querySelector('.recovery-notice')?.textContent ?? null`
+
+const dataDirOf = (home) => join(home, '.local', 'share', 'com.stowra.cargo.desktop')
+
+async function loadDemo(p) {
+  await click(p, 'Load demo data', { prefix: true, within: 'body' })
+  await p.waitFor(() => p.execute(PROJECT_HEADING), (name) => typeof name === 'string' && name.length > 0, 20_000, 'no planner heading')
+}
+
+// Types a project name into its settings and saves; the caller waits for what the page makes of it.
+async function typeProjectName(p, name) {
+  await click(p, 'Project Settings', { prefix: true, within: 'body' })
+  await fill(p, 'Project name', name)
+  await click(p, 'Save')
+}
+
+// Closes the dialog a refused change or save left open, as a user does with its Cancel.
+const CLOSE_DIALOG = `
+  const dialog = [...document.querySelectorAll('dialog[open]')].pop()
+  const button = dialog && [...dialog.querySelectorAll('button')].find((b) => ['Cancel', 'Close'].includes(b.textContent.trim()))
+  button?.click()
+  return true`
+
+async function saveAsThroughPanel(p, path) {
+  await p.execute(SHORTCUT, ['s', true])
+  await fill(p, 'File name', path.split('/').pop())
+  await click(p, 'Save')
+  await answerChooser('Save', path)
+}
+
+// Fills the filesystem under `folder` to the last block.
+function fillUp(folder) {
+  for (let i = 0; ; i++) {
+    try {
+      writeFileSync(join(folder, `filler-${i}`), Buffer.alloc(1 << 20))
+    } catch {
+      break
+    }
+  }
+  for (let i = 0; ; i++) {
+    try {
+      writeFileSync(join(folder, `filler-small-${i}`), Buffer.alloc(4096))
+    } catch {
+      break
+    }
+  }
+}
+
+async function waitForFile(path) {
+  for (let waited = 0; !existsSync(path); waited += 100) {
+    if (waited > 30_000) throw new Error(`${path} never appeared`)
+    await sleep(100)
+  }
+}
+
+export const tests = [
+  {
+    name: 'on a full disk the refused change, a save and a page switch say the disk is full, the view keeps running, and a change lands once there is room',
+    timeoutMs: 240_000,
+    run: async (binary) => {
+      const home = makeHome()
+      // A small filesystem of its own for HOME: the program's data, its caches and the saved file.
+      execFileSync('mount', ['-t', 'tmpfs', '-o', 'size=40m,mode=0700', 'tmpfs', home])
+      try {
+        const p = await startProgram(binary, { home, keepHome: true })
+        try {
+          await loadDemo(p)
+          await p.waitFor(() => p.executeAsync(READ_RECOVERY_COPY), (c) => c.status === 'ready' && c.envelope.includes('"placements"'), 20_000, 'the demo plan was never stored')
+          const view = p.webProcess()
+          const filler = join(home, 'filler')
+          mkdirSync(filler)
+          fillUp(filler)
+
+          await typeProjectName(p, 'Does not fit')
+          await pageShows(p, 'Change not applied')
+          await pageShows(p, DISK_FULL)
+          await p.execute(CLOSE_DIALOG)
+
+          await saveAsThroughPanel(p, join(home, 'Full.stowra'))
+          await p.waitFor(() => p.execute(`return document.querySelector('dialog[open] [role=alert]')?.textContent ?? ''`), (text) => text.includes(DISK_FULL), 20_000, 'the save did not say the disk is full')
+          await p.execute(CLOSE_DIALOG)
+
+          await click(p, 'My Projects', { prefix: true, within: 'body' })
+          await pageShows(p, DISK_FULL)
+          // Time for the view to meet the full disk as it did when it crashed; the page must still answer.
+          await sleep(10_000)
+          check((await p.execute('return document.body.innerText')).includes(DISK_FULL), 'the disk-full warning went away')
+          check((await p.execute(SAVE_STATE)).includes('Not saved'), `the top bar reads ${await p.execute(SAVE_STATE)}`)
+          check(p.webProcess() === view, 'the web view was restarted')
+          check(!p.log().includes("the web view's process ended"), 'the web view crashed')
+
+          rmSync(filler, { recursive: true, force: true })
+          await click(p, 'Planner', { within: 'body' })
+          await typeProjectName(p, 'Fits again')
+          await p.waitFor(() => p.execute(PROJECT_HEADING), (name) => name === 'Fits again', 20_000, 'the change was not taken once there was room')
+          await p.waitFor(() => p.execute('return document.body.innerText'), (text) => !text.includes(DISK_FULL), 10_000, 'the disk-full warning stayed after a change landed')
+        } finally {
+          await p.stop()
+        }
+      } finally {
+        execFileSync('umount', ['--lazy', home])
+        rmSync(home, { recursive: true, force: true })
+      }
+    },
+  },
+  {
+    name: 'with a recovery folder that cannot be written the user starts the demo and saves it to a file',
+    timeoutMs: 180_000,
+    run: async (binary) => {
+      const home = makeHome()
+      // A regular file where the recovery folder belongs: the store cannot make its folder.
+      mkdirSync(dataDirOf(home), { recursive: true })
+      writeFileSync(join(dataDirOf(home), 'recovery'), 'not a folder')
+      try {
+        await withProgram(
+          binary,
+          async (p) => {
+            await p.waitFor(() => p.execute(NOTICE), (text) => typeof text === 'string', 20_000, 'no recovery notice')
+            check((await p.execute(NOTICE)).includes('The recovery copy is unavailable'), `the notice reads ${await p.execute(NOTICE)}`)
+            await loadDemo(p)
+            const file = join(home, 'Without a copy.stowra')
+            await saveAsThroughPanel(p, file)
+            await pageShows(p, 'File saved. Could not update the recovery copy.')
+            // The demo's cargo, not the empty workspace a page without work would write.
+            await p.waitFor(() => existsSync(file) && readFileSync(file, 'utf8').includes('"cargo":[{'), (v) => v, 10_000, 'the saved file lacks the demo cargo')
+            check((await p.execute(NOTICE))?.includes('Work continues, but save the file yourself.'), 'the notice no longer says that no copy is kept')
+          },
+          { home, keepHome: true },
+        )
+      } finally {
+        rmSync(home, { recursive: true, force: true })
+      }
+    },
+  },
+  {
+    name: 'with the recovery store held by another process a file is opened, edited and saved in place',
+    timeoutMs: 240_000,
+    run: async (binary) => {
+      const home = makeHome()
+      const file = join(home, 'Held apart.stowra')
+      let holder = null
+      try {
+        await withProgram(
+          binary,
+          async (p) => {
+            await loadDemo(p)
+            await saveAsThroughPanel(p, file)
+            await pageShows(p, 'Workspace saved to your file.')
+          },
+          { home, keepHome: true },
+        )
+        // Another process holding the store's lock for the rest of the test, once the first program has let it go.
+        const taken = join(home, 'lock-taken')
+        holder = spawn('flock', ['--exclusive', '--timeout', '30', join(dataDirOf(home), 'recovery', 'recovery.lock'), 'sh', '-c', `touch '${taken}'; exec sleep 200`], { stdio: 'ignore' })
+        await waitForFile(taken)
+        const copies = readdirSync(join(dataDirOf(home), 'recovery')).sort()
+        await withProgram(
+          binary,
+          async (p) => {
+            await p.waitFor(() => p.execute(NOTICE), (text) => typeof text === 'string' && text.includes('in use by another Stowra process'), 20_000, 'no notice of the held store')
+            await click(p, 'Open another file', { within: '.recovery-notice' })
+            await answerChooser('Open', file)
+            await pageShows(p, 'Workspace opened.', 30_000)
+            await p.waitFor(() => p.execute(NOTICE), (text) => text?.includes('the automatic copy is not written') === true, 10_000, 'the notice does not say that no copy is written')
+            await typeProjectName(p, 'Edited beside the held store')
+            await p.waitFor(() => p.execute(PROJECT_HEADING), (name) => name === 'Edited beside the held store', 20_000, 'the edit was not taken')
+            await p.execute(SHORTCUT, ['s', false])
+            await p.waitFor(() => readFileSync(file, 'utf8').includes('Edited beside the held store'), (v) => v, 20_000, 'the file was not saved in place')
+            await pageShows(p, 'File saved. Could not update the recovery copy.')
+          },
+          { home, keepHome: true },
+        )
+        check(JSON.stringify(readdirSync(join(dataDirOf(home), 'recovery')).sort()) === JSON.stringify(copies), 'the held store was written')
+      } finally {
+        holder?.kill('SIGKILL')
+        rmSync(home, { recursive: true, force: true })
+      }
+    },
+  },
+]
