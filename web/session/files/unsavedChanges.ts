@@ -2,7 +2,7 @@
 // behind, replace or are refused by, and the effect each step asks its owner to carry out.
 import type { OperationOutcome } from '../../host/services/outcomes'
 
-export type LeaveReason = 'close' | 'restart' | 'open' | 'file-association'
+export type LeaveReason = 'close' | 'restart' | 'open' | 'file-association' | 'reload'
 
 export function isOpenLikeReason(reason: LeaveReason): boolean {
   return reason === 'open' || reason === 'file-association'

@@ -78,4 +78,27 @@ export default [
       assert.deepEqual(await host.calls('recovery_commit'), [])
     },
   },
+  {
+    name: 'over a store that cannot be written, reading it again asks before work in no file is given up',
+    host: healthyHost({ recovery_read: recoveryRead({ status: 'unavailable', error: { code: 'recovery_unavailable' } }) }),
+    run: async ({ page }) => {
+      await page.getByRole('heading', { name: 'The recovery copy is unavailable' }).waitFor()
+      await page.getByRole('button', { name: /^Load demo data/ }).click()
+      await page.getByTestId('planner-page').waitFor()
+      // A mark the page loses when it reloads.
+      await page.evaluate(() => { window.__notReloaded = true })
+      await page.getByRole('button', { name: 'Try reading again' }).click()
+      const question = page.getByRole('alertdialog', { name: 'Read the recovery copy again?' })
+      await question.waitFor()
+      await page.screenshot({ path: '/tmp/stowra-recovery-reread-question.png' })
+      await question.getByRole('button', { name: 'Cancel' }).click()
+      await question.waitFor({ state: 'detached' })
+      assert.equal(await page.evaluate(() => window.__notReloaded), true, 'the page reloaded although the question was cancelled')
+      await page.getByTestId('planner-page').waitFor()
+      await page.getByRole('button', { name: 'Try reading again' }).click()
+      await question.getByRole('button', { name: 'Do not save and read again' }).click()
+      await page.waitForFunction(() => window.__notReloaded === undefined)
+      await page.getByRole('heading', { name: 'The recovery copy is unavailable' }).waitFor()
+    },
+  },
 ]

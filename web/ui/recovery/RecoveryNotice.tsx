@@ -47,7 +47,10 @@ export function RecoveryNoticeView({ notice, reload }: { notice: RecoveryNotice;
         return
       case 'retry':
       case 'reload':
-        reload()
+        // Reading the store again reloads the page: work that is in no file is asked about first.
+        void store.leave.confirm_leave('reload').then((answer) => {
+          if (answer.decision === 'proceed') reload()
+        })
         return
       case 'saveAs':
         controller.requestSave(true)
