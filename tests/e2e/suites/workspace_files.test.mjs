@@ -373,6 +373,9 @@ tests.push({
   },
 })
 
+// Page side: the file name in the open save panel, or null while it is not shown.
+const SAVE_PANEL_NAME = `return ([...document.querySelectorAll('dialog[open]')].find((d) => d.querySelector('.dialog__title')?.textContent === 'Save workspace')?.querySelector('input[type=text]')?.value ?? null)`
+
 // Asks the window manager to close the main window, as its close button does.
 function closeMainWindow(window) {
   const sent = spawnSync('python3', [join(dirname(fileURLToPath(import.meta.url)), '../support/wm_delete.py'), String(window)], { encoding: 'utf8' })
@@ -380,7 +383,7 @@ function closeMainWindow(window) {
 }
 
 tests.push({
-  name: 'after a restart, Save in the close question asks once, in the folder of the saved file, with its name, and replaces it without asking again',
+  name: 'after a restart, Save in the close question opens the save panel with the saved file\'s name, then the chooser in its folder, and replaces it without asking again',
   timeoutMs: 240_000,
   run: async (binary) => {
     const home = makeHome()
@@ -410,9 +413,11 @@ tests.push({
           const footer = () => p.execute('return document.querySelectorAll("dialog[open] .dialog__footer button").length')
           await p.waitFor(footer, (n) => n === 3, 10_000, 'the page did not ask about the close')
           await p.execute('document.querySelectorAll("dialog[open] .dialog__footer button")[2].click()')
+          // The save panel comes first, with the file's name, so that its protection can be chosen.
+          const name = await p.waitFor(() => p.execute(SAVE_PANEL_NAME), (v) => v !== null, 10_000, 'the save panel did not open')
+          check(name === 'hamburg-4711.stowra', `the save panel proposed ${name}`)
+          await click(p, 'Save')
           const chooser = await findWindow('Save')
-          const titles = await p.execute(`return [...document.querySelectorAll('dialog[open]')].map((d) => d.querySelector('h2')?.textContent ?? '')`)
-          check(!titles.includes('Save workspace'), `the page asked for a name too: ${titles}`)
           const before = await visibleWindows()
           // Nothing typed: the chooser's own folder and name are taken as they are, and the workspace's own
           // unchanged file is written back without a question to replace it.

@@ -25,9 +25,6 @@ const RECOVERY_UNCONFIRMED = msg('Соединение прервано. Рез�
 
 export { WORKSPACE_TOO_LARGE }
 
-/** The name of a workspace file of this program; an older ".json" workspace is always saved as a new file. */
-const WORKSPACE_FILE = /\.stowra$/i
-
 /** A file the host read or wrote, with the digest of its bytes; what a plain "Save" overwrites. */
 export interface FileBinding {
   kind: 'desktop'
@@ -100,8 +97,6 @@ export interface FlowCore {
   /** Takes on what a written file is: binding, protection, password, digest and name. */
   adoptSaved(saved: { binding: FileBinding; password: string | null; encrypted: boolean; includeSecrets: boolean; savedDigest: string; snapshot: WorkspaceSnapshot; committed: boolean }): void
   binding(): FileBinding | null
-  /** The workspace was saved to a file or opened from one, also in an earlier run whose handle is gone. */
-  hasFile(): boolean
   password(): string | null
   notice(text: string): void
 }
@@ -231,17 +226,10 @@ export function createFileFlows(core: FlowCore, port: () => WorkspaceFilePort | 
     return core.binding() !== null && (!s.encrypted || core.password() !== null)
   }
 
-  // Without a binding the host's save dialog asks for the place and the name itself, so the panel would only
-  // ask the same question first; it is needed only for a password the page does not know.
-  function canAskDialogAtOnce(): boolean {
-    const s = core.state()
-    return core.binding() === null && port() !== null && (!s.encrypted || core.password() !== null)
-  }
-
-  function plainSave(name?: string): Promise<FlowOutcome> {
+  function plainSave(): Promise<FlowOutcome> {
     const s = core.state()
     const password = core.password()
-    return save({ encrypt: s.encrypted, includeKey: s.includeSecrets, password, confirmation: password, ...(name === undefined ? {} : { name }) })
+    return save({ encrypt: s.encrypted, includeKey: s.includeSecrets, password, confirmation: password })
   }
 
   function requestSave(saveAs: boolean): void {
@@ -260,13 +248,8 @@ export function createFileFlows(core: FlowCore, port: () => WorkspaceFilePort | 
       void plainSave()
       return
     }
-    // A workspace that has its file, but no handle of it since the program started again, is saved
-    // under that file's name through the host's dialog alone: the panel would only ask the name first.
-    if (!asNew && core.hasFile() && WORKSPACE_FILE.test(core.state().fileName) && canAskDialogAtOnce()) {
-      core.set({ saveAs: false })
-      void plainSave(proposedName())
-      return
-    }
+    // Without a binding (a new file, an older ".json" one, or a file whose handle ended with the last run)
+    // the panel asks first: its encryption and key choices are offered nowhere else.
     core.set({ panel: 'save', saveAs: asNew, error: null, fileName: proposedName() })
   }
 
@@ -357,10 +340,6 @@ export function createFileFlows(core: FlowCore, port: () => WorkspaceFilePort | 
     if (canSaveAtOnce()) {
       core.set({ saveAs: false })
       return plainSave()
-    }
-    if (canAskDialogAtOnce()) {
-      core.set({ saveAs: false })
-      return plainSave(proposedName())
     }
     answerLeave({ status: 'cancelled' })
     core.set({ panel: 'save', saveAs: false, error: null, fileName: proposedName() })

@@ -118,7 +118,6 @@ export function createWorkspaceFileFlows({ cell, chain, deps, unlockRecovery }: 
       })
     },
     binding: () => memory.fileBinding,
-    hasFile: () => memory.savedDigest !== null,
     password: () => memory.password,
     notice: (text) => app.onNotice(text),
   }

@@ -180,10 +180,12 @@ describe('workspace open and save flows', () => {
     expect(filePanel(other)).toBeNull()
   })
 
+  const plain = { encrypt: false, includeKey: false, password: null, confirmation: null }
   it.each([
-    { dialog: null, outcome: { status: 'cancelled' } },
-    { dialog: 'a.stowra', outcome: { status: 'saved' } },
-  ])('saving before leaving without a binding asks once, in the save dialog, and is answered by it ($dialog)', async ({ dialog, outcome }) => {
+    { why: 'its save', answer: (store: PlannerStore) => store.controller.save(plain), dialog: 'a.stowra', outcome: { status: 'saved' }, suggested: ['a.stowra'] },
+    { why: 'a dismissed save dialog', answer: (store: PlannerStore) => store.controller.save(plain), dialog: null, outcome: { status: 'cancelled' }, suggested: ['a.stowra'] },
+    { why: 'closing it', answer: (store: PlannerStore) => store.controller.close(), dialog: null, outcome: { status: 'cancelled' }, suggested: [] },
+  ])('saving before leaving without a binding opens the save panel first, and is answered by $why', async ({ answer, dialog, outcome, suggested }) => {
     const recovery = new FakeRecoveryStore()
     const disk = new FakeDisk()
     const store = makeStore(recovery, disk)
@@ -192,43 +194,65 @@ describe('workspace open and save flows', () => {
     await store.controller.open()
     disk.saveNames.push(dialog)
     const leaving = store.controller.saveForLeave()
-    expect(filePanel(store)).toBeNull()
+    expect(filePanel(store)).toBe('save')
+    expect(store.getState().recovery.fileName).toBe('a.stowra')
+    expect(disk.suggested).toEqual([])
+    await answer(store)
     expect(await leaving).toEqual(outcome)
-    expect(disk.suggested).toEqual(['a.stowra'])
-    expect(filePanel(store)).toBeNull()
+    expect(disk.suggested).toEqual(suggested)
   })
 
-  it('after a restart the saved file has no binding: leaving asks the save dialog once, with the file name', async () => {
+  it.each([
+    { road: 'a plain Save', ask: (store: PlannerStore) => void store.controller.requestSave(false) },
+    { road: 'Save in the close question', ask: (store: PlannerStore) => void store.controller.saveForLeave() },
+  ])('after a restart the saved file has no binding: $road opens the save panel with the file name, then the dialog', async ({ ask }) => {
     const recovery = new FakeRecoveryStore()
     const disk = new FakeDisk()
     const first = makeStore(recovery, disk)
     await first.start()
     first.controller.requestSave(true)
     disk.saveNames.push('hamburg-4711.stowra')
-    expect(await first.controller.save({ encrypt: false, includeKey: false, password: null, confirmation: null, name: 'hamburg-4711' })).toEqual({ status: 'saved' })
+    expect(await first.controller.save({ ...plain, name: 'hamburg-4711' })).toEqual({ status: 'saved' })
     disk.suggested.length = 0
 
     const restarted = makeStore(recovery, disk)
     await restarted.start()
     expect(restarted.controller.fileBinding()).toBeNull()
-    expect(restarted.getState().recovery.fileName).toBe('hamburg-4711.stowra')
     await rename(restarted, 'Edited after restart')
+    ask(restarted)
+    expect(filePanel(restarted)).toBe('save')
+    expect(restarted.getState().recovery.fileName).toBe('hamburg-4711.stowra')
+    expect(disk.suggested).toEqual([])
     disk.saveNames.push('hamburg-4711.stowra')
-    expect(await restarted.controller.saveForLeave()).toEqual({ status: 'saved' })
+    expect(await restarted.controller.save({ ...plain, name: restarted.getState().recovery.fileName })).toEqual({ status: 'saved' })
     expect(disk.suggested).toEqual(['hamburg-4711.stowra'])
     expect(restarted.getState().recovery).toMatchObject({ dirty: false, fileName: 'hamburg-4711.stowra' })
     expect(filePanel(restarted)).toBeNull()
+  })
 
-    // After the next restart a plain Save asks the same single question, not the panel first.
-    const again = makeStore(recovery, disk)
-    await again.start()
-    await rename(again, 'Edited again')
-    disk.suggested.length = 0
-    disk.saveNames.push('hamburg-4711.stowra')
-    again.controller.requestSave(false)
-    expect(filePanel(again)).toBeNull()
-    await vi.waitFor(() => expect(again.getState().recovery).toMatchObject({ dirty: false, busy: false }))
-    expect(disk.suggested).toEqual(['hamburg-4711.stowra'])
+  it('after a restart a protected workspace is saved through the panel, where its protection can be chosen again', async () => {
+    const password = 'correct horse'
+    const recovery = new FakeRecoveryStore()
+    const disk = new FakeDisk()
+    const first = makeStore(recovery, disk)
+    await first.start()
+    first.controller.requestSave(true)
+    disk.saveNames.push('secret.stowra')
+    expect(await first.controller.save({ encrypt: true, includeKey: false, password, confirmation: password, name: 'secret' })).toEqual({ status: 'saved' })
+
+    const restarted = makeStore(recovery, disk)
+    await restarted.start()
+    expect(await restarted.controller.unlock(password)).toBe(true)
+    expect(restarted.getState().recovery).toMatchObject({ encrypted: true, pending: null })
+    await rename(restarted, 'Edited after restart')
+    restarted.controller.requestSave(false)
+    expect(filePanel(restarted)).toBe('save')
+    // The panel starts from the current protection; here the user chooses a plain file instead.
+    disk.saveNames.push('open.stowra')
+    expect(await restarted.controller.save({ ...plain, name: 'open' })).toEqual({ status: 'saved' })
+    const written = [...disk.files.values()].find((f) => f.name === 'open.stowra')!
+    expect(pageWorkspaceCodec.probe(written.text).encrypted).toBe(false)
+    expect(restarted.getState().recovery.encrypted).toBe(false)
   })
 })
 
