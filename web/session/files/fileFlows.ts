@@ -97,6 +97,8 @@ export interface FlowCore {
   /** Takes on what a written file is: binding, protection, password, digest and name. */
   adoptSaved(saved: { binding: FileBinding; password: string | null; encrypted: boolean; includeSecrets: boolean; savedDigest: string; snapshot: WorkspaceSnapshot; committed: boolean }): void
   binding(): FileBinding | null
+  /** An encrypted recovery copy still waits for its password (nothing has replaced it yet). */
+  copyWaiting(): boolean
   password(): string | null
   notice(text: string): void
 }
@@ -126,6 +128,9 @@ function flowCode(error: unknown, fallback: string): string {
 export function createFileFlows(core: FlowCore, port: () => WorkspaceFilePort | null, fallbackPicker?: () => void) {
   let rememberedName: string | null = null
   let leaveWaiter: ((outcome: FlowOutcome) => void) | null = null
+  // The encrypted recovery copy an encrypted file was put in front of: it waits again once that file is
+  // given up, so neither edits nor the autosave can reach the store before its password is entered.
+  let copyBehind: FlowState['pending'] = null
 
   const unusable = () => core.state().recoveryBlocked || core.state().unconfirmed
   const occupied = () => core.state().busy || core.inFlight() > 0
@@ -158,6 +163,8 @@ export function createFileFlows(core: FlowCore, port: () => WorkspaceFilePort | 
     try {
       const text = await file.text()
       if (core.probeEncrypted(text)) {
+        const waiting = core.state().pending
+        if (waiting !== null && waiting.recovery !== null) copyBehind = waiting
         core.set({ pending: { text, name: file.name, binding, recovery: null }, panel: 'unlock' })
         return { status: 'locked' }
       }
@@ -360,7 +367,9 @@ export function createFileFlows(core: FlowCore, port: () => WorkspaceFilePort | 
       core.set({ panel: 'manage' })
       return
     }
-    core.set({ panel: null, pending: null, saveAs: false, error: null })
+    const behind = core.copyWaiting() ? copyBehind : null
+    copyBehind = null
+    core.set({ panel: behind ? 'unlock' : null, pending: behind, saveAs: false, error: null })
     answerLeave({ status: 'cancelled' })
   }
 

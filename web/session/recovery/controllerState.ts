@@ -166,7 +166,9 @@ export function createControllerState(deps: ControllerDeps) {
     leaving: false,
   }
 
-  const ready = (s: ControllerState = state) => s.loaded && !s.recoveryBlocked && s.pending === null && !s.restoring
+  // An encrypted copy waiting for its password ("unlock") holds the controller back also while another file
+  // stands in front of it: nothing may be edited or committed over the copy before it is unlocked or replaced.
+  const ready = (s: ControllerState = state) => s.loaded && !s.recoveryBlocked && s.pending === null && !s.restoring && s.bootstrap !== 'unlock'
   const autosaveOn = (s: ControllerState = state) => ready(s) && !s.busy && s.bootstrap !== 'absent'
   const digestCurrent = (s: ControllerState = state) => memory.currentDigest !== null && memory.currentDigest.generation === s.generation
   const commitCurrent = (s: ControllerState = state) => s.committedGeneration === s.generation

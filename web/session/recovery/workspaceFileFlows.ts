@@ -118,6 +118,7 @@ export function createWorkspaceFileFlows({ cell, chain, deps, unlockRecovery }: 
       })
     },
     binding: () => memory.fileBinding,
+    copyWaiting: () => state().bootstrap === 'unlock',
     password: () => memory.password,
     notice: (text) => app.onNotice(text),
   }

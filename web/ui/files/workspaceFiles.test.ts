@@ -13,6 +13,7 @@ import { FILE_SAVED, PASSWORDS_RULE, RECOVERY_NOT_UPDATED, WORKSPACE_SAVED } fro
 import { FILE_CHANGED, type FileBridge } from '../../session/files/fileOperations'
 import { workspaceFilePortOf } from '../../session/files/filePort'
 import { idle, settle } from '../../tests/support/settle'
+import { start_new_project } from '../../session/commands/newProject'
 
 const sha = (text: string) => createHash('sha256').update(text).digest('hex')
 
@@ -266,4 +267,63 @@ describe('the unrestored recovery copy', () => {
     expect(await store.controller.exportOriginalRecovery()).toEqual({ status: 'saved', name: 'Stowra-recovery-original.json' })
     expect(recovery.exported).toEqual(['Stowra-recovery-original.json'])
   })
+})
+
+describe('an encrypted recovery copy waiting for its password', () => {
+  const COPY_PASSWORD = 'correct horse'
+
+  /** A start on an encrypted copy, with another encrypted file on the disk. */
+  async function waitingStore() {
+    const recovery = new FakeRecoveryStore()
+    const snapshot = sampleSnapshot()
+    const envelope = await encode_workspace_file(snapshot, { password: COPY_PASSWORD })
+    recovery.copy = { revision: 2, fileName: 'kept.stowra', savedDigest: null, savedAt: '2026-03-01T09:00:00.000Z', envelope }
+    const disk = new FakeDisk()
+    const otherText = await encode_workspace_file(sampleSnapshot(), { password: 'another password' })
+    const other = disk.put('other.stowra', otherText)
+    const store = makeStore(recovery, disk)
+    await store.start()
+    expect(store.getState().recovery.bootstrap).toBe('unlock')
+    return { store, recovery, disk, other, otherText, snapshot, envelope }
+  }
+  type Waiting = Awaited<ReturnType<typeof waitingStore>>
+
+  const roads = [
+    { road: 'the chooser', open: ({ store, disk, other }: Waiting) => (disk.picks.push(other), store.open_workspace()) },
+    { road: 'a file from outside', open: ({ store, other, otherText }: Waiting) => store.controller.openDescriptor({ ref: other, displayName: 'other.stowra', digest: sha(otherText) }) },
+  ]
+  const leavings = [
+    { leaving: 'its unlock cancelled', leave: async ({ store }: Waiting) => store.controller.close() },
+    {
+      leaving: 'a wrong password, then cancelled',
+      leave: async ({ store }: Waiting) => {
+        expect(await store.controller.unlock('wrong password')).toBe(false)
+        store.controller.close()
+      },
+    },
+  ]
+  it.each(roads.flatMap((road) => leavings.map((leaving) => ({ ...road, ...leaving }))))(
+    'stays waiting after another encrypted file through $road, $leaving: nothing is edited or committed, and it opens with its password',
+    async ({ open, leave }) => {
+      const waiting = await waitingStore()
+      const { store, recovery, snapshot, envelope } = waiting
+      expect(await open(waiting)).toEqual({ status: 'locked' })
+      expect(store.getState().recovery.pending?.name).toBe('other.stowra')
+      await leave(waiting)
+
+      expect(store.getState().recovery).toMatchObject({ bootstrap: 'unlock', pending: { name: 'kept.stowra', recovery: { revision: 2 } } })
+      expect(filePanel(store)).toBe('unlock')
+      expect(store.controller.ready()).toBe(false)
+      expect(await store.edit_project({ name: 'Edited over the copy' })).toBe(false)
+      expect(await start_new_project(store)).toBe(false)
+      await vi.advanceTimersByTimeAsync(2_000)
+      await settle()
+      expect(recovery.commits).toEqual([])
+      expect(recovery.copy).toMatchObject({ revision: 2, envelope })
+
+      expect(await store.controller.unlock(COPY_PASSWORD)).toBe(true)
+      expect(store.getState().recovery).toMatchObject({ bootstrap: 'existing', pending: null, fileName: 'kept.stowra', encrypted: true })
+      expect(store.getWorkspace().projects.map((p) => p.id)).toEqual(snapshot.workspace.projects.map((p) => p.id))
+    },
+  )
 })
