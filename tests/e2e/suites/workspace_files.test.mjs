@@ -374,7 +374,10 @@ tests.push({
 })
 
 // Page side: the file name in the open save panel, or null while it is not shown.
-const SAVE_PANEL_NAME = `return ([...document.querySelectorAll('dialog[open]')].find((d) => d.querySelector('.dialog__title')?.textContent === 'Save workspace')?.querySelector('input[type=text]')?.value ?? null)`
+const SAVE_PANEL = `[...document.querySelectorAll('dialog[open]')].find((d) => d.querySelector('.dialog__title')?.textContent === 'Save workspace')`
+const SAVE_PANEL_NAME = `return ${SAVE_PANEL}?.querySelector('input[type=text]')?.value ?? null`
+// Page side: presses the save panel's "Save"; the close question stays open beneath it while the save runs.
+const SAVE_IN_PANEL = `const b = [...(${SAVE_PANEL}?.querySelectorAll('button') ?? [])].find((b) => b.textContent.trim() === 'Save' && !b.disabled); b?.click(); return Boolean(b)`
 
 // Asks the window manager to close the main window, as its close button does.
 function closeMainWindow(window) {
@@ -416,7 +419,7 @@ tests.push({
           // The save panel comes first, with the file's name, so that its protection can be chosen.
           const name = await p.waitFor(() => p.execute(SAVE_PANEL_NAME), (v) => v !== null, 10_000, 'the save panel did not open')
           check(name === 'hamburg-4711.stowra', `the save panel proposed ${name}`)
-          await click(p, 'Save')
+          await until(p, SAVE_IN_PANEL, [], 'no enabled Save in the save panel')
           const chooser = await findWindow('Save')
           const before = await visibleWindows()
           // Nothing typed: the chooser's own folder and name are taken as they are, and the workspace's own
@@ -470,4 +473,78 @@ tests.push({
       // The damaged copy is set aside, not overwritten.
       check(readdirSync(recovery).some((name) => name.startsWith('damaged-')), `the damaged copy was not kept: ${readdirSync(recovery).join(', ')}`)
     }),
+})
+
+// Page side: the file name the recovery copy records.
+const COPY_FILE_NAME = `${FRAME_CODEC}
+  const copy = decodeFrame(await window.__STOWRA_HOST__.invoke('recovery_read', {}))
+  return copy.header.record?.fileName ?? null`
+
+// Page side: the recovery notice's title, or null while none shows.
+const RECOVERY_NOTICE_TITLE = `return document.querySelector('.recovery-notice-title')?.textContent ?? null`
+
+// Page side: presses the planner's "Project Settings" when the page offers it; false when it does not.
+const OPEN_SETTINGS = `const b = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Project Settings' && !b.disabled); b?.click(); return Boolean(b)`
+
+tests.push({
+  name: 'an encrypted recovery copy still asks for its password after another encrypted file was opened in front of it and given up, and opens with it',
+  timeoutMs: 240_000,
+  run: async (binary) => {
+    const home = makeHome()
+    try {
+      const folder = join(home, 'work')
+      mkdirSync(folder)
+      const other = join(folder, 'Other.stowra')
+      const kept = join(folder, 'Kept.stowra')
+      await withProgram(
+        binary,
+        async (p) => {
+          await click(p, 'Start a new project')
+          await click(p, 'Cancel')
+          await rename(p, 'The other file')
+          await saveAsThroughPanel(p, other, 'another password')
+          await pageShows(p, 'Workspace saved to your file.')
+          // The last save, with its own password, leaves the recovery copy encrypted with that password.
+          await rename(p, 'Kept behind its password')
+          await saveAsThroughPanel(p, kept, 'correct horse battery')
+          await p.waitFor(() => existsSync(kept) && readFileSync(kept, 'utf8').length > 0, (v) => v, 30_000, 'the kept file was not written')
+          await p.waitFor(() => p.executeAsync(COPY_FILE_NAME), (name) => name === 'Kept.stowra', 20_000, 'the recovery copy never recorded the kept file')
+          await copyWritten(p)
+        },
+        { home, keepHome: true },
+      )
+      await withProgram(
+        binary,
+        async (p) => {
+          await p.waitFor(() => p.execute(RECOVERY_NOTICE_TITLE), (v) => v === 'The recovery copy is encrypted', 30_000, 'the copy did not ask for its password')
+          await click(p, 'Open another file', { within: 'body' })
+          await answerChooser('Open', other)
+          await pageShows(p, 'The file is encrypted')
+          await click(p, 'Cancel')
+          await p.waitFor(() => p.execute(OPEN_DIALOG_TITLES), (titles) => titles === '', 10_000, 'the file\'s password panel did not close')
+          check((await p.execute(RECOVERY_NOTICE_TITLE)) === 'The recovery copy is encrypted', 'the recovery copy no longer waits for its password')
+          // An edit tried now does not reach the workspace.
+          if (await p.execute(OPEN_SETTINGS)) {
+            await fill(p, 'Project name', 'Edited over the copy')
+            await click(p, 'Save')
+          }
+          check((await p.execute(PROJECT_HEADING)) !== 'Edited over the copy', 'the page took an edit over the waiting copy')
+        },
+        { home, keepHome: true },
+      )
+      await withProgram(
+        binary,
+        async (p) => {
+          await p.waitFor(() => p.execute(RECOVERY_NOTICE_TITLE), (v) => v === 'The recovery copy is encrypted', 30_000, 'the copy did not ask for its password after the restart')
+          await fill(p, 'Workspace password', 'correct horse battery')
+          await click(p, 'Unlock', { within: 'body' })
+          await pageShows(p, 'Workspace restored from the recovery copy.')
+          await p.waitFor(() => p.execute(PROJECT_HEADING), (v) => v === 'Kept behind its password', 20_000, 'the copy did not open with its password')
+        },
+        { home, keepHome: true },
+      )
+    } finally {
+      rmSync(home, { recursive: true, force: true })
+    }
+  },
 })
