@@ -89,8 +89,11 @@ export interface FlowCore {
   snapshot(): WorkspaceSnapshot
   encode(snapshot: WorkspaceSnapshot, options: { password?: string; includeSecrets?: boolean }): Promise<string>
   probeEncrypted(text: string): boolean
-  /** Decodes, commits as the recovery copy and restores an opened file; rejects with nothing changed. */
-  openText(text: string, password: string | null, name: string, binding: FileBinding | null): Promise<void>
+  /**
+   * Decodes, commits as the recovery copy and restores an opened file; rejects with nothing changed. False,
+   * with nothing changed, when the user keeps the recovery copy that waits for its password.
+   */
+  openText(text: string, password: string | null, name: string, binding: FileBinding | null): Promise<boolean>
   unlockRecovery(password: string): Promise<boolean>
   /** Commits the saved content as the recovery copy. */
   commit(snapshot: WorkspaceSnapshot, password: string | null, fileName: string, savedDigest: string): Promise<void>
@@ -168,8 +171,7 @@ export function createFileFlows(core: FlowCore, port: () => WorkspaceFilePort | 
         core.set({ pending: { text, name: file.name, binding, recovery: null }, panel: 'unlock' })
         return { status: 'locked' }
       }
-      await core.openText(text, null, file.name, binding)
-      return { status: 'opened' }
+      return (await core.openText(text, null, file.name, binding)) ? { status: 'opened' } : { status: 'cancelled' }
     } catch (error) {
       core.set({ error: messageOf(error, OPEN_FAILED), panel: core.state().pending ? 'unlock' : 'manage' })
       return { status: 'error', code: flowCode(error, 'invalid_request') }
@@ -218,8 +220,14 @@ export function createFileFlows(core: FlowCore, port: () => WorkspaceFilePort | 
     if (pending.recovery !== null) return core.unlockRecovery(password)
     core.set({ busy: true, error: null })
     try {
-      await core.openText(pending.text, password, pending.name, pending.binding ?? null)
-      return true
+      if (await core.openText(pending.text, password, pending.name, pending.binding ?? null)) {
+        copyBehind = null
+        return true
+      }
+      // The user kept the waiting copy: it asks for its password again, as before the file was chosen.
+      core.set({ pending: copyBehind, panel: 'unlock' })
+      copyBehind = null
+      return false
     } catch (error) {
       if (!isAbort(error)) core.set({ error: messageOf(error, OPEN_FAILED), panel: 'unlock' })
       return false

@@ -78,6 +78,8 @@ export interface ControllerApp {
   reload(): void
   /** Shows a workspace file panel in the page's dialog register, or closes it (null). */
   showPanel(panel: WorkspaceFilePanel | null): void
+  /** Asks whether the file `target` may replace the recovery copy that waits for its password; true to go on. */
+  confirmReplaceCopy(target: string): Promise<boolean>
   initialStorageError: string | null
 }
 

@@ -2,17 +2,18 @@
 // memory the way the host does: every read and overwrite is checked against the digest last seen.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createHash } from 'node:crypto'
-import type { PlannerStore } from '../../session/store/store'
+import type { PlannerDeps, PlannerStore } from '../../session/store/store'
+import { open_dialog_of } from '../../session/store/dialogs'
 import { filePanel, testStore } from '../../tests/support/testStore'
 import { FakeRecoveryStore } from '../../tests/support/fakeRecoveryStore'
 import { sampleSnapshot } from '../../tests/workspace/fixtures'
 import { pageWorkspaceCodec } from '../../engine/workspace/codec'
 import { encode_workspace_file } from '../../engine/workspace/envelope'
 import { content_digest } from '../../engine/workspace/contentDigest'
-import { FILE_SAVED, PASSWORDS_RULE, RECOVERY_NOT_UPDATED, WORKSPACE_SAVED } from '../../session/files/fileFlows'
+import { FILE_SAVED, OPEN_FAILED, PASSWORDS_RULE, RECOVERY_NOT_UPDATED, WORKSPACE_SAVED } from '../../session/files/fileFlows'
 import { FILE_CHANGED, type FileBridge } from '../../session/files/fileOperations'
 import { workspaceFilePortOf } from '../../session/files/filePort'
-import { idle, settle } from '../../tests/support/settle'
+import { idle, settle, until } from '../../tests/support/settle'
 import { start_new_project } from '../../session/commands/newProject'
 
 const sha = (text: string) => createHash('sha256').update(text).digest('hex')
@@ -68,8 +69,8 @@ class FakeDisk {
   }
 }
 
-function makeStore(recovery: FakeRecoveryStore, disk: FakeDisk): PlannerStore {
-  return testStore(recovery, { filePort: workspaceFilePortOf(disk.bridge) })
+function makeStore(recovery: FakeRecoveryStore, disk: FakeDisk, deps: Partial<PlannerDeps> = {}): PlannerStore {
+  return testStore(recovery, { filePort: workspaceFilePortOf(disk.bridge), ...deps })
 }
 
 /** A started store with a .stowra workspace file opened from the disk. */
@@ -271,26 +272,34 @@ describe('the unrestored recovery copy', () => {
 
 describe('an encrypted recovery copy waiting for its password', () => {
   const COPY_PASSWORD = 'correct horse'
+  const OTHER_PASSWORD = 'another password'
 
-  /** A start on an encrypted copy, with another encrypted file on the disk. */
-  async function waitingStore() {
+  /**
+   * A start on an encrypted copy, with another file on the disk: a project of its own name, in the interface
+   * language `language`, encrypted with `otherPassword` unless that is null.
+   */
+  async function waitingStore(otherPassword: string | null = OTHER_PASSWORD, deps: Partial<PlannerDeps> = {}, language = 'en') {
     const recovery = new FakeRecoveryStore()
     const snapshot = sampleSnapshot()
     const envelope = await encode_workspace_file(snapshot, { password: COPY_PASSWORD })
     recovery.copy = { revision: 2, fileName: 'kept.stowra', savedDigest: null, savedAt: '2026-03-01T09:00:00.000Z', envelope }
     const disk = new FakeDisk()
-    const otherText = await encode_workspace_file(sampleSnapshot(), { password: 'another password' })
+    const otherSnapshot = sampleSnapshot()
+    otherSnapshot.workspace.projects[0]!.name = 'The other file'
+    otherSnapshot.preferences.language = language as typeof otherSnapshot.preferences.language
+    const otherText = await encode_workspace_file(otherSnapshot, otherPassword === null ? {} : { password: otherPassword })
     const other = disk.put('other.stowra', otherText)
-    const store = makeStore(recovery, disk)
+    const store = makeStore(recovery, disk, deps)
     await store.start()
     expect(store.getState().recovery.bootstrap).toBe('unlock')
-    return { store, recovery, disk, other, otherText, snapshot, envelope }
+    return { store, recovery, disk, other, otherText, snapshot, envelope, otherPassword }
   }
   type Waiting = Awaited<ReturnType<typeof waitingStore>>
 
   const roads = [
-    { road: 'the chooser', open: ({ store, disk, other }: Waiting) => (disk.picks.push(other), store.open_workspace()) },
-    { road: 'a file from outside', open: ({ store, other, otherText }: Waiting) => store.controller.openDescriptor({ ref: other, displayName: 'other.stowra', digest: sha(otherText) }) },
+    { road: 'the chooser (File → Open, Ctrl+O, the notice\'s "Open another file")', open: ({ store, disk, other }: Waiting) => (disk.picks.push(other), store.open_workspace()) },
+    { road: 'a file from outside or a second launch', open: ({ store, other, otherText }: Waiting) => store.controller.openDescriptor({ ref: other, displayName: 'other.stowra', digest: sha(otherText) }) },
+    { road: 'the page\'s file input', open: ({ store, otherText }: Waiting) => store.controller.receiveFile(new File([otherText], 'other.stowra'), null) },
   ]
   const leavings = [
     { leaving: 'its unlock cancelled', leave: async ({ store }: Waiting) => store.controller.close() },
@@ -326,4 +335,82 @@ describe('an encrypted recovery copy waiting for its password', () => {
       expect(store.getWorkspace().projects.map((p) => p.id)).toEqual(snapshot.workspace.projects.map((p) => p.id))
     },
   )
+
+  const question = (store: PlannerStore) => open_dialog_of(store.getState().view, 'replace-copy')
+
+  /** Opens the other file through a road up to the question before it replaces the copy; `answered` is whether it then opened. */
+  async function openUpToQuestion(waiting: Waiting, road: (w: Waiting) => Promise<unknown>): Promise<{ answered: Promise<boolean> }> {
+    const { store, otherPassword } = waiting
+    let answered: Promise<boolean>
+    if (otherPassword === null) {
+      answered = road(waiting).then((outcome) => (outcome as { status: string }).status === 'opened')
+    } else {
+      expect(await road(waiting)).toEqual({ status: 'locked' })
+      // A wrong password decodes nothing, so nothing is asked.
+      expect(await store.controller.unlock('wrong password')).toBe(false)
+      expect(question(store)).toBeNull()
+      answered = store.controller.unlock(otherPassword)
+    }
+    await until(() => question(store) !== null, 'the question before the copy is replaced')
+    return { answered }
+  }
+
+  const files = [
+    { file: 'a plain file', password: null },
+    { file: 'an encrypted file', password: OTHER_PASSWORD },
+  ]
+  it.each(roads.flatMap((road) => files.map((file) => ({ ...road, ...file }))))(
+    'through $road, $file asks before it replaces the copy: Cancel keeps the copy waiting with nothing committed, the other answer opens the file over it',
+    async ({ open, password }) => {
+      const waiting = await waitingStore(password)
+      const { store, recovery, envelope } = waiting
+
+      const kept = await openUpToQuestion(waiting, open)
+      expect(question(store)).toEqual({ kind: 'replace-copy', target: 'other.stowra' })
+      store.leave.answer_replace_copy(false)
+      expect(await kept.answered).toBe(false)
+      expect(question(store)).toBeNull()
+      expect(store.getState().recovery).toMatchObject({ bootstrap: 'unlock', busy: false, error: null, pending: { name: 'kept.stowra', recovery: { revision: 2 } } })
+      expect(filePanel(store)).toBe('unlock')
+      expect(store.controller.ready()).toBe(false)
+      await vi.advanceTimersByTimeAsync(2_000)
+      await settle()
+      expect(recovery.commits).toEqual([])
+      expect(recovery.copy).toMatchObject({ revision: 2, envelope })
+
+      const replaced = await openUpToQuestion(waiting, open)
+      store.leave.answer_replace_copy(true)
+      expect(await replaced.answered).toBe(true)
+      expect(question(store)).toBeNull()
+      expect(store.getState().recovery).toMatchObject({ bootstrap: 'existing', pending: null, fileName: 'other.stowra', encrypted: password !== null })
+      expect(store.getActiveProject().name).toBe('The other file')
+      expect(recovery.copy).toMatchObject({ revision: 3, fileName: 'other.stowra' })
+      expect(recovery.commits).toHaveLength(1)
+    },
+  )
+
+  it('asks nothing for a dismissed chooser', async () => {
+    const { store, recovery } = await waitingStore(null)
+    expect(await store.open_workspace()).toEqual({ status: 'cancelled' })
+    expect(question(store)).toBeNull()
+    expect(store.getState().recovery).toMatchObject({ bootstrap: 'unlock', pending: { name: 'kept.stowra' } })
+    expect(recovery.commits).toEqual([])
+  })
+
+  it('leaves an editable workspace with the message when the agreed open fails to restore', async () => {
+    const language = { current: () => 'en' as const, load: async (code: string) => { if (code === 'de') throw new Error(OPEN_FAILED) }, set: async () => {} }
+    const waiting = await waitingStore(null, { language }, 'de')
+    const { store, recovery } = waiting
+    const opening = await openUpToQuestion(waiting, ({ store: s, disk, other }) => (disk.picks.push(other), s.open_workspace()))
+    store.leave.answer_replace_copy(true)
+    expect(await opening.answered).toBe(false)
+    expect(store.getState().recovery).toMatchObject({ bootstrap: 'existing', pending: null, error: OPEN_FAILED, recoveryBlocked: false })
+    expect(filePanel(store)).toBe('manage')
+    expect(store.getActiveProject().name).not.toBe('The other file')
+    // The opened file's commit, then the workspace on screen put back over it.
+    expect(recovery.commits.map((c) => c.record.fileName)).toEqual(['other.stowra', 'workspace.stowra'])
+    expect(store.controller.ready()).toBe(true)
+    expect(await store.edit_project({ name: 'Going on' })).toBe(true)
+    await until(() => recovery.copy?.revision === 5, 'the autosave of the edit')
+  })
 })
