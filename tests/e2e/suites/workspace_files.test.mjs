@@ -487,7 +487,7 @@ const RECOVERY_NOTICE_TITLE = `return document.querySelector('.recovery-notice-t
 const OPEN_SETTINGS = `const b = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Project Settings' && !b.disabled); b?.click(); return Boolean(b)`
 
 tests.push({
-  name: 'an encrypted recovery copy still asks for its password after another encrypted file was opened in front of it and given up, and opens with it',
+  name: 'an encrypted recovery copy still asks for its password after another encrypted file was opened in front of it and given up, or its replacement was cancelled, and opens with it',
   timeoutMs: 240_000,
   run: async (binary) => {
     const home = makeHome()
@@ -529,6 +529,21 @@ tests.push({
             await click(p, 'Save')
           }
           check((await p.execute(PROJECT_HEADING)) !== 'Edited over the copy', 'the page took an edit over the waiting copy')
+
+          // The other file opened with its password would take the copy's place: the page asks first, and
+          // Cancel leaves the copy waiting.
+          await click(p, 'Open another file', { within: 'body' })
+          await answerChooser('Open', other)
+          await pageShows(p, 'The file is encrypted')
+          await fill(p, 'Workspace password', 'another password')
+          await click(p, 'Open')
+          await p.waitFor(() => p.execute(OPEN_DIALOG_TITLES), (titles) => titles === 'The file is encrypted | Open another file?', 20_000, 'no question in front of the password panel')
+          await pageShows(p, 'Start a new local session? The previous recovery copy will be replaced.')
+          writeFileSync(join(process.env.STOWRA_E2E_SHOTS ?? '/tmp', 'stowra-replace-copy-question.png'), Buffer.from(await p.screenshot(), 'base64'))
+          await click(p, 'Cancel')
+          await p.waitFor(() => p.execute(OPEN_DIALOG_TITLES), (titles) => titles === '', 10_000, 'the question or the file\'s password panel stayed open')
+          check((await p.execute(RECOVERY_NOTICE_TITLE)) === 'The recovery copy is encrypted', 'the recovery copy no longer waits for its password after Cancel')
+          check((await p.execute(PROJECT_HEADING)) !== 'The other file', 'the other file was opened after Cancel')
         },
         { home, keepHome: true },
       )
