@@ -7,7 +7,7 @@ import { ProjectUnitSystem } from '../ui/kit/measurements'
 import { usePlanner } from '../ui/kit/usePlanner'
 import { DIALOG_TABLE } from './dialogTable'
 
-const LAYERS = ['page', 'fleet', 'workspace-file', 'unsaved-changes'] as const
+const LAYERS = ['page', 'fleet', 'workspace-file', 'unsaved-changes', 'replace-copy'] as const
 
 function HostedDialog({ dialog }: { dialog: PlannerDialog }) {
   const entry = DIALOG_TABLE[dialog.kind]

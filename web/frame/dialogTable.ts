@@ -8,6 +8,7 @@ import { FirstImportConnector } from '../ui/cargo/FirstImportConnector'
 import { CloudAccountConnector } from '../ui/cloud/account/CloudAccountConnector'
 import { SharePlanConnector } from '../ui/cloud/CloudConnector'
 import { CompanyProfileConnector } from '../ui/company/CompanyProfileConnector'
+import { ReplaceCopyConnector } from '../ui/files/ReplaceCopyConnector'
 import { UnsavedChangesConnector } from '../ui/files/UnsavedChangesConnector'
 import { WorkspaceFilePanels } from '../ui/files/WorkspaceFilePanels'
 import { AssistantConnector } from '../ui/ai/assistant/AssistantConnector'
@@ -49,4 +50,5 @@ export const DIALOG_TABLE: { readonly [K in DialogKind]: DialogEntry } = {
   'personal-ai': { connector: AssistantConnector },
   'workspace-file': { connector: WorkspaceFilePanels },
   'unsaved-changes': { connector: UnsavedChangesConnector },
+  'replace-copy': { connector: ReplaceCopyConnector },
 }

@@ -373,6 +373,12 @@ tests.push({
   },
 })
 
+// Page side: the file name in the open save panel, or null while it is not shown.
+const SAVE_PANEL = `[...document.querySelectorAll('dialog[open]')].find((d) => d.querySelector('.dialog__title')?.textContent === 'Save workspace')`
+const SAVE_PANEL_NAME = `return ${SAVE_PANEL}?.querySelector('input[type=text]')?.value ?? null`
+// Page side: presses the save panel's "Save"; the close question stays open beneath it while the save runs.
+const SAVE_IN_PANEL = `const b = [...(${SAVE_PANEL}?.querySelectorAll('button') ?? [])].find((b) => b.textContent.trim() === 'Save' && !b.disabled); b?.click(); return Boolean(b)`
+
 // Asks the window manager to close the main window, as its close button does.
 function closeMainWindow(window) {
   const sent = spawnSync('python3', [join(dirname(fileURLToPath(import.meta.url)), '../support/wm_delete.py'), String(window)], { encoding: 'utf8' })
@@ -380,7 +386,7 @@ function closeMainWindow(window) {
 }
 
 tests.push({
-  name: 'after a restart, Save in the close question asks once, in the folder of the saved file, with its name, and replaces it without asking again',
+  name: 'after a restart, Save in the close question opens the save panel with the saved file\'s name, then the chooser in its folder, and replaces it without asking again',
   timeoutMs: 240_000,
   run: async (binary) => {
     const home = makeHome()
@@ -410,9 +416,11 @@ tests.push({
           const footer = () => p.execute('return document.querySelectorAll("dialog[open] .dialog__footer button").length')
           await p.waitFor(footer, (n) => n === 3, 10_000, 'the page did not ask about the close')
           await p.execute('document.querySelectorAll("dialog[open] .dialog__footer button")[2].click()')
+          // The save panel comes first, with the file's name, so that its protection can be chosen.
+          const name = await p.waitFor(() => p.execute(SAVE_PANEL_NAME), (v) => v !== null, 10_000, 'the save panel did not open')
+          check(name === 'hamburg-4711.stowra', `the save panel proposed ${name}`)
+          await until(p, SAVE_IN_PANEL, [], 'no enabled Save in the save panel')
           const chooser = await findWindow('Save')
-          const titles = await p.execute(`return [...document.querySelectorAll('dialog[open]')].map((d) => d.querySelector('h2')?.textContent ?? '')`)
-          check(!titles.includes('Save workspace'), `the page asked for a name too: ${titles}`)
           const before = await visibleWindows()
           // Nothing typed: the chooser's own folder and name are taken as they are, and the workspace's own
           // unchanged file is written back without a question to replace it.
@@ -465,4 +473,93 @@ tests.push({
       // The damaged copy is set aside, not overwritten.
       check(readdirSync(recovery).some((name) => name.startsWith('damaged-')), `the damaged copy was not kept: ${readdirSync(recovery).join(', ')}`)
     }),
+})
+
+// Page side: the file name the recovery copy records.
+const COPY_FILE_NAME = `${FRAME_CODEC}
+  const copy = decodeFrame(await window.__STOWRA_HOST__.invoke('recovery_read', {}))
+  return copy.header.record?.fileName ?? null`
+
+// Page side: the recovery notice's title, or null while none shows.
+const RECOVERY_NOTICE_TITLE = `return document.querySelector('.recovery-notice-title')?.textContent ?? null`
+
+// Page side: presses the planner's "Project Settings" when the page offers it; false when it does not.
+const OPEN_SETTINGS = `const b = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Project Settings' && !b.disabled); b?.click(); return Boolean(b)`
+
+tests.push({
+  name: 'an encrypted recovery copy still asks for its password after another encrypted file was opened in front of it and given up, or its replacement was cancelled, and opens with it',
+  timeoutMs: 240_000,
+  run: async (binary) => {
+    const home = makeHome()
+    try {
+      const folder = join(home, 'work')
+      mkdirSync(folder)
+      const other = join(folder, 'Other.stowra')
+      const kept = join(folder, 'Kept.stowra')
+      await withProgram(
+        binary,
+        async (p) => {
+          await click(p, 'Start a new project')
+          await click(p, 'Cancel')
+          await rename(p, 'The other file')
+          await saveAsThroughPanel(p, other, 'another password')
+          await pageShows(p, 'Workspace saved to your file.')
+          // The last save, with its own password, leaves the recovery copy encrypted with that password.
+          await rename(p, 'Kept behind its password')
+          await saveAsThroughPanel(p, kept, 'correct horse battery')
+          await p.waitFor(() => existsSync(kept) && readFileSync(kept, 'utf8').length > 0, (v) => v, 30_000, 'the kept file was not written')
+          await p.waitFor(() => p.executeAsync(COPY_FILE_NAME), (name) => name === 'Kept.stowra', 20_000, 'the recovery copy never recorded the kept file')
+          await copyWritten(p)
+        },
+        { home, keepHome: true },
+      )
+      await withProgram(
+        binary,
+        async (p) => {
+          await p.waitFor(() => p.execute(RECOVERY_NOTICE_TITLE), (v) => v === 'The recovery copy is encrypted', 30_000, 'the copy did not ask for its password')
+          await click(p, 'Open another file', { within: 'body' })
+          await answerChooser('Open', other)
+          await pageShows(p, 'The file is encrypted')
+          await click(p, 'Cancel')
+          await p.waitFor(() => p.execute(OPEN_DIALOG_TITLES), (titles) => titles === '', 10_000, 'the file\'s password panel did not close')
+          check((await p.execute(RECOVERY_NOTICE_TITLE)) === 'The recovery copy is encrypted', 'the recovery copy no longer waits for its password')
+          // An edit tried now does not reach the workspace.
+          if (await p.execute(OPEN_SETTINGS)) {
+            await fill(p, 'Project name', 'Edited over the copy')
+            await click(p, 'Save')
+          }
+          check((await p.execute(PROJECT_HEADING)) !== 'Edited over the copy', 'the page took an edit over the waiting copy')
+
+          // The other file opened with its password would take the copy's place: the page asks first, and
+          // Cancel leaves the copy waiting.
+          await click(p, 'Open another file', { within: 'body' })
+          await answerChooser('Open', other)
+          await pageShows(p, 'The file is encrypted')
+          await fill(p, 'Workspace password', 'another password')
+          await click(p, 'Open')
+          await p.waitFor(() => p.execute(OPEN_DIALOG_TITLES), (titles) => titles === 'The file is encrypted | Open another file?', 20_000, 'no question in front of the password panel')
+          await pageShows(p, 'Start a new local session? The previous recovery copy will be replaced.')
+          writeFileSync(join(process.env.STOWRA_E2E_SHOTS ?? '/tmp', 'stowra-replace-copy-question.png'), Buffer.from(await p.screenshot(), 'base64'))
+          await click(p, 'Cancel')
+          await p.waitFor(() => p.execute(OPEN_DIALOG_TITLES), (titles) => titles === '', 10_000, 'the question or the file\'s password panel stayed open')
+          check((await p.execute(RECOVERY_NOTICE_TITLE)) === 'The recovery copy is encrypted', 'the recovery copy no longer waits for its password after Cancel')
+          check((await p.execute(PROJECT_HEADING)) !== 'The other file', 'the other file was opened after Cancel')
+        },
+        { home, keepHome: true },
+      )
+      await withProgram(
+        binary,
+        async (p) => {
+          await p.waitFor(() => p.execute(RECOVERY_NOTICE_TITLE), (v) => v === 'The recovery copy is encrypted', 30_000, 'the copy did not ask for its password after the restart')
+          await fill(p, 'Workspace password', 'correct horse battery')
+          await click(p, 'Unlock', { within: 'body' })
+          await pageShows(p, 'Workspace restored from the recovery copy.')
+          await p.waitFor(() => p.execute(PROJECT_HEADING), (v) => v === 'Kept behind its password', 20_000, 'the copy did not open with its password')
+        },
+        { home, keepHome: true },
+      )
+    } finally {
+      rmSync(home, { recursive: true, force: true })
+    }
+  },
 })

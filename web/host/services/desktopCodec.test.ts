@@ -22,11 +22,12 @@ const inVault: CredentialStatus = { ...none, configured: true, storage: 'vault',
 
 function codecOn(commands: Record<string, ScriptedAnswer | ScriptedAnswer[]>, choice: KeyChoice | null = 'vault') {
   const host: ScriptedHost = createScriptedHost({ commands })
+  // Each ask notes how many commands had gone out before it, so the order of asking and staging shows.
   const asked: number[] = []
   const codec = createDesktopWorkspaceCodec({
     bridge: createDesktopBridge(host),
     chooseKey: async () => {
-      asked.push(1)
+      asked.push(host.calls.length)
       return choice
     },
     refresh: async () => inVault,
@@ -56,45 +57,36 @@ describe('decode', () => {
     expect(commands()).toEqual([])
   })
 
-  // The host's answer to the first pass, which leaves the key unused and stages nothing.
-  const opened = (snapshot: WorkspaceSnapshot) => stageReply(snapshot, { stageId: null })
-
-  it('opens the file with the key unused, then asks, then stages it with the choice: a scrubbed snapshot and a handle', async () => {
+  it('asks first, then stages once with the choice: a scrubbed snapshot and a handle', async () => {
     const snapshot = sampleSnapshot()
     const text = await keyedFile(snapshot)
-    const { host, codec, asked } = codecOn({ secret_stage: [opened(snapshot), stageReply(snapshot)] })
+    const { host, codec, asked } = codecOn({ secret_stage: stageReply(snapshot) })
     const decoded = await codec.decode(text, PASSWORD)
-    expect(asked).toEqual([1])
-    expect(host.calls).toEqual([
-      { command: 'secret_stage', args: { input: { envelope: text, password: PASSWORD, rememberKey: 'discard' } } },
-      { command: 'secret_stage', args: { input: { envelope: text, password: PASSWORD, rememberKey: 'vault' } } },
-    ])
+    expect(asked).toEqual([0])
+    expect(host.calls).toEqual([{ command: 'secret_stage', args: { input: { envelope: text, password: PASSWORD, rememberKey: 'vault' } } }])
     expect(decoded).toMatchObject({ encrypted: true, includesSecrets: true, credentialImported: false, credential: none })
     expect(decoded.snapshot.workspaceId).toBe(snapshot.workspaceId)
     expect(decoded.snapshot.personalAI.settings.apiKey).toBe('')
     expect(decoded.staged).toMatchObject({ stageId: STAGE, decision: 'vault', keyLabel: 'sk-or-v1-…mnop' })
   })
 
-  it('keeps to the first pass when the key is left unused: one stage, no handle', async () => {
+  it.each([
+    { why: 'the key is left unused, even if the host names a stage', choice: 'discard' as const, stageId: STAGE },
+    { why: 'the host staged nothing', choice: 'session' as const, stageId: null },
+  ])('gives no handle when $why', async ({ choice, stageId }) => {
     const snapshot = sampleSnapshot()
-    const { codec, commands } = codecOn({ secret_stage: opened(snapshot) }, 'discard')
+    const { host, codec } = codecOn({ secret_stage: stageReply(snapshot, { stageId }) }, choice)
     expect((await codec.decode(await keyedFile(snapshot), PASSWORD)).staged).toBeUndefined()
-    expect(commands()).toEqual(['secret_stage'])
+    expect(host.calls).toEqual([{ command: 'secret_stage', args: { input: expect.objectContaining({ rememberKey: choice }) } }])
   })
 
   it('takes the cargo names of a file the host opened on one clean line', async () => {
     const base = sampleSnapshot()
     const project = base.workspace.projects[0]!
     const snapshot = { ...base, workspace: { ...base.workspace, projects: [{ ...project, cargo: project.cargo.map((row) => ({ ...row, name: '\u202eBox\u0000\n1' })) }] } }
-    const { codec } = codecOn({ secret_stage: opened(snapshot) }, 'discard')
+    const { codec } = codecOn({ secret_stage: stageReply(snapshot) }, 'discard')
     const decoded = await codec.decode(await keyedFile(snapshot), PASSWORD)
     expect(decoded.snapshot.workspace.projects[0]!.cargo.map((row) => row.name)).toEqual(['Box 1'])
-  })
-
-  it('gives no handle when the host staged nothing', async () => {
-    const snapshot = sampleSnapshot()
-    const { codec } = codecOn({ secret_stage: opened(snapshot) }, 'session')
-    expect((await codec.decode(await keyedFile(snapshot), PASSWORD)).staged).toBeUndefined()
   })
 
   it.each([
@@ -110,11 +102,12 @@ describe('decode', () => {
     expect(commands()).toEqual([])
   })
 
-  it('stops with an abort when the choice is cancelled: nothing is staged', async () => {
+  it('stops with an abort when the choice is cancelled: nothing reaches the host', async () => {
     const snapshot = sampleSnapshot()
-    const { codec, commands } = codecOn({ secret_stage: opened(snapshot) }, null)
+    const { codec, commands, asked } = codecOn({ secret_stage: stageReply(snapshot) }, null)
     expect((await rejection(codec.decode(await keyedFile(snapshot), PASSWORD))).name).toBe('AbortError')
-    expect(commands()).toEqual(['secret_stage'])
+    expect(asked).toEqual([0])
+    expect(commands()).toEqual([])
   })
 
   it('stops with an abort when the host answers the stage as cancelled', async () => {
@@ -135,35 +128,35 @@ describe('decode', () => {
     { code: 'not_found', want: 'The key import has timed out. Open the file again.' },
     { code: 'internal', want: 'The encrypted file could not be processed. Your data has not changed.' },
     { code: 'network', want: 'The encrypted file could not be processed. Your data has not changed.' },
-  ])('a stage refused with $code fails with its message, before the user is asked', async ({ code, want }) => {
-    const { codec, asked } = codecOn({ secret_stage: { reply: { ok: false, error: { code } } } })
+  ])('a stage refused with $code fails with its message', async ({ code, want }) => {
+    const { codec, commands } = codecOn({ secret_stage: { reply: { ok: false, error: { code } } } })
     const error = await rejection(codec.decode(await keyedFile(), PASSWORD))
     expect(error).toMatchObject({ name: 'DesktopCodecError', code })
-    expect(asked).toEqual([])
+    expect(commands()).toEqual(['secret_stage'])
     expect(english(error.message)).toBe(want)
     expect(english(codecErrorMessage(code))).toBe(want)
   })
 
   it.each([
-    { why: 'the first pass', answers: (s: WorkspaceSnapshot) => [stageReply(withKey(s, KEY), { stageId: null })], want: ['secret_stage'] },
-    { why: 'the staging pass', answers: (s: WorkspaceSnapshot) => [opened(s), stageReply(withKey(s, KEY))], want: ['secret_stage', 'secret_stage', 'secret_abort'] },
-  ])('refuses a snapshot that comes back with a key from $why, and drops any stage', async ({ answers, want }) => {
+    { why: 'nothing staged', stageId: null, want: ['secret_stage'] },
+    { why: 'a stage', stageId: STAGE, want: ['secret_stage', 'secret_abort'] },
+  ])('refuses a snapshot that comes back with a key, with $why, and drops the stage', async ({ stageId, want }) => {
     const snapshot = sampleSnapshot()
-    const { codec, commands } = codecOn({ secret_stage: answers(snapshot), secret_abort: { reply: { ok: true, value: null } } })
+    const { codec, commands } = codecOn({ secret_stage: stageReply(withKey(snapshot, KEY), { stageId }), secret_abort: { reply: { ok: true, value: null } } })
     const error = await rejection(codec.decode(await keyedFile(snapshot), PASSWORD))
     expect(error).toMatchObject({ name: 'DesktopCodecError', code: 'internal' })
     expect(english(error.message)).toBe('The native host returned a key in the snapshot. The file was not opened.')
     expect(commands()).toEqual(want)
   })
 
-  it('refuses a damaged snapshot with the damaged message before the user is asked', async () => {
-    const { codec, commands, asked } = codecOn({
-      secret_stage: { reply: { ok: true, value: { stageId: null, snapshot: { format: 'x' }, includesSecrets: true, keyLabel: null, credential: none, expiresAt: null } } },
+  it('refuses a damaged snapshot with the damaged message and drops its stage', async () => {
+    const { codec, commands } = codecOn({
+      secret_stage: { reply: { ok: true, value: { stageId: STAGE, snapshot: { format: 'x' }, includesSecrets: true, keyLabel: null, credential: none, expiresAt: null } } },
+      secret_abort: { reply: { ok: true, value: null } },
     })
     const error = await rejection(codec.decode(await keyedFile(), PASSWORD))
     expect(english(error.message)).toBe('The Stowra workspace file is damaged. Your data has not changed.')
-    expect(commands()).toEqual(['secret_stage'])
-    expect(asked).toEqual([])
+    expect(commands()).toEqual(['secret_stage', 'secret_abort'])
   })
 })
 

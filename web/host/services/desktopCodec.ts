@@ -1,5 +1,5 @@
 // The workspace file codec of the desktop: a protected file that carries the AI key is opened by the host
-// (checked first, then staged as the user chose to keep the key), and a save that includes the key is sealed by the host,
+// once the user has chosen what to do with the key (staged as chosen), and a save that includes the key is sealed by the host,
 // which adds the key it holds. The page never sees the key; every other file goes through the page's codec.
 import { msg } from '../../engine/i18n/messages'
 import { SharedLimits } from '../../engine/limits/sharedLimits'
@@ -103,12 +103,6 @@ export function createStagedCredential({ bridge, stageId, decision, keyLabel, re
   }
 }
 
-/** Whether a snapshot the host returned still holds a key: anything but an empty key text counts. */
-function returnedKey(snapshot: Record<string, unknown>): boolean {
-  const personalAI = snapshot.personalAI as { settings?: { apiKey?: unknown } } | undefined
-  return personalAI?.settings?.apiKey !== ''
-}
-
 export interface DesktopCodecParts {
   bridge: DesktopBridge
   /** Asks the user what to do with a key in a file; null is a cancel. */
@@ -133,33 +127,33 @@ export function createDesktopWorkspaceCodec({ bridge, chooseKey, refresh }: Desk
     if (typeof password !== 'string' || password.length < SharedLimits.filePasswordMinLength || password.length > SharedLimits.filePasswordMaxLength) {
       throw new DesktopCodecError('file_password', PASSWORD_RULE)
     }
-    // The host opens the file first with the key left unused: a wrong password, a damaged file, a key of
-    // the wrong form and a head that claims a key the file does not carry are refused there, before the
-    // user is asked what to keep. Nothing is staged by this pass.
-    const opened = await stage(text, password, 'discard')
-    const checked = validate_snapshot(clean_snapshot_names(opened.snapshot))
-    if (checked.personalAI.settings.apiKey !== '') throw new DesktopCodecError('internal', KEY_IN_SNAPSHOT)
+    // The user chooses before the host opens the file: a cancelled choice sends nothing, so the key is never
+    // decrypted for a file the user declined to go on with.
     const choice = await chooseKey()
     if (choice === null) throw abortError()
-    const decoded = { snapshot: checked, encrypted: true, includesSecrets: true, credentialImported: false }
-    if (choice === 'discard') return { ...decoded, credential: opened.credential }
-    // Keeping the key stages it from the same file, now with the user's choice.
-    const kept = await stage(text, password, choice)
+    const opened = await stage(text, password, choice)
     const staged =
-      kept.stageId !== null
+      opened.stageId !== null && choice !== 'discard'
         ? createStagedCredential({
             bridge,
-            stageId: kept.stageId,
+            stageId: opened.stageId,
             decision: choice,
-            keyLabel: kept.keyLabel,
-            readStatus: refresh ?? (() => bridge.invoke('credential_status', { provider: kept.credential.provider })),
+            keyLabel: opened.keyLabel,
+            readStatus: refresh ?? (() => bridge.invoke('credential_status', { provider: opened.credential.provider })),
           })
         : undefined
-    if (returnedKey(kept.snapshot)) {
+    let checked
+    try {
+      checked = validate_snapshot(clean_snapshot_names(opened.snapshot))
+    } catch (error) {
+      await staged?.abort()
+      throw error
+    }
+    if (checked.personalAI.settings.apiKey !== '') {
       await staged?.abort()
       throw new DesktopCodecError('internal', KEY_IN_SNAPSHOT)
     }
-    return { ...decoded, credential: kept.credential, ...(staged ? { staged } : {}) }
+    return { snapshot: checked, encrypted: true, includesSecrets: true, credentialImported: false, credential: opened.credential, ...(staged ? { staged } : {}) }
   }
 
   async function encode(snapshot: Parameters<WorkspaceCodec['encode']>[0], options: Parameters<WorkspaceCodec['encode']>[1] = {}): Promise<string> {

@@ -1,6 +1,7 @@
 // The workspace file room's dialog kinds: the workspace controller's file panels (the file and its
 // actions, the save question with its name and password, the password of an encrypted file to open), and
-// the question before unsaved work is given up, which holds its own state while it is open.
+// the question before unsaved work is given up, which holds its own state while it is open, and the question
+// before an opened file replaces a recovery copy that still waits for its password.
 import type { GuardState } from './unsavedChanges'
 
 export type WorkspaceFilePanel = 'manage' | 'save' | 'unlock'
@@ -15,3 +16,6 @@ export type WorkspaceFileDialog = { kind: 'workspace-file'; panel: WorkspaceFile
 export type UnsavedChangesQuestion = Exclude<GuardState, { phase: 'idle' }>
 
 export type UnsavedChangesDialog = { kind: 'unsaved-changes'; question: UnsavedChangesQuestion }
+
+/** `target`: the file that would take the waiting recovery copy's place. */
+export type ReplaceCopyDialog = { kind: 'replace-copy'; target: string }

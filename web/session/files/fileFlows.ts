@@ -27,9 +27,6 @@ const RECOVERY_UNCONFIRMED = msg('Соединение прервано. Рез�
 
 export { WORKSPACE_TOO_LARGE }
 
-/** The name of a workspace file of this program; an older ".json" workspace is always saved as a new file. */
-const WORKSPACE_FILE = /\.stowra$/i
-
 /** A file the host read or wrote, with the digest of its bytes; what a plain "Save" overwrites. */
 export interface FileBinding {
   kind: 'desktop'
@@ -94,16 +91,19 @@ export interface FlowCore {
   snapshot(): WorkspaceSnapshot
   encode(snapshot: WorkspaceSnapshot, options: { password?: string; includeSecrets?: boolean }): Promise<string>
   probeEncrypted(text: string): boolean
-  /** Decodes, commits as the recovery copy and restores an opened file; rejects with nothing changed. */
-  openText(text: string, password: string | null, name: string, binding: FileBinding | null): Promise<void>
+  /**
+   * Decodes, commits as the recovery copy and restores an opened file; rejects with nothing changed. False,
+   * with nothing changed, when the user keeps the recovery copy that waits for its password.
+   */
+  openText(text: string, password: string | null, name: string, binding: FileBinding | null): Promise<boolean>
   unlockRecovery(password: string): Promise<boolean>
   /** Commits the saved content as the recovery copy. */
   commit(snapshot: WorkspaceSnapshot, password: string | null, fileName: string, savedDigest: string): Promise<void>
   /** Takes on what a written file is: binding, protection, password, digest and name. */
   adoptSaved(saved: { binding: FileBinding; password: string | null; encrypted: boolean; includeSecrets: boolean; savedDigest: string; snapshot: WorkspaceSnapshot; committed: boolean }): void
   binding(): FileBinding | null
-  /** The workspace was saved to a file or opened from one, also in an earlier run whose handle is gone. */
-  hasFile(): boolean
+  /** An encrypted recovery copy still waits for its password (nothing has replaced it yet). */
+  copyWaiting(): boolean
   password(): string | null
   notice(text: string): void
 }
@@ -133,6 +133,9 @@ function flowCode(error: unknown, fallback: string): string {
 export function createFileFlows(core: FlowCore, port: () => WorkspaceFilePort | null, fallbackPicker?: () => void) {
   let rememberedName: string | null = null
   let leaveWaiter: ((outcome: FlowOutcome) => void) | null = null
+  // The encrypted recovery copy an encrypted file was put in front of: it waits again once that file is
+  // given up, so neither edits nor the autosave can reach the store before its password is entered.
+  let copyBehind: FlowState['pending'] = null
 
   const unusable = () => core.state().recoveryBlocked || core.state().unconfirmed
   const occupied = () => core.state().busy || core.inFlight() > 0
@@ -165,11 +168,12 @@ export function createFileFlows(core: FlowCore, port: () => WorkspaceFilePort | 
     try {
       const text = await file.text()
       if (core.probeEncrypted(text)) {
+        const waiting = core.state().pending
+        if (waiting !== null && waiting.recovery !== null) copyBehind = waiting
         core.set({ pending: { text, name: file.name, binding, recovery: null }, panel: 'unlock' })
         return { status: 'locked' }
       }
-      await core.openText(text, null, file.name, binding)
-      return { status: 'opened' }
+      return (await core.openText(text, null, file.name, binding)) ? { status: 'opened' } : { status: 'cancelled' }
     } catch (error) {
       core.set({ error: messageOf(error, OPEN_FAILED), panel: core.state().pending ? 'unlock' : 'manage' })
       return { status: 'error', code: flowCode(error, 'invalid_request') }
@@ -218,8 +222,14 @@ export function createFileFlows(core: FlowCore, port: () => WorkspaceFilePort | 
     if (pending.recovery !== null) return core.unlockRecovery(password)
     core.set({ busy: true, error: null })
     try {
-      await core.openText(pending.text, password, pending.name, pending.binding ?? null)
-      return true
+      if (await core.openText(pending.text, password, pending.name, pending.binding ?? null)) {
+        copyBehind = null
+        return true
+      }
+      // The user kept the waiting copy: it asks for its password again, as before the file was chosen.
+      core.set({ pending: copyBehind, panel: 'unlock' })
+      copyBehind = null
+      return false
     } catch (error) {
       if (!isAbort(error)) core.set({ error: messageOf(error, OPEN_FAILED), panel: 'unlock' })
       return false
@@ -233,17 +243,10 @@ export function createFileFlows(core: FlowCore, port: () => WorkspaceFilePort | 
     return core.binding() !== null && (!s.encrypted || core.password() !== null)
   }
 
-  // Without a binding the host's save dialog asks for the place and the name itself, so the panel would only
-  // ask the same question first; it is needed only for a password the page does not know.
-  function canAskDialogAtOnce(): boolean {
-    const s = core.state()
-    return core.binding() === null && port() !== null && (!s.encrypted || core.password() !== null)
-  }
-
-  function plainSave(name?: string): Promise<FlowOutcome> {
+  function plainSave(): Promise<FlowOutcome> {
     const s = core.state()
     const password = core.password()
-    return save({ encrypt: s.encrypted, includeKey: s.includeSecrets, password, confirmation: password, ...(name === undefined ? {} : { name }) })
+    return save({ encrypt: s.encrypted, includeKey: s.includeSecrets, password, confirmation: password })
   }
 
   function requestSave(saveAs: boolean): void {
@@ -262,13 +265,8 @@ export function createFileFlows(core: FlowCore, port: () => WorkspaceFilePort | 
       void plainSave()
       return
     }
-    // A workspace that has its file, but no handle of it since the program started again, is saved
-    // under that file's name through the host's dialog alone: the panel would only ask the name first.
-    if (!asNew && core.hasFile() && WORKSPACE_FILE.test(core.state().fileName) && canAskDialogAtOnce()) {
-      core.set({ saveAs: false })
-      void plainSave(proposedName())
-      return
-    }
+    // Without a binding (a new file, an older ".json" one, or a file whose handle ended with the last run)
+    // the panel asks first: its encryption and key choices are offered nowhere else.
     core.set({ panel: 'save', saveAs: asNew, error: null, fileName: proposedName() })
   }
 
@@ -360,10 +358,6 @@ export function createFileFlows(core: FlowCore, port: () => WorkspaceFilePort | 
       core.set({ saveAs: false })
       return plainSave()
     }
-    if (canAskDialogAtOnce()) {
-      core.set({ saveAs: false })
-      return plainSave(proposedName())
-    }
     answerLeave({ status: 'cancelled' })
     core.set({ panel: 'save', saveAs: false, error: null, fileName: proposedName() })
     return new Promise((resolve) => {
@@ -383,7 +377,9 @@ export function createFileFlows(core: FlowCore, port: () => WorkspaceFilePort | 
       core.set({ panel: 'manage' })
       return
     }
-    core.set({ panel: null, pending: null, saveAs: false, error: null })
+    const behind = core.copyWaiting() ? copyBehind : null
+    copyBehind = null
+    core.set({ panel: behind ? 'unlock' : null, pending: behind, saveAs: false, error: null })
     answerLeave({ status: 'cancelled' })
   }
 

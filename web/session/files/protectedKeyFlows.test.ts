@@ -50,11 +50,12 @@ function filePort(text: string) {
 async function storeWith(commands: Record<string, ScriptedAnswer | ScriptedAnswer[]>, choice: KeyChoice | null, text: string) {
   const host: ScriptedHost = createScriptedHost({ commands })
   const bridge = createDesktopBridge(host)
+  // Each ask notes how many commands had gone out before it.
   const asked: number[] = []
   const codec = createDesktopWorkspaceCodec({
     bridge,
     chooseKey: async () => {
-      asked.push(1)
+      asked.push(host.calls.length)
       return choice
     },
     refresh: async () => none,
@@ -87,12 +88,12 @@ describe('opening a protected file that carries the key', () => {
     { why: 'an expired stage', choice: 'vault' as const, commit: refused('not_found'), tail: 'The key from the file was not saved: the wait time ran out. Open the file again. The stored key is unchanged.' },
     { why: 'a commit the bridge refused', choice: 'session' as const, commit: { refuse: 'Internal' }, tail: 'Could not confirm whether the key from the file was saved. Check the key status in Personal AI.' },
   ])('restores the workspace, then settles the key: $why', async ({ choice, commit, tail }) => {
-    const { store, recovery, snapshot, unlocked, commands, host } = await openKeyed({ secret_commit: commit }, choice)
+    const { store, recovery, snapshot, unlocked, commands, host, asked } = await openKeyed({ secret_commit: commit }, choice)
     expect(unlocked).toBe(true)
-    // The file is opened with the key unused before the user is asked, then staged with the choice.
-    expect(commands()).toEqual(['secret_stage', 'secret_stage', 'secret_commit'])
-    expect(host.calls[0]).toMatchObject({ args: { input: { rememberKey: 'discard' } } })
-    expect(host.calls[1]).toMatchObject({ args: { input: { rememberKey: choice } } })
+    // The user is asked before the host opens the file, which it stages once with the choice.
+    expect(asked).toEqual([0])
+    expect(commands()).toEqual(['secret_stage', 'secret_commit'])
+    expect(host.calls[0]).toMatchObject({ args: { input: { rememberKey: choice } } })
     // The recovery copy was written before the key was kept, and it holds no key.
     expect(recovery.commits.length).toBeGreaterThan(0)
     expect(recovery.copy?.envelope).not.toContain(KEY)
@@ -109,10 +110,10 @@ describe('opening a protected file that carries the key', () => {
     expect(store.getState().notice?.text).toBe(`${OPENED} The key from the file was not used.`)
   })
 
-  it('stops at a cancelled choice: nothing is staged, restored or shown', async () => {
+  it('stops at a cancelled choice: nothing reaches the host, nothing is restored or shown', async () => {
     const { store, commands, unlocked, recovery } = await openKeyed({}, null)
     expect(unlocked).toBe(false)
-    expect(commands()).toEqual(['secret_stage'])
+    expect(commands()).toEqual([])
     expect(recovery.commits).toEqual([])
     expect(store.getState().recovery).toMatchObject({ error: null, encrypted: false })
     expect(filePanel(store)).toBe('unlock')
@@ -125,13 +126,12 @@ describe('opening a protected file that carries the key', () => {
     const env = await storeWith({ secret_stage: stageReply(withKey(snapshot, KEY)), secret_abort: { reply: { ok: true, value: null } } }, 'vault', text)
     await env.store.controller.open()
     expect(await env.store.controller.unlock(PASSWORD)).toBe(false)
-    expect(env.commands()).toEqual(['secret_stage'])
-    expect(env.asked).toEqual([])
+    expect(env.commands()).toEqual(['secret_stage', 'secret_abort'])
     expect(env.recovery.commits).toEqual([])
     expect(english(env.store.getState().recovery.error ?? '')).toBe('The native host returned a key in the snapshot. The file was not opened.')
   })
 
-  it('refuses a file whose head claims a key it does not carry, without offering to keep one', async () => {
+  it('refuses a file whose head claims a key it does not carry: nothing is kept or restored', async () => {
     // Sealed with the head's flag set over a snapshot whose key is empty: the page's own reader calls it
     // damaged, and so does the shell, which answers the stage with file_corrupt.
     const text = await seal_workspace_text(snapshot_json(sampleSnapshot()), PASSWORD, true)
@@ -140,8 +140,7 @@ describe('opening a protected file that carries the key', () => {
     const env = await storeWith({ secret_stage: refused('file_corrupt') }, 'vault', text)
     expect(await env.store.controller.open()).toEqual({ status: 'locked' })
     expect(await env.store.controller.unlock(PASSWORD)).toBe(false)
-    expect(env.asked).toEqual([])
-    expect(env.host.calls).toEqual([{ command: 'secret_stage', args: { input: { envelope: text, password: PASSWORD, rememberKey: 'discard' } } }])
+    expect(env.host.calls).toEqual([{ command: 'secret_stage', args: { input: { envelope: text, password: PASSWORD, rememberKey: 'vault' } } }])
     expect(env.recovery.commits).toEqual([])
     expect(english(env.store.getState().recovery.error ?? '')).toBe('The Stowra workspace file is damaged. Your data has not changed.')
   })
@@ -156,7 +155,7 @@ describe('opening a protected file that carries the key', () => {
     // A recovery store that refuses the commit stops the restore before the key step.
     env.recovery.commit = async () => ({ ok: false, error: { code: 'recovery_unavailable' } })
     expect(await env.store.controller.unlock(PASSWORD)).toBe(false)
-    expect(env.commands()).toEqual(['secret_stage', 'secret_stage', 'secret_abort'])
+    expect(env.commands()).toEqual(['secret_stage', 'secret_abort'])
   })
 })
 

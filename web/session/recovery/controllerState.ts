@@ -80,6 +80,8 @@ export interface ControllerApp {
   reload(): void
   /** Shows a workspace file panel in the page's dialog register, or closes it (null). */
   showPanel(panel: WorkspaceFilePanel | null): void
+  /** Asks whether the file `target` may replace the recovery copy that waits for its password; true to go on. */
+  confirmReplaceCopy(target: string): Promise<boolean>
   initialStorageError: string | null
 }
 
@@ -175,7 +177,9 @@ export function createControllerState(deps: ControllerDeps) {
     detached: false,
   }
 
-  const ready = (s: ControllerState = state) => s.loaded && !s.recoveryBlocked && s.pending === null && !s.restoring
+  // An encrypted copy waiting for its password ("unlock") holds the controller back also while another file
+  // stands in front of it: nothing may be edited or committed over the copy before it is unlocked or replaced.
+  const ready = (s: ControllerState = state) => s.loaded && !s.recoveryBlocked && s.pending === null && !s.restoring && s.bootstrap !== 'unlock'
   const autosaveOn = (s: ControllerState = state) => ready(s) && !s.busy && s.bootstrap !== 'absent' && !memory.detached
   const digestCurrent = (s: ControllerState = state) => memory.currentDigest !== null && memory.currentDigest.generation === s.generation
   const commitCurrent = (s: ControllerState = state) => s.committedGeneration === s.generation

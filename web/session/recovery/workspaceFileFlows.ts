@@ -21,10 +21,17 @@ export function createWorkspaceFileFlows({ cell, chain, deps, unlockRecovery }: 
   const state = () => cell.state()
 
   // A failed restore re-commits the previous content, so that the copy keeps describing the workspace on screen.
-  async function openText(text: string, given: string | null, name: string, binding: FileBinding | null): Promise<void> {
+  async function openText(text: string, given: string | null, name: string, binding: FileBinding | null): Promise<boolean> {
     const decoded = await codec.decode(text, given ?? undefined)
     // A key that came with the file is kept only once the workspace is restored, and dropped if it is not.
     const staged = decoded.staged
+    // An encrypted recovery copy that was never unlocked holds work that is nowhere else: the file takes its
+    // place only once the user agrees, asked when nothing but the commit is left to do.
+    const replacesCopy = state().bootstrap === 'unlock'
+    if (replacesCopy && !(await app.confirmReplaceCopy(name))) {
+      if (staged) await staged.abort().catch(() => {})
+      return false
+    }
     let keySettled = false
     const snapshot = decoded.snapshot
     const filePassword = decoded.encrypted ? given : null
@@ -38,7 +45,12 @@ export function createWorkspaceFileFlows({ cell, chain, deps, unlockRecovery }: 
       try {
         await app.onRestore(snapshot, decoded.encrypted, 'file')
       } catch (error) {
-        if (previous) await chain.runCommit({ snapshot: previous, ...before }).catch(() => {})
+        if (previous && (await chain.runCommit({ snapshot: previous, ...before }).then(() => true, () => false)) && replacesCopy) {
+          // The copy the user agreed to give up is gone from the store, which now holds the workspace on
+          // screen: that workspace is what the user goes on with, not a copy that can no longer be kept.
+          memory.original = null
+          set({ pending: state().pending?.recovery ? null : state().pending, bootstrap: 'existing', recoveryState: 'ready' })
+        }
         throw error
       }
       memory.identity = { workspaceId: snapshot.workspaceId, createdAt: snapshot.createdAt }
@@ -63,6 +75,7 @@ export function createWorkspaceFileFlows({ cell, chain, deps, unlockRecovery }: 
       cell.noteDigest(snapshot, state().generation)
       keySettled = true
       app.onNotice(await openedNotice(decoded, staged))
+      return true
     } finally {
       set({ restoring: false })
       if (staged && !keySettled) await staged.abort().catch(() => {})
@@ -119,7 +132,7 @@ export function createWorkspaceFileFlows({ cell, chain, deps, unlockRecovery }: 
       })
     },
     binding: () => memory.fileBinding,
-    hasFile: () => memory.savedDigest !== null,
+    copyWaiting: () => state().bootstrap === 'unlock',
     password: () => memory.password,
     notice: (text) => app.onNotice(text),
   }

@@ -5,7 +5,7 @@ import type { CargoDialog, FirstImportDialog } from '../cargo/dialogs'
 import type { CloudDialog } from '../cloud/dialogs'
 import type { SharePlanDialog } from '../cloudShare/dialogs'
 import type { DocumentImportDialog } from '../documentImport/dialogs'
-import type { UnsavedChangesDialog, WorkspaceFileDialog } from '../files/dialogs'
+import type { ReplaceCopyDialog, UnsavedChangesDialog, WorkspaceFileDialog } from '../files/dialogs'
 import type { FleetDialog } from '../fleet/dialogs'
 import type { HistoryDialog } from '../history/dialogs'
 import type { PalletsDialog } from '../pallets/dialogs'
@@ -28,6 +28,7 @@ export type PlannerDialog =
   | DocumentImportDialog
   | WorkspaceFileDialog
   | UnsavedChangesDialog
+  | ReplaceCopyDialog
 
 export type DialogKind = PlannerDialog['kind']
 export type DialogOf<K extends DialogKind> = Extract<PlannerDialog, { kind: K }>
@@ -45,9 +46,10 @@ export const NO_DIALOGS: OpenDialogs = Object.freeze({ dialog: null, dialogsBene
 // controller's, and a save or an unlock may wait on them (the close handshake's save, an encrypted file):
 // a page dialog opened over one leaves it beneath, and a panel opened over a page dialog (Ctrl+S in the
 // cargo form) leaves that dialog open with its draft. The unsaved-changes question stays open while the
-// save it started asks for a name in the save panel. Every other kind is one of the page's dialogs, of
-// which one is open at a time.
-const OWN_LAYER: readonly DialogKind[] = ['fleet', 'workspace-file', 'unsaved-changes']
+// save it started asks for a name in the save panel. An open that would replace a recovery copy waiting for
+// its password asks over the file panel and whatever page dialog is open. Every other kind is one of the
+// page's dialogs, of which one is open at a time.
+const OWN_LAYER: readonly DialogKind[] = ['fleet', 'workspace-file', 'unsaved-changes', 'replace-copy']
 
 /** The layer a kind opens in: at most one dialog per layer is open. */
 export function dialog_layer(kind: DialogKind): string {

@@ -117,6 +117,7 @@ export function createPlannerStore(deps: PlannerDeps) {
       reload: deps.reload,
       // The view intents are made further down; the controller shows no panel before the page starts it.
       showPanel: (panel) => (panel === null ? view.close_dialog_of('workspace-file') : view.open_dialog({ kind: 'workspace-file', panel })),
+      confirmReplaceCopy: (target) => register.room('leave').confirm_replace_copy(target),
       get initialStorageError() {
         return state().initialStorageError
       },

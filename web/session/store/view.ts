@@ -44,10 +44,12 @@ export const INITIAL_VIEW: ViewState = Object.freeze({
 /**
  * A fresh view for another project or workspace; the transport-opened set lasts the whole session. The
  * workspace file panel stays: it is the controller's, which closes it itself once a file is opened. So
- * does the unsaved-changes question, whose caller waits for its answer.
+ * do the questions before work is given up, whose callers wait for their answers.
  */
+const KEPT_BY_FRESH_VIEW: readonly DialogKind[] = ['workspace-file', 'unsaved-changes', 'replace-copy']
+
 export function fresh_view(view: ViewState): ViewState {
-  const { dialog, dialogsBeneath } = without_dialogs(view, (open) => open.kind !== 'workspace-file' && open.kind !== 'unsaved-changes')
+  const { dialog, dialogsBeneath } = without_dialogs(view, (open) => !KEPT_BY_FRESH_VIEW.includes(open.kind))
   return { ...INITIAL_VIEW, transportOpened: view.transportOpened, dialog, dialogsBeneath }
 }
 

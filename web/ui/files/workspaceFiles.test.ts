@@ -2,19 +2,21 @@
 // memory the way the host does: every read and overwrite is checked against the digest last seen.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createHash } from 'node:crypto'
-import type { PlannerStore } from '../../session/store/store'
+import type { PlannerDeps, PlannerStore } from '../../session/store/store'
+import { open_dialog_of } from '../../session/store/dialogs'
 import { filePanel, testStore } from '../../tests/support/testStore'
 import { FakeRecoveryStore } from '../../tests/support/fakeRecoveryStore'
 import { sampleSnapshot } from '../../tests/workspace/fixtures'
 import { pageWorkspaceCodec } from '../../engine/workspace/codec'
 import { encode_workspace_file } from '../../engine/workspace/envelope'
 import { content_digest } from '../../engine/workspace/contentDigest'
-import { FILE_SAVED_COPY_NOT_UPDATED, PASSWORDS_RULE, WORKSPACE_SAVED } from '../../session/files/fileFlows'
+import { FILE_SAVED_COPY_NOT_UPDATED, OPEN_FAILED, PASSWORDS_RULE, WORKSPACE_SAVED } from '../../session/files/fileFlows'
 import { FILE_CHANGED, type FileBridge } from '../../session/files/fileOperations'
 import { workspaceFilePortOf } from '../../session/files/filePort'
-import { idle, settle } from '../../tests/support/settle'
+import { idle, settle, until } from '../../tests/support/settle'
 import { errorMessage } from '../../host/services/errorMessage'
 import { HISTORY_NOT_SAVED } from '../../session/store/pipeline'
+import { start_new_project } from '../../session/commands/newProject'
 
 const sha = (text: string) => createHash('sha256').update(text).digest('hex')
 
@@ -69,8 +71,8 @@ class FakeDisk {
   }
 }
 
-function makeStore(recovery: FakeRecoveryStore, disk: FakeDisk): PlannerStore {
-  return testStore(recovery, { filePort: workspaceFilePortOf(disk.bridge) })
+function makeStore(recovery: FakeRecoveryStore, disk: FakeDisk, deps: Partial<PlannerDeps> = {}): PlannerStore {
+  return testStore(recovery, { filePort: workspaceFilePortOf(disk.bridge), ...deps })
 }
 
 /** A started store with a .stowra workspace file opened from the disk. */
@@ -182,10 +184,12 @@ describe('workspace open and save flows', () => {
     expect(filePanel(other)).toBeNull()
   })
 
+  const plain = { encrypt: false, includeKey: false, password: null, confirmation: null }
   it.each([
-    { dialog: null, outcome: { status: 'cancelled' } },
-    { dialog: 'a.stowra', outcome: { status: 'saved' } },
-  ])('saving before leaving without a binding asks once, in the save dialog, and is answered by it ($dialog)', async ({ dialog, outcome }) => {
+    { why: 'its save', answer: (store: PlannerStore) => store.controller.save(plain), dialog: 'a.stowra', outcome: { status: 'saved' }, suggested: ['a.stowra'] },
+    { why: 'a dismissed save dialog', answer: (store: PlannerStore) => store.controller.save(plain), dialog: null, outcome: { status: 'cancelled' }, suggested: ['a.stowra'] },
+    { why: 'closing it', answer: (store: PlannerStore) => store.controller.close(), dialog: null, outcome: { status: 'cancelled' }, suggested: [] },
+  ])('saving before leaving without a binding opens the save panel first, and is answered by $why', async ({ answer, dialog, outcome, suggested }) => {
     const recovery = new FakeRecoveryStore()
     const disk = new FakeDisk()
     const store = makeStore(recovery, disk)
@@ -194,43 +198,65 @@ describe('workspace open and save flows', () => {
     await store.controller.open()
     disk.saveNames.push(dialog)
     const leaving = store.controller.saveForLeave()
-    expect(filePanel(store)).toBeNull()
+    expect(filePanel(store)).toBe('save')
+    expect(store.getState().recovery.fileName).toBe('a.stowra')
+    expect(disk.suggested).toEqual([])
+    await answer(store)
     expect(await leaving).toEqual(outcome)
-    expect(disk.suggested).toEqual(['a.stowra'])
-    expect(filePanel(store)).toBeNull()
+    expect(disk.suggested).toEqual(suggested)
   })
 
-  it('after a restart the saved file has no binding: leaving asks the save dialog once, with the file name', async () => {
+  it.each([
+    { road: 'a plain Save', ask: (store: PlannerStore) => void store.controller.requestSave(false) },
+    { road: 'Save in the close question', ask: (store: PlannerStore) => void store.controller.saveForLeave() },
+  ])('after a restart the saved file has no binding: $road opens the save panel with the file name, then the dialog', async ({ ask }) => {
     const recovery = new FakeRecoveryStore()
     const disk = new FakeDisk()
     const first = makeStore(recovery, disk)
     await first.start()
     first.controller.requestSave(true)
     disk.saveNames.push('hamburg-4711.stowra')
-    expect(await first.controller.save({ encrypt: false, includeKey: false, password: null, confirmation: null, name: 'hamburg-4711' })).toEqual({ status: 'saved' })
+    expect(await first.controller.save({ ...plain, name: 'hamburg-4711' })).toEqual({ status: 'saved' })
     disk.suggested.length = 0
 
     const restarted = makeStore(recovery, disk)
     await restarted.start()
     expect(restarted.controller.fileBinding()).toBeNull()
-    expect(restarted.getState().recovery.fileName).toBe('hamburg-4711.stowra')
     await rename(restarted, 'Edited after restart')
+    ask(restarted)
+    expect(filePanel(restarted)).toBe('save')
+    expect(restarted.getState().recovery.fileName).toBe('hamburg-4711.stowra')
+    expect(disk.suggested).toEqual([])
     disk.saveNames.push('hamburg-4711.stowra')
-    expect(await restarted.controller.saveForLeave()).toEqual({ status: 'saved' })
+    expect(await restarted.controller.save({ ...plain, name: restarted.getState().recovery.fileName })).toEqual({ status: 'saved' })
     expect(disk.suggested).toEqual(['hamburg-4711.stowra'])
     expect(restarted.getState().recovery).toMatchObject({ dirty: false, fileName: 'hamburg-4711.stowra' })
     expect(filePanel(restarted)).toBeNull()
+  })
 
-    // After the next restart a plain Save asks the same single question, not the panel first.
-    const again = makeStore(recovery, disk)
-    await again.start()
-    await rename(again, 'Edited again')
-    disk.suggested.length = 0
-    disk.saveNames.push('hamburg-4711.stowra')
-    again.controller.requestSave(false)
-    expect(filePanel(again)).toBeNull()
-    await vi.waitFor(() => expect(again.getState().recovery).toMatchObject({ dirty: false, busy: false }))
-    expect(disk.suggested).toEqual(['hamburg-4711.stowra'])
+  it('after a restart a protected workspace is saved through the panel, where its protection can be chosen again', async () => {
+    const password = 'correct horse'
+    const recovery = new FakeRecoveryStore()
+    const disk = new FakeDisk()
+    const first = makeStore(recovery, disk)
+    await first.start()
+    first.controller.requestSave(true)
+    disk.saveNames.push('secret.stowra')
+    expect(await first.controller.save({ encrypt: true, includeKey: false, password, confirmation: password, name: 'secret' })).toEqual({ status: 'saved' })
+
+    const restarted = makeStore(recovery, disk)
+    await restarted.start()
+    expect(await restarted.controller.unlock(password)).toBe(true)
+    expect(restarted.getState().recovery).toMatchObject({ encrypted: true, pending: null })
+    await rename(restarted, 'Edited after restart')
+    restarted.controller.requestSave(false)
+    expect(filePanel(restarted)).toBe('save')
+    // The panel starts from the current protection; here the user chooses a plain file instead.
+    disk.saveNames.push('open.stowra')
+    expect(await restarted.controller.save({ ...plain, name: 'open' })).toEqual({ status: 'saved' })
+    const written = [...disk.files.values()].find((f) => f.name === 'open.stowra')!
+    expect(pageWorkspaceCodec.probe(written.text).encrypted).toBe(false)
+    expect(restarted.getState().recovery.encrypted).toBe(false)
   })
 })
 
@@ -327,5 +353,150 @@ describe('the unrestored recovery copy', () => {
     const store = await lockedStore(recovery)
     expect(await store.controller.exportOriginalRecovery()).toEqual(want)
     expect(recovery.exported).toEqual(['Stowra-recovery-original.stowra'])
+  })
+})
+
+describe('an encrypted recovery copy waiting for its password', () => {
+  const COPY_PASSWORD = 'correct horse'
+  const OTHER_PASSWORD = 'another password'
+
+  /**
+   * A start on an encrypted copy, with another file on the disk: a project of its own name, in the interface
+   * language `language`, encrypted with `otherPassword` unless that is null.
+   */
+  async function waitingStore(otherPassword: string | null = OTHER_PASSWORD, deps: Partial<PlannerDeps> = {}, language = 'en') {
+    const recovery = new FakeRecoveryStore()
+    const snapshot = sampleSnapshot()
+    const envelope = await encode_workspace_file(snapshot, { password: COPY_PASSWORD })
+    recovery.copy = { revision: 2, fileName: 'kept.stowra', savedDigest: null, savedAt: '2026-03-01T09:00:00.000Z', envelope }
+    const disk = new FakeDisk()
+    const otherSnapshot = sampleSnapshot()
+    otherSnapshot.workspace.projects[0]!.name = 'The other file'
+    otherSnapshot.preferences.language = language as typeof otherSnapshot.preferences.language
+    const otherText = await encode_workspace_file(otherSnapshot, otherPassword === null ? {} : { password: otherPassword })
+    const other = disk.put('other.stowra', otherText)
+    const store = makeStore(recovery, disk, deps)
+    await store.start()
+    expect(store.getState().recovery.bootstrap).toBe('unlock')
+    return { store, recovery, disk, other, otherText, snapshot, envelope, otherPassword }
+  }
+  type Waiting = Awaited<ReturnType<typeof waitingStore>>
+
+  const roads = [
+    { road: 'the chooser (File → Open, Ctrl+O, the notice\'s "Open another file")', open: ({ store, disk, other }: Waiting) => (disk.picks.push(other), store.open_workspace()) },
+    { road: 'a file from outside or a second launch', open: ({ store, other, otherText }: Waiting) => store.controller.openDescriptor({ ref: other, displayName: 'other.stowra', digest: sha(otherText) }) },
+    { road: 'the page\'s file input', open: ({ store, otherText }: Waiting) => store.controller.receiveFile(new File([otherText], 'other.stowra'), null) },
+  ]
+  const leavings = [
+    { leaving: 'its unlock cancelled', leave: async ({ store }: Waiting) => store.controller.close() },
+    {
+      leaving: 'a wrong password, then cancelled',
+      leave: async ({ store }: Waiting) => {
+        expect(await store.controller.unlock('wrong password')).toBe(false)
+        store.controller.close()
+      },
+    },
+  ]
+  it.each(roads.flatMap((road) => leavings.map((leaving) => ({ ...road, ...leaving }))))(
+    'stays waiting after another encrypted file through $road, $leaving: nothing is edited or committed, and it opens with its password',
+    async ({ open, leave }) => {
+      const waiting = await waitingStore()
+      const { store, recovery, snapshot, envelope } = waiting
+      expect(await open(waiting)).toEqual({ status: 'locked' })
+      expect(store.getState().recovery.pending?.name).toBe('other.stowra')
+      await leave(waiting)
+
+      expect(store.getState().recovery).toMatchObject({ bootstrap: 'unlock', pending: { name: 'kept.stowra', recovery: { revision: 2 } } })
+      expect(filePanel(store)).toBe('unlock')
+      expect(store.controller.ready()).toBe(false)
+      expect(await store.edit_project({ name: 'Edited over the copy' })).toBe(false)
+      expect(await start_new_project(store)).toBe(false)
+      await vi.advanceTimersByTimeAsync(2_000)
+      await settle()
+      expect(recovery.commits).toEqual([])
+      expect(recovery.copy).toMatchObject({ revision: 2, envelope })
+
+      expect(await store.controller.unlock(COPY_PASSWORD)).toBe(true)
+      expect(store.getState().recovery).toMatchObject({ bootstrap: 'existing', pending: null, fileName: 'kept.stowra', encrypted: true })
+      expect(store.getWorkspace().projects.map((p) => p.id)).toEqual(snapshot.workspace.projects.map((p) => p.id))
+    },
+  )
+
+  const question = (store: PlannerStore) => open_dialog_of(store.getState().view, 'replace-copy')
+
+  /** Opens the other file through a road up to the question before it replaces the copy; `answered` is whether it then opened. */
+  async function openUpToQuestion(waiting: Waiting, road: (w: Waiting) => Promise<unknown>): Promise<{ answered: Promise<boolean> }> {
+    const { store, otherPassword } = waiting
+    let answered: Promise<boolean>
+    if (otherPassword === null) {
+      answered = road(waiting).then((outcome) => (outcome as { status: string }).status === 'opened')
+    } else {
+      expect(await road(waiting)).toEqual({ status: 'locked' })
+      // A wrong password decodes nothing, so nothing is asked.
+      expect(await store.controller.unlock('wrong password')).toBe(false)
+      expect(question(store)).toBeNull()
+      answered = store.controller.unlock(otherPassword)
+    }
+    await until(() => question(store) !== null, 'the question before the copy is replaced')
+    return { answered }
+  }
+
+  const files = [
+    { file: 'a plain file', password: null },
+    { file: 'an encrypted file', password: OTHER_PASSWORD },
+  ]
+  it.each(roads.flatMap((road) => files.map((file) => ({ ...road, ...file }))))(
+    'through $road, $file asks before it replaces the copy: Cancel keeps the copy waiting with nothing committed, the other answer opens the file over it',
+    async ({ open, password }) => {
+      const waiting = await waitingStore(password)
+      const { store, recovery, envelope } = waiting
+
+      const kept = await openUpToQuestion(waiting, open)
+      expect(question(store)).toEqual({ kind: 'replace-copy', target: 'other.stowra' })
+      store.leave.answer_replace_copy(false)
+      expect(await kept.answered).toBe(false)
+      expect(question(store)).toBeNull()
+      expect(store.getState().recovery).toMatchObject({ bootstrap: 'unlock', busy: false, error: null, pending: { name: 'kept.stowra', recovery: { revision: 2 } } })
+      expect(filePanel(store)).toBe('unlock')
+      expect(store.controller.ready()).toBe(false)
+      await vi.advanceTimersByTimeAsync(2_000)
+      await settle()
+      expect(recovery.commits).toEqual([])
+      expect(recovery.copy).toMatchObject({ revision: 2, envelope })
+
+      const replaced = await openUpToQuestion(waiting, open)
+      store.leave.answer_replace_copy(true)
+      expect(await replaced.answered).toBe(true)
+      expect(question(store)).toBeNull()
+      expect(store.getState().recovery).toMatchObject({ bootstrap: 'existing', pending: null, fileName: 'other.stowra', encrypted: password !== null })
+      expect(store.getActiveProject().name).toBe('The other file')
+      expect(recovery.copy).toMatchObject({ revision: 3, fileName: 'other.stowra' })
+      expect(recovery.commits).toHaveLength(1)
+    },
+  )
+
+  it('asks nothing for a dismissed chooser', async () => {
+    const { store, recovery } = await waitingStore(null)
+    expect(await store.open_workspace()).toEqual({ status: 'cancelled' })
+    expect(question(store)).toBeNull()
+    expect(store.getState().recovery).toMatchObject({ bootstrap: 'unlock', pending: { name: 'kept.stowra' } })
+    expect(recovery.commits).toEqual([])
+  })
+
+  it('leaves an editable workspace with the message when the agreed open fails to restore', async () => {
+    const language = { current: () => 'en' as const, load: async (code: string) => { if (code === 'de') throw new Error(OPEN_FAILED) }, set: async () => {} }
+    const waiting = await waitingStore(null, { language }, 'de')
+    const { store, recovery } = waiting
+    const opening = await openUpToQuestion(waiting, ({ store: s, disk, other }) => (disk.picks.push(other), s.open_workspace()))
+    store.leave.answer_replace_copy(true)
+    expect(await opening.answered).toBe(false)
+    expect(store.getState().recovery).toMatchObject({ bootstrap: 'existing', pending: null, error: OPEN_FAILED, recoveryBlocked: false })
+    expect(filePanel(store)).toBe('manage')
+    expect(store.getActiveProject().name).not.toBe('The other file')
+    // The opened file's commit, then the workspace on screen put back over it.
+    expect(recovery.commits.map((c) => c.record.fileName)).toEqual(['other.stowra', 'workspace.stowra'])
+    expect(store.controller.ready()).toBe(true)
+    expect(await store.edit_project({ name: 'Going on' })).toBe(true)
+    await until(() => recovery.copy?.revision === 5, 'the autosave of the edit')
   })
 })
