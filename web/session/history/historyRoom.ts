@@ -10,6 +10,7 @@ export interface HistoryCore {
   change: ChangeHost
   effects: ViewEffects
   pipeline: { commit_change: HistoryHost['commit_restore']; persist_workspace(workspace: Workspace): Promise<boolean> }
+  calculations: { stop_runs(): void }
 }
 
 export const historyRoom = {
@@ -20,6 +21,7 @@ export const historyRoom = {
       now: () => core.deps.now(),
       commit_restore: (change) => core.pipeline.commit_change(change),
       persist_workspace: (workspace) => core.pipeline.persist_workspace(workspace),
+      stop_runs: () => core.calculations.stop_runs(),
       after_restore: (before) => core.effects.after_restore(before),
       notify: (text) => core.change.notify(text),
     }),
