@@ -7,9 +7,9 @@ import { healthyHost } from './host_tables.js'
 import { boxesJob, filledSnapshot, storedCopy } from './workspace_files.mjs'
 
 // The planner's job, whose every version holds its rows and notes twice (the project and its plan's
-// fingerprint), and an older job whose versions fill the workspace to within a rename or two of 50 MiB.
+// fingerprint), and an older job whose versions, some 0.65 MB each, fill the workspace to within a rename of 50 MiB.
 const job = boxesJob({ id: '8e4f2a6b-1c3d-4e5f-9a7b-2c4d6e8f0a1b', name: 'Long job', rows: 200, noteChars: 2_000 })
-const older = boxesJob({ id: '3a1b5c7d-9e2f-4a6b-8c0d-1e3f5a7b9c2d', name: 'Archive job', rows: 300, noteChars: 3_000 })
+const older = boxesJob({ id: '3a1b5c7d-9e2f-4a6b-8c0d-1e3f5a7b9c2d', name: 'Archive job', rows: 100, noteChars: 3_000 })
 const stored = filledSnapshot([job, older], 52_428_800 - 800_000)
 const commits = Array.from({ length: 40 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 2 } } }))
 const ARCHIVE = 'Long job versions.stowra'
@@ -27,22 +27,24 @@ async function rename(page, name) {
 export default [
   {
     name: 'a change the layout history leaves no room for names the way on, and after it edits go on',
-    timeout: 420_000,
+    timeout: 240_000,
     host: healthyHost({ recovery_read: storedCopy(stored), recovery_commit: commits, file_save: { reply: saved } }),
     query: '?lang=en',
     run: async ({ page, host }) => {
       await page.setViewportSize({ width: 1280, height: 820 })
       await page.getByTestId('planner-page').waitFor({ timeout: 90_000 })
       const refused = page.getByRole('alert').filter({ hasText: FULL })
-      // A rename or two fit; the one after is refused.
+      // The first rename is refused, or at most the second: kept, its dialog closes; refused, the notice says why.
       let dialog
       for (let renames = 1; ; renames += 1) {
         dialog = await rename(page, `Long job, rename ${renames}`)
-        await dialog.waitFor({ state: 'detached', timeout: 90_000 }).catch(() => {})
+        await page.waitForFunction(
+          (text) => !document.querySelector('[role="dialog"]') || [...document.querySelectorAll('[role="alert"]')].some((node) => node.textContent.includes(text)),
+          FULL,
+          { timeout: 90_000 },
+        )
         if (await refused.count()) break
-        await refused.or(page.getByText(`Long job, rename ${renames}`).first()).waitFor({ timeout: 90_000 })
-        if (await refused.count()) break
-        assert.ok(renames < 3, 'the workspace took a third rename')
+        assert.ok(renames < 2, 'the workspace took a second rename')
       }
       await refused.waitFor()
       assert.match(await refused.textContent(), /keep them in a file and go on without them/)
