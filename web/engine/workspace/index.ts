@@ -3,6 +3,7 @@
 export * from './messages'
 export * from './changeReasons'
 export * from './history'
+export * from './earlierVersions'
 export * from './workspaceRecord'
 export * from './dialogueStateKey'
 export * from './companyProfile'

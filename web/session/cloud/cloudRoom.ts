@@ -17,6 +17,8 @@ export interface CloudCore {
   notify(text: string): void
   view: { open_dialog: CloudHost['openDialog']; dialog_of(kind: 'cloud'): CloudDialog | null }
   shell_actions: Pick<CloudHost, 'openExternal'>
+  /** The question before unsaved work is given up; its room is made after this one. */
+  room(key: 'leave'): { confirm_leave(reason: 'open'): Promise<{ decision: 'proceed'; saved: boolean } | { decision: 'cancel' }> }
 }
 
 export const cloudRoom = {
@@ -31,6 +33,10 @@ export const cloudRoom = {
         controller: core.controller,
         workspaceRevision: () => ({ ready: state().recovery.loaded && !state().recovery.busy, revision: state().recovery.generation }),
         conversations: () => state().ai.conversations,
+        confirmLeave: async () => {
+          const answer = await core.room('leave').confirm_leave('open')
+          return answer.decision === 'cancel' ? 'cancel' : answer.saved ? 'saved' : 'proceed'
+        },
         notify: (text) => core.notify(text),
         openDialog: core.view.open_dialog,
         panelOpen: () => core.view.dialog_of('cloud') !== null,

@@ -17,6 +17,11 @@ export interface CopiesWorkspace {
   restore(snapshot: WorkspaceSnapshot): Promise<void>
   canEdit(): boolean
   conversations(): PersonalAIConversations
+  /**
+   * The question before unsaved work is given up: "cancel" keeps it, "proceed" lets it go (or there was none),
+   * "saved" saved it to its file first.
+   */
+  confirmLeave(): Promise<'cancel' | 'proceed' | 'saved'>
 }
 
 export interface OpenedCopy {
@@ -63,10 +68,25 @@ export function createCloudCopies(deps: { client: CloudClient; workspace: Copies
       return reply.version
     },
     async open(organization, version, inContext) {
-      const generation = workspace.generation()
+      let generation = workspace.generation()
+      // Asks before the unsaved work goes; false when it is kept. Work done while the question was open is not
+      // what the answer gave up; saving it to its file is no such change, though it moves the counter.
+      const givenUp = async (): Promise<boolean> => {
+        const answer = await workspace.confirmLeave()
+        if (answer === 'cancel') return false
+        if (answer === 'saved') generation = workspace.generation()
+        else if (workspace.generation() !== generation) throw new CloudError(409, 'local_changed')
+        return true
+      }
+      if (!(await givenUp()) || !inContext()) return null
       const reply = version === null ? await client.request('GET /workspace', { organization }) : await client.request('GET /history/:version', { organization, param: version })
       if (reply.document === undefined || reply.document === null || !inContext()) return null
-      if (workspace.generation() !== generation) throw new CloudError(409, 'local_changed')
+      if (workspace.generation() !== generation) {
+        // Changes made during the download are unsaved work of their own: they are given up only when asked again.
+        generation = workspace.generation()
+        if (!(await givenUp())) throw new CloudError(409, 'local_changed')
+        if (!inContext()) return null
+      }
       const snapshot = await from_cloud_document(reply.document, workspace.snapshot())
       if (aiRequestPending(workspace.conversations())) throw new CloudError(409, 'personal_ai_pending')
       if (workspace.generation() !== generation) throw new CloudError(409, 'local_changed')

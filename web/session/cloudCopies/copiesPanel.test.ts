@@ -26,7 +26,7 @@ function panelWith(answers: Answers) {
   const copies = createCloudCopies({
     client,
     sync,
-    workspace: { snapshot: () => snapshot, generation: () => 1, restore: async () => {}, canEdit: () => true, conversations: () => snapshot.personalAI.conversations },
+    workspace: { snapshot: () => snapshot, generation: () => 1, restore: async () => {}, canEdit: () => true, conversations: () => snapshot.personalAI.conversations, confirmLeave: async () => 'proceed' as const },
   })
   let state: CopiesPanelState = HIDDEN_COPIES
   const notices: string[] = []

@@ -1,4 +1,5 @@
 // The active project's layout history from the page: a version restored as a new change, and the anchor.
+import { plan_is_current } from '../../engine/core/fingerprint'
 import type { Plan, Project } from '../../engine/core/model'
 import { msg } from '../../engine/i18n/messages'
 import { restore_version, set_history_anchor, type Workspace } from '../../engine/workspace'
@@ -17,6 +18,8 @@ export interface HistoryHost {
   commit_restore(change: { project: Project; plan?: Plan; reason: string; restoredFrom: string }): Promise<boolean>
   /** Stores a workspace without a history entry or an undo step. */
   persist_workspace(workspace: Workspace): Promise<boolean>
+  /** Stops the background run and drops a shown optimisation or axle-balancing result. */
+  stop_runs(): void
   /** After a restore: one undo step back to `before`, and the layout shown from every step, nothing selected. */
   after_restore(before: UndoEntry): void
   notify(text: string): void
@@ -29,7 +32,11 @@ export function createHistoryVersions(host: HistoryHost) {
     const project = activeOf(workspace)
     const entry = workspace.histories?.[project.id]?.entries.find((e) => e.id === entryId)
     if (!entry) return false
-    const before = undo_entry(project, workspace.plans[project.id])
+    // A run still working, or a result shown, belongs to the state being replaced: neither may land on the restored one.
+    host.stop_runs()
+    // Undo goes back to the project as it was; a plan that no longer matched it is not brought back with it.
+    const plan = workspace.plans[project.id]
+    const before = undo_entry(project, plan_is_current(project, plan) ? plan : undefined)
     const request = restore_version(entry, project.id, host.now())
     const change: Parameters<HistoryHost['commit_restore']>[0] = { project: request.project, reason: request.reason, restoredFrom: request.restoredFrom }
     if (request.plan) change.plan = request.plan

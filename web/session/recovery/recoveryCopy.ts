@@ -80,6 +80,8 @@ export function createRecoveryCopy(cell: ControllerCell, chain: RecoveryChain, d
       await app.onRestore(snapshot, memory.password !== null, 'file')
       memory.identity = { workspaceId: snapshot.workspaceId, createdAt: snapshot.createdAt }
       memory.savedDigest = null
+      // The file saved last holds another workspace now: a plain save must ask where to go, not write over it.
+      memory.fileBinding = null
       set({ fileName: DEFAULT_FILE_NAME })
     } finally {
       set({ busy: false })

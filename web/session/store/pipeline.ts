@@ -13,6 +13,7 @@ import { prune_catalog_identity, prune_catalog_references, prune_identifier_bind
 import type { StoreCore } from './storeCore'
 import { after_redo, after_undo, push_undo, undo_entry, type UndoEntry } from '../shared/undoStack'
 import { well_formed } from './wellFormed'
+import { full_workspace_error } from './workspaceFull'
 
 export const LAYOUT_REJECTED = msg('Изменение отклонено проверкой раскладки. Текущий план сохранён.')
 export const ORIGINAL_STORAGE_DAMAGED = msg('Исходное хранилище повреждено. Сохраните JSON-копию перед восстановлением.')
@@ -49,10 +50,11 @@ export function createCommitPipeline(core: StoreCore) {
       adopt(pruned, { storageError: null, lastSavedAt: deps.now() })
       return true
     } catch (error) {
+      // The size refusal names its own way on; "free up space" would send the user looking in vain.
       const storageError: StorageError =
         error instanceof WorkspaceRecoveryConflict
           ? { text: CHANGED_IN_ANOTHER_TAB }
-          : { text: HISTORY_NOT_SAVED, detail: error instanceof Error ? error.message : String(error) }
+          : (full_workspace_error(error, mirror()) ?? { text: HISTORY_NOT_SAVED, detail: error instanceof Error ? error.message : String(error) })
       update({ storageError })
       return false
     } finally {

@@ -8,10 +8,11 @@ import { sampleSnapshot } from '../../tests/workspace/fixtures'
 import { row } from '../../tests/planner/fixtures'
 import { FakeWorker } from '../../tests/support/workers'
 import { solve_plan } from '../../engine/solvers/solvePlan'
-import { new_project, type Project } from '../../engine/core'
+import { new_project, type Plan, type Project } from '../../engine/core'
+import { plan_is_current } from '../../engine/core/fingerprint'
 import type { CalculationsFactory } from './store'
 import { CHANGED_IN_ANOTHER_TAB, type PlannerStore } from './store'
-import { filePanel, noCalculationWorker, testStore } from '../../tests/support/testStore'
+import { filePanel, noCalculationWorker, storePlan, testStore } from '../../tests/support/testStore'
 import { create_calculation } from '../calculation'
 import { settle } from '../../tests/support/settle'
 import { EXPERIENCE_STORAGE_KEY } from './experience'
@@ -327,7 +328,7 @@ describe('the planner experience', () => {
 })
 
 describe('layout history from the page', () => {
-  type History = { entries: { id: string; number: number; reason: string; restoredFrom?: string }[]; currentId: string; anchorId?: string }
+  type History = { entries: { id: string; number: number; reason: string; restoredFrom?: string; plan?: Plan }[]; currentId: string; anchorId?: string }
   const historyOf = (store: PlannerStore) => store.getWorkspace().histories?.[store.getActiveProject().id] as History
 
   it('restoring version 3 of 7 appends version 8 from it, with one undo step back to version 7', async () => {
@@ -349,6 +350,65 @@ describe('layout history from the page', () => {
     await store.undo()
     await settle(3)
     expect(store.getActiveProject().name).toBe('v7')
+  })
+
+  // Two versions with a plan each: the box placed, then unplaced. The shown result of a search was found for the second.
+  async function twoPlannedVersions(worker: FakeWorker) {
+    const store = await startedStore(undefined, (host) => create_calculation(host, { createWorker: () => worker }))
+    const project = store.getActiveProject()
+    const placed = solve_plan(project)
+    await storePlan(store, placed)
+    await storePlan(store, { ...placed, placements: [], unplaced: placed.placements.map((p) => ({ cargoId: p.cargoId, instance: p.instance, reason: 'later' })) })
+    const first = historyOf(store).entries.find((e) => e.plan?.placements.length === placed.placements.length)!
+    return { store, first }
+  }
+
+  it.each([
+    { name: 'a calculation still running', start: (store: PlannerStore) => store.calculations.calculate_plan(store.getActiveProject()), reply: null },
+    {
+      name: 'a shown optimisation result',
+      start: (store: PlannerStore) => store.calculations.optimise_layout(),
+      reply: (plan: Plan, fingerprint: string) => ({ optimization: { fingerprint, candidates: [{ id: 'trial-1', title: 'Ниже центр тяжести', plan, quality: {} }], attempts: 7, duration: 5, baseline: {} } }),
+    },
+    {
+      name: 'a shown axle-balancing result',
+      start: (store: PlannerStore) => store.calculations.balance_axle_loads(),
+      reply: (plan: Plan, fingerprint: string) => ({ axleOptimization: { fingerprint, baseline: [], candidates: [{ id: 'axle-balanced', title: 'Even', plan, axles: [] }], attempts: 20, duration: 5, reason: null } }),
+    },
+  ])('restoring a version stops $name and leaves nothing of it shown', async ({ start, reply }) => {
+    const worker = new FakeWorker()
+    const { store, first } = await twoPlannedVersions(worker)
+    start(store)
+    const present = store.getWorkspace().plans[store.getActiveProject().id]!
+    if (reply) worker.reply(reply(structuredClone(present), present.fingerprint))
+    expect(store.getState().runs.busy || store.getState().runs.optimisation !== null || store.getState().runs.axleBalance !== null).toBe(true)
+    const terminated = worker.terminated
+
+    expect(await store.restore_history_version(first.id)).toBe(true)
+    expect(store.getState().runs).toMatchObject({ busy: false, calculating: false, optimising: false, axleSearching: false, optimisation: null, axleBalance: null })
+    // A run still going is ended, not left to answer into the restored version.
+    if (!reply) expect(worker.terminated).toBeGreaterThan(terminated)
+    expect(store.getWorkspace().plans[store.getActiveProject().id]!.placements).toHaveLength(first.plan!.placements.length)
+  })
+
+  it('the undo step of a restore carries the plan only while it matched the project', async () => {
+    const store = await startedStore()
+    const project = store.getActiveProject()
+    const planned = solve_plan(project)
+    await storePlan(store, planned)
+    const version = historyOf(store).entries.at(-1)!
+    // A plan computed before the floor rule came in: stored, but stale for the project.
+    const { floorFirst: _rule, ...stale } = planned
+    await storePlan(store, { ...stale, placements: [], unplaced: planned.placements.map((p) => ({ cargoId: p.cargoId, instance: p.instance, reason: 'later' })) })
+    expect(plan_is_current(store.getActiveProject(), store.getWorkspace().plans[project.id])).toBe(false)
+
+    expect(await store.restore_history_version(version.id)).toBe(true)
+    const step = store.getState().undo.past.at(-1)!
+    expect(step.project.id).toBe(project.id)
+    expect(step.plan).toBeUndefined()
+    await store.undo()
+    await settle(3)
+    expect(store.getWorkspace().plans[project.id]).toBeUndefined()
   })
 })
 

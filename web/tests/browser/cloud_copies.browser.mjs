@@ -4,6 +4,7 @@
 import assert from 'node:assert/strict'
 import { fileURLToPath } from 'node:url'
 import { cloudSession, healthyHost } from './host_tables.js'
+import { boxesJob, envelopeOf, snapshotOf } from './workspace_files.mjs'
 
 const USER = '3f0c6a2e-9b1d-4c7e-8a5f-1d2e3f4a5b6c'
 const ORG = '7a1b2c3d-4e5f-4a6b-9c8d-0e1f2a3b4c5d'
@@ -75,7 +76,48 @@ const apart = (a, b) => a.right <= b.left || b.right <= a.left || a.bottom <= b.
 
 const cloudCalls = async (host, method, path) => (await host.calls('cloud_request')).filter((c) => c.args.input.method === method && c.args.input.path === path)
 
+// The cloud's copy: another workspace, whose one project is not the demo's.
+const cloudJob = boxesJob({ id: '2c9d7e1f-4a3b-4c5d-8e6f-7a8b9c0d1e2f', name: 'Harbour job from the cloud', rows: 2 })
+const cloudDocument = envelopeOf(snapshotOf([cloudJob]))
+
 export default [
+  {
+    name: 'opening the cloud copy over an unsaved rename asks first: kept, the rename stays; given up, the copy opens',
+    timeout: 90_000,
+    host: cloudHost({ 'GET /workspace': answer(200, { version: 4, document: cloudDocument }) }),
+    query: '?lang=en',
+    run: async ({ page, host }) => {
+      await demo(page)
+      await page.getByRole('button', { name: 'Project Settings' }).click()
+      await page.getByLabel('Project name').fill('Renamed, not saved')
+      await page.getByRole('dialog').getByRole('button', { name: 'Save' }).click()
+      await page.getByRole('dialog').waitFor({ state: 'detached' })
+      await page.getByTestId('cloud-account-button').click()
+      const panel = page.getByTestId('cloud-copies')
+      await panel.getByText('Cloud version: 4').waitFor({ timeout: 30_000 })
+      const reads = (await cloudCalls(host, 'GET', '/workspace')).length
+      const question = page.getByRole('alertdialog', { name: 'Open another file?' })
+
+      await panel.getByRole('button', { name: 'Load cloud copy' }).click()
+      await panel.getByRole('button', { name: 'Replace local workspace' }).click()
+      await question.waitFor()
+      await page.screenshot({ path: '/tmp/stowra-cloud-load-question.png' })
+      await question.getByRole('button', { name: 'Cancel' }).click()
+      await question.waitFor({ state: 'detached' })
+      // Kept: nothing was downloaded, and the rename is still the project's name.
+      assert.equal((await cloudCalls(host, 'GET', '/workspace')).length, reads)
+      await page.getByRole('dialog', { name: 'Cloud' }).getByRole('button', { name: 'Close' }).click()
+      await page.getByText('Renamed, not saved').first().waitFor()
+
+      await page.getByTestId('cloud-account-button').click()
+      await panel.getByRole('button', { name: 'Load cloud copy' }).click()
+      await panel.getByRole('button', { name: 'Replace local workspace' }).click()
+      await question.getByRole('button', { name: 'Do not save and open' }).click()
+      await page.getByText('Cloud copy opened. Your personal key stayed on this device.').first().waitFor({ timeout: 30_000 })
+      await page.getByText('Harbour job from the cloud').first().waitFor()
+      assert.equal(await page.getByText('Renamed, not saved').count(), 0)
+    },
+  },
   {
     name: 'a save the cloud refuses with 409 shows the conflict and keeps saving blocked',
     timeout: 90_000,

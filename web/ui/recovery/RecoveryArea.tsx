@@ -7,6 +7,8 @@ import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { BANNER_ACTION, place_recovery_notice } from './recoveryNotice'
 import { RecoveryNoticeView } from './RecoveryNotice'
 import { Button } from '../kit/Button'
+import { EARLIER_VERSIONS_TAKE_ROOM } from '../../session/store/workspaceFull'
+import { KEEP_VERSIONS_IN_FILE } from '../../session/history/earlierVersionsInFile'
 
 // The storage error's way out: the active project as a project file, kept whatever the store does.
 const DOWNLOAD_COPY = msg('Скачать копию')
@@ -40,6 +42,11 @@ export function RecoveryArea({ reload, onDownloadCopy }: { reload: () => void; o
       {storageError && (
         <div className="recovery-banner" role="alert">
           <span>{[t(storageError.text), storageError.detail ? t(storageError.detail) : ''].filter(Boolean).join(' ')}</span>
+          {storageError.detail === EARLIER_VERSIONS_TAKE_ROOM ? (
+            <Button variant="primary" onClick={() => void store.keep_earlier_versions_in_file()}>
+              {t(KEEP_VERSIONS_IN_FILE)}
+            </Button>
+          ) : null}
           <Button onClick={onDownloadCopy}>{t(DOWNLOAD_COPY)}</Button>
         </div>
       )}

@@ -1,0 +1,42 @@
+// The way on when the layout histories fill the workspace: the workspace, every version included, is saved to
+// its file (or one the user names), and then goes on, without a file, with each project's current version and
+// its anchor. The file keeps the earlier versions; nothing is cut from the workspace without that save.
+import { msg } from '../../engine/i18n/messages'
+import { workspace_has_earlier_versions, workspace_without_earlier_versions, type WorkspaceSnapshot } from '../../engine/workspace'
+
+export const KEEP_VERSIONS_IN_FILE = msg('Сохранить прежние версии в файл…')
+export const VERSIONS_KEPT_IN_FILE = msg(
+  'Прежние версии сохранены в файле {p0}. Рабочее пространство продолжается с текущими версиями и без файла: повторите изменение и сохраните рабочее пространство под новым именем.',
+)
+
+/** What keeping the earlier versions in a file needs of the workspace controller and the store. */
+export interface VersionsFileHost {
+  /** Saves the workspace to its file, or asks for one; resolves to how that ended. */
+  save(): Promise<{ status: string }>
+  /** The workspace as it was saved, and the name of the file it went to. */
+  snapshot(): WorkspaceSnapshot
+  fileName(): string
+  /** Commits and adopts a snapshot as the workspace, without a file. */
+  restore(snapshot: WorkspaceSnapshot): Promise<void>
+  notify(text: string, params?: Record<string, string>): void
+}
+
+export function createVersionsFile(host: VersionsFileHost) {
+  /** Keeps the earlier versions in the saved file and goes on without them; false when nothing changed. */
+  async function keep_earlier_versions_in_file(): Promise<boolean> {
+    if (!workspace_has_earlier_versions(host.snapshot().workspace)) return false
+    if ((await host.save()).status !== 'saved') return false
+    const saved = host.snapshot()
+    const file = host.fileName()
+    try {
+      await host.restore({ ...saved, workspace: workspace_without_earlier_versions(saved.workspace) })
+    } catch (error) {
+      host.notify(error instanceof Error ? error.message : String(error))
+      return false
+    }
+    host.notify(VERSIONS_KEPT_IN_FILE, { p0: file })
+    return true
+  }
+
+  return { keep_earlier_versions_in_file }
+}
