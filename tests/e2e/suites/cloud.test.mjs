@@ -176,8 +176,8 @@ export const tests = [
             await until(p, `return [...document.querySelectorAll('dialog[open] input[autocomplete="one-time-code"]')].some((i) => !i.disabled)`, [], 'the code field never took input')
             await fill(p, 'Code from the authenticator app', '12ab34')
             check(!(await p.execute(ENABLED_BUTTON, ['Verify code'])), 'four digits do not enable Verify code')
+            // The fill ends with Return, which sends a complete code as "Verify code" does.
             await fill(p, 'Code from the authenticator app', '123456')
-            await click(p, 'Verify code')
             await pageShows(p, 'Two-factor protection is enabled.')
             const sent = cloud.requests.filter((r) => r.path?.startsWith('/mfa/'))
             check(sent.map((r) => r.path).join() === '/mfa/enroll,/mfa/verify', `enrol then verify: ${sent.map((r) => r.path)}`)

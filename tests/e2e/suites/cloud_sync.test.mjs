@@ -167,14 +167,17 @@ export const tests = [
             await click(p, 'Close')
             check((await p.execute(PROJECT_HEADING)) === 'Edited after the save', 'the local edit is kept')
 
-            // The user chooses the cloud's copy: one question, then the copy is open and the panel says sync is off.
+            // The user chooses the cloud's copy: the panel's question, then the unsaved-changes question for the local
+            // edit that is in no file, then the copy is open and the panel says sync is off.
             await openCloudPanel(p)
             await until(p, `return document.querySelector('[data-testid="cloud-version"]')?.innerText === 'Cloud version: ${elsewhere}'`, [], 'the cloud copy was not read again', 30_000)
             await click(p, 'Load cloud copy')
             await click(p, 'Replace local workspace')
+            await pageShows(p, 'Open another file?')
+            await click(p, 'Do not save and open')
             await pageShows(p, 'Cloud copy opened. Your personal key stayed on this device. Automatic sync is off: switch it on to keep the cloud copy up to date.', 30_000)
             writeFileSync(join(process.env.STOWRA_E2E_SHOTS ?? '/tmp', 'cloud-copy-opened.png'), Buffer.from(await p.screenshot(), 'base64'))
-            check(!(await p.execute(`return document.body.innerText`)).includes('Open another file?'), 'no second question was asked')
+            check(!(await p.execute(`return document.body.innerText`)).includes('Open another file?'), 'the unsaved-changes question was asked again after the download')
             check((await p.execute(`return document.querySelectorAll('dialog[open]').length`)) === 0, 'the opened workspace shows the planner')
             check((await p.execute(PROJECT_HEADING)) === 'Saved to the cloud once', 'the cloud copy replaced the local workspace')
             await openCloudPanel(p)

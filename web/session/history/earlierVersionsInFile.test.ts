@@ -30,6 +30,16 @@ function savingPort() {
 type Versions = { entries: { number: number; project: { name: string } }[] }
 const versionsOf = (store: PlannerStore) => store.getWorkspace().histories![store.getActiveProject().id] as Versions
 
+const plain = { encrypt: false, includeKey: false, password: null, confirmation: null }
+
+/** Keeps the earlier versions through the save panel, which a workspace without a file opens first. */
+async function keepThroughPanel(store: PlannerStore): Promise<boolean> {
+  const kept = store.keep_earlier_versions_in_file()
+  expect(filePanel(store)).toBe('save')
+  await store.controller.save(plain)
+  return kept
+}
+
 async function renamedFiveTimes() {
   const files = savingPort()
   const store = await startedStore({ ...new_project(Date.now()), cargo: [row('a', { quantity: 2 })] }, { filePort: files.port })
@@ -45,7 +55,7 @@ async function renamedFiveTimes() {
 describe('keeping the earlier versions in a file', () => {
   it('saves every version to the file, then goes on without a file and with the current version only', async () => {
     const { store, files } = await renamedFiveTimes()
-    expect(await store.keep_earlier_versions_in_file()).toBe(true)
+    expect(await keepThroughPanel(store)).toBe(true)
     await idle(store)
 
     const [archive] = files.writes
@@ -69,7 +79,7 @@ describe('keeping the earlier versions in a file', () => {
   it('keeps every version in the workspace when the save is dismissed', async () => {
     const { store, files } = await renamedFiveTimes()
     files.control.dismiss = true
-    expect(await store.keep_earlier_versions_in_file()).toBe(false)
+    expect(await keepThroughPanel(store)).toBe(false)
     expect(versionsOf(store).entries).toHaveLength(5)
     expect(files.writes).toEqual([])
   })

@@ -53,6 +53,10 @@ export default [
       await page.screenshot({ path: '/tmp/stowra-workspace-full.png' })
 
       await refused.getByRole('button', { name: 'Keep earlier versions in a file…' }).click()
+      // A workspace without a file is saved through the save panel, where its protection can be chosen.
+      const panel = page.getByRole('dialog').filter({ has: page.getByLabel('File name') })
+      await panel.waitFor({ timeout: 90_000 })
+      await panel.getByRole('button', { name: 'Save', exact: true }).click()
       await page.getByText(`Earlier versions are kept in ${ARCHIVE}.`, { exact: false }).first().waitFor({ timeout: 90_000 })
       // Only the header is read back: the file's bytes are the whole workspace.
       const targets = await page.evaluate(() => window.__STOWRA_HOST__.calls.filter((c) => c.command === 'file_save').map((c) => c.frame.header.target.kind))

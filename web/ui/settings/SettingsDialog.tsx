@@ -162,13 +162,14 @@ export function SettingsDialog({ project, canEdit, onSave, onClose, onNotice }: 
                   max={50}
                   step={0.1}
                   required
+                  emptyValue={0}
                   value={draft.clearances[key]}
                   onChange={(v) => set('clearances', { ...draft.clearances, [key]: v ?? 0 })}
                 />
               </Field>
             ))}
             <Field label={t('Вертикальный зазор для подъёма при подаче')}>
-              <MetricInput className="input" quantity="length" precision={field_precision('length')} unitSystem={system} min={0} max={100} step={0.1} required value={draft.handlingLift} onChange={(v) => set('handlingLift', v ?? 0)} />
+              <MetricInput className="input" quantity="length" precision={field_precision('length')} unitSystem={system} min={0} max={100} step={0.1} required emptyValue={0} value={draft.handlingLift} onChange={(v) => set('handlingLift', v ?? 0)} />
             </Field>
             <Field
               label={t('Расчётное горизонтальное ускорение, g')}
