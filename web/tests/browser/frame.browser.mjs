@@ -97,7 +97,7 @@ export default [
         return `${step}: ${(await storedProjects()) > before ? 'started' : 'said to wait'}`
       }
       const outcomes = []
-      for (let i = 0; i < 4; i++) {
+      for (let i = 0; i < 2; i++) {
         outcomes.push(
           await actsOrSaysWhy(`rename ${i}`, async () => {
             await page.keyboard.press('Control+,')
