@@ -82,15 +82,25 @@ export default [
           const call = window.__STOWRA_HOST__.calls.findLast((c) => c.command === 'recovery_commit')
           return JSON.parse(new TextDecoder().decode(Uint8Array.from(call.frame.payload))).data.workspace.projects.length
         })
+      // Every notice the page shows is kept: the wait notice gives way to "Project data updated" as soon as
+      // the rename is stored, sooner than a loaded page lets a test look.
+      await page.evaluate(() => {
+        window.__notices = []
+        new MutationObserver(() => {
+          const text = document.querySelector('[data-testid="notice"]')?.textContent
+          if (text && window.__notices.at(-1) !== text) window.__notices.push(text)
+        }).observe(document.body, { childList: true, subtree: true, characterData: true })
+      })
       const actsOrSaysWhy = async (step, pressed) => {
         await refused.waitFor({ state: 'hidden' })
         const before = await storedProjects()
+        await page.evaluate(() => (window.__notices = []))
         await pressed()
         await page.waitForFunction(
           ([n, wait]) => {
             const call = window.__STOWRA_HOST__.calls.findLast((c) => c.command === 'recovery_commit')
             const stored = JSON.parse(new TextDecoder().decode(Uint8Array.from(call.frame.payload))).data.workspace.projects.length
-            return stored > n || document.body.innerText.includes(wait)
+            return stored > n || window.__notices.some((text) => text.includes(wait))
           },
           [before, SAVE_WAIT],
         )
@@ -102,6 +112,8 @@ export default [
           await actsOrSaysWhy(`rename ${i}`, async () => {
             await page.keyboard.press('Control+,')
             await page.getByLabel('Project name').fill(`Renamed ${i}`)
+            // The rename is made once the copy before it is written: the dialog's Save waits for that.
+            await page.getByRole('dialog').getByRole('button', { name: 'Save', disabled: false }).waitFor()
             await page.keyboard.press('Enter')
             await page.keyboard.press('Control+n')
           }),

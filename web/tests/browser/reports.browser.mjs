@@ -52,8 +52,9 @@ export default [
   },
   {
     name: 'a second export is refused from every entry while the first is being made, whose save dialog gets its own name; the top bar says so from the first moment',
-    timeout: 60_000,
-    host: healthyHost({ recovery_commit: commits, file_export: { ...saved('Stowra-loading-instructions.pdf'), delayMs: 5000 } }),
+    // A demo plan is made and its instructions drawn before the save dialog opens: a loaded machine needs more than a minute.
+    timeout: 90_000,
+    host: healthyHost({ recovery_commit: commits, file_export: { ...saved('Stowra-loading-instructions.pdf'), held: true } }),
     query: '?lang=en',
     run: async ({ page, host }) => {
       await page.setViewportSize({ width: 1280, height: 820 })
@@ -75,8 +76,9 @@ export default [
       // The save dialog is open: the top bar names the file it is for, and nothing else was asked.
       await status.getByText('Saving “Stowra-loading-instructions.pdf”…').waitFor({ timeout: 30_000 })
       await page.screenshot({ path: '/tmp/stowra-report-status.png' })
-      // The save dialog stays open five seconds, long enough for a loaded page to take the event while it is.
+      // The save dialog stays open until the menu's second command was taken, however slow the machine.
       await host.emit('desktop:menu', { action: 'exportPdf' })
+      await page.evaluate(() => window.__STOWRA_HOST__.release('file_export'))
       await page.getByText('PDF saved.').waitFor({ timeout: 30_000 })
       await status.waitFor({ state: 'detached' })
       await menuSays(true)

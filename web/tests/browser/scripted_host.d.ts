@@ -7,6 +7,7 @@ export interface ScriptedAnswer {
   refuse?: string
   hang?: boolean
   delayMs?: number
+  held?: boolean
   emit?: { event: string; payload: unknown }[]
 }
 
@@ -25,6 +26,7 @@ export interface ScriptedHost extends HostRuntime {
   emit(event: string, payload: unknown): number
   deliverEvent(message: { event: string; id: number; handler: number; payload: unknown }): boolean
   listenerCount(event: string): number
+  release(command: string): void
 }
 
 declare global {

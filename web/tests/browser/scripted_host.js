@@ -19,8 +19,9 @@
 //   { byRoute: { "<METHOD> <path>": ... } } for a command whose record has a
 //                                           method and a path (cloud_request):
 //                                           the answer (or list) of that route
-// and may add { delayMs: n } before answering and { emit: [{ event, payload }] }
-// to send events right after the reply has been delivered.
+// and may add { delayMs: n } before answering, { held: true } to answer only once
+// the case calls release(command), and { emit: [{ event, payload }] } to send
+// events right after the reply has been delivered.
 // A command without an entry is refused with "command not scripted: <name>".
 // Event listening ("plugin:event|listen", "plugin:event|unlisten") is served
 // by the host itself; an entry { refuse } for it makes it fail instead.
@@ -28,7 +29,8 @@
 // Controls on the runtime object: calls (every invoke as { command, args },
 // frames as { command, frame: { header, payload: [bytes] } }), emit(event,
 // payload) -> number of listeners reached (delivered through deliverEvent, as
-// the shell delivers), listenerCount(event).
+// the shell delivers), listenerCount(event), release(command) -> lets the held
+// answers of that command go, the waiting ones and every later one.
 ;(function (scope) {
   'use strict'
 
@@ -68,6 +70,20 @@
     var nextId = 1
     var served = {}
     var calls = []
+    var gates = {}
+
+    // A held answer waits on its command's gate: a case opens it when the page has done what it
+    // must while the host is still busy, however long a loaded machine took to get there.
+    function gate(command) {
+      if (!gates[command]) {
+        var open
+        var promise = new Promise(function (resolve) {
+          open = resolve
+        })
+        gates[command] = { promise: promise, open: open }
+      }
+      return gates[command]
+    }
 
     function answerFor(command, args) {
       var key = command
@@ -127,18 +143,22 @@
       var answer = answerFor(command, args)
       if (!answer) return Promise.reject(new Error('command not scripted: ' + command))
       if (answer.hang) return new Promise(function () {})
-      return later(answer.delayMs).then(function () {
-        if (answer.emit) {
-          later(0).then(function () {
-            answer.emit.forEach(function (e) {
-              emit(e.event, e.payload)
+      return (answer.held ? gate(command).promise : Promise.resolve())
+        .then(function () {
+          return later(answer.delayMs)
+        })
+        .then(function () {
+          if (answer.emit) {
+            later(0).then(function () {
+              answer.emit.forEach(function (e) {
+                emit(e.event, e.payload)
+              })
             })
-          })
-        }
-        if ('refuse' in answer) throw new Error(answer.refuse)
-        if ('frame' in answer) return encodeHostFrame(answer.frame.header, answer.frame.payload)
-        return JSON.parse(JSON.stringify(answer.reply === undefined ? null : answer.reply))
-      })
+          }
+          if ('refuse' in answer) throw new Error(answer.refuse)
+          if ('frame' in answer) return encodeHostFrame(answer.frame.header, answer.frame.payload)
+          return JSON.parse(JSON.stringify(answer.reply === undefined ? null : answer.reply))
+        })
     }
 
     return {
@@ -165,6 +185,9 @@
       deliverEvent: deliverEvent,
       calls: calls,
       emit: emit,
+      release: function (command) {
+        gate(command).open()
+      },
       listenerCount: function (event) {
         return listeners.filter(function (l) {
           return l.event === event

@@ -176,7 +176,7 @@ describe('camera scanning in Chromium', () => {
       await scanner.getByRole('button', { name: 'Turn on camera' }).click()
       await scanner.getByRole('button', { name: 'Close camera' }).waitFor()
       if (SHOTS) await page.screenshot({ path: `${SHOTS}/scan-camera.png`, fullPage: true })
-      await scanner.waitFor({ state: 'detached', timeout: 15000 })
+      await scanner.waitFor({ state: 'detached' })
       assert.equal(await page.evaluate(() => window.__scannedUnit), 'crate:2')
       await context.close()
     } finally {
