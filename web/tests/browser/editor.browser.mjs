@@ -84,7 +84,8 @@ export default [
     run: async ({ page }) => {
       await page.setViewportSize({ width: 1280, height: 820 })
       await page.getByRole('button', { name: /Load demo data/ }).click()
-      await page.getByText('Placed 30 of 30 cargo units in 1 transport unit.').waitFor({ timeout: 30_000 })
+      // The editor draws the plan in software as the plan comes: a loaded machine needs more than 30 s.
+      await page.getByText('Placed 30 of 30 cargo units in 1 transport unit.').waitFor({ timeout: 60_000 })
       await page.getByRole('button', { name: 'Full mode' }).click({ timeout: 60_000 })
       // The calculated plan opens in the editor's move mode, not in a build from scratch.
       const editor = page.getByRole('region', { name: '3D editor' })
