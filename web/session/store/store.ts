@@ -138,7 +138,10 @@ export function createPlannerStore(deps: PlannerDeps) {
     can_edit: () => !state().updateApplying && !state().savingInProgress && controller.canEdit(),
     notify: notices.notify,
     calculations: () => calculations!,
-    after_adopt: () => register.made('fleet')?.check_fleet_dialog(),
+    after_adopt: () => {
+      register.made('fleet')?.check_fleet_dialog()
+      register.made('pallets')?.close_gone_details()
+    },
     after_step: (entry, forward) => {
       if (entry.aiTurnId !== undefined) register.made('assistant')?.mark_applied(entry.project.id, entry.aiTurnId, forward)
     },
