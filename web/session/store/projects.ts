@@ -1,15 +1,20 @@
 // Which workspace and project the page shows: a restored or opened workspace (a new epoch), a project
-// switch, a project added and the first project of a first run. Each starts from a fresh view.
+// switch, a project added (a project file read in among them) and the first project of a first run. Each
+// starts from a fresh view.
 import { DEFAULT_PREFERENCES, shownContainer, type LanguageCode, type Plan, type Preferences, type Project } from '../../engine/core'
 import type { Workspace } from '../../engine/workspace'
 import type { LayoutHistory, WorkspaceSnapshot } from '../../engine/workspace'
-import { refused_while_saving, WAIT_FOR_SAVING } from '../recovery/recoveryController'
+import { import_project_json, type ProjectFileSource } from '../../engine/io/projectFile'
+import { refused_while_saving, WAIT_FOR_SAVING, WORKSPACE_CHANGED } from '../recovery/recoveryController'
 import { resolve_experience } from './experience'
 import type { CommitPipeline } from './pipeline'
 import { activeOf } from '../shared/activeProject'
 import type { StoreCore } from './storeCore'
 import { EMPTY_UNDO } from '../shared/undoStack'
 import { fresh_view } from './view'
+
+/** How a project file's import ended; a refused file throws with the reason in its message. */
+export type ImportOutcome = { ok: true } | { ok: false; message?: string }
 
 export function preferencesFrom(stored: Preferences, language: LanguageCode, containerCount: number): Preferences {
   const d = DEFAULT_PREFERENCES
@@ -96,5 +101,16 @@ export function createProjectSwitches(core: StoreCore, pipeline: CommitPipeline)
     return true
   }
 
-  return { restore_workspace, switch_project, add_project, start_first_project }
+  /**
+   * Reads a project file and adds it as a new project under a new id, stamped with the store's clock;
+   * refuses when another workspace was opened while the file was read.
+   */
+  async function import_project(file: ProjectFileSource): Promise<ImportOutcome> {
+    const epoch = state().workspaceEpoch
+    const imported = await import_project_json(file, { randomUUID: () => deps.randomUUID(), now: () => deps.now() })
+    if (state().workspaceEpoch !== epoch) return { ok: false, message: WORKSPACE_CHANGED }
+    return (await add_project(imported.project, imported.plan, imported.history)) ? { ok: true } : { ok: false }
+  }
+
+  return { restore_workspace, switch_project, add_project, start_first_project, import_project }
 }
