@@ -33,7 +33,7 @@ import { observable } from './observable'
 import { createCommitPipeline } from './pipeline'
 import { activeOf } from '../shared/activeProject'
 import type { PlannerDeps, PlannerState } from './plannerState'
-import { createProjectSwitches } from './projects'
+import { createProjectStarts, createProjectSwitches } from './projects'
 import { room_register, room_states, type RoomApis } from './room'
 import { createRoomCore } from './roomCore'
 import { core_state, type StoreCore } from './storeCore'
@@ -180,6 +180,7 @@ export function createPlannerStore(deps: PlannerDeps) {
   // The history's, the shared versions' and the AI settings' intents are the store's own; every other room
   // is reached under its key.
   const { history, sharedVersions, ai, ...rooms } = register.fold(ROOMS, roomCore)
+  const starts = createProjectStarts(core, { switches, view, usage: () => rooms.usage })
 
   /** Switches the interface language; the preference follows once the dictionary is in use. */
   async function setLanguage(language: LanguageCode): Promise<void> {
@@ -209,6 +210,7 @@ export function createPlannerStore(deps: PlannerDeps) {
     refused_while_saving: () => refused_while_saving(core),
     ...pipeline,
     ...switches,
+    ...starts,
     ...history,
     open_shared_version: sharedVersions.open_shared_version,
     ...view,
