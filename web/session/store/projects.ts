@@ -129,8 +129,8 @@ export type NewProjectWay = 'command' | 'page'
 export interface ProjectStartParts {
   switches: ProjectSwitches
   view: Pick<ViewIntents, 'open_cargo_form' | 'set_guide_hidden'>
-  /** The first-run tracker; its room is made after the store's own modules. */
-  usage(): UsageTracker
+  /** The page load's first-run tracker. */
+  usage: UsageTracker
 }
 
 /** The projects a user starts: a new one from the seed, the demo and the help page's example. */
@@ -152,9 +152,9 @@ export function createProjectStarts(core: StoreCore, { switches, view, usage }: 
       const project = new_project(deps.now(), deps.translate)
       const first = firstRun()
       const tracked = first && way === 'page'
-      if (tracked) usage().start(project.id)
+      if (tracked) usage.start(project.id)
       if (!(await add_new(project))) {
-        if (tracked) usage().stop()
+        if (tracked) usage.stop()
         return false
       }
       if (first) view.open_cargo_form()
@@ -164,7 +164,7 @@ export function createProjectStarts(core: StoreCore, { switches, view, usage }: 
     /** The demo: the training project, shown with the guide and calculated at once. */
     async load_training_project(): Promise<boolean> {
       if (!core.can_edit()) return false
-      usage().stop()
+      usage.stop()
       const project = training_project(deps.now(), deps.translate)
       if (!(await add_new(project))) return false
       view.set_guide_hidden(false)

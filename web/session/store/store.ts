@@ -180,7 +180,7 @@ export function createPlannerStore(deps: PlannerDeps) {
   // The history's, the shared versions' and the AI settings' intents are the store's own; every other room
   // is reached under its key.
   const { history, sharedVersions, ai, ...rooms } = register.fold(ROOMS, roomCore)
-  const starts = createProjectStarts(core, { switches, view, usage: () => rooms.usage })
+  const starts = createProjectStarts(core, { switches, view, usage: rooms.usage })
 
   /** Switches the interface language; the preference follows once the dictionary is in use. */
   async function setLanguage(language: LanguageCode): Promise<void> {
