@@ -1,14 +1,12 @@
 // The frame's pages other than the planner: the project list, the cargo catalogue and the help page.
 import { LANGUAGES, translate_current } from '../engine/i18n'
 import { useLanguage } from '../ui/kit/useLanguage'
-import { sample_project } from '../engine/core/records'
 import { manualUrl } from '../host/services/externalLinks'
 import { CatalogPage, type CatalogPageProps } from '../ui/cargo/CatalogPage'
 import { HelpPage } from '../ui/help/HelpPage'
 import { ProjectsPage } from '../ui/projects/ProjectsPage'
 import type { PageId } from '../ui/navigation/navigation'
 import { usePlanner, usePlannerStore } from '../ui/kit/usePlanner'
-import { add_new_project } from '../session/commands/newProject'
 import { useProjectFiles } from '../ui/kit/useProjectFiles'
 import { activeProjectOf, useActiveProject, useCanEdit } from '../ui/kit/selectors'
 import { useDesktopUi } from '../ui/kit/desktopUi'
@@ -73,11 +71,7 @@ function Help() {
       onOpenOnline={(code) => actions.openExternal(manualUrl(`guide-${code}`))}
       onNotice={(text) => store.notify(text)}
       onOpenCloud={() => store.open_dialog({ kind: 'cloud' })}
-      onLegacyExample={() => {
-        void add_new_project(store, sample_project(Date.now(), translate_current)).then((added) => {
-          if (added) store.calculations.calculate_plan(store.getActiveProject())
-        })
-      }}
+      onLegacyExample={() => void store.load_example_project()}
     />
   )
 }

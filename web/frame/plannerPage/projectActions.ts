@@ -2,10 +2,7 @@
 // table import and opening a workspace file. The page load's first-run tracker follows the project they
 // start on the first run.
 import { useMemo } from 'react'
-import { training_project } from '../../engine/core/records'
-import { translate_current } from '../../engine/i18n'
 import type { PlannerStore } from '../../session/store/store'
-import { add_new_project, start_new_project } from '../../session/commands/newProject'
 import { usePlannerStore } from '../../ui/kit/usePlanner'
 
 export interface ProjectActionHooks {
@@ -17,17 +14,8 @@ export function project_actions(store: PlannerStore, hooks: ProjectActionHooks =
   const firstRun = () => store.getState().experience.firstRun
   const { usage } = store
 
-  const startNewProject = () => start_new_project(store, { start: (projectId) => void usage.start(projectId), stop: () => usage.stop() })
-
-  async function loadTrainingProject(): Promise<boolean> {
-    if (!store.can_edit()) return false
-    usage.stop()
-    const project = training_project(Date.now(), translate_current)
-    if (!(await add_new_project(store, project))) return false
-    store.set_guide_hidden(false)
-    store.calculations.calculate_plan(store.getActiveProject())
-    return true
-  }
+  const startNewProject = () => store.start_new_project('page')
+  const loadTrainingProject = () => store.load_training_project()
 
   function importTable(): void {
     if (firstRun()) usage.start(store.getActiveProject().id)

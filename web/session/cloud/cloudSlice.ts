@@ -191,8 +191,24 @@ export function createCloudSlice(core: CloudHost, deps: CloudDeps | null) {
     setCloud({ secondFactor: { ...cloudState().secondFactor, demanded: false, stepUp: false } })
   }
 
+  // What sync works for follows the state: the signed-in account, and the organization sync already works
+  // with, else the one of its binding or of the binding stored at start. It is handed on when one of them
+  // changes, and again when the workspace becomes ready or idle, when a binding stored at start may resume.
+  let followed = ''
+  function follow_context(): void {
+    const { account: state } = cloudState()
+    const userId = state.status === 'signedIn' && state.user ? state.user.id : ''
+    const organization = userId === '' ? '' : sync.context().organization || sync.view().binding?.organization || sync.startupOrganization() || ''
+    const key = JSON.stringify([userId, organization, core.workspaceRevision().ready])
+    if (key === followed) return
+    followed = key
+    sync.setContext({ userId, organization })
+  }
+
   const stops: (() => void)[] = []
   function attach(): void {
+    follow_context()
+    stops.push(subscribe(follow_context))
     if (account) stops.push(account.subscribe_cloud_account((next) => setCloud({ account: next })))
     stops.push(forms.watch())
     if (port) stops.push(port.subscribe((record) => setCloud({ host: record })))

@@ -1,6 +1,6 @@
 // Automatic sync as the page runs it: the engine over the cloud routes and the open workspace, the binding
-// stored on this device while sync is on, and the account context it belongs to. The interface drives it
-// (context, ticks) and shows its state.
+// stored on this device while sync is on, and the account context it belongs to. The cloud room drives it
+// (context, ticks); the interface shows its state.
 import type { WorkspaceSnapshot } from '../../engine/workspace'
 import { SharedLimits } from '../../engine/limits/sharedLimits'
 import { createCloudClient, type CloudClient } from '../../host/services/cloud/cloudClient'

@@ -6,7 +6,6 @@ import { FakeRecoveryStore } from '../../tests/support/fakeRecoveryStore'
 import { startedStore, testStore } from '../../tests/support/testStore'
 import { new_project } from '../../engine/core'
 import { WAIT_FOR_SAVING } from '../recovery/recoveryController'
-import { start_new_project } from './newProject'
 import { commandState } from './commandState'
 import { COMMAND_TABLE, dispatch_command, dispatch_key_command, refuse_key_command, run_command, type CommandState } from './commandTable'
 import { menuCommandStates, shortcutLabel } from './menuCommands'
@@ -97,7 +96,7 @@ describe('when the commands are enabled', () => {
     store.setPreferences({ labels: true })
     await vi.waitFor(() => expect(store.can_edit()).toBe(false), { timeout: 10_000 })
     expect(enabled(commandState(store))).toContain('new')
-    await start_new_project(store)
+    await store.start_new_project()
     expect(store.getState().notice?.text).toBe(WAIT_FOR_SAVING)
     expect(store.getWorkspace().projects.length).toBe(before)
     fake.releaseCommits()

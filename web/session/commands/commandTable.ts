@@ -5,7 +5,6 @@
 import { MENU_COMMAND_IDS, MENU_COMMAND_ROWS } from '../../generated/menuTable'
 import type { PlannerStore } from '../store/store'
 import { commandState } from './commandState'
-import { start_new_project } from './newProject'
 import { report_allowed } from '../exports/reportRule'
 
 export const menuCommands = MENU_COMMAND_IDS
@@ -82,7 +81,7 @@ const sayWaitForSaving = (store: PlannerStore) => {
 type CommandBehaviour = Pick<CommandRow, 'keys' | 'enabled' | 'keyEnabled' | 'run' | 'sayRefused'>
 
 const BEHAVIOUR: Readonly<Record<MenuCommand, CommandBehaviour>> = {
-  new: { keys: 'page', enabled: editable, run: (store) => void start_new_project(store), sayRefused: sayWaitForSaving },
+  new: { keys: 'page', enabled: editable, run: (store) => void store.start_new_project(), sayRefused: sayWaitForSaving },
   open: { keys: 'page', enabled: (c) => !c.busy, run: (store) => store.open_workspace() },
   save: { keys: 'anywhere', enabled: saveable, keyEnabled: saveByKey, run: (store) => store.controller.requestSave(false) },
   saveAs: { keys: 'anywhere', enabled: saveable, keyEnabled: saveByKey, run: (store) => store.controller.requestSave(true) },

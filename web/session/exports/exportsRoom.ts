@@ -4,12 +4,13 @@ import type { LanguageCode } from '../../engine/i18n'
 import type { BlobExporter } from '../files/exportOutcome'
 import type { ChangeHost } from '../shared/changeHost'
 import type { UsageTracker } from '../usage/usageTracker'
+import { export_surface_shown, type SurfaceState } from './exportSurface'
 import { createExports, IDLE_EXPORTS, type ExportsStore, type ReportPort } from './exportsSlice'
 
 /** What the exports read and ask of the store. */
 export interface ExportsCore {
   deps: { now(): number; reports?: ReportPort | null }
-  state(): { preferences: { language: LanguageCode }; reportExporting: boolean; runs: { busy: boolean } }
+  state(): SurfaceState & { preferences: { language: LanguageCode }; reportExporting: boolean; runs: { busy: boolean } }
   update(patch: { reportExporting: boolean }): void
   slice(key: 'exports'): Pick<ExportsStore, 'state' | 'publish'>
   change: ChangeHost
@@ -32,6 +33,7 @@ export const exportsRoom = {
         exporting: () => state().reportExporting,
         setExporting: (running) => core.update({ reportExporting: running }),
         plannerBusy: () => state().runs.busy,
+        surfaceShown: () => export_surface_shown(state()),
         can_edit: change.can_edit,
         now: () => deps.now(),
         notify: (text, params) => core.notify(text, params),

@@ -69,13 +69,12 @@ describe('the exports of the store', () => {
     store.setPreferences({ page: 'help' })
     expect(await store.export_instructions()).toBe('ok')
     expect(events).toEqual([])
-    const hide = store.exports.show()
+    store.setPreferences({ page: 'planner' })
     store.usage.start(store.getActiveProject().id)
     expect(await store.export_instructions()).toBe('ok')
     expect(reports.loaded).toEqual(['instructions', 'instructions'])
     expect(events).toEqual(['instruction_exported', 'first_pdf_under_1m'])
     expect(store.getState().reportExporting).toBe(false)
-    hide()
   })
 
   it('refuses a second report from every entry until the first one’s save dialog has answered, and says which file that dialog is for', async () => {

@@ -1,8 +1,8 @@
 // The planner page's exports as store intents: the three PDF reports, drawn by the report modules the
 // start-up's port loads on first use and delivered through the workspace's file port (downloaded where
 // the host has no save dialog), the project and cargo files, and the document languages of the active
-// project; one report or language save at a time. The planner page's export surfaces say while they are
-// shown: a report counts for the page load's usage tracker only while one of them is.
+// project; one report or language save at a time. A report counts for the page load's usage tracker only
+// while the planner page shows one of its export surfaces.
 import { plan_is_current } from '../../engine/core/fingerprint'
 import type { Project } from '../../engine/core/model'
 import { LANGUAGES } from '../../engine/i18n'
@@ -54,6 +54,8 @@ export interface ExportsStore {
   setExporting(running: boolean): void
   /** A calculation or a search runs. */
   plannerBusy(): boolean
+  /** The planner page shows an export surface (the export menu or the result's exports). */
+  surfaceShown(): boolean
   can_edit(): boolean
   now(): number
   notify(text: string, params?: Record<string, string | number>): void
@@ -74,9 +76,6 @@ export function createExports({ core, reports, persist_project, usage }: Exports
   const exportsState = () => core.state()
   const setExports = (patch: Partial<ExportsState>) => core.publish({ ...exportsState(), ...patch })
   const active = () => activeOf(core.workspace())
-  // The export surfaces of the planner page shown now.
-  let shown = 0
-
   const notify = (text: string) => core.notify(text)
 
   const export_blob = (blob: Blob, fileName: string) => export_blob_through(core.files, blob, fileName)
@@ -91,7 +90,7 @@ export function createExports({ core, reports, persist_project, usage }: Exports
   }
 
   function export_report(kind: ReportKind): Promise<ExportResult> {
-    const tracker = shown > 0 ? usage : null
+    const tracker = core.surfaceShown() ? usage : null
     const project = active()
     const plan = core.workspace().plans[project.id]
     return run_report_export(
@@ -124,16 +123,6 @@ export function createExports({ core, reports, persist_project, usage }: Exports
     /** The native menu's "Export PDF" and its shortcut: the loading instructions, from whichever page is shown. */
     export_instructions(): Promise<ExportResult> {
       return export_report('instructions')
-    },
-    /** An export surface of the planner page is shown; the returned function says it has gone. */
-    show(): () => void {
-      shown += 1
-      let gone = false
-      return () => {
-        if (gone) return
-        gone = true
-        shown -= 1
-      }
     },
     async save_document_language(which: DocumentLanguageField, value: string): Promise<void> {
       if (exportsState().languageSaving || !core.can_edit()) return

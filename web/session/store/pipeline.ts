@@ -34,7 +34,7 @@ export function createCommitPipeline(core: StoreCore) {
     core.setMirror(workspace)
     update({ workspace, ...patch })
     core.controller.noteChange()
-    // A fleet result shown for a workspace that is no longer there must close.
+    // A fleet result shown for a workspace that is no longer there must close, as must the details of a gone pallet row.
     core.after_adopt()
   }
 

@@ -1,15 +1,22 @@
 // Which workspace and project the page shows: a restored or opened workspace (a new epoch), a project
-// switch, a project added and the first project of a first run. Each starts from a fresh view.
+// switch, a project added (a project file read in among them) and the first project of a first run. Each
+// starts from a fresh view. The new, demo and example projects are started here too.
 import { DEFAULT_PREFERENCES, shownContainer, type LanguageCode, type Plan, type Preferences, type Project } from '../../engine/core'
+import { new_project, sample_project, training_project } from '../../engine/core/records'
 import type { Workspace } from '../../engine/workspace'
 import type { LayoutHistory, WorkspaceSnapshot } from '../../engine/workspace'
-import { refused_while_saving, WAIT_FOR_SAVING } from '../recovery/recoveryController'
+import { import_project_json, type ProjectFileSource } from '../../engine/io/projectFile'
+import { refused_while_saving, WAIT_FOR_SAVING, WORKSPACE_CHANGED } from '../recovery/recoveryController'
 import { resolve_experience } from './experience'
 import type { CommitPipeline } from './pipeline'
 import { activeOf } from '../shared/activeProject'
 import type { StoreCore } from './storeCore'
 import { EMPTY_UNDO } from '../shared/undoStack'
-import { fresh_view } from './view'
+import type { UsageTracker } from '../usage/usageTracker'
+import { fresh_view, type ViewIntents } from './view'
+
+/** How a project file's import ended; a refused file throws with the reason in its message. */
+export type ImportOutcome = { ok: true } | { ok: false; message?: string }
 
 export function preferencesFrom(stored: Preferences, language: LanguageCode, containerCount: number): Preferences {
   const d = DEFAULT_PREFERENCES
@@ -96,5 +103,79 @@ export function createProjectSwitches(core: StoreCore, pipeline: CommitPipeline)
     return true
   }
 
-  return { restore_workspace, switch_project, add_project, start_first_project }
+  /**
+   * Reads a project file and adds it as a new project under a new id, stamped with the store's clock;
+   * refuses when another workspace was opened while the file was read.
+   */
+  async function import_project(file: ProjectFileSource): Promise<ImportOutcome> {
+    const epoch = state().workspaceEpoch
+    const imported = await import_project_json(file, { randomUUID: () => deps.randomUUID(), now: () => deps.now() })
+    if (state().workspaceEpoch !== epoch) return { ok: false, message: WORKSPACE_CHANGED }
+    return (await add_project(imported.project, imported.plan, imported.history)) ? { ok: true } : { ok: false }
+  }
+
+  return { restore_workspace, switch_project, add_project, start_first_project, import_project }
+}
+
+export type ProjectSwitches = ReturnType<typeof createProjectSwitches>
+
+/**
+ * Where a new project is asked for: a command (the menu's "New project", its shortcut, the sidebar's and
+ * the project list's buttons) or the planner page's own action (the start screen and the heading), which
+ * on the first run has the page load's first-run tracker follow the new project.
+ */
+export type NewProjectWay = 'command' | 'page'
+
+export interface ProjectStartParts {
+  switches: ProjectSwitches
+  view: Pick<ViewIntents, 'open_cargo_form' | 'set_guide_hidden'>
+  /** The page load's first-run tracker. */
+  usage: UsageTracker
+}
+
+/** The projects a user starts: a new one from the seed, the demo and the help page's example. */
+export function createProjectStarts(core: StoreCore, { switches, view, usage }: ProjectStartParts) {
+  const { deps, state } = core
+  const firstRun = () => state().experience.firstRun
+
+  // On the first run the project replaces the seed project; afterwards it joins the others.
+  const add_new = (project: Project) => (firstRun() ? switches.start_first_project(project) : switches.add_project(project))
+
+  const calculate_active = () => core.calculations().calculate_plan(activeOf(core.mirror()))
+
+  return {
+    /**
+     * A new project from the seed with its name translated. On the first run the cargo form opens on its
+     * first row; afterwards the guide is shown again.
+     */
+    async start_new_project(way: NewProjectWay = 'command'): Promise<boolean> {
+      const project = new_project(deps.now(), deps.translate)
+      const first = firstRun()
+      const tracked = first && way === 'page'
+      if (tracked) usage.start(project.id)
+      if (!(await add_new(project))) {
+        if (tracked) usage.stop()
+        return false
+      }
+      if (first) view.open_cargo_form()
+      else view.set_guide_hidden(false)
+      return true
+    },
+    /** The demo: the training project, shown with the guide and calculated at once. */
+    async load_training_project(): Promise<boolean> {
+      if (!core.can_edit()) return false
+      usage.stop()
+      const project = training_project(deps.now(), deps.translate)
+      if (!(await add_new(project))) return false
+      view.set_guide_hidden(false)
+      calculate_active()
+      return true
+    },
+    /** The help page's example project, calculated at once. */
+    async load_example_project(): Promise<boolean> {
+      if (!(await add_new(sample_project(deps.now(), deps.translate)))) return false
+      calculate_active()
+      return true
+    },
+  }
 }

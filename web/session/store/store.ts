@@ -33,7 +33,7 @@ import { observable } from './observable'
 import { createCommitPipeline } from './pipeline'
 import { activeOf } from '../shared/activeProject'
 import type { PlannerDeps, PlannerState } from './plannerState'
-import { createProjectSwitches } from './projects'
+import { createProjectStarts, createProjectSwitches } from './projects'
 import { room_register, room_states, type RoomApis } from './room'
 import { createRoomCore } from './roomCore'
 import { core_state, type StoreCore } from './storeCore'
@@ -138,7 +138,10 @@ export function createPlannerStore(deps: PlannerDeps) {
     can_edit: () => !state().updateApplying && !state().savingInProgress && controller.canEdit(),
     notify: notices.notify,
     calculations: () => calculations!,
-    after_adopt: () => register.made('fleet')?.check_fleet_dialog(),
+    after_adopt: () => {
+      register.made('fleet')?.check_fleet_dialog()
+      register.made('pallets')?.close_gone_details()
+    },
     after_step: (entry, forward) => {
       if (entry.aiTurnId !== undefined) register.made('assistant')?.mark_applied(entry.project.id, entry.aiTurnId, forward)
     },
@@ -177,6 +180,7 @@ export function createPlannerStore(deps: PlannerDeps) {
   // The history's, the shared versions' and the AI settings' intents are the store's own; every other room
   // is reached under its key.
   const { history, sharedVersions, ai, ...rooms } = register.fold(ROOMS, roomCore)
+  const starts = createProjectStarts(core, { switches, view, usage: rooms.usage })
 
   /** Switches the interface language; the preference follows once the dictionary is in use. */
   async function setLanguage(language: LanguageCode): Promise<void> {
@@ -206,6 +210,7 @@ export function createPlannerStore(deps: PlannerDeps) {
     refused_while_saving: () => refused_while_saving(core),
     ...pipeline,
     ...switches,
+    ...starts,
     ...history,
     open_shared_version: sharedVersions.open_shared_version,
     ...view,

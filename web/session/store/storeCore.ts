@@ -25,7 +25,7 @@ export interface StoreCore {
   can_edit(): boolean
   notify(text: string, params?: Record<string, string | number>): void
   calculations(): Calculation
-  /** Follows every adopted workspace: a fleet selection whose snapshot no longer matches closes. */
+  /** Follows every adopted workspace: a fleet selection whose snapshot no longer matches closes, and so do the details of a gone pallet row. */
   after_adopt(): void
   /** Follows an undo (`forward` false) or a redo of an undo entry. */
   after_step(entry: UndoEntry, forward: boolean): void

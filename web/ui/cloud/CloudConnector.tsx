@@ -1,5 +1,5 @@
-// The cloud features beside the account: automatic sync for the signed-in account (with the top bar's
-// line) and the plan links dialog when the export menu opens it.
+// The cloud features beside the account: the top bar's line of automatic sync, which the store keeps for
+// the signed-in account, and the plan links dialog when the export menu opens it.
 import { plan_is_current } from '../../engine/core/fingerprint'
 import { report_branding } from '../../engine/workspace/companyProfile'
 import { useCloudAccount } from '../kit/useCloudAccount'
@@ -7,17 +7,11 @@ import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 import { useDesktopUi } from '../kit/desktopUi'
 import { CloudSyncIndicator } from './CloudSyncIndicator'
 import { SharePlanDialog } from './share/SharePlanDialog'
-import { useCloudSync } from './useCloudSync'
 import { open_dialog_of } from '../../session/store/dialogs'
 
 export function CloudSyncLine() {
   const store = usePlannerStore()
-  const account = useCloudAccount()
-  const ready = usePlanner((s) => s.recovery.loaded && !s.recovery.busy)
-  const service = store.cloud.sync
-  const userId = account.status === 'signedIn' && account.user ? account.user.id : ''
-  const organization = userId === '' ? '' : service.context().organization || service.view().binding?.organization || service.startupOrganization() || ''
-  const view = useCloudSync(service, { userId, organization, ready })
+  const view = usePlanner((s) => s.cloud.sync)
   return <CloudSyncIndicator view={view} onOpen={() => store.open_dialog({ kind: 'cloud' })} />
 }
 

@@ -1,6 +1,5 @@
-// What both export surfaces of the planner page read and do: the store's export state and intents. A
-// surface says while it is shown: the reports made meanwhile count for the page load's usage tracker.
-import { useEffect, useMemo } from 'react'
+// What both export surfaces of the planner page read and do: the store's export state and intents.
+import { useMemo } from 'react'
 import type { ReportKind } from '../../session/exports/reportExports'
 import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 
@@ -9,7 +8,6 @@ export function useExports() {
   const exporting = usePlanner((s) => s.reportExporting)
   const progress = usePlanner((s) => s.exports.progress)
   const languageSaving = usePlanner((s) => s.exports.languageSaving)
-  useEffect(() => store.exports.show(), [store])
   const actions = useMemo(
     () => ({
       onExport: (kind: ReportKind) => void store.exports.export_report(kind),

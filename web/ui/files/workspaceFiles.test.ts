@@ -16,7 +16,6 @@ import { workspaceFilePortOf } from '../../session/files/filePort'
 import { idle, settle, until } from '../../tests/support/settle'
 import { errorMessage } from '../../host/services/errorMessage'
 import { HISTORY_NOT_SAVED } from '../../session/store/pipeline'
-import { start_new_project } from '../../session/commands/newProject'
 
 const sha = (text: string) => createHash('sha256').update(text).digest('hex')
 
@@ -410,7 +409,7 @@ describe('an encrypted recovery copy waiting for its password', () => {
       expect(filePanel(store)).toBe('unlock')
       expect(store.controller.ready()).toBe(false)
       expect(await store.edit_project({ name: 'Edited over the copy' })).toBe(false)
-      expect(await start_new_project(store)).toBe(false)
+      expect(await store.start_new_project()).toBe(false)
       await vi.advanceTimersByTimeAsync(2_000)
       await settle()
       expect(recovery.commits).toEqual([])

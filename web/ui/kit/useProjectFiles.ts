@@ -3,14 +3,13 @@
 import { useMemo } from 'react'
 import type { Project } from '../../engine/core/model'
 import type { ExportFile } from '../../engine/io/cargoCsv'
-import { import_project_json } from '../../engine/io/projectFile'
 import type { OperationOutcome } from '../../host/services/outcomes'
 import { export_file } from '../../session/files/exportOutcome'
-import { WORKSPACE_CHANGED } from '../../session/recovery/recoveryController'
+import type { ImportOutcome } from '../../session/store/projects'
 import type { PlannerStore } from '../../session/store/store'
 import { usePlannerStore } from './usePlanner'
 
-export type ImportOutcome = { ok: true } | { ok: false; message?: string }
+export type { ImportOutcome } from '../../session/store/projects'
 
 export interface ProjectFiles {
   /** Reads a project file and adds it as a new project; refuses when the workspace changed meanwhile. */
@@ -26,12 +25,7 @@ export interface ProjectFiles {
 /** Every export, a project's or a finished file's, goes through the exports' one outcome and one notice. */
 function project_files(store: PlannerStore): ProjectFiles {
   return {
-    async importProject(file) {
-      const epoch = store.getState().workspaceEpoch
-      const imported = await import_project_json(file, { randomUUID: () => crypto.randomUUID(), now: () => Date.now() })
-      if (store.getState().workspaceEpoch !== epoch) return { ok: false, message: WORKSPACE_CHANGED }
-      return (await store.add_project(imported.project, imported.plan, imported.history)) ? { ok: true } : { ok: false }
-    },
+    importProject: (file) => store.import_project(file),
     downloadProject: (project) => void store.exports.export_project(project),
     download: (file) => void store.exports.export_file(file),
     exportFile: (file) => export_file(store.controller, file),

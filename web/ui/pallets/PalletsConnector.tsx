@@ -1,6 +1,6 @@
 // The pallet planner and the details of one pallet row, wired to the store. Both are loaded when first
 // opened; applying pallets goes through the runs' apply_pallets, a saved pallet row is an ordinary cargo edit.
-import { Suspense, lazy, useEffect } from 'react'
+import { Suspense, lazy } from 'react'
 import type { CargoRow } from '../../engine/core/model'
 import { UnitSystemProvider } from '../kit/measurements'
 import { useActiveProject, useCanEdit } from '../kit/selectors'
@@ -17,12 +17,8 @@ export function PalletsConnector() {
   const searching = usePlanner((s) => s.runs.optimising || s.runs.axleSearching)
   const dialog = usePlanner((s) => page_dialog(s.view))
   const detailsOf = dialog?.kind === 'pallet-details' ? dialog.rowId : null
+  // The store closes the details once their row is gone (an undo can take it away while they are open).
   const row = detailsOf === null ? undefined : project.cargo.find((r) => r.id === detailsOf && r.pallet !== undefined)
-  // An undo can take the pallet row away while its details are open.
-  const rowGone = detailsOf !== null && row === undefined
-  useEffect(() => {
-    if (rowGone) store.close_dialog()
-  }, [rowGone, store])
 
   if (dialog?.kind === 'pallets') {
     return (
