@@ -29,6 +29,8 @@ import { createUpdatesController, type UpdatesController } from '../host/service
 import { takeViewRestartMark, ViewRestartNotice } from './viewRestart'
 import { pageReports } from './pageReports'
 import { drawAuthenticatorQr } from '../ui/cloud/account/authenticatorQr'
+import { desktopMenu } from './desktopMenu'
+import { onWindowFront } from './windowWake'
 
 let root: Root | null = null
 
@@ -129,9 +131,21 @@ export function startPage(): Promise<BootResult> {
       void store.start()
       // The account is checked at start-up: a sign-in remembered on this computer, and the sync it holds, come back without the panel.
       store.cloud.start()
+      // The shell's events land in the desktop room from here on; a broken planner stops hearing them, and the
+      // fatal screen lets every close go ahead.
+      const stopDesktop = store.desktop.install({
+        shell,
+        menu: desktopMenu(store),
+        watch_wake: (onWake) => onWindowFront(window, onWake),
+        now: () => performance.now(),
+      })
+      const fatal = () => {
+        stopDesktop()
+        if (bridge) answerCloseRequestsWithDiscard(bridge)
+      }
       pageRoot().render(
         <StrictMode>
-          <FatalErrorBoundary onFatal={() => bridge && answerCloseRequestsWithDiscard(bridge)}>
+          <FatalErrorBoundary onFatal={fatal}>
             {viewRestarted ? <ViewRestartNotice /> : null}
             <App shell={shell} store={store} reload={reload} />
           </FatalErrorBoundary>
