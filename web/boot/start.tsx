@@ -21,7 +21,6 @@ import { windowSyncSignals } from './syncSignals'
 import { windowCloudPage } from './cloudPage'
 import { installAiCredentialPort } from '../host/services/aiCredentialPort'
 import { createDesktopWorkspaceCodec, type KeyChoice } from '../host/services/desktopCodec'
-import { currentAiTransport } from '../host/services/aiTransport'
 import type { AiPorts } from '../session/aiKey/aiPorts'
 import type { ShellActions } from '../session/store/shellActions'
 import { saveManual } from '../host/services/manualDownload'
@@ -126,7 +125,7 @@ export function startPage(): Promise<BootResult> {
       const bridge = getDesktopBridge()
       const ports = getNativePorts()
       if (!ports) throw new Error('Desktop host ports were not installed.')
-      const store = plannerStore(ports, shell.codec, { port: cloudPort, page: cloudPage }, { transport: currentAiTransport, key: shell.ai }, shell.actions, shell.updates)
+      const store = plannerStore(ports, shell.codec, { port: cloudPort, page: cloudPage }, { transport: () => shell.ai.transport(), key: shell.ai }, shell.actions, shell.updates)
       chooseKey = () => store.aiKey.ask_key_choice()
       void store.start()
       // The account is checked at start-up: a sign-in remembered on this computer, and the sync it holds, come back without the panel.
