@@ -16,7 +16,7 @@ import { getDesktopBridge, getNativePorts, installPlatform } from '../host/bridg
 import type { NativePorts } from '../host/bridge/desktopBridge'
 import { install_desktop_cloud, type DesktopCloudPort } from '../session/cloud/installDesktopCloud'
 import { read_sync_binding } from '../session/cloudSync/syncBinding'
-import { attach_cloud_page, type CloudPage } from '../host/services/cloud/cloudPage'
+import type { CloudPage } from '../host/services/cloud/cloudPage'
 import { windowSyncSignals } from './syncSignals'
 import { windowCloudPage } from './cloudPage'
 import { installAiCredentialPort } from '../host/services/aiCredentialPort'
@@ -99,7 +99,6 @@ function plannerStore(
 export function startPage(): Promise<BootResult> {
   i18n.attachHost(browserLanguageHost())
   const cloudPage = windowCloudPage(window)
-  attach_cloud_page(cloudPage)
   let cloudPort: DesktopCloudPort | null = null
   const viewRestarted = takeViewRestartMark(window.location, window.history)
   // The codec is made before the store that asks the user about a key in a file: until then nobody asks.
