@@ -67,6 +67,7 @@ const rooms = [
   ['cloud', ['cloudCopies', 'cloudShare', 'cloudSync', 'recovery', 'shared']],
   ['exports', ['files', 'shared', 'usage']],
   ['updates', []],
+  ['desktop', ['files']],
 ]
 rooms.push(['store', rooms.map(([room]) => room)])
 // The command table runs its commands on the assembled store, so it stands above it.

@@ -1,61 +1,17 @@
-// The planner's root component: the store, the host actions, the workspace files, the desktop
-// integration (close handshake, files from outside, the native menu) and the frame.
-import { t } from '../engine/i18n'
-import { msg } from '../engine/i18n/messages'
-import { errorMessage } from '../host/services/errorMessage'
+// The planner's root component: the providers (the store, the desktop UI context, the workspace files) and
+// the mounts of the frame and of the dialogs outside it. The shell's events land in the store's desktop
+// room, which the start-up installs.
 import { PlannerRoot } from '../frame/PlannerRoot'
 import { DesktopUiProvider, useDesktopUi } from '../ui/kit/desktopUi'
 import { PlannerProvider, usePlanner, usePlannerStore } from '../ui/kit/usePlanner'
 import { AppPanel } from '../ui/navigation/AppPanel'
 import type { PlannerStore } from '../session/store/store'
 import type { DesktopShell } from '../host/services/desktopShell'
-import { DesktopIntegration } from '../frame/DesktopIntegration'
-import { decideHostClose, hostCloseFailed, type HostCloseDeps } from '../frame/hostCloseDecision'
-import { openHostFile } from '../frame/hostFileOpened'
-import { useMenuCommands } from '../frame/useMenuCommands'
 import { WorkspaceFilesMount } from '../frame/WorkspaceFilesMount'
 import { ImportedKeyChooser } from '../ui/ai/key/ImportedKeyChooser'
 import { CloudAccountButton } from '../ui/cloud/account/CloudAccountButton'
 import { CloudSyncLine } from '../ui/cloud/CloudConnector'
-import { useStaleRefresh } from '../frame/useStaleRefresh'
 import { open_dialog_of } from '../session/store/dialogs'
-
-// A file handed over from outside (a double click, a launch argument) that could not be opened.
-const FILE_NOT_OPENED = msg('Файл «{p0}» не открыт. {p1}')
-
-
-function DesktopWiring({ shell, store }: { shell: DesktopShell; store: PlannerStore }) {
-  const closeDeps: HostCloseDeps = {
-    updateApplying: () => store.getState().updateApplying,
-    setUpdateApplying: store.setUpdateApplying,
-    committing: () => store.getState().savingInProgress,
-    aiReplyPending: () => store.assistant.reply_pending(),
-    controllerBusy: () => store.controller.getState().busy,
-    controllerCanEdit: () => store.controller.canEdit(),
-    confirmLeave: (reason) => store.leave.confirm_leave(reason),
-    stopCalculations: () => store.calculations.stop_runs(),
-    notify: (text) => store.notify(text),
-  }
-  const menu = useMenuCommands({ onStates: shell.publishMenuState })
-  useStaleRefresh(shell)
-  return (
-    <DesktopIntegration
-      shell={shell}
-      closesWithoutLoss={() => store.controller.clean()}
-      decideClose={(request) => decideHostClose(request, closeDeps)}
-      onCloseFailed={(request) => hostCloseFailed(request, closeDeps)}
-      openDescriptor={(descriptor) =>
-        void openHostFile(descriptor, {
-          updateApplying: () => store.getState().updateApplying,
-          confirmLeave: (target) => store.leave.confirm_leave('file-association', target),
-          openDescriptor: (d) => store.controller.openDescriptor(d),
-        })
-      }
-      onFileRefused={(file) => store.notify(FILE_NOT_OPENED, { p0: file.name, p1: t(errorMessage(file.code, file)) })}
-      onMenuCommand={menu.dispatch}
-    />
-  )
-}
 
 function AppPanelMount() {
   const store = usePlannerStore()
@@ -74,7 +30,6 @@ export function App({ shell, store, reload }: { shell: DesktopShell; store: Plan
       <WorkspaceFilesMount shell={shell}>
         <DesktopUiProvider shell={shell}>
           <PlannerRoot reload={reload} version={shell.app.version} topBarStatus={<CloudSyncLine />} topBarExtras={<AppPanelMount />} topBarAccount={<AccountButtonMount />} />
-          <DesktopWiring shell={shell} store={store} />
           <ImportedKeyChooser />
         </DesktopUiProvider>
       </WorkspaceFilesMount>

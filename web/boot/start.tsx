@@ -16,12 +16,11 @@ import { getDesktopBridge, getNativePorts, installPlatform } from '../host/bridg
 import type { NativePorts } from '../host/bridge/desktopBridge'
 import { install_desktop_cloud, type DesktopCloudPort } from '../session/cloud/installDesktopCloud'
 import { read_sync_binding } from '../session/cloudSync/syncBinding'
-import { attach_cloud_page, type CloudPage } from '../host/services/cloud/cloudPage'
+import type { CloudPage } from '../host/services/cloud/cloudPage'
 import { windowSyncSignals } from './syncSignals'
 import { windowCloudPage } from './cloudPage'
 import { installAiCredentialPort } from '../host/services/aiCredentialPort'
 import { createDesktopWorkspaceCodec, type KeyChoice } from '../host/services/desktopCodec'
-import { currentAiTransport } from '../host/services/aiTransport'
 import type { AiPorts } from '../session/aiKey/aiPorts'
 import type { ShellActions } from '../session/store/shellActions'
 import { saveManual } from '../host/services/manualDownload'
@@ -29,6 +28,8 @@ import { createUpdatesController, type UpdatesController } from '../host/service
 import { takeViewRestartMark, ViewRestartNotice } from './viewRestart'
 import { pageReports } from './pageReports'
 import { drawAuthenticatorQr } from '../ui/cloud/account/authenticatorQr'
+import { desktopMenu } from './desktopMenu'
+import { onWindowFront } from './windowWake'
 
 let root: Root | null = null
 
@@ -98,7 +99,6 @@ function plannerStore(
 export function startPage(): Promise<BootResult> {
   i18n.attachHost(browserLanguageHost())
   const cloudPage = windowCloudPage(window)
-  attach_cloud_page(cloudPage)
   let cloudPort: DesktopCloudPort | null = null
   const viewRestarted = takeViewRestartMark(window.location, window.history)
   // The codec is made before the store that asks the user about a key in a file: until then nobody asks.
@@ -124,14 +124,26 @@ export function startPage(): Promise<BootResult> {
       const bridge = getDesktopBridge()
       const ports = getNativePorts()
       if (!ports) throw new Error('Desktop host ports were not installed.')
-      const store = plannerStore(ports, shell.codec, { port: cloudPort, page: cloudPage }, { transport: currentAiTransport, key: shell.ai }, shell.actions, shell.updates)
+      const store = plannerStore(ports, shell.codec, { port: cloudPort, page: cloudPage }, { transport: () => shell.ai.transport(), key: shell.ai }, shell.actions, shell.updates)
       chooseKey = () => store.aiKey.ask_key_choice()
       void store.start()
       // The account is checked at start-up: a sign-in remembered on this computer, and the sync it holds, come back without the panel.
       store.cloud.start()
+      // The shell's events land in the desktop room from here on; a broken planner stops hearing them, and the
+      // fatal screen lets every close go ahead.
+      const stopDesktop = store.desktop.install({
+        shell,
+        menu: desktopMenu(store),
+        watch_wake: (onWake) => onWindowFront(window, onWake),
+        now: () => performance.now(),
+      })
+      const fatal = () => {
+        stopDesktop()
+        if (bridge) answerCloseRequestsWithDiscard(bridge)
+      }
       pageRoot().render(
         <StrictMode>
-          <FatalErrorBoundary onFatal={() => bridge && answerCloseRequestsWithDiscard(bridge)}>
+          <FatalErrorBoundary onFatal={fatal}>
             {viewRestarted ? <ViewRestartNotice /> : null}
             <App shell={shell} store={store} reload={reload} />
           </FatalErrorBoundary>

@@ -8,3 +8,16 @@ export function onWindowWake(win: Window, windowEvent: 'focus' | 'online', liste
     win.document.removeEventListener('visibilitychange', listener)
   }
 }
+
+/** A listener for the window coming back to the front: it gains focus, or the page becomes visible. */
+export function onWindowFront(win: Window, listener: () => void): () => void {
+  const visible = () => {
+    if (win.document.visibilityState === 'visible') listener()
+  }
+  win.addEventListener('focus', listener)
+  win.document.addEventListener('visibilitychange', visible)
+  return () => {
+    win.removeEventListener('focus', listener)
+    win.document.removeEventListener('visibilitychange', visible)
+  }
+}

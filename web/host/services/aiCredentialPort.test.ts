@@ -4,7 +4,6 @@ import type { CredentialStatus } from '../contract/hostTypes'
 import type { ScriptedAnswer, ScriptedHost } from '../../tests/browser/scripted_host'
 import { credentialStatus } from '../../tests/browser/host_tables.js'
 import { installAiCredentialPort, type AiCredentialPort } from './aiCredentialPort'
-import { currentAiTransport } from './aiTransport'
 import { refreshWhileStale, type StaleCloudSession } from './refreshWhileStale'
 import { settle } from '../../tests/support/settle'
 
@@ -40,7 +39,7 @@ describe('installAiCredentialPort', () => {
     expect(host.calls.map((c) => c.command)).toEqual(['credential_status', 'plugin:event|listen'])
     expect(host.calls[0]).toEqual({ command: 'credential_status', args: { input: { provider: 'openrouter' } } })
     expect(host.listenerCount(EVENT)).toBe(1)
-    expect(currentAiTransport()).not.toBeNull()
+    expect(port.transport()).not.toBeNull()
   })
 
   it.each<{ why: string; commands: Record<string, ScriptedAnswer> }>([
@@ -101,7 +100,7 @@ describe('installAiCredentialPort', () => {
     host.emit(EVENT, remembered)
     expect(seen).toEqual([])
     expect(host.listenerCount(EVENT)).toBe(0)
-    expect(currentAiTransport()).toBeNull()
+    expect(port.transport()).toBeNull()
   })
 })
 

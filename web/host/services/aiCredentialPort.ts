@@ -4,7 +4,7 @@
 import type { DesktopBridge, Unsubscribe } from '../contract/commandMap'
 import { desktopEvents } from '../contract/desktopEvents'
 import { credentialStatusSchema, type CommandOutcome, type CredentialStatus } from '../contract/hostTypes'
-import { createDesktopAiTransport, setAiTransport } from './aiTransport'
+import { createDesktopAiTransport, type AiTransport } from './aiTransport'
 
 export interface AiCredentialPort {
   provider: string
@@ -16,6 +16,8 @@ export interface AiCredentialPort {
   removeCredential(): Promise<CommandOutcome<CredentialStatus>>
   checkCredential(): Promise<CommandOutcome<CredentialStatus>>
   refresh(): Promise<CredentialStatus>
+  /** The transport the personal AI features use while the port lives; none once it is disposed. */
+  transport(): AiTransport | null
   dispose(): void
 }
 
@@ -33,7 +35,7 @@ export async function installAiCredentialPort(bridge: DesktopBridge, provider: s
   adopt(current)
 
   const unlisten: Unsubscribe = await bridge.listen(desktopEvents.credentialStatus, adopt)
-  setAiTransport(createDesktopAiTransport(bridge, provider, randomUUID))
+  let transport: AiTransport | null = createDesktopAiTransport(bridge, provider, randomUUID)
 
   const adoptingReply = async (reply: Promise<CommandOutcome<CredentialStatus>>) => {
     const answer = await reply
@@ -56,11 +58,12 @@ export async function installAiCredentialPort(bridge: DesktopBridge, provider: s
       adopt(await bridge.invoke('credential_status', { provider }))
       return current
     },
+    transport: () => transport,
     dispose() {
       if (disposed) return
       disposed = true
       subscribers.clear()
-      setAiTransport(null)
+      transport = null
       void unlisten().catch(() => {})
     },
   }

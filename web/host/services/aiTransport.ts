@@ -133,14 +133,3 @@ const TRANSPORT_MESSAGES: Readonly<Partial<Record<AiTransportCode, string>>> = {
 export function aiTransportErrorMessage(code: string): string {
   return TRANSPORT_MESSAGES[code as AiTransportCode] ?? UNREACHABLE
 }
-
-// The transport the personal AI features use; the credential port installs it while it lives.
-let installed: AiTransport | null = null
-
-export function setAiTransport(transport: AiTransport | null): void {
-  installed = transport
-}
-
-export function currentAiTransport(): AiTransport | null {
-  return installed
-}

@@ -21,6 +21,7 @@ const unusedCredentialPort: AiCredentialPort = {
   removeCredential: () => Promise.reject(new Error('unused')),
   checkCredential: () => Promise.reject(new Error('unused')),
   refresh: () => Promise.reject(new Error('unused')),
+  transport: () => null,
   dispose() {},
 }
 

@@ -1,9 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { set_cloud_performer, type PerformerReply, type PerformerRequest } from '../../host/services/cloud/cloudCall'
+import { createCloudConnection, type CloudConnection, type CloudPerformer, type PerformerReply, type PerformerRequest } from '../../host/services/cloud/cloudCall'
 import { CloudError } from '../../host/contract/cloudError'
 import type { DesktopBridge } from '../../host/contract/commandMap'
 import type { CloudSessionState } from '../../host/contract/hostTypes'
-import { cloudSessionCoordinator } from '../../host/services/cloud/sessionCoordinator'
 import { createCloudClient } from '../../host/services/cloud/cloudClient'
 import { createCloudAccount, type CloudAccount, type CloudAccountState } from './cloudAccount'
 import { install_desktop_cloud } from './installDesktopCloud'
@@ -13,26 +12,32 @@ const signedIn = () => ({ user: USER, organizations: [{ id: 'o1', name: 'Team', 
 const reply = (status: number, data: unknown): PerformerReply => ({ status, ok: status < 300, data, retryAfter: null })
 type Answer = PerformerReply | Error
 
+// The service as the connection of each case reaches it; a case scripts its answers with `serve`.
+let service: CloudPerformer = async () => {
+  throw new Error('no answers scripted')
+}
+
 function serve(answers: Record<string, Answer[]>) {
   const calls: string[] = []
-  set_cloud_performer(async (request: PerformerRequest) => {
+  service = async (request: PerformerRequest) => {
     const key = `${request.method} ${request.path}`
     calls.push(key)
     const next = answers[key]?.shift()
     if (!next) throw new Error(`unexpected ${key}`)
     if (next instanceof Error) throw next
     return next
-  })
+  }
   return calls
 }
 
+let connection: CloudConnection
 let account: CloudAccount
 beforeEach(() => {
-  account = createCloudAccount({ client: createCloudClient() })
+  connection = createCloudConnection({ performer: (request) => service(request) })
+  account = createCloudAccount({ client: createCloudClient(connection.call), coordinator: connection.coordinator })
 })
 afterEach(() => {
   account.dispose()
-  set_cloud_performer(null)
 })
 const getCloudAccount = () => account.state()
 
@@ -89,7 +94,7 @@ describe('the account through sign-in and sign-out', () => {
     serve({ 'GET /config': [reply(200, { enabled: true }), reply(200, { enabled: true })], 'GET /session': [reply(200, signedIn()), reply(200, { user: null, organizations: [] })] })
     account.set_account_auto_check({ auto: false })
     await account.check_cloud_account()
-    cloudSessionCoordinator.invalidateRemote(false)
+    connection.coordinator.invalidateRemote(false)
     expect(getCloudAccount().status).toBe('checking')
     await vi.waitFor(() => expect(getCloudAccount().status).toBe('signedOut'))
   })

@@ -5,7 +5,7 @@
 import type { CloudClient } from '../../host/services/cloud/cloudClient'
 import { CloudError, isAbortError, SessionSupersededError } from '../../host/contract/cloudError'
 import { is_cloud_session, type CloudSessionValue, type CloudUser } from '../../host/contract/cloudSessionValue'
-import { cloudSessionCoordinator, type CloudSessionCoordinator, type CloudSessionEvent } from '../../host/services/cloud/sessionCoordinator'
+import type { CloudSessionCoordinator, CloudSessionEvent } from '../../host/services/cloud/sessionCoordinator'
 import type { CloudPage } from '../../host/services/cloud/cloudPage'
 
 export type CloudAccountStatus = 'checking' | 'signedIn' | 'signedOut' | 'offline' | 'unconfigured'
@@ -40,7 +40,8 @@ export interface CloudAccount {
 
 export interface CloudAccountDeps {
   client: CloudClient
-  coordinator?: CloudSessionCoordinator
+  /** The coordinator of the connection the client calls through. */
+  coordinator: CloudSessionCoordinator
   page?: CloudPage | null
   now?: () => number
   /** Whether the first listener starts a check by itself (the web origin's page); the desktop asks first. */
@@ -51,7 +52,7 @@ const FOCUS_CHECK_GAP_MS = 30_000
 export const INITIAL_CLOUD_ACCOUNT: CloudAccountState = { status: 'checking', user: null, session: null, config: null, error: '' }
 
 export function createCloudAccount(deps: CloudAccountDeps): CloudAccount {
-  const coordinator = deps.coordinator ?? cloudSessionCoordinator
+  const { coordinator } = deps
   const now = deps.now ?? (() => Date.now())
   let autoCheck = deps.autoCheck ?? true
   // Without the automatic check nothing is asked until someone checks: until then the account reads signed out.

@@ -5,7 +5,7 @@
 import { msg } from '../../engine/i18n/messages'
 import { createCloudClient, type CloudClient } from '../../host/services/cloud/cloudClient'
 import type { CloudPage } from '../../host/services/cloud/cloudPage'
-import { is_client_update_required, on_client_update_required } from '../../host/services/cloud/clientUpdate'
+import { createCloudConnection, type CloudConnection } from '../../host/services/cloud/cloudCall'
 import type { CloudSessionState } from '../../host/contract/hostTypes'
 import type { OperationOutcome } from '../../host/services/outcomes'
 import type { PersonalAIConversations } from '../../engine/workspace/personalAiConversations'
@@ -70,6 +70,8 @@ export interface CloudDeps {
   signals?: SyncSignals
   /** Draws an authenticator's URI as a QR image address; without it the panel offers only the secret. */
   drawQrCode?: (uri: string) => Promise<string>
+  /** Without the desktop's port: the connection the cloud is called through; the web origin's unless given. */
+  connection?: CloudConnection
 }
 
 /** What the cloud needs of the store and its workspace controller. */
@@ -104,7 +106,8 @@ export function createCloudSlice(core: CloudHost, deps: CloudDeps | null) {
   const { openDialog, subscribe } = core
   const port = deps?.port ?? null
   const account: CloudAccount | null = port?.account ?? null
-  const client: CloudClient = port?.client ?? createCloudClient()
+  const connection = port?.connection ?? deps?.connection ?? createCloudConnection({ page: deps?.page ?? null })
+  const client: CloudClient = port?.client ?? createCloudClient(connection.call)
   const cloudState = () => core.state()
   const setCloud = (patch: Partial<CloudState>) => core.publish({ ...cloudState(), ...patch })
   // The organization the user chose in the cloud copies, kept while the page lives.
@@ -213,7 +216,7 @@ export function createCloudSlice(core: CloudHost, deps: CloudDeps | null) {
     stops.push(forms.watch())
     if (port) stops.push(port.subscribe((record) => setCloud({ host: record })))
     stops.push(sync.subscribe(() => setCloud({ sync: sync.view() })))
-    stops.push(on_client_update_required(() => setCloud({ updateRequired: true })))
+    stops.push(connection.clientUpdate.on_required(() => setCloud({ updateRequired: true })))
     if (deps?.signals)
       stops.push(
         startSyncRhythm({
@@ -255,7 +258,7 @@ export function createCloudSlice(core: CloudHost, deps: CloudDeps | null) {
       ...(account ? { account: account.state() } : {}),
       host: port?.session() ?? null,
       signIn: { ...INITIAL_SIGN_IN, remember: port?.remember() ?? false },
-      updateRequired: is_client_update_required(),
+      updateRequired: connection.clientUpdate.required(),
     }),
     attach,
     /** Checks the account at start-up: a sign-in remembered on this computer comes back without the panel. */

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { set_cloud_performer } from '../../host/services/cloud/cloudCall'
+import { createCloudConnection } from '../../host/services/cloud/cloudCall'
 import { FakeRecoveryStore } from '../../tests/support/fakeRecoveryStore'
 import { testStore } from '../../tests/support/testStore'
 import { EDIT_SETTLE_MS, SYNC_INTERVAL_MS } from './syncRhythm'
@@ -10,13 +10,15 @@ const ORG = '0b7c3a52-7d4e-4c1a-9f3e-2a6b8c9d0e1f'
 // A tick's digest is real asynchronous work, let finish on the real event loop without moving the fake clock.
 const DIGEST_TURNS = 100
 
-// The real store and sync over cloud_call; the service answers every status read with the bound version,
+// The real store and sync over a cloud connection; the service answers every status read with the bound version,
 // and the window's signals are plain values the case turns.
 async function syncingStore() {
   const calls: string[] = []
-  set_cloud_performer(async (request) => {
-    calls.push(`${request.method} ${request.path}`)
-    return { status: 200, ok: true, data: { version: 3 }, retryAfter: null }
+  const connection = createCloudConnection({
+    performer: async (request) => {
+      calls.push(`${request.method} ${request.path}`)
+      return { status: 200, ok: true, data: { version: 3 }, retryAfter: null }
+    },
   })
   const page = { visible: true, online: true, wake: null as (() => void) | null }
   const store = testStore(new FakeRecoveryStore(), {
@@ -24,6 +26,7 @@ async function syncingStore() {
       port: null,
       page: null,
       storage: null,
+      connection,
       online: () => page.online,
       signals: {
         visible: () => page.visible,
@@ -49,7 +52,6 @@ async function syncingStore() {
 
 beforeEach(() => void vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date'] }))
 afterEach(() => {
-  set_cloud_performer(null)
   vi.useRealTimers()
 })
 

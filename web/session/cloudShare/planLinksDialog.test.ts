@@ -1,5 +1,5 @@
-import { afterEach, describe, expect, it } from 'vitest'
-import { set_cloud_performer, type PerformerReply, type PerformerRequest } from '../../host/services/cloud/cloudCall'
+import { describe, expect, it } from 'vitest'
+import { createCloudConnection, type PerformerReply, type PerformerRequest } from '../../host/services/cloud/cloudCall'
 import { FakeRecoveryStore } from '../../tests/support/fakeRecoveryStore'
 import { testStore } from '../../tests/support/testStore'
 import { projectWithPlan } from '../../tests/workspace/fixtures'
@@ -13,23 +13,23 @@ const link = (id: string, revokedAt?: string) => ({ id, title: 'Truck 1', create
 const reply = (status: number, data: unknown): PerformerReply => ({ status, ok: status < 300, data, retryAfter: null })
 type Answer = PerformerReply | Error
 
-// The real store, cloud slice, client and cloud_call; only the service's answers are scripted, per route.
+// The real store, cloud slice, client and cloud connection; only the service's answers are scripted, per route.
 function dialogWith(answers: Record<string, Answer[]>) {
   const sent: PerformerRequest[] = []
-  set_cloud_performer(async (request) => {
-    sent.push(request)
-    const next = answers[`${request.method} ${request.path.split('?')[0]}`]?.shift()
-    if (!next) throw new Error(`unexpected ${request.method} ${request.path}`)
-    if (next instanceof Error) throw next
-    return next
+  const connection = createCloudConnection({
+    performer: async (request) => {
+      sent.push(request)
+      const next = answers[`${request.method} ${request.path.split('?')[0]}`]?.shift()
+      if (!next) throw new Error(`unexpected ${request.method} ${request.path}`)
+      if (next instanceof Error) throw next
+      return next
+    },
   })
-  const store = testStore(new FakeRecoveryStore())
+  const store = testStore(new FakeRecoveryStore(), { cloud: { port: null, page: null, storage: null, online: () => true, connection } })
   const { project, plan } = projectWithPlan()
   const request: LinkRequest = { actorId: ACTOR, project, plan, branding: undefined, includeNotes: false, language: 'en', password: null, expiryDays: 30 }
   return { store, sent, request, state: () => store.getState().cloud.links }
 }
-
-afterEach(() => set_cloud_performer(null))
 
 describe('the plan links dialog in the store', () => {
   it('lists the links, shows earlier ones merged by id, and forgets all of it when closed', async () => {

@@ -3,7 +3,7 @@
 // (context, ticks); the interface shows its state.
 import type { WorkspaceSnapshot } from '../../engine/workspace'
 import { SharedLimits } from '../../engine/limits/sharedLimits'
-import { createCloudClient, type CloudClient } from '../../host/services/cloud/cloudClient'
+import type { CloudClient } from '../../host/services/cloud/cloudClient'
 import { CloudError } from '../../host/contract/cloudError'
 import { CloudSync, type CloudSyncState } from './cloudSync'
 import { read_sync_binding, write_sync_binding, type BindingStorage, type CloudSyncBinding } from './syncBinding'
@@ -48,11 +48,11 @@ export interface CloudSyncServiceDeps {
   storage: BindingStorage | null
   online(): boolean
   now(): number
-  client?: CloudClient
+  client: CloudClient
 }
 
 export function createCloudSyncService(deps: CloudSyncServiceDeps): CloudSyncService {
-  const client = deps.client ?? createCloudClient()
+  const { client } = deps
   let context: SyncContext = { userId: '', organization: '' }
   let startupBinding: CloudSyncBinding | null = read_sync_binding(deps.storage)
   let preferenceError = false

@@ -1,11 +1,11 @@
 // The document import as the store holds it: opening the dialog loads the models, a document read and sent
 // becomes a review, and applying the review commits the rows, closes the dialog and starts the calculation;
 // a review whose project changed meanwhile is refused and changes nothing.
-import { afterEach, describe, expect, it, vi } from 'vitest'
+import { describe, expect, it, vi } from 'vitest'
 import { new_project, type Project } from '../../engine/core'
 import { REVIEW_STALE } from '../../engine/io/documentTexts'
 import type { ImportDocument } from '../../engine/io/importDocument'
-import { setAiTransport, type AiTransport } from '../../host/services/aiTransport'
+import type { AiTransport } from '../../host/services/aiTransport'
 import { credentialStatus } from '../../tests/browser/host_tables.js'
 import { row } from '../../tests/planner/fixtures'
 import { FakeRecoveryStore } from '../../tests/support/fakeRecoveryStore'
@@ -63,10 +63,7 @@ const KEY: AiKeyPort = {
   removeCredential: async () => ({ ok: true, value: credentialStatus }),
 }
 
-afterEach(() => setAiTransport(null))
-
 async function reviewedImport() {
-  setAiTransport(service)
   const calculated: Project[] = []
   // The real runs, with the calculation recorded instead of started in a worker Node does not have.
   const calculations: CalculationsFactory = (host) => ({ ...noCalculationWorker(host), calculate_plan: (project: Project) => void calculated.push(project) })

@@ -122,6 +122,8 @@ export function import_estimate(state: Pick<DocumentImportState, 'prepared' | 'm
 
 export function createDocumentImport(deps: DocumentImportDeps) {
   const own = () => deps.state()
+  // Read at each request: the credential port installs it, and takes it away once disposed.
+  const transport = () => deps.ports?.transport() ?? null
   const set = (patch: Partial<DocumentImportState>) => deps.publish({ ...own(), ...patch })
   let operation: { id: number; controller: AbortController } | null = null
   let opened = 0
@@ -148,7 +150,7 @@ export function createDocumentImport(deps: DocumentImportDeps) {
 
   function loadModels(): void {
     const { signal, live } = begin()
-    load_import_models(signal, deps.language()).then(
+    load_import_models(transport(), signal, deps.language()).then(
       (models) => live() && set({ models }),
       (failure) => live() && set({ error: { text: failure_text(failure) } }),
     )
@@ -220,7 +222,7 @@ export function createDocumentImport(deps: DocumentImportDeps) {
     const { signal, live, current } = begin()
     set({ busy: 'sending', error: null })
     try {
-      const sent = await send_import(prepared.document, prepared.origin, estimate.request.estimatedMaxUsd, context(), signal)
+      const sent = await send_import(transport(), prepared.document, prepared.origin, estimate.request.estimatedMaxUsd, context(), signal)
       if (live()) review(sent.draft, sent.cost)
     } catch (failure) {
       // A stop by the person still says the provider may have charged for the request.

@@ -18,7 +18,7 @@ import { DocumentImportLimits, validate_import_document, type ImportDocument } f
 import { check_extraction, DOCUMENT_IMPORT_SCHEMA_NAME, extraction_json_schema, type CheckedExtraction } from '../../engine/io/importExtraction'
 import { validate_ai_settings, type PersonalAISettings } from '../../engine/workspace/personalAiSettings'
 import { redact_secrets } from '../../engine/workspace/redaction'
-import { aiTransportErrorMessage, currentAiTransport, PersonalAITransportError, type AiTransport } from '../../host/services/aiTransport'
+import { aiTransportErrorMessage, PersonalAITransportError, type AiTransport } from '../../host/services/aiTransport'
 import { MODEL_LIST_UNREADABLE } from '../assistant/assistantTexts'
 import { ceilAt, LANGUAGE_NAMES, provider_limits } from '../assistant/dialogueRequest'
 import { parse_model_list, type AIModel } from '../assistant/modelList'
@@ -50,8 +50,7 @@ export function parse_import_models(body: unknown, locale?: string): ImportModel
   })
 }
 
-function transportOrFailure(): AiTransport {
-  const transport = currentAiTransport()
+function transportOrFailure(transport: AiTransport | null): AiTransport {
   if (!transport) throw new PlannerError(aiTransportErrorMessage('unsupported'))
   return transport
 }
@@ -67,8 +66,8 @@ async function call<T>(signal: AbortSignal, limitMs: number, work: (signal: Abor
   }
 }
 
-export async function load_import_models(signal: AbortSignal, locale?: string): Promise<ImportModel[]> {
-  const transport = transportOrFailure()
+export async function load_import_models(installed: AiTransport | null, signal: AbortSignal, locale?: string): Promise<ImportModel[]> {
+  const transport = transportOrFailure(installed)
   const reply = await call(signal, MODEL_LIST_LIMIT_MS, (both) => transport.models(both))
   if (reply.status < 200 || reply.status > 299) throw new PlannerError(MODEL_LIST_UNREADABLE)
   return parse_import_models(reply.body, locale)
@@ -155,8 +154,8 @@ export function read_import_reply(body: unknown, document: ImportDocument): Impo
 }
 
 /** Sends the request once, with kind "document" and a 90 s limit. */
-export async function send_import_request(request: ImportRequest, signal: AbortSignal): Promise<ImportReply> {
-  const transport = transportOrFailure()
+export async function send_import_request(installed: AiTransport | null, request: ImportRequest, signal: AbortSignal): Promise<ImportReply> {
+  const transport = transportOrFailure(installed)
   const reply = await call(signal, SEND_LIMIT_MS, (both) => transport.chat(request.body, '', 'document', both))
   if (reply.status < 200 || reply.status > 299) throw new PlannerError(IMPORT_REJECTED)
   return read_import_reply(reply.body, request.document)

@@ -1,6 +1,6 @@
-import { afterEach, describe, expect, it } from 'vitest'
+import { describe, expect, it } from 'vitest'
 import type { ImportDocument } from '../../engine/io/importDocument'
-import { PersonalAITransportError, setAiTransport, type AiTransport, type AiTransportReply } from '../../host/services/aiTransport'
+import { PersonalAITransportError, type AiTransport, type AiTransportReply } from '../../host/services/aiTransport'
 import { estimate_import, send_import, type ImportContext } from './importRun'
 import { parse_import_models } from './importRequest'
 
@@ -62,13 +62,10 @@ function service(models: unknown, chat: AiTransportReply | 'wait'): AiTransport 
 const context: ImportContext = { language: 'en', settings: { apiKey: '', modelId: 'vendor/reader', maxOutputTokens: 2048, maxCostUsd: 0.05 }, keyAvailable: true }
 const shown = estimate_import(document, parse_import_models(listing('vendor/reader')), context).estimatedMaxUsd
 
-afterEach(() => setAiTransport(null))
-
 describe('send_import', () => {
   it('sends once and hands over a draft whose quotations were found on the page', async () => {
     const fake = service(listing('vendor/reader'), { status: 200, body: completion })
-    setAiTransport(fake)
-    const { draft, cost } = await send_import(document, 'document', shown, context, new AbortController().signal)
+    const { draft, cost } = await send_import(fake, document, 'document', shown, context, new AbortController().signal)
     expect(fake.chats).toBe(1)
     expect(cost).toBe(0.0012)
     expect(draft).toMatchObject({ origin: 'document', sourceName: 'list.pdf', summary: 'one crate' })
@@ -81,15 +78,13 @@ describe('send_import', () => {
     { name: 'the price rose since the estimate', models: listing('vendor/reader', '0.0000003'), error: 'Стоимость изменилась. Запросите новую оценку перед отправкой.' },
   ])('sends nothing when $name', async ({ models, error }) => {
     const fake = service(models, { status: 200, body: completion })
-    setAiTransport(fake)
-    await expect(send_import(document, 'document', shown, context, new AbortController().signal)).rejects.toThrow(error)
+    await expect(send_import(fake, document, 'document', shown, context, new AbortController().signal)).rejects.toThrow(error)
     expect(fake.chats).toBe(0)
   })
 
   it('stops when cancelled, saying the provider may have charged', async () => {
-    setAiTransport(service(listing('vendor/reader'), 'wait'))
     const stop = new AbortController()
-    const sent = send_import(document, 'document', shown, context, stop.signal)
+    const sent = send_import(service(listing('vendor/reader'), 'wait'), document, 'document', shown, context, stop.signal)
     setTimeout(() => stop.abort(), 0)
     await expect(sent).rejects.toThrow('Запрос отменён или время ожидания истекло. OpenRouter мог списать за него средства; проверьте активность перед повтором.')
   })

@@ -6,6 +6,7 @@ import { CONNECT_AND_SELECT_MODEL, COST_CHANGED, MODEL_GONE } from '../../engine
 import type { ImportDocument } from '../../engine/io/importDocument'
 import { to_import_draft, type ImportDraft } from '../../engine/io/importDraft'
 import type { PersonalAISettings } from '../../engine/workspace/personalAiSettings'
+import type { AiTransport } from '../../host/services/aiTransport'
 import { build_import_request, load_import_models, send_import_request, type ImportModel, type ImportRequest } from './importRequest'
 
 export interface ImportContext {
@@ -28,16 +29,17 @@ export interface SentImport {
 
 /** Sends the document once, after checking that the model is still listed and the estimate has not grown. */
 export async function send_import(
+  transport: AiTransport | null,
   document: ImportDocument,
   origin: 'document' | 'text',
   shownEstimateUsd: number,
   context: ImportContext,
   signal: AbortSignal,
 ): Promise<SentImport> {
-  const models = await load_import_models(signal, context.language)
+  const models = await load_import_models(transport, signal, context.language)
   if (!models.some((m) => m.id === context.settings.modelId)) throw new PlannerError(MODEL_GONE)
   const request = estimate_import(document, models, context)
   if (request.estimatedMaxUsd > shownEstimateUsd + 1e-9) throw new PlannerError(COST_CHANGED)
-  const reply = await send_import_request(request, signal)
+  const reply = await send_import_request(transport, request, signal)
   return { draft: to_import_draft(reply.extraction, origin, document.name), cost: reply.cost }
 }

@@ -14,6 +14,7 @@ import { cargoRoom } from '../cargo/cargoRoom'
 import { tableImportRoom } from '../cargoImport/tableImportRoom'
 import { cloudRoom } from '../cloud/cloudRoom'
 import { sharedVersionsRoom } from '../cloudShare/sharedVersionsRoom'
+import { desktopRoom } from '../desktop/desktopRoom'
 import { documentImportRoom } from '../documentImport/documentImportRoom'
 import { editorRoom } from '../editor/editorRoom'
 import { exportsRoom } from '../exports/exportsRoom'
@@ -71,6 +72,8 @@ const ROOMS = [
   exportsRoom,
   updatesRoom,
   cargoRoom,
+  // Last: the shell's events reach every room, and the room hears nothing before the start-up installs it.
+  desktopRoom,
 ] as const
 
 /** Every room's api, by its key. */

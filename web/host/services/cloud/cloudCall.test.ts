@@ -1,8 +1,7 @@
-import { afterEach, describe, expect, it, vi } from 'vitest'
-import { cloud_call, retry_after_seconds, set_cloud_performer, type PerformerReply, type PerformerRequest } from './cloudCall'
+import { describe, expect, it, vi } from 'vitest'
+import { createCloudConnection, retry_after_seconds, type CloudPerformer, type PerformerReply, type PerformerRequest } from './cloudCall'
 import { CloudError, SessionSupersededError } from '../../contract/cloudError'
-import { attach_cloud_page } from './cloudPage'
-import { cloudSessionCoordinator } from './sessionCoordinator'
+import type { CloudPage } from './cloudPage'
 
 const USER = '11111111-1111-4111-8111-111111111111'
 const OTHER = '22222222-2222-4222-8222-222222222222'
@@ -10,22 +9,20 @@ const OTHER = '22222222-2222-4222-8222-222222222222'
 const reply = (status: number, data: unknown, retryAfter: string | null = null): PerformerReply => ({ status, ok: status >= 200 && status < 300, data, retryAfter })
 const session = (id: string) => ({ user: { id, email: 'a@b.example' }, organizations: [] })
 
-// A performer answering each path from a queue of replies, recording every request.
-function scripted(answers: Record<string, PerformerReply[]>) {
+// A connection whose performer answers each path from a queue of replies, recording every request.
+function scripted(answers: Record<string, PerformerReply[]>, page: CloudPage | null = null) {
   const calls: PerformerRequest[] = []
-  set_cloud_performer(async (request) => {
+  const performer: CloudPerformer = async (request) => {
     calls.push(request)
     const next = answers[`${request.method} ${request.path}`]?.shift()
     if (!next) throw new Error(`unexpected ${request.method} ${request.path}`)
     return next
-  })
-  return calls
+  }
+  const { call, coordinator } = createCloudConnection({ performer, page })
+  return { calls, call, coordinator }
 }
 
-afterEach(() => {
-  set_cloud_performer(null)
-  attach_cloud_page(null)
-})
+const pageOf = (events: EventTarget): CloudPage => ({ events, storage: null, hidden: () => false, onWake: () => () => {}, onStorage: () => () => {} })
 
 describe('retry_after_seconds', () => {
   const now = Date.parse('2026-05-01T12:00:00Z')
@@ -44,70 +41,71 @@ describe('retry_after_seconds', () => {
   })
 })
 
-describe('cloud_call', () => {
+describe("a cloud connection's call", () => {
   it('builds CloudError from the reply: code, retry time, and a pending account only as a canonical id', async () => {
-    scripted({
+    const { call } = scripted({
       'POST /session': [
         reply(409, { code: 'auth_session_pending', expectedUserId: USER }, '5'),
         reply(409, { code: 'auth_session_pending', expectedUserId: 'not-an-id' }),
         reply(500, 'oops'),
       ],
     })
-    const first = await cloud_call('/session', { method: 'POST', body: {} }).catch((e: unknown) => e)
+    const first = await call('/session', { method: 'POST', body: {} }).catch((e: unknown) => e)
     expect(first).toMatchObject({ status: 409, code: 'auth_session_pending', retryAfterSeconds: 5, expectedUserId: USER })
-    const second = await cloud_call('/session', { method: 'POST', body: {} }).catch((e: unknown) => e)
+    const second = await call('/session', { method: 'POST', body: {} }).catch((e: unknown) => e)
     expect((second as CloudError).expectedUserId).toBeUndefined()
-    await expect(cloud_call('/session', { method: 'POST', body: {} })).rejects.toMatchObject({ status: 500, code: 'request_failed' })
+    await expect(call('/session', { method: 'POST', body: {} })).rejects.toMatchObject({ status: 500, code: 'request_failed' })
   })
 
   it('announces a second-factor demand on the page', async () => {
     const page = new EventTarget()
     const seen: unknown[] = []
     page.addEventListener('stowra-cloud-mfa-required', (e) => seen.push((e as CustomEvent).detail))
-    attach_cloud_page({ events: page, storage: null, hidden: () => false, onWake: () => () => {}, onStorage: () => () => {} })
-    scripted({ 'GET /personal-space': [reply(403, { code: 'mfa_step_up_required' })] })
-    await expect(cloud_call('/personal-space')).rejects.toBeInstanceOf(CloudError)
+    const { call } = scripted({ 'GET /personal-space': [reply(403, { code: 'mfa_step_up_required' })] }, pageOf(page))
+    await expect(call('/personal-space')).rejects.toBeInstanceOf(CloudError)
     expect(seen).toEqual([{ stepUp: true }])
   })
 
   it('re-reads the session after "session_refresh_required" and repeats a GET once for the same account', async () => {
-    expect(cloudSessionCoordinator.accept(session(USER))).toBe(true)
-    const calls = scripted({
+    const { calls, call, coordinator } = scripted({
       'GET /workspace': [reply(401, { code: 'session_refresh_required' }), reply(200, { version: 4 })],
       'GET /session': [reply(200, session(USER))],
     })
-    await expect(cloud_call('/workspace', { organization: 'org' })).resolves.toEqual({ version: 4 })
+    expect(coordinator.accept(session(USER))).toBe(true)
+    await expect(call('/workspace', { organization: 'org' })).resolves.toEqual({ version: 4 })
     expect(calls.map((c) => `${c.method} ${c.path}`)).toEqual(['GET /workspace', 'GET /session', 'GET /workspace'])
     expect(calls[0]?.expectedActor).toBe(USER)
   })
 
   it('does not repeat a PUT after the refresh: it asks the caller to retry', async () => {
-    expect(cloudSessionCoordinator.accept(session(USER))).toBe(true)
     const page = new EventTarget()
     const retries = vi.fn()
     page.addEventListener('stowra-cloud-retry-required', retries)
-    attach_cloud_page({ events: page, storage: null, hidden: () => false, onWake: () => () => {}, onStorage: () => () => {} })
-    const calls = scripted({
-      'PUT /workspace': [reply(401, { code: 'session_refresh_required' })],
-      'GET /session': [reply(200, session(USER))],
-    })
-    await expect(cloud_call('/workspace', { method: 'PUT', body: {} })).rejects.toMatchObject({ status: 409, code: 'session_refreshed_retry' })
+    const { calls, call, coordinator } = scripted(
+      {
+        'PUT /workspace': [reply(401, { code: 'session_refresh_required' })],
+        'GET /session': [reply(200, session(USER))],
+      },
+      pageOf(page),
+    )
+    expect(coordinator.accept(session(USER))).toBe(true)
+    await expect(call('/workspace', { method: 'PUT', body: {} })).rejects.toMatchObject({ status: 409, code: 'session_refreshed_retry' })
     expect(retries).toHaveBeenCalledTimes(1)
     expect(calls).toHaveLength(2)
   })
 
   it('drops the answer when the refresh brings back another account', async () => {
-    expect(cloudSessionCoordinator.accept(session(USER))).toBe(true)
-    scripted({ 'GET /workspace': [reply(401, { code: 'session_refresh_required' })], 'GET /session': [reply(200, session(OTHER))] })
-    await expect(cloud_call('/workspace')).rejects.toBeInstanceOf(SessionSupersededError)
+    const { call, coordinator } = scripted({ 'GET /workspace': [reply(401, { code: 'session_refresh_required' })], 'GET /session': [reply(200, session(OTHER))] })
+    expect(coordinator.accept(session(USER))).toBe(true)
+    await expect(call('/workspace')).rejects.toBeInstanceOf(SessionSupersededError)
   })
 
   it('drops an answer that a change of session overtook', async () => {
     let release!: (r: PerformerReply) => void
-    set_cloud_performer(() => new Promise((resolve) => (release = resolve)))
-    const call = cloud_call('/personal-space')
+    const { call: callThrough, coordinator } = createCloudConnection({ performer: () => new Promise((resolve) => (release = resolve)) })
+    const call = callThrough('/personal-space')
     await Promise.resolve()
-    cloudSessionCoordinator.invalidateRemote(false)
+    coordinator.invalidateRemote(false)
     release(reply(200, { id: 'space' }))
     await expect(call).rejects.toBeInstanceOf(SessionSupersededError)
   })

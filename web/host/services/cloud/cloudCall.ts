@@ -1,12 +1,13 @@
-// cloud_call: the page's one way to the cloud service. It hands the request to
-// the installed performer (the desktop's bridge performer, or a fetch of the
-// web origin's proxy), turns failures into CloudError, queues the calls that
-// change the session, and drops answers that a change of session overtook.
+// The cloud connection, the page's one way to the cloud service: its call hands the
+// request to the connection's performer (the desktop's bridge performer, or a fetch
+// of the web origin's proxy), turns failures into CloudError, queues the calls that
+// change the session through the connection's coordinator, and drops answers that a
+// change of session overtook.
 import { UUID_FORM } from '../../contract/cloudRoutes'
 import { abortReason, CloudError, SessionSupersededError } from '../../contract/cloudError'
-import { mark_client_update_required } from './clientUpdate'
-import { cloudSessionCoordinator } from './sessionCoordinator'
-import { dispatch_cloud_event } from './cloudPage'
+import { createClientUpdateFlag, type ClientUpdateFlag } from './clientUpdate'
+import { CloudSessionCoordinator } from './sessionCoordinator'
+import type { CloudPage } from './cloudPage'
 
 export interface PerformerRequest {
   method: string
@@ -65,13 +66,6 @@ export async function web_cloud_performer(request: PerformerRequest): Promise<Pe
   return { status: response.status, ok: response.ok, data, retryAfter: response.headers.get('Retry-After') }
 }
 
-let performer: CloudPerformer | null = null
-
-/** Installs the performer every call goes through; null goes back to the web origin's. */
-export function set_cloud_performer(next: CloudPerformer | null): void {
-  performer = next
-}
-
 export function is_session_changing_path(path: string, method: string): boolean {
   if (path === '/session') return true
   if (method.toUpperCase() === 'GET') return false
@@ -95,11 +89,29 @@ function member(data: unknown, name: string): unknown {
   return typeof data === 'object' && data !== null ? (data as Record<string, unknown>)[name] : undefined
 }
 
-function failureOf(reply: PerformerReply): CloudError {
+export type CloudCall = (path: string, options?: CloudCallOptions) => Promise<unknown>
+
+/** One connection to the cloud service, made once per page life and handed to what calls the cloud. */
+export interface CloudConnection {
+  call: CloudCall
+  coordinator: CloudSessionCoordinator
+  clientUpdate: ClientUpdateFlag
+}
+
+export interface CloudConnectionParts {
+  /** The web origin's fetch unless given. */
+  performer?: CloudPerformer
+  /** Where the cloud's page events go and other pages are heard; none, and they stay quiet. */
+  page?: CloudPage | null
+  /** The coordinator a performer was made over; a new one over the page unless given. */
+  coordinator?: CloudSessionCoordinator
+}
+
+function failureOf(reply: PerformerReply, page: CloudPage | null, clientUpdate: ClientUpdateFlag): CloudError {
   const code = typeof member(reply.data, 'code') === 'string' ? (member(reply.data, 'code') as string) : 'request_failed'
-  if (code === 'client_update_required') mark_client_update_required()
+  if (code === 'client_update_required') clientUpdate.mark()
   if (code === 'mfa_required' || code === 'mfa_step_up_required')
-    dispatch_cloud_event(new CustomEvent('stowra-cloud-mfa-required', { detail: { stepUp: code === 'mfa_step_up_required' } }))
+    page?.events.dispatchEvent(new CustomEvent('stowra-cloud-mfa-required', { detail: { stepUp: code === 'mfa_step_up_required' } }))
   const retryAfterSeconds = retry_after_seconds(reply.retryAfter, reply.data)
   const expected = member(reply.data, 'expectedUserId')
   const expectedUserId = code === 'auth_session_pending' && typeof expected === 'string' && UUID_FORM.test(expected) ? expected : undefined
@@ -113,13 +125,26 @@ function isCode(error: unknown, code: string): boolean {
   return error instanceof CloudError && error.code === code
 }
 
-export async function cloud_call(path: string, options: CloudCallOptions = {}): Promise<unknown> {
-  const coordinator = cloudSessionCoordinator
+export function createCloudConnection({ performer = web_cloud_performer, page = null, coordinator = new CloudSessionCoordinator(page) }: CloudConnectionParts = {}): CloudConnection {
+  const clientUpdate = createClientUpdateFlag()
+  const call: CloudCall = (path, options = {}) => cloud_call(path, options, { performer, page, coordinator, clientUpdate })
+  return { call, coordinator, clientUpdate }
+}
+
+interface CallParts {
+  performer: CloudPerformer
+  page: CloudPage | null
+  coordinator: CloudSessionCoordinator
+  clientUpdate: ClientUpdateFlag
+}
+
+async function cloud_call(path: string, options: CloudCallOptions, parts: CallParts): Promise<unknown> {
+  const { performer, page, coordinator, clientUpdate } = parts
   const method = (options.method ?? 'GET').toUpperCase()
   const generation = coordinator.currentGeneration
   const actor = coordinator.confirmedUserId
   const attempt = async (signal: AbortSignal | undefined = options.signal): Promise<unknown> => {
-    const reply = await (performer ?? web_cloud_performer)({
+    const reply = await performer({
       method,
       path,
       body: options.body,
@@ -128,7 +153,7 @@ export async function cloud_call(path: string, options: CloudCallOptions = {}): 
       expectedActor: typeof actor === 'string' ? actor : null,
     })
     if (reply.ok) return reply.data
-    throw failureOf(reply)
+    throw failureOf(reply, page, clientUpdate)
   }
 
   if (is_session_changing_path(path, method)) return coordinator.run({ path, method, signal: options.signal }, attempt)
@@ -148,11 +173,11 @@ export async function cloud_call(path: string, options: CloudCallOptions = {}): 
       throw error
     }
     if (coordinator.currentGeneration !== generation) throw new SessionSupersededError()
-    const session = await cloud_call('/session', options.signal ? { signal: options.signal } : {})
+    const session = await cloud_call('/session', options.signal ? { signal: options.signal } : {}, parts)
     const user = member(session, 'user')
     if (coordinator.currentGeneration !== generation || typeof actor !== 'string' || member(user, 'id') !== actor) throw new SessionSupersededError()
     if (method !== 'GET') {
-      dispatch_cloud_event(new Event('stowra-cloud-retry-required'))
+      page?.events.dispatchEvent(new Event('stowra-cloud-retry-required'))
       throw new CloudError(409, 'session_refreshed_retry')
     }
     try {

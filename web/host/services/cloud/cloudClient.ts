@@ -3,7 +3,7 @@
 // has the route's shape. A reply of any other shape fails with the route's failure code, so that a caller
 // can never report success for an answer it could not read.
 import { cloudApi, type CloudBody, type CloudParam, type CloudReplyOf, type CloudRouteKey } from '../../contract/cloudApi'
-import { cloud_call, type CloudCallOptions } from './cloudCall'
+import type { CloudCallOptions } from './cloudCall'
 import { CloudError } from '../../contract/cloudError'
 
 export type CloudRequestOptions<K extends CloudRouteKey> = {
@@ -33,7 +33,7 @@ export function checked_reply<K extends CloudRouteKey>(route: K, reply: unknown)
   return reply as CloudReplyOf<K>
 }
 
-export function createCloudClient(call: Call = cloud_call): CloudClient {
+export function createCloudClient(call: Call): CloudClient {
   return {
     async request(route, options) {
       const at = route.indexOf(' ')

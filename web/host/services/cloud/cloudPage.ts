@@ -1,5 +1,5 @@
-// What the cloud modules need of the page's window, handed over by the boot
-// (these layers never reach the window themselves): where the cloud's page
+// What the cloud modules need of the page's window, handed over by the boot with
+// the cloud connection (these layers never reach the window themselves): where the cloud's page
 // events go, the local storage other pages hear changes of, and the page's
 // focus, visibility and storage notices. Without a page they stay quiet.
 
@@ -12,18 +12,4 @@ export interface CloudPage {
   onWake(listener: () => void): () => void
   /** Local storage changed by another page of this origin; returns the stop. */
   onStorage(listener: (key: string | null, value: string | null) => void): () => void
-}
-
-let page: CloudPage | null = null
-
-export function attach_cloud_page(next: CloudPage | null): void {
-  page = next
-}
-
-export function cloudPage(): CloudPage | null {
-  return page
-}
-
-export function dispatch_cloud_event(event: Event): void {
-  page?.events.dispatchEvent(event)
 }

@@ -9,7 +9,7 @@ import { abortReason, CloudError, SessionSupersededError } from '../../contract/
 import { check_cloud_route } from './cloudRoute'
 import type { CloudPerformer, PerformerReply, PerformerRequest } from './cloudCall'
 import { map_cloud_error } from './mapCloudError'
-import { cloudSessionCoordinator, type CloudSessionCoordinator } from './sessionCoordinator'
+import type { CloudSessionCoordinator } from './sessionCoordinator'
 import { is_cloud_session } from '../../contract/cloudSessionValue'
 
 const OWN_LIMIT = 64
@@ -27,7 +27,7 @@ export class DesktopCloudSession {
 
   constructor(
     initial: CloudSessionState,
-    private readonly coordinator: Pick<CloudSessionCoordinator, 'invalidateRemote'> = cloudSessionCoordinator,
+    private readonly coordinator: Pick<CloudSessionCoordinator, 'invalidateRemote'>,
   ) {
     this.current = initial
     this.own = [initial.epoch]
@@ -101,7 +101,7 @@ type CloudReply = CommandOutcome<{ status: number; body: unknown; retryAfterSeco
 export function create_desktop_cloud(
   bridge: DesktopBridge,
   initialSession: CloudSessionState,
-  coordinator: Pick<CloudSessionCoordinator, 'invalidateRemote' | 'accept'> = cloudSessionCoordinator,
+  coordinator: Pick<CloudSessionCoordinator, 'invalidateRemote' | 'accept'>,
 ): DesktopCloud {
   const store = new DesktopCloudSession(initialSession, coordinator)
 

@@ -1,13 +1,13 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
-import { attach_cloud_page, type CloudPage } from './cloudPage'
+import type { CloudPage } from './cloudPage'
 import { SessionSupersededError } from '../../contract/cloudError'
 import { CloudSessionCoordinator, SESSION_STORAGE_KEY, type CloudSessionEvent } from './sessionCoordinator'
 import { settle } from '../../../tests/support/settle'
 
 const session = (id: string | null) => ({ user: id ? { id, email: 'a@b.example' } : null, organizations: [] })
 
-function watched() {
-  const coordinator = new CloudSessionCoordinator()
+function watched(page: CloudPage | null = null) {
+  const coordinator = new CloudSessionCoordinator(page)
   const events: CloudSessionEvent[] = []
   coordinator.subscribe((event) => events.push(event))
   return { coordinator, events }
@@ -21,7 +21,6 @@ function deferred<T>() {
 }
 
 afterEach(() => {
-  attach_cloud_page(null)
   vi.useRealTimers()
 })
 
@@ -131,8 +130,7 @@ describe('messages from other pages', () => {
         return () => (onStorage = null)
       },
     }
-    attach_cloud_page(page)
-    return { storage, deliver: (key: string, value: string | null) => onStorage?.(key, value) }
+    return { page, storage, deliver: (key: string, value: string | null) => onStorage?.(key, value) }
   }
 
   it.each<[string, unknown, boolean | null]>([
@@ -143,8 +141,8 @@ describe('messages from other pages', () => {
     ['an id with a space', { version: 1, id: 'abcd efgh', kind: 'changed' }, null],
     ['an unknown kind', { version: 1, id: 'abcdefgh', kind: 'deleted' }, null],
   ])('%s', (_name, message, signedOut) => {
-    const { deliver } = pageWith()
-    const { coordinator, events } = watched()
+    const { page, deliver } = pageWith()
+    const { coordinator, events } = watched(page)
     deliver(SESSION_STORAGE_KEY, JSON.stringify(message))
     deliver('another.key', JSON.stringify(message))
     deliver(SESSION_STORAGE_KEY, '{not json')
@@ -153,8 +151,8 @@ describe('messages from other pages', () => {
   })
 
   it('ignores an id it has seen, its own messages included, and forgets the oldest after 64', async () => {
-    const { storage, deliver } = pageWith()
-    const { coordinator, events } = watched()
+    const { page, storage, deliver } = pageWith()
+    const { coordinator, events } = watched(page)
     await coordinator.run({ path: '/register', method: 'POST' }, async () => ({ confirmationRequired: true }))
     const own = storage.get(SESSION_STORAGE_KEY)!
     expect(JSON.parse(own)).toMatchObject({ version: 1, kind: 'changed' })

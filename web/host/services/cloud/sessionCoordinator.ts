@@ -3,7 +3,7 @@
 // when what it believes about the session no longer holds. Each change of
 // session raises `generation`; answers of an older generation are dropped.
 import { abortReason, SessionSupersededError, type CloudError } from '../../contract/cloudError'
-import { cloudPage, dispatch_cloud_event } from './cloudPage'
+import type { CloudPage } from './cloudPage'
 
 export const SESSION_CHANNEL = 'stowra-cloud-session-v1'
 export const SESSION_STORAGE_KEY = 'stowra.cloud-session-change.v1'
@@ -85,6 +85,9 @@ export class CloudSessionCoordinator {
   private stopStorage: (() => void) | null = null
   private userId: string | null | undefined = undefined
 
+  /** Without a page it neither hears nor tells the other pages of the origin. */
+  constructor(private readonly page: CloudPage | null = null) {}
+
   get currentGeneration(): number {
     return this.generation
   }
@@ -160,7 +163,7 @@ export class CloudSessionCoordinator {
       if (mutation) this.broadcast(signOut || deletion ? 'signedOut' : 'changed')
       if (this.generation !== generation) throw new SessionSupersededError()
       if (signOut || deletion) {
-        if (deletion) dispatch_cloud_event(new Event('stowra-cloud-account-deleted'))
+        if (deletion) this.page?.events.dispatchEvent(new Event('stowra-cloud-account-deleted'))
         this.emit({ type: 'signedOut', generation })
       } else if (is_session_value(value)) {
         this.emit({ type: 'session', generation, value })
@@ -232,14 +235,14 @@ export class CloudSessionCoordinator {
       // Other pages then miss this change; this one goes on.
     }
     try {
-      cloudPage()?.storage?.setItem(SESSION_STORAGE_KEY, JSON.stringify(message))
+      this.page?.storage?.setItem(SESSION_STORAGE_KEY, JSON.stringify(message))
     } catch {
       // As above.
     }
   }
 
   private listen(): void {
-    const page = cloudPage()
+    const { page } = this
     if (this.listening || !page) return
     this.listening = true
     try {
@@ -259,5 +262,3 @@ export class CloudSessionCoordinator {
   }
 }
 
-/** The page's one coordinator. */
-export const cloudSessionCoordinator = new CloudSessionCoordinator()

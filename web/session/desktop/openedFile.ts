@@ -1,8 +1,8 @@
 // A workspace file handed over from outside (a double click, a launch argument, a second launch) replaces
 // the workspace only once the unsaved-changes question agrees, and never while an update is being applied:
 // neither when the file arrives nor when the question is answered.
-import type { FileDescriptor } from '../host/contract/hostTypes'
-import type { LeaveAnswer } from './hostCloseDecision'
+import type { FileDescriptor } from '../../host/contract/hostTypes'
+import type { LeaveAnswer } from '../files/leaveQuestion'
 
 export interface HostFileDeps {
   updateApplying(): boolean

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
-import type { FileDescriptor } from '../host/contract/hostTypes'
-import { openHostFile } from './hostFileOpened'
+import type { FileDescriptor } from '../../host/contract/hostTypes'
+import { openHostFile } from './openedFile'
 
 const descriptor: FileDescriptor = { ref: 'a'.repeat(32), displayName: 'plan.stowra', size: 10, digest: 'b'.repeat(64), modifiedAt: null, kind: 'stowra' }
 

@@ -1,12 +1,11 @@
 // The application's answer to the host's close request. A close for an update restarts the program,
 // so it is refused while anything is still being written, and once granted the planner holds still
 // (updateApplying) until the program goes or the update fails.
-import type { CloseDecision, CloseRequest } from '../host/services/closeRequests'
-import { msg } from '../engine/i18n/messages'
+import type { CloseDecision, CloseRequest } from '../../host/services/closeRequests'
+import { msg } from '../../engine/i18n/messages'
+import type { LeaveAnswer } from '../files/leaveQuestion'
 
 export const UPDATE_FAILED = msg('Не удалось обновить приложение. Ничего не изменено.')
-
-export type LeaveAnswer = { decision: 'proceed'; saved: boolean; discarded: boolean } | { decision: 'cancel' }
 
 export interface HostCloseDeps {
   updateApplying(): boolean

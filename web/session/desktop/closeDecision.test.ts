@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest'
-import { decideHostClose, hostCloseFailed, UPDATE_FAILED, type HostCloseDeps, type LeaveAnswer } from './hostCloseDecision'
-import type { CloseReason } from '../host/services/closeRequests'
+import { decideHostClose, hostCloseFailed, UPDATE_FAILED, type HostCloseDeps } from './closeDecision'
+import type { CloseReason } from '../../host/services/closeRequests'
+import type { LeaveAnswer } from '../files/leaveQuestion'
 
 interface World {
   applying: boolean
