@@ -70,7 +70,7 @@ const rooms = [
 ]
 rooms.push(['store', rooms.map(([room]) => room)])
 // The command table runs its commands on the assembled store, so it stands above it.
-rooms.push(['commands', ['cloud', 'exports', 'shared', 'store']])
+rooms.push(['commands', ['cloud', 'exports', 'recovery', 'shared', 'store']])
 rooms.forEach(([room, below], at) => {
   const above = below.filter((name) => !rooms.slice(0, at).some(([earlier]) => earlier === name))
   if (above.length > 0) throw new Error(`session/${room} may import only rooms listed before it, not ${above.join(', ')}`)

@@ -30,8 +30,8 @@ function DesktopWiring({ shell, store }: { shell: DesktopShell; store: PlannerSt
     setUpdateApplying: store.setUpdateApplying,
     committing: () => store.getState().savingInProgress,
     aiReplyPending: () => store.assistant.reply_pending(),
-    controllerBusy: () => store.controller.getState().busy,
-    controllerCanEdit: () => store.controller.canEdit(),
+    controllerBusy: () => store.getState().recovery.busy,
+    controllerCanEdit: () => store.recovery.can_edit(),
     confirmLeave: (reason) => store.leave.confirm_leave(reason),
     stopCalculations: () => store.calculations.stop_runs(),
     notify: (text) => store.notify(text),
@@ -41,14 +41,14 @@ function DesktopWiring({ shell, store }: { shell: DesktopShell; store: PlannerSt
   return (
     <DesktopIntegration
       shell={shell}
-      closesWithoutLoss={() => store.controller.clean()}
+      closesWithoutLoss={() => store.recovery.clean()}
       decideClose={(request) => decideHostClose(request, closeDeps)}
       onCloseFailed={(request) => hostCloseFailed(request, closeDeps)}
       openDescriptor={(descriptor) =>
         void openHostFile(descriptor, {
           updateApplying: () => store.getState().updateApplying,
           confirmLeave: (target) => store.leave.confirm_leave('file-association', target),
-          openDescriptor: (d) => store.controller.openDescriptor(d),
+          openDescriptor: (d) => store.recovery.open_descriptor(d),
         })
       }
       onFileRefused={(file) => store.notify(FILE_NOT_OPENED, { p0: file.name, p1: t(errorMessage(file.code, file)) })}

@@ -12,6 +12,7 @@ import { TopBar } from '../ui/navigation/TopBar'
 import { WorkspaceFileButton } from '../ui/navigation/WorkspaceFileButton'
 import { ReportStatus } from '../ui/exports/ReportStatus'
 import { usePlanner, usePlannerStore } from '../ui/kit/usePlanner'
+import { shown_status } from '../session/recovery/recoveryController'
 import { PlannerPage } from './plannerPage/PlannerPage'
 import { useProjectFiles } from '../ui/kit/useProjectFiles'
 import { useCommandKeys } from './useCommandKeys'
@@ -47,7 +48,7 @@ function NoticeBar() {
 function useFrameTopBar(page: string) {
   const store = usePlannerStore()
   const language = useLanguage()
-  const status = usePlanner((s) => store.controller.shownStatus(s.recovery))
+  const status = usePlanner((s) => shown_status(s.recovery))
   const storageError = usePlanner((s) => s.storageError !== null)
   const encrypted = usePlanner((s) => s.encrypted)
   const lastSavedAt = usePlanner((s) => s.lastSavedAt)

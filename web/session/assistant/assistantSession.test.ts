@@ -184,13 +184,13 @@ describe('a request that is still running', () => {
     await ai.loadModels()
     const sending = ai.send('Move the boxes to the door')
     const name = store.getActiveProject().name
-    await expect(store.controller.restoreSnapshot(sampleSnapshot())).rejects.toThrow(WORKSPACE_CHANGED)
+    await expect(store.recovery.restore_snapshot(sampleSnapshot())).rejects.toThrow(WORKSPACE_CHANGED)
     expect(store.getActiveProject().name).toBe(name)
     ai.stop()
     await sending
     await settle()
     const revision = fake.copy!.revision
-    await store.controller.restoreSnapshot(sampleSnapshot())
+    await store.recovery.restore_snapshot(sampleSnapshot())
     expect(fake.copy!.revision).toBeGreaterThan(revision)
   })
 

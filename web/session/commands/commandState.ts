@@ -3,15 +3,16 @@
 import { plan_is_current } from '../../engine/core/fingerprint'
 import { cloudMenuFlags } from '../cloud/cloudMenuFlags'
 import { activeOf } from '../shared/activeProject'
+import { controller_ready } from '../recovery/recoveryController'
 import type { PlannerStore } from '../store/store'
 import type { CommandState } from './commandTable'
 
-export function commandState(store: Pick<PlannerStore, 'getState' | 'controller'>): CommandState {
+export function commandState(store: Pick<PlannerStore, 'getState'>): CommandState {
   const s = store.getState()
   const project = activeOf(s.workspace)
   const cloud = cloudMenuFlags(s.cloud)
   return {
-    ready: store.controller.ready(),
+    ready: controller_ready(s.recovery),
     busy: s.recovery.busy || s.updateApplying,
     locked: s.updateApplying || s.recovery.recoveryBlocked || s.recovery.pending !== null,
     hasPlan: plan_is_current(project, s.workspace.plans[project.id]),

@@ -84,8 +84,8 @@ type CommandBehaviour = Pick<CommandRow, 'keys' | 'enabled' | 'keyEnabled' | 'ru
 const BEHAVIOUR: Readonly<Record<MenuCommand, CommandBehaviour>> = {
   new: { keys: 'page', enabled: editable, run: (store) => void start_new_project(store), sayRefused: sayWaitForSaving },
   open: { keys: 'page', enabled: (c) => !c.busy, run: (store) => store.open_workspace() },
-  save: { keys: 'anywhere', enabled: saveable, keyEnabled: saveByKey, run: (store) => store.controller.requestSave(false) },
-  saveAs: { keys: 'anywhere', enabled: saveable, keyEnabled: saveByKey, run: (store) => store.controller.requestSave(true) },
+  save: { keys: 'anywhere', enabled: saveable, keyEnabled: saveByKey, run: (store) => store.recovery.save() },
+  saveAs: { keys: 'anywhere', enabled: saveable, keyEnabled: saveByKey, run: (store) => store.recovery.save_as() },
   exportPdf: {
     keys: 'page',
     // The document-language save is the export menu's own; its export refuses while one runs.

@@ -46,7 +46,7 @@ describe('the unsaved-changes question', () => {
     // The save panel asks for a name over the question, which waits beneath it.
     expect(filePanel(store)).toBe('save')
     expect(question(store)).toEqual({ phase: 'saving', reason: 'restart', target: null })
-    store.controller.close()
+    store.recovery.close_panel()
     await saving
     expect(question(store)).toMatchObject({ phase: 'asking', reason: 'restart', note: 'save-cancelled' })
     expect(settled).toBe(false)

@@ -36,7 +36,7 @@ const plain = { encrypt: false, includeKey: false, password: null, confirmation:
 async function keepThroughPanel(store: PlannerStore): Promise<boolean> {
   const kept = store.keep_earlier_versions_in_file()
   expect(filePanel(store)).toBe('save')
-  await store.controller.save(plain)
+  await store.recovery.submit_save(plain)
   return kept
 }
 
@@ -64,13 +64,13 @@ describe('keeping the earlier versions in a file', () => {
     expect(kept.entries.map((e) => e.number)).toEqual([1, 2, 3, 4, 5])
     expect(versionsOf(store).entries.map((e) => [e.number, e.project.name])).toEqual([[5, 'v5']])
     expect(store.getState().notice).toMatchObject({ text: VERSIONS_KEPT_IN_FILE, params: { p0: archive!.name } })
-    expect(store.controller.hasFile()).toBe(false)
+    expect(store.recovery.has_file()).toBe(false)
 
     // Edits go on, numbered after the kept version; the next save asks for a new file instead of writing over the versions.
     expect(await store.edit_identity({ name: 'v6' })).toBe(true)
     expect(versionsOf(store).entries.map((e) => e.number)).toEqual([5, 6])
     await idle(store)
-    store.controller.requestSave(false)
+    store.recovery.save()
     await idle(store)
     expect(filePanel(store)).toBe('save')
     expect(files.writes).toHaveLength(1)

@@ -168,7 +168,7 @@ describe('autosave', () => {
     await vi.advanceTimersByTimeAsync(1)
     await settle()
     expect(fake.commits.length).toBe(before + 1)
-    expect(store.controller.shownStatus()).toBe('saved')
+    expect(store.recovery.shown_status()).toBe('saved')
   })
 
   it('waits for an edit being committed when its pause ends meanwhile, so the copy never goes back to before the edit', async () => {
@@ -191,7 +191,7 @@ describe('autosave', () => {
     expect(first).toBeGreaterThan(-1)
     expect(copies.slice(first).every((text) => text.includes('Kept over the pause'))).toBe(true)
     expect(fake.copy!.envelope).toContain('"labels":true')
-    expect(store.controller.shownStatus()).toBe('saved')
+    expect(store.recovery.shown_status()).toBe('saved')
   })
 
   it('commits nothing when a change is undone before the pause ends', async () => {
@@ -206,7 +206,7 @@ describe('autosave', () => {
     await vi.advanceTimersByTimeAsync(500)
     await settle()
     expect(fake.commits.length).toBe(before)
-    expect(store.controller.shownStatus()).toBe('saved')
+    expect(store.recovery.shown_status()).toBe('saved')
   })
 
   it('counts choosing the preferences already chosen as no change', async () => {
@@ -216,9 +216,9 @@ describe('autosave', () => {
     await settle()
     const { tab, bin, editor } = store.getState().preferences
     store.setPreferences({ tab, bin, editor: { ...editor! } })
-    expect(store.controller.shownStatus()).toBe('saved')
+    expect(store.recovery.shown_status()).toBe('saved')
     store.setPreferences({ tab: tab === 'checks' ? 'cargo' : 'checks' })
-    expect(store.controller.shownStatus()).toBe('saving')
+    expect(store.recovery.shown_status()).toBe('saving')
   })
 
   it('never sends the AI key, also while the workspace is password-protected', async () => {
@@ -230,7 +230,7 @@ describe('autosave', () => {
     const store = makeStore(fake)
     await store.start()
     expect(store.getState().recovery.recoveryState).toBe('locked')
-    expect(await store.controller.unlock(password)).toBe(true)
+    expect(await store.recovery.unlock(password)).toBe(true)
     store.setAiSettings({ ...store.getState().ai.settings, apiKey: key })
     await vi.advanceTimersByTimeAsync(450)
     await vi.waitFor(() => expect(fake.copy?.revision).toBe(5), { interval: 50, timeout: 10_000 })
@@ -266,7 +266,7 @@ describe('a lost commit reply', () => {
     expect(recovery).toMatchObject({ unconfirmed: true, recoveryBlocked: true, recoveryState: 'unavailable', bootstrap: 'error' })
     expect(filePanel(store)).toBe('manage')
     const commits = fake.commits.length
-    await store.controller.startFresh()
+    await store.recovery.start_fresh()
     expect(fake.commits.length).toBe(commits)
   })
 })
@@ -289,7 +289,7 @@ describe('the start-up read', () => {
     const store = makeStore(fake)
     await store.start()
     expect(store.getState().recovery).toMatchObject({ setAside: true, hasOriginal: true, recoveryBlocked: false, bootstrap: 'existing' })
-    expect(await store.controller.exportOriginalRecovery()).toEqual({ status: 'saved', name: 'Stowra-recovery-original.qvxr' })
+    expect(await store.recovery.export_original()).toEqual({ status: 'saved', name: 'Stowra-recovery-original.qvxr' })
     expect(fake.exported).toEqual(['Stowra-recovery-original'])
   })
 
@@ -318,7 +318,7 @@ describe('the planner experience', () => {
     const snapshot = sampleSnapshot()
     snapshot.preferences.plannerExperience = 'full'
     const file = new File([await pageWorkspaceCodec.encode(snapshot)], 'demo.stowra')
-    expect(await store.controller.receiveFile(file, null)).toMatchObject({ status: 'opened' })
+    expect(await store.recovery.receive_file(file, null)).toMatchObject({ status: 'opened' })
     expect(store.getState().experience).toMatchObject({ experience: 'full', firstRun: false })
     expect(stored.get(EXPERIENCE_STORAGE_KEY)).toBe('full')
     store.setPreferences({ plannerExperience: 'simple' })

@@ -18,6 +18,7 @@ import { documentImportRoom } from '../documentImport/documentImportRoom'
 import { editorRoom } from '../editor/editorRoom'
 import { exportsRoom } from '../exports/exportsRoom'
 import { leaveRoom } from '../files/leaveRoom'
+import { recoveryRoom } from '../recovery/recoveryRoom'
 import { fleetRoom } from '../fleet/fleetRoom'
 import { historyRoom } from '../history/historyRoom'
 import { palletsRoom } from '../pallets/palletsRoom'
@@ -36,7 +37,7 @@ import type { PlannerDeps, PlannerState } from './plannerState'
 import { createProjectSwitches } from './projects'
 import { room_register, room_states, type RoomApis } from './room'
 import { createRoomCore } from './roomCore'
-import { core_state, type StoreCore } from './storeCore'
+import { core_state, edits_allowed, type StoreCore } from './storeCore'
 import { createViewIntents, type ViewState } from './view'
 import type { FlowOutcome } from '../files/fileFlows'
 
@@ -47,12 +48,14 @@ export { AUTO_CALCULATION_DELAY_MS } from './autoCalculation'
 export type { CalculationsFactory, CommitRequest, LanguagePort, PlannerDeps, PlannerState, StorageError } from './plannerState'
 export type { CargoDialog, PlannerDialog, ShapeFilter, ShownStep, ViewState } from './view'
 
-// The rooms in the order they are made, each after the rooms it reads while it is made: the AI settings
+// The rooms in the order they are made, each after the rooms it reads while it is made: the controller's face
+// first, the AI settings
 // before the assistant, the usage tracker before the exports and the cargo commands, the AI key before the
 // assistant and the document import (the key reaches the assistant only once a key is removed). The
 // rooms that follow the state (the cloud, the pallet and fleet runs, the assistant, the document import,
 // the usage tracker) hear each change in this order.
 const ROOMS = [
+  recoveryRoom,
   historyRoom,
   sharedVersionsRoom,
   aiSettingsRoom,
@@ -135,7 +138,7 @@ export function createPlannerStore(deps: PlannerDeps) {
       mirror = workspace
     },
     controller,
-    can_edit: () => !state().updateApplying && !state().savingInProgress && controller.canEdit(),
+    can_edit: () => edits_allowed(state(), controller.getState()),
     notify: notices.notify,
     calculations: () => calculations!,
     after_adopt: () => register.made('fleet')?.check_fleet_dialog(),
@@ -198,7 +201,6 @@ export function createPlannerStore(deps: PlannerDeps) {
     subscribe: cell.subscribe,
     getWorkspace: () => mirror,
     getActiveProject: () => activeOf(mirror),
-    controller,
     calculations: roomCore.calculations,
     ...rooms,
     can_edit: core.can_edit,

@@ -5,7 +5,7 @@ import { DEFAULT_PREFERENCES, type LanguageCode, type Preferences } from '../../
 import type { Workspace } from '../../engine/workspace'
 import type { Calculation } from '../calculation'
 import { IDLE_RUN_STATE } from '../calculation'
-import type { ControllerState, createWorkspaceController } from '../recovery/recoveryController'
+import { controller_takes_edits, type ControllerState, type createWorkspaceController } from '../recovery/recoveryController'
 import { EMPTY_UNDO, type UndoEntry } from '../shared/undoStack'
 import { readMirror } from './autoCalculation'
 import { resolve_experience } from './experience'
@@ -31,6 +31,11 @@ export interface StoreCore {
   after_step(entry: UndoEntry, forward: boolean): void
 }
 
+/** Edits are taken: no update is being applied, no save is under way and the controller takes them. */
+export function edits_allowed(s: Pick<PlannerState, 'updateApplying' | 'savingInProgress' | 'recovery'>, recovery: ControllerState = s.recovery): boolean {
+  return !s.updateApplying && !s.savingInProgress && controller_takes_edits(recovery)
+}
+
 function defaultPreferences(language: LanguageCode, editorOpen: boolean): Preferences {
   return { ...structuredClone(DEFAULT_PREFERENCES), language, editorOpen }
 }
@@ -54,7 +59,5 @@ export function core_state(deps: PlannerDeps, workspace: Workspace) {
     notice: null,
     runs: IDLE_RUN_STATE,
     view: INITIAL_VIEW,
-    // The controller's state takes its place as soon as the controller is made.
-    recovery: null as unknown as ControllerState,
   } satisfies Partial<PlannerState>
 }

@@ -5,7 +5,6 @@ import type { Project } from '../../engine/core/model'
 import type { ExportFile } from '../../engine/io/cargoCsv'
 import { import_project_json } from '../../engine/io/projectFile'
 import type { OperationOutcome } from '../../host/services/outcomes'
-import { export_file } from '../../session/files/exportOutcome'
 import { WORKSPACE_CHANGED } from '../../session/recovery/recoveryController'
 import type { PlannerStore } from '../../session/store/store'
 import { usePlannerStore } from './usePlanner'
@@ -34,7 +33,7 @@ function project_files(store: PlannerStore): ProjectFiles {
     },
     downloadProject: (project) => void store.exports.export_project(project),
     download: (file) => void store.exports.export_file(file),
-    exportFile: (file) => export_file(store.controller, file),
+    exportFile: (file) => store.recovery.export_file(file),
   }
 }
 

@@ -34,7 +34,7 @@ export function RecoveryArea({ reload, onDownloadCopy }: { reload: () => void; o
       {placement.banner && (
         <div className="recovery-banner" role="alert">
           <span>{t(placement.banner)}</span>
-          <Button onClick={() => store.controller.show('manage')}>
+          <Button onClick={() => store.recovery.show_panel('manage')}>
             {t(BANNER_ACTION)}
           </Button>
         </div>
