@@ -33,7 +33,7 @@ function DesktopWiring({ shell, store }: { shell: DesktopShell; store: PlannerSt
     controllerBusy: () => store.getState().recovery.busy,
     controllerCanEdit: () => store.recovery.can_edit(),
     confirmLeave: (reason) => store.leave.confirm_leave(reason),
-    stopCalculations: () => store.calculations.stop_runs(),
+    stopCalculations: () => store.calculation.stop_runs(),
     notify: (text) => store.notify(text),
   }
   const menu = useMenuCommands({ onStates: shell.publishMenuState })

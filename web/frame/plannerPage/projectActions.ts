@@ -25,7 +25,7 @@ export function project_actions(store: PlannerStore, hooks: ProjectActionHooks =
     const project = training_project(Date.now(), translate_current)
     if (!(await add_new_project(store, project))) return false
     store.set_guide_hidden(false)
-    store.calculations.calculate_plan(store.getActiveProject())
+    store.calculation.calculate_plan(store.getActiveProject())
     return true
   }
 

@@ -131,7 +131,7 @@ export function createCommitPipeline(core: StoreCore) {
 
   async function edit_project(patch: Partial<Project>, catalog?: CommitRequest['catalog']): Promise<boolean> {
     if (!(await commit_patch(patch, () => undefined, catalog))) return false
-    core.calculations().stop_runs()
+    core.calculation().stop_runs()
     update({ view: { ...state().view, selection: null, playing: false, step: 'all' } })
     return true
   }
@@ -171,7 +171,7 @@ export function createCommitPipeline(core: StoreCore) {
     if (entry.aiTurnId !== undefined) current.aiTurnId = entry.aiTurnId
     if (!(await commit_change(request))) return
     after(current)
-    core.calculations().clear_results()
+    core.calculation().clear_results()
     core.after_step(entry, !back)
   }
 

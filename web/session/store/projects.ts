@@ -32,7 +32,7 @@ export function preferencesFrom(stored: Preferences, language: LanguageCode, con
 
 export function createProjectSwitches(core: StoreCore, pipeline: CommitPipeline) {
   const { deps, state, update, mirror } = core
-  const stopRuns = () => core.calculations().stop_runs()
+  const stopRuns = () => core.calculation().stop_runs()
 
   async function restore_workspace(snapshot: WorkspaceSnapshot, encrypted: boolean, source: 'recovery' | 'file'): Promise<void> {
     if (state().updateApplying) throw new Error(WAIT_FOR_SAVING)

@@ -1,9 +1,9 @@
 // What the store hands every room: its state and the state member of a key, the workspace mirror and the
-// controller, the change pipeline, the view's intents and the view effects of a change, the packing runs
+// controller, the change pipeline, the view's intents and the view effects of a change, the runs' port
 // and the rooms made before. Each room takes what its own core type names of it. The page's view effects of
 // the rooms' changes (the shown step, container and unit, the editor) are decided here, not in the rooms.
 import type { Project } from '../../engine/core'
-import type { Calculation, CalculationHost } from '../calculation'
+import type { CalculationHost } from '../calculation'
 import { activeOf } from '../shared/activeProject'
 import type { ChangeHost } from '../shared/changeHost'
 import { EMPTY_UNDO, push_undo } from '../shared/undoStack'
@@ -37,7 +37,8 @@ export interface RoomCore {
   /** A layout failed its check: the pipeline's own refusal is shown. */
   refuse_layout(): void
   clear_undo(): void
-  calculations: Calculation
+  /** The port the calculation room makes the runs over. */
+  calculation_host: CalculationHost
   room<K extends keyof PlannerRooms>(key: K): PlannerRooms[K]
 }
 
@@ -98,7 +99,7 @@ function calculationHost(core: StoreCore, change: ChangeHost, effects: ViewEffec
   }
 }
 
-/** The rooms' core over the store's; the packing runs are made here, after the rest of the core. */
+/** The rooms' core over the store's. */
 export function createRoomCore(
   core: StoreCore,
   parts: { subscribe: RoomCore['subscribe']; pipeline: CommitPipeline; view: ViewIntents; room: RoomCore['room'] },
@@ -106,7 +107,6 @@ export function createRoomCore(
   const { deps, state, update } = core
   const change = changeHost(core, parts.pipeline)
   const effects = viewEffects(core, parts.view)
-  const calculations = deps.calculations(calculationHost(core, change, effects, (name) => void parts.room('usage').emit(name)))
   return {
     deps,
     state,
@@ -123,7 +123,7 @@ export function createRoomCore(
     shell_actions: deps.shellActions ?? NO_SHELL_ACTIONS,
     refuse_layout: () => core.notify(LAYOUT_REJECTED),
     clear_undo: () => update({ undo: EMPTY_UNDO }),
-    calculations,
+    calculation_host: calculationHost(core, change, effects, (name) => void parts.room('usage').emit(name)),
     room: parts.room,
   }
 }

@@ -364,15 +364,15 @@ describe('layout history from the page', () => {
   }
 
   it.each([
-    { name: 'a calculation still running', start: (store: PlannerStore) => store.calculations.calculate_plan(store.getActiveProject()), reply: null },
+    { name: 'a calculation still running', start: (store: PlannerStore) => store.calculation.calculate_plan(store.getActiveProject()), reply: null },
     {
       name: 'a shown optimisation result',
-      start: (store: PlannerStore) => store.calculations.optimise_layout(),
+      start: (store: PlannerStore) => store.calculation.optimise_layout(),
       reply: (plan: Plan, fingerprint: string) => ({ optimization: { fingerprint, candidates: [{ id: 'trial-1', title: 'Ниже центр тяжести', plan, quality: {} }], attempts: 7, duration: 5, baseline: {} } }),
     },
     {
       name: 'a shown axle-balancing result',
-      start: (store: PlannerStore) => store.calculations.balance_axle_loads(),
+      start: (store: PlannerStore) => store.calculation.balance_axle_loads(),
       reply: (plan: Plan, fingerprint: string) => ({ axleOptimization: { fingerprint, baseline: [], candidates: [{ id: 'axle-balanced', title: 'Even', plan, axles: [] }], attempts: 20, duration: 5, reason: null } }),
     },
   ])('restoring a version stops $name and leaves nothing of it shown', async ({ start, reply }) => {
@@ -417,7 +417,7 @@ describe('a finished calculation', () => {
     const fake = new FakeRecoveryStore()
     const worker = new FakeWorker()
     const store = await startedStore(fake, (host) => create_calculation(host, { createWorker: () => worker }))
-    store.calculations.calculate_plan(store.getActiveProject())
+    store.calculation.calculate_plan(store.getActiveProject())
     // A preference chosen meanwhile is autosaved; the disk is slow, so the reply arrives during that write.
     fake.holdCommits = true
     store.setPreferences({ labels: true })
@@ -549,7 +549,7 @@ describe('the view slice', () => {
     const worker = new FakeWorker()
     const store = await startedStore(undefined, (host) => create_calculation(host, { createWorker: () => worker }))
     store.setView({ step: 4, playing: true })
-    store.calculations.calculate_plan(store.getActiveProject())
+    store.calculation.calculate_plan(store.getActiveProject())
     expect(store.getState().view).toMatchObject({ step: 4, playing: false })
     worker.reply({ result: solve_plan(store.getActiveProject()) })
     await vi.advanceTimersByTimeAsync(1)

@@ -6,7 +6,7 @@ import { plan_is_current } from '../../engine/core/fingerprint'
 import { format_rfc3339_utc, type LanguageCode, type Preferences } from '../../engine/core'
 import type { Workspace } from '../../engine/workspace'
 import { createWorkspaceController, refused_while_saving } from '../recovery/recoveryController'
-import type { Calculation } from '../calculation'
+import { calculationRoom } from '../calculation/calculationRoom'
 import { aiKeyRoom } from '../aiKey/aiKeyRoom'
 import { aiSettingsRoom } from '../assistant/aiSettingsRoom'
 import { assistantRoom } from '../assistant/assistantRoom'
@@ -56,6 +56,7 @@ export type { CargoDialog, PlannerDialog, ShapeFilter, ShownStep, ViewState } fr
 // the usage tracker) hear each change in this order.
 const ROOMS = [
   recoveryRoom,
+  calculationRoom,
   historyRoom,
   sharedVersionsRoom,
   aiSettingsRoom,
@@ -128,7 +129,6 @@ export function createPlannerStore(deps: PlannerDeps) {
   })
   update({ recovery: controller.getState() })
 
-  let calculations: Calculation | null = null
   const core: StoreCore = {
     deps,
     state,
@@ -140,7 +140,7 @@ export function createPlannerStore(deps: PlannerDeps) {
     controller,
     can_edit: () => edits_allowed(state(), controller.getState()),
     notify: notices.notify,
-    calculations: () => calculations!,
+    calculation: () => register.room('calculation'),
     after_adopt: () => register.made('fleet')?.check_fleet_dialog(),
     after_step: (entry, forward) => {
       if (entry.aiTurnId !== undefined) register.made('assistant')?.mark_applied(entry.project.id, entry.aiTurnId, forward)
@@ -174,9 +174,8 @@ export function createPlannerStore(deps: PlannerDeps) {
     },
   })
 
-  // The rooms' core makes the packing runs; then the rooms are made over it, in their order.
+  // The rooms are made over their core, in their order.
   const roomCore = createRoomCore(core, { subscribe: cell.subscribe, pipeline, view, room: register.room })
-  calculations = roomCore.calculations
   // The history's, the shared versions' and the AI settings' intents are the store's own; every other room
   // is reached under its key.
   const { history, sharedVersions, ai, ...rooms } = register.fold(ROOMS, roomCore)
@@ -201,7 +200,6 @@ export function createPlannerStore(deps: PlannerDeps) {
     subscribe: cell.subscribe,
     getWorkspace: () => mirror,
     getActiveProject: () => activeOf(mirror),
-    calculations: roomCore.calculations,
     ...rooms,
     can_edit: core.can_edit,
     /** True, with the wait notice, while edits are held for a save or a read under way. */

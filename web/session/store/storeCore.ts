@@ -1,15 +1,15 @@
 // What the store's own modules share: the state cell, the synchronous workspace mirror, the controller, the
-// edit guard, the notice and the runs (made with the rooms' core, so read through a function); and the
-// state's members that no room owns, as a store starts with them.
+// edit guard, the notice and the runs (the calculation room, made with the rooms, so read through a
+// function); and the state's members that no room owns, as a store starts with them.
 import { DEFAULT_PREFERENCES, type LanguageCode, type Preferences } from '../../engine/core'
 import type { Workspace } from '../../engine/workspace'
-import type { Calculation } from '../calculation'
 import { IDLE_RUN_STATE } from '../calculation'
 import { controller_takes_edits, type ControllerState, type createWorkspaceController } from '../recovery/recoveryController'
 import { EMPTY_UNDO, type UndoEntry } from '../shared/undoStack'
 import { readMirror } from './autoCalculation'
 import { resolve_experience } from './experience'
 import type { PlannerDeps, PlannerState } from './plannerState'
+import type { PlannerRooms } from './store'
 import { INITIAL_VIEW } from './view'
 
 export type WorkspaceController = ReturnType<typeof createWorkspaceController>
@@ -24,7 +24,8 @@ export interface StoreCore {
   controller: WorkspaceController
   can_edit(): boolean
   notify(text: string, params?: Record<string, string | number>): void
-  calculations(): Calculation
+  /** The packing runs: the calculation room, made with the rooms. */
+  calculation(): PlannerRooms['calculation']
   /** Follows every adopted workspace: a fleet selection whose snapshot no longer matches closes. */
   after_adopt(): void
   /** Follows an undo (`forward` false) or a redo of an undo entry. */

@@ -66,7 +66,7 @@ export function PlanCardConnector({ notes, version, unitBadge }: PlanCardConnect
           content: shown ? <EditorConnector plan={shown} container={container} /> : null,
         }}
         canPlaceManually={valid}
-        onCalculate={() => store.calculations.calculate_plan(store.getActiveProject())}
+        onCalculate={() => store.calculation.calculate_plan(store.getActiveProject())}
         onPlaceManually={() => void store.editor.begin_manual_build()}
         onNotice={(text) => store.notify(text)}
         unitSystem={project.unitSystem ?? 'metric'}
