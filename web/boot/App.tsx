@@ -26,8 +26,8 @@ const FILE_NOT_OPENED = msg('Файл «{p0}» не открыт. {p1}')
 
 function DesktopWiring({ shell, store }: { shell: DesktopShell; store: PlannerStore }) {
   const closeDeps: HostCloseDeps = {
-    updateApplying: () => store.getState().updateApplying,
-    setUpdateApplying: store.setUpdateApplying,
+    updateApplying: () => store.getState().updates.applying,
+    setUpdateApplying: store.updates.set_applying,
     committing: () => store.getState().savingInProgress,
     aiReplyPending: () => store.assistant.reply_pending(),
     controllerBusy: () => store.getState().recovery.busy,
@@ -46,7 +46,7 @@ function DesktopWiring({ shell, store }: { shell: DesktopShell; store: PlannerSt
       onCloseFailed={(request) => hostCloseFailed(request, closeDeps)}
       openDescriptor={(descriptor) =>
         void openHostFile(descriptor, {
-          updateApplying: () => store.getState().updateApplying,
+          updateApplying: () => store.getState().updates.applying,
           confirmLeave: (target) => store.leave.confirm_leave('file-association', target),
           openDescriptor: (d) => store.recovery.open_descriptor(d),
         })

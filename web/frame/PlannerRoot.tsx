@@ -73,7 +73,7 @@ export function PlannerRoot({ reload, version, topBarStatus, topBarExtras, topBa
   const store = usePlannerStore()
   const { runtime } = useDesktopUi()
   useCommandKeys(runtime.platform, runtime.kind === 'desktop')
-  const frozen = usePlanner((s) => s.updateApplying)
+  const frozen = usePlanner((s) => s.updates.applying)
   usePlannerFreeze(frozen)
   const page = usePlanner((s) => s.preferences.page ?? 'planner')
   const projects = usePlanner((s) => s.workspace.projects)

@@ -35,7 +35,7 @@ export function project_actions(store: PlannerStore, hooks: ProjectActionHooks =
   }
 
   function openWorkspace(): void {
-    if (store.getState().updateApplying) return
+    if (store.getState().updates.applying) return
     usage.stop()
     hooks.openWorkspace?.()
   }

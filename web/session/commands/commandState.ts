@@ -13,12 +13,12 @@ export function commandState(store: Pick<PlannerStore, 'getState'>): CommandStat
   const cloud = cloudMenuFlags(s.cloud)
   return {
     ready: controller_ready(s.recovery),
-    busy: s.recovery.busy || s.updateApplying,
-    locked: s.updateApplying || s.recovery.recoveryBlocked || s.recovery.pending !== null,
+    busy: s.recovery.busy || s.updates.applying,
+    locked: s.updates.applying || s.recovery.recoveryBlocked || s.recovery.pending !== null,
     hasPlan: plan_is_current(project, s.workspace.plans[project.id]),
     canUndo: s.undo.past.length > 0,
     canRedo: s.undo.future.length > 0,
-    exporting: s.reportExporting,
+    exporting: s.exports.exporting,
     plannerBusy: s.runs.busy,
     recoveryBlocked: s.recovery.recoveryBlocked,
     hasWork: s.recovery.hasWork,

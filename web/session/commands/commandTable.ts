@@ -113,7 +113,7 @@ export function isMenuCommand(value: unknown): value is MenuCommand {
 
 /** Runs a command now; nothing while an update is being applied, as the program is about to restart. */
 export function run_command(store: PlannerStore, id: MenuCommand): void {
-  if (store.getState().updateApplying) return
+  if (store.getState().updates.applying) return
   commandRow(id).run(store)
 }
 

@@ -9,8 +9,7 @@ import { createExports, IDLE_EXPORTS, type ExportsStore, type ReportPort } from 
 /** What the exports read and ask of the store. */
 export interface ExportsCore {
   deps: { now(): number; reports?: ReportPort | null }
-  state(): { preferences: { language: LanguageCode }; reportExporting: boolean; runs: { busy: boolean } }
-  update(patch: { reportExporting: boolean }): void
+  state(): { preferences: { language: LanguageCode }; runs: { busy: boolean } }
   slice(key: 'exports'): Pick<ExportsStore, 'state' | 'publish'>
   change: ChangeHost
   notify(text: string, params?: Record<string, string | number>): void
@@ -29,8 +28,6 @@ export const exportsRoom = {
         ...core.slice('exports'),
         workspace: () => change.workspace(),
         language: () => state().preferences.language,
-        exporting: () => state().reportExporting,
-        setExporting: (running) => core.update({ reportExporting: running }),
         plannerBusy: () => state().runs.busy,
         can_edit: change.can_edit,
         now: () => deps.now(),

@@ -74,7 +74,7 @@ describe('the exports of the store', () => {
     expect(await store.export_instructions()).toBe('ok')
     expect(reports.loaded).toEqual(['instructions', 'instructions'])
     expect(events).toEqual(['instruction_exported', 'first_pdf_under_1m'])
-    expect(store.getState().reportExporting).toBe(false)
+    expect(store.getState().exports.exporting).toBe(false)
     hide()
   })
 
@@ -102,7 +102,7 @@ describe('the exports of the store', () => {
     answer({ status: 'saved', displayName: 'instructions.pdf' })
     expect(await first).toBe('ok')
     expect(store.getState().exports).toMatchObject({ making: null, saving: null, progress: null })
-    expect(store.getState().reportExporting).toBe(false)
+    expect(store.getState().exports.exporting).toBe(false)
   })
 
   it('downloads a report where the host has no save dialog, and saves it through the dialog where it has one', async () => {

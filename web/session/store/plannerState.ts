@@ -50,10 +50,7 @@ export interface PlannerState {
   workspace: Workspace
   workspaceEpoch: number
   savingInProgress: boolean
-  updateApplying: boolean
-  /** A PDF report is being made: one at a time, and the menu's "Export PDF" waits for it. */
-  reportExporting: boolean
-  /** The instructions export's progress and the document-language save. */
+  /** The reports being made, the instructions export's progress and the document-language save. */
   exports: ExportsState
   initialStorageError: string | null
   storageError: StorageError | null
@@ -76,7 +73,7 @@ export interface PlannerState {
   /** The personal AI assistant: its model list and the request under way. */
   assistant: AssistantState
   documentImport: DocumentImportState
-  /** The app update's status and the install under way. */
+  /** The app update's status, the install under way and whether the program is closing for it. */
   updates: UpdatesState
   /** The runs three dialogs start: the pallet calculation, the fleet search and the cargo table reading. */
   pallets: PalletRunState

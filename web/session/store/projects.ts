@@ -35,10 +35,10 @@ export function createProjectSwitches(core: StoreCore, pipeline: CommitPipeline)
   const stopRuns = () => core.calculation().stop_runs()
 
   async function restore_workspace(snapshot: WorkspaceSnapshot, encrypted: boolean, source: 'recovery' | 'file'): Promise<void> {
-    if (state().updateApplying) throw new Error(WAIT_FOR_SAVING)
+    if (state().updates.applying) throw new Error(WAIT_FOR_SAVING)
     const language = source === 'recovery' ? deps.language.current() : snapshot.preferences.language
     await deps.language.load(language)
-    if (state().updateApplying) throw new Error(WAIT_FOR_SAVING)
+    if (state().updates.applying) throw new Error(WAIT_FOR_SAVING)
     const epoch = state().workspaceEpoch + 1
     update({ encrypted, initialStorageError: null, workspaceEpoch: epoch })
     stopRuns()

@@ -217,7 +217,6 @@ export function createPlannerStore(deps: PlannerDeps) {
     now: () => deps.now(),
     notify: notices.notify,
     dismissNotice: notices.dismissNotice,
-    setUpdateApplying: (applying: boolean) => update({ updateApplying: applying }),
     experience: (): Experience => state().experience.experience,
     /** Exports the loading instructions, from whichever page is shown. */
     export_instructions: rooms.exports.export_instructions,

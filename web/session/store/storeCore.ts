@@ -33,8 +33,8 @@ export interface StoreCore {
 }
 
 /** Edits are taken: no update is being applied, no save is under way and the controller takes them. */
-export function edits_allowed(s: Pick<PlannerState, 'updateApplying' | 'savingInProgress' | 'recovery'>, recovery: ControllerState = s.recovery): boolean {
-  return !s.updateApplying && !s.savingInProgress && controller_takes_edits(recovery)
+export function edits_allowed(s: Pick<PlannerState, 'updates' | 'savingInProgress' | 'recovery'>, recovery: ControllerState = s.recovery): boolean {
+  return !s.updates.applying && !s.savingInProgress && controller_takes_edits(recovery)
 }
 
 function defaultPreferences(language: LanguageCode, editorOpen: boolean): Preferences {
@@ -47,8 +47,6 @@ export function core_state(deps: PlannerDeps, workspace: Workspace) {
     workspace,
     workspaceEpoch: 0,
     savingInProgress: false,
-    updateApplying: false,
-    reportExporting: false,
     initialStorageError: null,
     storageError: null,
     encrypted: false,

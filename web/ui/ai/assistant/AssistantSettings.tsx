@@ -41,7 +41,7 @@ export function AssistantSettings({ open, onToggle, onKeySaved, onKeyRemoved }: 
   const state = usePlanner((s) => s.assistant)
   const key = usePlanner((s) => s.aiKey)
   const settings = usePlanner((s) => s.ai.settings)
-  const applying = usePlanner((s) => s.updateApplying)
+  const applying = usePlanner((s) => s.updates.applying)
   // The settings are written with the workspace, so they change only while it can be edited.
   const editable = useCanEdit()
   const now = useMinuteClock(store.now)
