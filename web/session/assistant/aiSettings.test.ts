@@ -20,7 +20,7 @@ describe('the personal AI settings', () => {
   ])('are stored only while the workspace can be edited: $why', async ({ make, stored }) => {
     const store = await make()
     const before = store.getState().ai.settings
-    expect(store.setAiSettings({ ...before, maxOutputTokens: 4000 })).toBe(stored)
+    expect(store.ai.set_settings({ ...before, maxOutputTokens: 4000 })).toBe(stored)
     expect(store.getState().ai.settings.maxOutputTokens).toBe(stored ? 4000 : before.maxOutputTokens)
   })
 })

@@ -41,7 +41,7 @@ export const assistantRoom = {
       ...core.slice('assistant'),
       workspace: () => change.workspace(),
       now: () => deps.now(),
-      cell: { getState: core.state, setConversations: ai.setConversations, setAiSettings: ai.setAiSettings },
+      cell: { getState: core.state, setConversations: ai.set_conversations, setAiSettings: ai.set_settings },
       subscribe: core.subscribe,
       keyConfigured: aiKey.configured,
       ports: deps.ai ?? null,

@@ -20,7 +20,7 @@ export interface ConversationCell {
 
 const EMPTY: Conversation = Object.freeze({ turns: [], draft: null }) as unknown as Conversation
 
-export function get_conversation(store: ConversationCell, projectId: string): Conversation {
+export function get_conversation(store: Pick<ConversationCell, 'getState'>, projectId: string): Conversation {
   return store.getState().ai.conversations.conversations[projectId] ?? EMPTY
 }
 

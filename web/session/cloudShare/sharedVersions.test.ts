@@ -23,7 +23,7 @@ describe('opening a shared version', () => {
     const storage = new Map<string, string>()
     const store = await storeOver(storage)
     const shared = projectWithPlan('remote-id', { name: 'Shared' })
-    expect(await store.open_shared_version('link-1', 3, shared)).toBe(true)
+    expect(await store.sharedVersions.open_shared_version('link-1', 3, shared)).toBe(true)
     const first = store.getActiveProject()
     expect(first).toMatchObject({ name: 'Shared' })
     expect(first.id).not.toBe('remote-id')
@@ -32,7 +32,7 @@ describe('opening a shared version', () => {
     expect(store.getState().undo.past).toHaveLength(0)
     expect(JSON.parse(storage.get(SHARED_LINKS_KEY)!)).toEqual({ 'link-1': first.id })
 
-    expect(await store.open_shared_version('link-1', 4, projectWithPlan('remote-id', { name: 'Shared v4' }))).toBe(true)
+    expect(await store.sharedVersions.open_shared_version('link-1', 4, projectWithPlan('remote-id', { name: 'Shared v4' }))).toBe(true)
     expect(store.getWorkspace().projects).toHaveLength(2)
     expect(store.getActiveProject()).toMatchObject({ id: first.id, name: 'Shared v4' })
   })
@@ -42,7 +42,7 @@ describe('opening a shared version', () => {
     const { project, plan } = projectWithPlan('remote-id')
     const broken = { ...plan, placements: plan.placements.map((p) => ({ ...p, x: p.x + 100_000 })) }
     const before = store.getWorkspace()
-    expect(await store.open_shared_version('link-1', 1, { project, plan: broken })).toBe(false)
+    expect(await store.sharedVersions.open_shared_version('link-1', 1, { project, plan: broken })).toBe(false)
     expect(store.getWorkspace()).toBe(before)
     expect(store.getState().notice?.text).toBe(LAYOUT_REJECTED)
   })

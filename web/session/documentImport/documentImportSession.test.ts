@@ -73,7 +73,7 @@ async function reviewedImport() {
   const store = testStore(new FakeRecoveryStore(), { calculations, ai: { transport: () => service, key: KEY, readDocument: async () => LIST } })
   await store.start()
   expect(await store.start_first_project({ ...new_project(Date.now()), cargo: [] })).toBe(true)
-  store.setAiSettings({ ...store.getState().ai.settings, modelId: 'vendor/reader' })
+  store.ai.set_settings({ ...store.getState().ai.settings, modelId: 'vendor/reader' })
   store.open_dialog({ kind: 'document-import' })
   await vi.waitFor(() => expect(store.getState().documentImport.models).toHaveLength(1))
   await store.documentImport.choose_file({ name: 'list.pdf', size: 100, arrayBuffer: async () => new ArrayBuffer(100) })

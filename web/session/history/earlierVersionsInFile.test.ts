@@ -34,7 +34,7 @@ const plain = { encrypt: false, includeKey: false, password: null, confirmation:
 
 /** Keeps the earlier versions through the save panel, which a workspace without a file opens first. */
 async function keepThroughPanel(store: PlannerStore): Promise<boolean> {
-  const kept = store.keep_earlier_versions_in_file()
+  const kept = store.history.keep_earlier_versions_in_file()
   expect(filePanel(store)).toBe('save')
   await store.recovery.submit_save(plain)
   return kept

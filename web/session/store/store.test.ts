@@ -231,7 +231,7 @@ describe('autosave', () => {
     await store.start()
     expect(store.getState().recovery.recoveryState).toBe('locked')
     expect(await store.recovery.unlock(password)).toBe(true)
-    store.setAiSettings({ ...store.getState().ai.settings, apiKey: key })
+    store.ai.set_settings({ ...store.getState().ai.settings, apiKey: key })
     await vi.advanceTimersByTimeAsync(450)
     await vi.waitFor(() => expect(fake.copy?.revision).toBe(5), { interval: 50, timeout: 10_000 })
     const sent = fake.commits.at(-1)!.record.envelope
@@ -338,7 +338,7 @@ describe('layout history from the page', () => {
     const third = historyOf(store).entries[2]!
     const undoBefore = store.getState().undo.past.length
 
-    expect(await store.restore_history_version(third.id)).toBe(true)
+    expect(await store.history.restore_history_version(third.id)).toBe(true)
     await settle(3)
     const restored = historyOf(store)
     expect(restored.entries.at(-1)).toMatchObject({ number: 8, restoredFrom: third.id })
@@ -384,7 +384,7 @@ describe('layout history from the page', () => {
     expect(store.getState().runs.busy || store.getState().runs.optimisation !== null || store.getState().runs.axleBalance !== null).toBe(true)
     const terminated = worker.terminated
 
-    expect(await store.restore_history_version(first.id)).toBe(true)
+    expect(await store.history.restore_history_version(first.id)).toBe(true)
     expect(store.getState().runs).toMatchObject({ busy: false, calculating: false, optimising: false, axleSearching: false, optimisation: null, axleBalance: null })
     // A run still going is ended, not left to answer into the restored version.
     if (!reply) expect(worker.terminated).toBeGreaterThan(terminated)
@@ -402,7 +402,7 @@ describe('layout history from the page', () => {
     await storePlan(store, { ...stale, placements: [], unplaced: planned.placements.map((p) => ({ cargoId: p.cargoId, instance: p.instance, reason: 'later' })) })
     expect(plan_is_current(store.getActiveProject(), store.getWorkspace().plans[project.id])).toBe(false)
 
-    expect(await store.restore_history_version(version.id)).toBe(true)
+    expect(await store.history.restore_history_version(version.id)).toBe(true)
     const step = store.getState().undo.past.at(-1)!
     expect(step.project.id).toBe(project.id)
     expect(step.plan).toBeUndefined()

@@ -176,9 +176,8 @@ export function createPlannerStore(deps: PlannerDeps) {
 
   // The rooms are made over their core, in their order.
   const roomCore = createRoomCore(core, { subscribe: cell.subscribe, pipeline, view, room: register.room })
-  // The history's, the shared versions' and the AI settings' intents are the store's own; every other room
-  // is reached under its key.
-  const { history, sharedVersions, ai, ...rooms } = register.fold(ROOMS, roomCore)
+  // Every room is reached under its key.
+  const rooms = register.fold(ROOMS, roomCore)
 
   /** Switches the interface language; the preference follows once the dictionary is in use. */
   async function setLanguage(language: LanguageCode): Promise<void> {
@@ -206,10 +205,7 @@ export function createPlannerStore(deps: PlannerDeps) {
     refused_while_saving: () => refused_while_saving(core),
     ...pipeline,
     ...switches,
-    ...history,
-    open_shared_version: sharedVersions.open_shared_version,
     ...view,
-    ...ai,
     setPreferences,
     setLanguage,
     /** Now as the project records store it. */

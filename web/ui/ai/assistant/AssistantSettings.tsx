@@ -58,7 +58,7 @@ export function AssistantSettings({ open, onToggle, onKeySaved, onKeyRemoved }: 
             id="assistant-model"
             value={model?.id ?? ''}
             disabled={state.models.length === 0 || !editable}
-            onChange={(event) => store.setAiSettings({ ...settings, modelId: event.target.value })}
+            onChange={(event) => store.ai.set_settings({ ...settings, modelId: event.target.value })}
           >
             {state.models.length === 0 ? <option value="">{t(TEXTS.noModels)}</option> : null}
             {state.models.map((m) => (
@@ -88,7 +88,7 @@ export function AssistantSettings({ open, onToggle, onKeySaved, onKeyRemoved }: 
               </FieldText>
               <Segmented label={t(TEXTS.maxTokens)} aria-labelledby={tokensId}>
                 {TOKEN_CHOICES.map((tokens) => (
-                  <Segment key={tokens} aria-pressed={settings.maxOutputTokens === tokens} disabled={!editable} onClick={() => store.setAiSettings({ ...settings, maxOutputTokens: tokens })}>
+                  <Segment key={tokens} aria-pressed={settings.maxOutputTokens === tokens} disabled={!editable} onClick={() => store.ai.set_settings({ ...settings, maxOutputTokens: tokens })}>
                     {tokens}
                   </Segment>
                 ))}
@@ -106,7 +106,7 @@ export function AssistantSettings({ open, onToggle, onKeySaved, onKeyRemoved }: 
                 disabled={!editable}
                 onChange={(event) => {
                   const value = Number(event.target.value)
-                  if (event.target.value !== '' && Number.isFinite(value) && value >= 0 && value <= 1) store.setAiSettings({ ...settings, maxCostUsd: value })
+                  if (event.target.value !== '' && Number.isFinite(value) && value >= 0 && value <= 1) store.ai.set_settings({ ...settings, maxCostUsd: value })
                 }}
               />
             </Field>
