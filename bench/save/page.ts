@@ -40,8 +40,8 @@ window.__bench = {
   ready: storeReady.then(() => {}),
   async run(round) {
     const store = await storeReady
-    const current = store.getActiveProject()
-    if (!(await store.commit_change({ project: { ...current, reference: `R${round}` }, plan: store.getWorkspace().plans[current.id]!, reason: 'Пересчитана загрузка' }))) {
+    const current = store.active_project()
+    if (!(await store.commit_change({ project: { ...current, reference: `R${round}` }, plan: store.workspace().plans[current.id]!, reason: 'Пересчитана загрузка' }))) {
       throw new Error(`round ${round}: the change was not committed`)
     }
     // Let the change's own commit and the autosave's check run out before the save is measured.

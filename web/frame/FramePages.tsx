@@ -75,7 +75,7 @@ function Help() {
       onOpenCloud={() => store.open_dialog({ kind: 'cloud' })}
       onLegacyExample={() => {
         void add_new_project(store, sample_project(Date.now(), translate_current)).then((added) => {
-          if (added) store.calculation.calculate_plan(store.getActiveProject())
+          if (added) store.calculation.calculate_plan(store.active_project())
         })
       }}
     />

@@ -36,7 +36,7 @@ function NoticeBar() {
       {notice ? (
         <div className="toast" data-testid="notice">
           <span>{t(notice.text, notice.params)}</span>
-          <IconButton label={t(CLOSE_NOTIFICATION)} onClick={store.dismissNotice}>
+          <IconButton label={t(CLOSE_NOTIFICATION)} onClick={store.dismiss_notice}>
             <X size={16} aria-hidden />
           </IconButton>
         </div>
@@ -88,7 +88,7 @@ export function PlannerRoot({ reload, version, topBarStatus, topBarExtras, topBa
   const help = useCommand('help')
   const showFilePanel = useCallback(() => store.open_dialog({ kind: 'workspace-file', panel: 'manage', asked: true }), [store])
   const navigate = useCallback((next: PageId) => {
-    store.setPreferences({ page: next })
+    store.set_preferences({ page: next })
     setMenuOpen(false)
   }, [store])
   return (
@@ -116,7 +116,7 @@ export function PlannerRoot({ reload, version, topBarStatus, topBarExtras, topBa
           pageName={top.pageName}
           {...(top.saveState ? { saveState: top.saveState } : {})}
           lastSavedTime={top.lastSavedTime}
-          language={{ current: top.language, languages: LANGUAGES, onChange: (code) => store.setLanguage(code) }}
+          language={{ current: top.language, languages: LANGUAGES, onChange: (code) => store.set_language(code) }}
           help={help}
           onOpenMenu={() => setMenuOpen(true)}
           before={
@@ -130,7 +130,7 @@ export function PlannerRoot({ reload, version, topBarStatus, topBarExtras, topBa
           after={topBarAccount}
         />
         <main className="app-frame__content" data-testid="app-root">
-          <RecoveryArea reload={reload} onDownloadCopy={() => files.downloadProject(store.getActiveProject())} />
+          <RecoveryArea reload={reload} onDownloadCopy={() => files.downloadProject(store.active_project())} />
           {page === 'planner' ? (
             <PlannerPage version={version} />
           ) : (

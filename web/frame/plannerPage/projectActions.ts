@@ -25,12 +25,12 @@ export function project_actions(store: PlannerStore, hooks: ProjectActionHooks =
     const project = training_project(Date.now(), translate_current)
     if (!(await add_new_project(store, project))) return false
     store.set_guide_hidden(false)
-    store.calculation.calculate_plan(store.getActiveProject())
+    store.calculation.calculate_plan(store.active_project())
     return true
   }
 
   function importTable(): void {
-    if (firstRun()) usage.start(store.getActiveProject().id)
+    if (firstRun()) usage.start(store.active_project().id)
     store.open_cargo_import()
   }
 

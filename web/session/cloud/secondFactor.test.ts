@@ -29,12 +29,12 @@ async function signedInStore(answers: Parameters<typeof scriptedCloudStore>[0], 
   opened = cloud
   const { store } = cloud
   store.open_dialog({ kind: 'cloud' })
-  store.cloud.signIn.setEmail(USER.email)
-  await store.cloud.signIn.submit('a password')
+  store.cloud.sign_in.setEmail(USER.email)
+  await store.cloud.sign_in.submit('a password')
   expect(store.getState().cloud.account.status).toBe('signedIn')
   const factor = () => store.getState().cloud.secondFactor
   const bodies = (route: string) => cloud.sent.filter((r) => r.route === route).map((r) => r.body)
-  return { ...cloud, events, factor, bodies, ops: store.cloud.secondFactor }
+  return { ...cloud, events, factor, bodies, ops: store.cloud.second_factor }
 }
 
 describe('the second factor', () => {

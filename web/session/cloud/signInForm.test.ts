@@ -28,10 +28,10 @@ async function signInStore(answers: Parameters<typeof scriptedCloudStore>[0], op
   opened = cloud
   const { store } = cloud
   store.open_dialog({ kind: 'cloud' })
-  store.cloud.signIn.setEmail(` ${EMAIL} `)
+  store.cloud.sign_in.setEmail(` ${EMAIL} `)
   const form = () => store.getState().cloud.signIn
   const requests = (route: string) => cloud.sent.filter((r) => r.route === route)
-  return { ...cloud, clock, form, requests, flow: store.cloud.signIn }
+  return { ...cloud, clock, form, requests, flow: store.cloud.sign_in }
 }
 
 describe('the account waiting for its e-mail to be confirmed', () => {

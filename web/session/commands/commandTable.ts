@@ -95,7 +95,7 @@ const BEHAVIOUR: Readonly<Record<MenuCommand, CommandBehaviour>> = {
   undo: { keys: 'outsideText', enabled: (c) => editable(c) && c.canUndo, run: (store) => void store.undo() },
   redo: { keys: 'outsideText', enabled: (c) => editable(c) && c.canRedo, run: (store) => void store.redo() },
   settings: { keys: 'page', enabled: () => true, run: (store) => store.open_dialog({ kind: 'project-settings' }) },
-  help: { keys: 'page', enabled: () => true, run: (store) => store.setPreferences({ page: 'help' }) },
+  help: { keys: 'page', enabled: () => true, run: (store) => store.set_preferences({ page: 'help' }) },
   about: { keys: 'page', enabled: () => true, run: (store) => store.open_dialog({ kind: 'about' }) },
   signIn: { keys: 'page', enabled: (c) => c.cloudEnabled && !c.hasCloudSession && !c.busy, run: (store) => store.open_dialog({ kind: 'cloud' }) },
   signOut: { keys: 'page', enabled: (c) => c.hasCloudSession && !c.busy, run: (store) => store.open_dialog({ kind: 'cloud', signingOut: true }) },

@@ -108,7 +108,7 @@ export function createExports({ core, reports, persist_project, usage }: Exports
         loadReport: async (which) => (reports ? reports.load(which, deliver) : null),
         notify: (text, params) => core.notify(text, params),
         usage: (name) => tracker?.emit(name),
-        pdfSucceeded: () => tracker?.handleFor(project.id)?.pdfSucceeded(),
+        pdfSucceeded: () => tracker?.handle_for(project.id)?.pdfSucceeded(),
         setExporting: (running) => {
           setExports({ making: running ? kind : null, saving: null, exporting: running })
         },

@@ -99,7 +99,7 @@ describe('opening a protected file that carries the key', () => {
     expect(recovery.copy?.envelope).not.toContain(KEY)
     expect(store.getState().recovery).toMatchObject({ encrypted: true, includeSecrets: false, fileName: 'job.stowra' })
     expect(filePanel(store)).toBeNull()
-    expect(store.getWorkspace().projects[0]!.id).toBe(snapshot.workspace.projects[0]!.id)
+    expect(store.workspace().projects[0]!.id).toBe(snapshot.workspace.projects[0]!.id)
     expect(store.getState().notice?.text).toBe(`${OPENED} ${tail}`)
   })
 

@@ -28,7 +28,7 @@ function savingPort() {
 }
 
 type Versions = { entries: { number: number; project: { name: string } }[] }
-const versionsOf = (store: PlannerStore) => store.getWorkspace().histories![store.getActiveProject().id] as Versions
+const versionsOf = (store: PlannerStore) => store.workspace().histories![store.active_project().id] as Versions
 
 const plain = { encrypt: false, includeKey: false, password: null, confirmation: null }
 
@@ -60,7 +60,7 @@ describe('keeping the earlier versions in a file', () => {
 
     const [archive] = files.writes
     expect(files.writes).toHaveLength(1)
-    const kept = (await decode_workspace_file(archive!.text)).snapshot.workspace.histories![store.getActiveProject().id]!
+    const kept = (await decode_workspace_file(archive!.text)).snapshot.workspace.histories![store.active_project().id]!
     expect(kept.entries.map((e) => e.number)).toEqual([1, 2, 3, 4, 5])
     expect(versionsOf(store).entries.map((e) => [e.number, e.project.name])).toEqual([[5, 'v5']])
     expect(store.getState().notice).toMatchObject({ text: VERSIONS_KEPT_IN_FILE, params: { p0: archive!.name } })

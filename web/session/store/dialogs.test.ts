@@ -57,7 +57,7 @@ describe('the automatic calculation and the fleet selection', () => {
     const first = testStore(fake)
     await first.start()
     expect(await first.start_first_project({ ...new_project(Date.now()), cargo: [row('a', { name: 'Box', quantity: 3 })] })).toBe(true)
-    first.setPreferences({ plannerExperience: 'full' })
+    first.set_preferences({ plannerExperience: 'full' })
     await vi.advanceTimersByTimeAsync(1_000)
     await settle()
     return fake

@@ -45,7 +45,7 @@ export interface RoomCore {
 /** The store's view effects that the runs and the rooms ask for. */
 function viewEffects(core: StoreCore, view: ViewIntents): ViewEffects {
   const { state, update } = core
-  const select_unit = (unitId: string | null) => view.setView({ selection: unitId })
+  const select_unit = (unitId: string | null) => view.set_view({ selection: unitId })
   return {
     stop_playback: view.stop_playback,
     show_all_steps: view.show_all_steps,

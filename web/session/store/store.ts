@@ -197,8 +197,8 @@ export function createPlannerStore(deps: PlannerDeps) {
   return {
     getState: state,
     subscribe: cell.subscribe,
-    getWorkspace: () => mirror,
-    getActiveProject: () => activeOf(mirror),
+    workspace: () => mirror,
+    active_project: () => activeOf(mirror),
     ...rooms,
     can_edit: core.can_edit,
     /** True, with the wait notice, while edits are held for a save or a read under way. */
@@ -206,13 +206,13 @@ export function createPlannerStore(deps: PlannerDeps) {
     ...pipeline,
     ...switches,
     ...view,
-    setPreferences,
-    setLanguage,
+    set_preferences: setPreferences,
+    set_language: setLanguage,
     /** Now as the project records store it. */
     timestamp: () => format_rfc3339_utc(deps.now()),
     now: () => deps.now(),
     notify: notices.notify,
-    dismissNotice: notices.dismissNotice,
+    dismiss_notice: notices.dismissNotice,
     experience: (): Experience => state().experience.experience,
     /** Exports the loading instructions, from whichever page is shown. */
     export_instructions: rooms.exports.export_instructions,

@@ -293,7 +293,7 @@ describe('a recovery store the page cannot use', () => {
     expect(await store.recovery.open_file()).toEqual({ status: 'opened' })
     expect(store.getState().recovery).toMatchObject({ recoveryBlocked: false, recoveryState: state, hasWork: true })
     await rename(store, 'Edited beside the store')
-    expect(store.getActiveProject().name).toBe('Edited beside the store')
+    expect(store.active_project().name).toBe('Edited beside the store')
     expect(store.recovery.blocks_unload()).toBe(true)
 
     store.recovery.save()
@@ -431,7 +431,7 @@ describe('an encrypted recovery copy waiting for its password', () => {
 
       expect(await store.recovery.unlock(COPY_PASSWORD)).toBe(true)
       expect(store.getState().recovery).toMatchObject({ bootstrap: 'existing', pending: null, fileName: 'kept.stowra', encrypted: true })
-      expect(store.getWorkspace().projects.map((p) => p.id)).toEqual(snapshot.workspace.projects.map((p) => p.id))
+      expect(store.workspace().projects.map((p) => p.id)).toEqual(snapshot.workspace.projects.map((p) => p.id))
     },
   )
 
@@ -482,7 +482,7 @@ describe('an encrypted recovery copy waiting for its password', () => {
       expect(await replaced.answered).toBe(true)
       expect(question(store)).toBeNull()
       expect(store.getState().recovery).toMatchObject({ bootstrap: 'existing', pending: null, fileName: 'other.stowra', encrypted: password !== null })
-      expect(store.getActiveProject().name).toBe('The other file')
+      expect(store.active_project().name).toBe('The other file')
       expect(recovery.copy).toMatchObject({ revision: 3, fileName: 'other.stowra' })
       expect(recovery.commits).toHaveLength(1)
     },
@@ -505,7 +505,7 @@ describe('an encrypted recovery copy waiting for its password', () => {
     expect(await opening.answered).toBe(false)
     expect(store.getState().recovery).toMatchObject({ bootstrap: 'existing', pending: null, error: OPEN_FAILED, recoveryBlocked: false })
     expect(filePanel(store)).toBe('manage')
-    expect(store.getActiveProject().name).not.toBe('The other file')
+    expect(store.active_project().name).not.toBe('The other file')
     // The opened file's commit, then the workspace on screen put back over it.
     expect(recovery.commits.map((c) => c.record.fileName)).toEqual(['other.stowra', 'workspace.stowra'])
     expect(store.recovery.ready()).toBe(true)

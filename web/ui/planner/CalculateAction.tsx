@@ -13,7 +13,7 @@ export function CalculateAction() {
   return (
     <CalculateButton
       state={calculate_button(project, plan, runs, canEdit)}
-      onCalculate={() => store.calculation.calculate_plan(store.getActiveProject())}
+      onCalculate={() => store.calculation.calculate_plan(store.active_project())}
       onCancel={() => store.calculation.cancel_run()}
     />
   )

@@ -27,7 +27,7 @@ export function AssistantDialog({ onClose }: { onClose(): void }) {
 
   // The list and its prices are loaded afresh each time the panel opens, once a key is there to pay for requests.
   useEffect(() => {
-    if (configured) void session.loadModels()
+    if (configured) void session.load_models()
   }, [session, configured])
 
   const sendingHere = state.sending && state.sendingProject === projectId
@@ -52,7 +52,7 @@ export function AssistantDialog({ onClose }: { onClose(): void }) {
           onToggle={() => setSettingsOpen((v) => !v)}
           onKeySaved={() => {
             setSettingsOpen(false)
-            void session.loadModels()
+            void session.load_models()
           }}
           onKeyRemoved={() => setSettingsOpen(true)}
         />
@@ -71,8 +71,8 @@ export function AssistantDialog({ onClose }: { onClose(): void }) {
           initial={conversation.composer ?? ''}
           sending={sendingHere}
           blocked={state.sending && !sendingHere}
-          canSend={configured && hasPlan && session.selectedModel() !== null}
-          onChange={session.setComposer}
+          canSend={configured && hasPlan && session.selected_model() !== null}
+          onChange={session.set_composer}
           onSend={(text) => {
             // The pending turn is written before the request's first wait, so the flag tells at once.
             void session.send(text)

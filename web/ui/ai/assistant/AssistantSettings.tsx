@@ -46,7 +46,7 @@ export function AssistantSettings({ open, onToggle, onKeySaved, onKeyRemoved }: 
   const editable = useCanEdit()
   const now = useMinuteClock(store.now)
   const tokensId = useId()
-  const model = session.selectedModel()
+  const model = session.selected_model()
   const configured = key.status?.configured === true
 
   const age = state.modelsLoadedAt === null ? null : Math.max(0, now - state.modelsLoadedAt)
@@ -68,7 +68,7 @@ export function AssistantSettings({ open, onToggle, onKeySaved, onKeyRemoved }: 
             ))}
           </Select>
         </Field>
-        <Button size="sm" disabled={!configured || state.modelsLoading} onClick={() => void session.loadModels()}>
+        <Button size="sm" disabled={!configured || state.modelsLoading} onClick={() => void session.load_models()}>
           {t(state.modelsLoading ? TEXTS.refreshing : TEXTS.refresh)}
         </Button>
         <Button size="sm" variant="ghost" aria-expanded={open} onClick={onToggle} disabled={!configured}>

@@ -19,7 +19,7 @@ export function SecondFactor({ session }: { session: CloudSessionValue }) {
   const { required, factors } = mfaOf(session)
   const verifiedTotp = verifiedTotpOf(factors)
   const verified = factors.filter((f) => f.status === 'verified')
-  const ops = usePlannerStore().cloud.secondFactor
+  const ops = usePlannerStore().cloud.second_factor
   const { demanded, code, chosen, enrolment, removing, confirmLast, running, message, error } = usePlanner((s) => s.cloud.secondFactor)
   const [name, setName] = useState('')
 

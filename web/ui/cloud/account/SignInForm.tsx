@@ -42,7 +42,7 @@ function usePassword(drops: number): [string, (text: string) => void] {
 }
 
 export function SignInForm({ busy, desktop }: SignInFormProps) {
-  const flow = usePlannerStore().cloud.signIn
+  const flow = usePlannerStore().cloud.sign_in
   const form = usePlanner((s) => s.cloud.signIn)
   const cloudEnabled = usePlanner((s) => s.cloud.account.config?.enabled !== false)
   const { mode } = form
