@@ -36,7 +36,7 @@ async function syncingStore() {
   })
   await store.start()
   const sync = store.cloud.sync
-  sync.setContext({ userId: 'u1', organization: ORG })
+  sync.set_context({ userId: 'u1', organization: ORG })
   await sync.checkpoint(store.recovery.snapshot(), 3)
   sync.enable()
   await settle(DIGEST_TURNS)

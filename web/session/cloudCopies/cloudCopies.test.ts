@@ -55,7 +55,7 @@ const asked = (store: PlannerStore) => until(() => question(store)?.phase === 'a
 
 const OPENS = [
   { name: 'the cloud copy', route: 'GET /workspace' as const, open: (store: PlannerStore) => store.cloud.copies.load() },
-  { name: 'a history version', route: 'GET /history/3' as const, open: (store: PlannerStore) => store.cloud.copies.openVersion(3) },
+  { name: 'a history version', route: 'GET /history/3' as const, open: (store: PlannerStore) => store.cloud.copies.open_version(3) },
 ]
 
 describe.each(OPENS)('opening $name over unsaved work', ({ route, open }) => {

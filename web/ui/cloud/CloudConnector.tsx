@@ -16,7 +16,7 @@ export function CloudSyncLine() {
   const ready = usePlanner((s) => s.recovery.loaded && !s.recovery.busy)
   const service = store.cloud.sync
   const userId = account.status === 'signedIn' && account.user ? account.user.id : ''
-  const organization = userId === '' ? '' : service.context().organization || service.view().binding?.organization || service.startupOrganization() || ''
+  const organization = userId === '' ? '' : service.context().organization || service.view().binding?.organization || service.startup_organization() || ''
   const view = useCloudSync(service, { userId, organization, ready })
   return <CloudSyncIndicator view={view} onOpen={() => store.open_dialog({ kind: 'cloud' })} />
 }

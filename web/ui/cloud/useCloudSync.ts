@@ -15,7 +15,7 @@ export function useCloudSync(service: CloudSyncService, props: UseCloudSyncProps
   const { userId, organization, ready } = props
 
   useEffect(() => {
-    service.setContext({ userId, organization })
+    service.set_context({ userId, organization })
   }, [service, userId, organization, ready])
 
   return view
