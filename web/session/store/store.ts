@@ -33,9 +33,9 @@ import { createNotices } from './notices'
 import { observable } from './observable'
 import { createCommitPipeline } from './pipeline'
 import { activeOf } from '../shared/activeProject'
-import type { PlannerDeps, PlannerState } from './plannerState'
+import type { PlannerDeps, StoreState } from './plannerState'
 import { createProjectSwitches } from './projects'
-import { room_register, room_states, type RoomApis } from './room'
+import { room_register, room_states, type RoomApis, type RoomStates } from './room'
 import { createRoomCore } from './roomCore'
 import { core_state, edits_allowed, type StoreCore } from './storeCore'
 import { createViewIntents, type ViewState } from './view'
@@ -45,7 +45,7 @@ export { CHANGED_IN_ANOTHER_TAB, HISTORY_NOT_SAVED, LAYOUT_REJECTED, ORIGINAL_ST
 export { ANCHOR_SAVED, VERSION_RESTORED } from '../history/historyVersions'
 export { NOTICE_MS, type Notice } from './notices'
 export { AUTO_CALCULATION_DELAY_MS } from './autoCalculation'
-export type { CalculationsFactory, CommitRequest, LanguagePort, PlannerDeps, PlannerState, StorageError } from './plannerState'
+export type { CalculationsFactory, CommitRequest, LanguagePort, PlannerDeps, StorageError, StoreState } from './plannerState'
 export type { CargoDialog, PlannerDialog, ShapeFilter, ShownStep, ViewState } from './view'
 
 // The rooms in the order they are made, each after the rooms it reads while it is made: the controller's face
@@ -79,6 +79,9 @@ const ROOMS = [
 
 /** Every room's api, by its key. */
 export type PlannerRooms = RoomApis<typeof ROOMS>
+
+/** The store's state: its own members and each room's, typed by the room's first state. */
+export type PlannerState = StoreState & RoomStates<typeof ROOMS>
 
 export type PlannerStore = ReturnType<typeof createPlannerStore>
 

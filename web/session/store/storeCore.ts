@@ -8,8 +8,8 @@ import { controller_takes_edits, type ControllerState, type createWorkspaceContr
 import { EMPTY_UNDO, type UndoEntry } from '../shared/undoStack'
 import { readMirror } from './autoCalculation'
 import { resolve_experience } from './experience'
-import type { PlannerDeps, PlannerState } from './plannerState'
-import type { PlannerRooms } from './store'
+import type { PlannerDeps, StoreState } from './plannerState'
+import type { PlannerRooms, PlannerState } from './store'
 import { INITIAL_VIEW } from './view'
 
 export type WorkspaceController = ReturnType<typeof createWorkspaceController>
@@ -58,5 +58,5 @@ export function core_state(deps: PlannerDeps, workspace: Workspace) {
     notice: null,
     runs: IDLE_RUN_STATE,
     view: INITIAL_VIEW,
-  } satisfies Partial<PlannerState>
+  } satisfies StoreState
 }
