@@ -158,6 +158,22 @@ export default tseslint.config(
       ],
     },
   },
+  // The panels, the frame and the entry reach the workspace controller and the packing runs through their rooms
+  // (`store.recovery`, `store.calculation`), whose questions are answered from the state: the controller's own
+  // methods read memory outside it, which a selector would not see change.
+  {
+    files: ['ui/**/*.ts', 'ui/**/*.tsx', 'frame/**/*.ts', 'frame/**/*.tsx', 'boot/**/*.ts', 'boot/**/*.tsx'],
+    ignores: ['**/*.test.ts', '**/*.test.tsx'],
+    rules: {
+      'no-restricted-syntax': [
+        'error',
+        {
+          selector: 'MemberExpression[property.name=/^(controller|calculations)$/], ObjectPattern > Property[key.name=/^(controller|calculations)$/]',
+          message: 'Reach the workspace controller through store.recovery and the packing runs through store.calculation.',
+        },
+      ],
+    },
+  },
   // The store hands the panels its intents and slices, never the host's services: a session file that
   // re-exported one would let a panel reach the host past the rule above, unseen.
   {
