@@ -38,6 +38,7 @@ import { createProjectSwitches } from './projects'
 import { room_register, room_states, type RoomApis, type RoomStates } from './room'
 import { createRoomCore } from './roomCore'
 import { core_state, edits_allowed, type StoreCore } from './storeCore'
+import { shell_intents } from './shellActions'
 import { createViewIntents, type ViewState } from './view'
 import type { FlowOutcome } from '../files/fileFlows'
 
@@ -221,7 +222,7 @@ export function createPlannerStore(deps: PlannerDeps) {
     export_instructions: rooms.exports.export_instructions,
     open_workspace,
     /** Opens a link outside the program, saves a bundled manual. */
-    shell_actions: roomCore.shell_actions,
+    shell_actions: shell_intents(roomCore.shell_actions),
     /** Reads the recovery copy and restores it; the page calls this once. */
     start: () => controller.bootstrap(),
   }
