@@ -4,11 +4,15 @@ import { plan_is_current } from '../../engine/core/fingerprint'
 import { cloudMenuFlags } from '../cloud/cloudMenuFlags'
 import { activeOf } from '../shared/activeProject'
 import { controller_ready } from '../recovery/recoveryController'
-import type { PlannerStore } from '../store/store'
+import type { PlannerState, PlannerStore } from '../store/store'
 import type { CommandState } from './commandTable'
 
 export function commandState(store: Pick<PlannerStore, 'getState'>): CommandState {
-  const s = store.getState()
+  return command_state_of(store.getState())
+}
+
+/** The commands' enabled states of a state of the store, for a selector. */
+export function command_state_of(s: PlannerState): CommandState {
   const project = activeOf(s.workspace)
   const cloud = cloudMenuFlags(s.cloud)
   return {

@@ -3,7 +3,7 @@
 import { useEffect, useRef, useState } from 'react'
 import { t } from '../../../engine/i18n'
 import { PLAN_NEEDED } from '../../../session/assistant/assistantTexts'
-import { get_conversation } from '../../../session/assistant/conversationStore'
+import { conversation_of } from '../../../session/assistant/conversationStore'
 import { Dialog } from '../../kit/Dialog'
 import { Notice } from '../../kit/Notice'
 import { usePlanner, usePlannerStore } from '../../kit/usePlanner'
@@ -21,7 +21,7 @@ export function AssistantDialog({ onClose }: { onClose(): void }) {
   const state = usePlanner((s) => s.assistant)
   const configured = useKeyConfigured()
   const projectId = usePlanner((s) => s.workspace.projects.find((p) => p.id === s.workspace.activeId)?.id ?? s.workspace.projects[0]!.id)
-  const conversation = usePlanner(() => get_conversation(store, projectId))
+  const conversation = usePlanner((s) => conversation_of(s, projectId))
   const hasPlan = usePlanner((s) => s.workspace.plans[projectId] !== undefined)
   const [settingsOpen, setSettingsOpen] = useState(!configured)
 
