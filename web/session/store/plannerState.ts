@@ -29,7 +29,7 @@ export interface CommitRequest {
   catalog?: CatalogChange
 }
 
-/** Builds the calculation runs over the store's host; created once, after the store is complete. */
+/** Builds the calculation runs over the store's host; the calculation room calls it once, as the rooms are made. */
 export type CalculationsFactory = (host: CalculationHost) => Calculation
 
 /** A source text and, for a failed commit, the failure's own message shown after it. */

@@ -50,11 +50,10 @@ export type { CalculationsFactory, CommitRequest, LanguagePort, PlannerDeps, Sto
 export type { CargoDialog, PlannerDialog, ShapeFilter, ShownStep, ViewState } from './view'
 
 // The rooms in the order they are made, each after the rooms it reads while it is made: the controller's face
-// first, the AI settings
-// before the assistant, the usage tracker before the exports and the cargo commands, the AI key before the
-// assistant and the document import (the key reaches the assistant only once a key is removed). The
-// rooms that follow the state (the cloud, the pallet and fleet runs, the assistant, the document import,
-// the usage tracker) hear each change in this order.
+// and the packing runs first, the AI settings before the assistant, the usage tracker before the exports and
+// the cargo commands, the AI key before the assistant and the document import (the key reaches the assistant
+// only once a key is removed). The rooms that follow the state (the cloud, the pallet and fleet runs, the
+// assistant, the document import, the usage tracker) hear each change in this order.
 const ROOMS = [
   recoveryRoom,
   calculationRoom,
@@ -178,9 +177,8 @@ export function createPlannerStore(deps: PlannerDeps) {
     },
   })
 
-  // The rooms are made over their core, in their order.
+  // The rooms are made over their core, in their order; each is reached under its key.
   const roomCore = createRoomCore(core, { subscribe: cell.subscribe, pipeline, view, room: register.room })
-  // Every room is reached under its key.
   const rooms = register.fold(ROOMS, roomCore)
 
   /** Switches the interface language; the preference follows once the dictionary is in use. */
