@@ -71,7 +71,7 @@ const rooms = [
 ]
 rooms.push(['store', rooms.map(([room]) => room)])
 // The command table runs its commands on the assembled store, so it stands above it.
-rooms.push(['commands', ['cloud', 'exports', 'shared', 'store']])
+rooms.push(['commands', ['cloud', 'exports', 'recovery', 'shared', 'store']])
 rooms.forEach(([room, below], at) => {
   const above = below.filter((name) => !rooms.slice(0, at).some(([earlier]) => earlier === name))
   if (above.length > 0) throw new Error(`session/${room} may import only rooms listed before it, not ${above.join(', ')}`)
@@ -155,6 +155,22 @@ export default tseslint.config(
             { group: ['**/host/services/cloud/*'], message: 'Panels reach the cloud through the store (session/cloud), not the cloud services.' },
             { group: ['**/host/bridge/*', '**/host/bridge'], message: 'Panels and the frame reach the host through the store (session/), not the bridge.' },
           ],
+        },
+      ],
+    },
+  },
+  // The panels, the frame and the entry reach the workspace controller and the packing runs through their rooms
+  // (`store.recovery`, `store.calculation`), whose questions are answered from the state: the controller's own
+  // methods read memory outside it, which a selector would not see change.
+  {
+    files: ['ui/**/*.ts', 'ui/**/*.tsx', 'frame/**/*.ts', 'frame/**/*.tsx', 'boot/**/*.ts', 'boot/**/*.tsx'],
+    ignores: ['**/*.test.ts', '**/*.test.tsx'],
+    rules: {
+      'no-restricted-syntax': [
+        'error',
+        {
+          selector: 'MemberExpression[property.name=/^(controller|calculations)$/], ObjectPattern > Property[key.name=/^(controller|calculations)$/]',
+          message: 'Reach the workspace controller through store.recovery and the packing runs through store.calculation.',
         },
       ],
     },

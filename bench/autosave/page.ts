@@ -51,7 +51,7 @@ const storeReady = benchStore(host, HISTORY_ENTRIES)
 
 type Store = Awaited<ReturnType<typeof startedStore>>
 const settled = async (store: Store) => {
-  while (store.controller.getState().committing || store.controller.getState().busy) await new Promise((resolve) => setTimeout(resolve, 100))
+  while (store.getState().recovery.committing || store.getState().recovery.busy) await new Promise((resolve) => setTimeout(resolve, 100))
 }
 
 /** Renames the project of a fresh 7.7 MB workspace: each round starts from the same size, not from the last round's history. */
@@ -77,15 +77,15 @@ window.__bench = {
   async run(round) {
     const store = await storeReady
     // A busy machine can leave the last round's autosave running; a change then would be refused.
-    while (store.controller.getState().committing || store.controller.getState().busy) await new Promise((resolve) => setTimeout(resolve, 100))
-    const current = store.getActiveProject()
+    while (store.getState().recovery.committing || store.getState().recovery.busy) await new Promise((resolve) => setTimeout(resolve, 100))
+    const current = store.active_project()
     requestAt = 0
     // The change starts in a task of the page's own: work run inside the driver's evaluate call is not
     // reported as a long task, which would hide the commit's main-thread work.
     const { started, done } = await new Promise<{ started: number; done: Promise<boolean> }>((resolve) =>
       setTimeout(() => {
         const at = performance.now()
-        resolve({ started: at, done: store.commit_change({ project: { ...current, reference: `R${round}` }, plan: store.getWorkspace().plans[current.id]!, reason: 'Пересчитана загрузка' }) })
+        resolve({ started: at, done: store.commit_change({ project: { ...current, reference: `R${round}` }, plan: store.workspace().plans[current.id]!, reason: 'Пересчитана загрузка' }) })
       }, 0),
     )
     if (!(await done) || requestAt === 0) throw new Error(`round ${round}: the change was not committed`)

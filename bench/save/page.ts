@@ -40,20 +40,20 @@ window.__bench = {
   ready: storeReady.then(() => {}),
   async run(round) {
     const store = await storeReady
-    const current = store.getActiveProject()
-    if (!(await store.commit_change({ project: { ...current, reference: `R${round}` }, plan: store.getWorkspace().plans[current.id]!, reason: 'Пересчитана загрузка' }))) {
+    const current = store.active_project()
+    if (!(await store.commit_change({ project: { ...current, reference: `R${round}` }, plan: store.workspace().plans[current.id]!, reason: 'Пересчитана загрузка' }))) {
       throw new Error(`round ${round}: the change was not committed`)
     }
     // Let the change's own commit and the autosave's check run out before the save is measured.
     await settle(1500)
-    while (store.controller.getState().committing || store.controller.getState().busy) await settle(100)
+    while (store.getState().recovery.committing || store.getState().recovery.busy) await settle(100)
     fileBytes = 0
     // The save starts in a task of the page's own: work run inside the driver's evaluate call is not
     // reported as a long task, which would hide the save's main-thread work.
-    const { started, done } = await new Promise<{ started: number; done: ReturnType<typeof store.controller.save> }>((resolve) =>
+    const { started, done } = await new Promise<{ started: number; done: ReturnType<typeof store.recovery.submit_save> }>((resolve) =>
       setTimeout(() => {
         const at = performance.now()
-        resolve({ started: at, done: store.controller.save({ encrypt: false, includeKey: false, password: null, confirmation: null, name: 'bench.stowra' }) })
+        resolve({ started: at, done: store.recovery.submit_save({ encrypt: false, includeKey: false, password: null, confirmation: null, name: 'bench.stowra' }) })
       }, 0),
     )
     const outcome = await done

@@ -67,8 +67,8 @@ function Help() {
     <HelpPage
       languages={languages}
       hasRows={hasRows}
-      onSaveManual={(code) => actions.saveManualPdf(code)}
-      onOpenOnline={(code) => actions.openExternal(manualUrl(`guide-${code}`))}
+      onSaveManual={(code) => actions.save_manual_pdf(code)}
+      onOpenOnline={(code) => actions.open_external(manualUrl(`guide-${code}`))}
       onNotice={(text) => store.notify(text)}
       onOpenCloud={() => store.open_dialog({ kind: 'cloud' })}
       onLegacyExample={() => void store.load_example_project()}

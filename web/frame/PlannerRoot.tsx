@@ -12,6 +12,7 @@ import { TopBar } from '../ui/navigation/TopBar'
 import { WorkspaceFileButton } from '../ui/navigation/WorkspaceFileButton'
 import { ReportStatus } from '../ui/exports/ReportStatus'
 import { usePlanner, usePlannerStore } from '../ui/kit/usePlanner'
+import { shown_status } from '../session/recovery/recoveryController'
 import { PlannerPage } from './plannerPage/PlannerPage'
 import { useProjectFiles } from '../ui/kit/useProjectFiles'
 import { useCommandKeys } from './useCommandKeys'
@@ -35,7 +36,7 @@ function NoticeBar() {
       {notice ? (
         <div className="toast" data-testid="notice">
           <span>{t(notice.text, notice.params)}</span>
-          <IconButton label={t(CLOSE_NOTIFICATION)} onClick={store.dismissNotice}>
+          <IconButton label={t(CLOSE_NOTIFICATION)} onClick={store.dismiss_notice}>
             <X size={16} aria-hidden />
           </IconButton>
         </div>
@@ -47,7 +48,7 @@ function NoticeBar() {
 function useFrameTopBar(page: string) {
   const store = usePlannerStore()
   const language = useLanguage()
-  const status = usePlanner((s) => store.controller.shownStatus(s.recovery))
+  const status = usePlanner((s) => shown_status(s.recovery))
   const storageError = usePlanner((s) => s.storageError !== null)
   const encrypted = usePlanner((s) => s.encrypted)
   const lastSavedAt = usePlanner((s) => s.lastSavedAt)
@@ -72,7 +73,7 @@ export function PlannerRoot({ reload, version, topBarStatus, topBarExtras, topBa
   const store = usePlannerStore()
   const { runtime } = useDesktopUi()
   useCommandKeys(runtime.platform, runtime.kind === 'desktop')
-  const frozen = usePlanner((s) => s.updateApplying)
+  const frozen = usePlanner((s) => s.updates.applying)
   usePlannerFreeze(frozen)
   const page = usePlanner((s) => s.preferences.page ?? 'planner')
   const projects = usePlanner((s) => s.workspace.projects)
@@ -87,7 +88,7 @@ export function PlannerRoot({ reload, version, topBarStatus, topBarExtras, topBa
   const help = useCommand('help')
   const showFilePanel = useCallback(() => store.open_dialog({ kind: 'workspace-file', panel: 'manage', asked: true }), [store])
   const navigate = useCallback((next: PageId) => {
-    store.setPreferences({ page: next })
+    store.set_preferences({ page: next })
     setMenuOpen(false)
   }, [store])
   return (
@@ -115,7 +116,7 @@ export function PlannerRoot({ reload, version, topBarStatus, topBarExtras, topBa
           pageName={top.pageName}
           {...(top.saveState ? { saveState: top.saveState } : {})}
           lastSavedTime={top.lastSavedTime}
-          language={{ current: top.language, languages: LANGUAGES, onChange: (code) => store.setLanguage(code) }}
+          language={{ current: top.language, languages: LANGUAGES, onChange: (code) => store.set_language(code) }}
           help={help}
           onOpenMenu={() => setMenuOpen(true)}
           before={
@@ -129,7 +130,7 @@ export function PlannerRoot({ reload, version, topBarStatus, topBarExtras, topBa
           after={topBarAccount}
         />
         <main className="app-frame__content" data-testid="app-root">
-          <RecoveryArea reload={reload} onDownloadCopy={() => files.downloadProject(store.getActiveProject())} />
+          <RecoveryArea reload={reload} onDownloadCopy={() => files.downloadProject(store.active_project())} />
           {page === 'planner' ? (
             <PlannerPage version={version} />
           ) : (

@@ -31,7 +31,7 @@ export function TabbedCard() {
     if (cargoDialog) card.current?.scrollIntoView?.({ block: 'nearest' })
   }, [cargoDialog])
 
-  const choose = (next: PlannerTab) => store.setPreferences({ tab: next })
+  const choose = (next: PlannerTab) => store.set_preferences({ tab: next })
   const tabs: { id: PlannerTab; label: React.ReactNode }[] = [
     { id: 'cargo', label: t(TAB_CARGO) },
     { id: 'equipment', label: t(TAB_TRANSPORT) },

@@ -18,12 +18,12 @@ export function project_actions(store: PlannerStore, hooks: ProjectActionHooks =
   const loadTrainingProject = () => store.load_training_project()
 
   function importTable(): void {
-    if (firstRun()) usage.start(store.getActiveProject().id)
+    if (firstRun()) usage.start(store.active_project().id)
     store.open_cargo_import()
   }
 
   function openWorkspace(): void {
-    if (store.getState().updateApplying) return
+    if (store.getState().updates.applying) return
     usage.stop()
     hooks.openWorkspace?.()
   }

@@ -5,7 +5,7 @@ import { createAiKey, INITIAL_AI_KEY, type AiKeyDeps } from './aiKeySession'
 /** What the AI key reads and asks of the store. */
 export interface AiKeyCore {
   deps: { ai?: AiPorts | null }
-  state(): { updateApplying: boolean }
+  state(): { updates: { applying: boolean } }
   slice(key: 'aiKey'): Pick<AiKeyDeps, 'state' | 'publish'>
   /** The assistant, made after the key: a removed key stops its request. */
   room(key: 'assistant'): { stop(): void }
@@ -17,7 +17,7 @@ export const aiKeyRoom = {
   create: (core: AiKeyCore) =>
     createAiKey({
       ...core.slice('aiKey'),
-      updateApplying: () => core.state().updateApplying,
+      updateApplying: () => core.state().updates.applying,
       port: core.deps.ai?.key ?? null,
       beforeRemove: () => core.room('assistant').stop(),
     }),

@@ -15,12 +15,12 @@ async function heldStore(): Promise<PlannerStore> {
 describe('the personal AI settings', () => {
   it.each([
     { why: 'an editable workspace', make: () => startedStore(project([row('a')])), stored: true },
-    { why: 'an update being applied', make: async () => ((s) => (s.setUpdateApplying(true), s))(await startedStore(project([row('a')]))), stored: false },
+    { why: 'an update being applied', make: async () => ((s) => (s.updates.set_applying(true), s))(await startedStore(project([row('a')]))), stored: false },
     { why: 'a recovery store held by another process', make: heldStore, stored: false },
   ])('are stored only while the workspace can be edited: $why', async ({ make, stored }) => {
     const store = await make()
     const before = store.getState().ai.settings
-    expect(store.setAiSettings({ ...before, maxOutputTokens: 4000 })).toBe(stored)
+    expect(store.ai.set_settings({ ...before, maxOutputTokens: 4000 })).toBe(stored)
     expect(store.getState().ai.settings.maxOutputTokens).toBe(stored ? 4000 : before.maxOutputTokens)
   })
 })

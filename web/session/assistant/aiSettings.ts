@@ -20,13 +20,13 @@ export function createAiSettings(host: AiSettingsHost) {
      * Stores new settings; false, with nothing stored, while the workspace cannot be edited (a commit or an
      * update under way, a recovery copy that holds edits), since the settings are written with it.
      */
-    setAiSettings(settings: PersonalAISettings): boolean {
+    set_settings(settings: PersonalAISettings): boolean {
       if (!host.can_edit()) return false
       host.publish({ ...host.state(), settings })
       host.noteChange()
       return true
     },
-    setConversations(conversations: PersonalAIConversations): void {
+    set_conversations(conversations: PersonalAIConversations): void {
       host.publish({ ...host.state(), conversations })
       host.noteChange()
     },

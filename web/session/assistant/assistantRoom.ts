@@ -18,7 +18,7 @@ export interface AssistantCore {
   change: ChangeHost
   effects: ViewEffects
   view: { close_dialog_of(kind: 'fleet'): void }
-  calculations: { stop_runs(): void }
+  room(key: 'calculation'): { stop_runs(): void }
   room(key: 'ai'): ReturnType<typeof createAiSettings>
   room(key: 'aiKey'): { configured(): boolean }
 }
@@ -32,7 +32,7 @@ export const assistantRoom = {
     const aiKey = core.room('aiKey')
     const proposalHost = {
       ...change,
-      stop_runs: () => core.calculations.stop_runs(),
+      stop_runs: () => core.room('calculation').stop_runs(),
       close_fleet_dialog: () => core.view.close_dialog_of('fleet'),
       select_unit: core.effects.select_unit,
       now: () => deps.now(),
@@ -41,7 +41,7 @@ export const assistantRoom = {
       ...core.slice('assistant'),
       workspace: () => change.workspace(),
       now: () => deps.now(),
-      cell: { getState: core.state, setConversations: ai.setConversations, setAiSettings: ai.setAiSettings },
+      cell: { getState: core.state, setConversations: ai.set_conversations, setAiSettings: ai.set_settings },
       subscribe: core.subscribe,
       keyConfigured: aiKey.configured,
       ports: deps.ai ?? null,

@@ -80,7 +80,7 @@ async function assistantStore(fake: FakeRecoveryStore, service: ScriptedService 
       runProposal: async (input) => ({ result: apply_proposal(structuredClone(input)) }),
     },
   })
-  await storePlan(store, solve_plan(store.getActiveProject()))
+  await storePlan(store, solve_plan(store.active_project()))
   return store
 }
 
@@ -91,7 +91,7 @@ async function assistantWith(replies: (AiTransportReply | 'wait')[]) {
   return { store, ai: store.assistant, service, fake }
 }
 
-const conversation = (store: PlannerStore) => get_conversation(store, store.getActiveProject().id)
+const conversation = (store: PlannerStore) => get_conversation(store, store.active_project().id)
 
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date', 'performance'] })
@@ -103,7 +103,7 @@ afterEach(() => {
 describe('a reply', () => {
   it('of kind answer with an action becomes an error turn that keeps its cost, and leaves no draft', async () => {
     const { store, ai } = await assistantWith([completion(ANSWER_WITH_ACTION, 0.0007)])
-    await ai.loadModels()
+    await ai.load_models()
     await ai.send('Rename the boxes')
     const [turn] = conversation(store).turns
     expect(turn).toMatchObject({ status: 'error', error: AI_REPLY_CONTRADICTORY, command: 'Rename the boxes', cost: 0.0007 })
@@ -113,7 +113,7 @@ describe('a reply', () => {
 
   it('of kind proposal leaves a completed turn with its cost and a draft over the current state', async () => {
     const { store, ai } = await assistantWith([completion(RENAME, 0.0031)])
-    await ai.loadModels()
+    await ai.load_models()
     await ai.send('Rename the boxes to Crate')
     const { turns, draft } = conversation(store)
     expect(turns[0]).toMatchObject({ status: 'completed', cost: 0.0031 })
@@ -126,16 +126,16 @@ describe('a reply', () => {
 describe('apply', () => {
   it('commits the candidate as one history entry and one undo step', async () => {
     const { store, ai } = await assistantWith([completion(RENAME)])
-    await ai.loadModels()
+    await ai.load_models()
     await ai.send('Rename the boxes to Crate')
-    const entries = store.getWorkspace().histories![store.getActiveProject().id]!.entries.length
+    const entries = store.workspace().histories![store.active_project().id]!.entries.length
     const undo = store.getState().undo.past.length
     expect(await ai.apply()).toBe(true)
-    const history = store.getWorkspace().histories![store.getActiveProject().id]!.entries
+    const history = store.workspace().histories![store.active_project().id]!.entries
     expect(history).toHaveLength(entries + 1)
     expect(history.at(-1)!.reason).toBe(REASON_AI_ACCEPTED)
     expect(store.getState().undo.past).toHaveLength(undo + 1)
-    expect(store.getActiveProject().cargo[0]!.name).toBe('Crate')
+    expect(store.active_project().cargo[0]!.name).toBe('Crate')
     expect(store.getState().notice?.text).toBe(AI_CHANGES_SAVED)
     expect(conversation(store).draft).toBeNull()
     expect(conversation(store).turns[0]!.applied).toBe(true)
@@ -143,14 +143,14 @@ describe('apply', () => {
 
   it('is marked applied only while its step is done: its undo takes the mark back, its redo gives it again', async () => {
     const { store, ai } = await assistantWith([completion(RENAME)])
-    await ai.loadModels()
+    await ai.load_models()
     await ai.send('Rename the boxes to Crate')
     expect(await ai.apply()).toBe(true)
     expect(await store.edit_project({ reference: 'PO-7' })).toBe(true)
     const marks: unknown[] = []
     const step = async (go: () => Promise<void>) => {
       await go()
-      marks.push([store.getActiveProject().cargo[0]!.name, conversation(store).turns[0]!.applied])
+      marks.push([store.active_project().cargo[0]!.name, conversation(store).turns[0]!.applied])
     }
     await step(store.undo)
     await step(store.undo)
@@ -164,14 +164,14 @@ describe('apply', () => {
 
   it('is refused when the project changed after the proposal, and changes nothing', async () => {
     const { store, ai } = await assistantWith([completion(RENAME)])
-    await ai.loadModels()
+    await ai.load_models()
     await ai.send('Rename the boxes to Crate')
     expect(await store.edit_project({ reference: 'PO-7' })).toBe(true)
-    const workspace = store.getWorkspace()
+    const workspace = store.workspace()
     const undo = store.getState().undo.past.length
     expect(await ai.apply()).toBe(false)
     expect(store.getState().notice?.text).toBe(AI_PLAN_CHANGED)
-    expect(store.getWorkspace()).toBe(workspace)
+    expect(store.workspace()).toBe(workspace)
     expect(store.getState().undo.past).toHaveLength(undo)
     expect(conversation(store).draft).not.toBeNull()
     expect(conversation(store).turns[0]!.applied).toBeUndefined()
@@ -181,22 +181,22 @@ describe('apply', () => {
 describe('a request that is still running', () => {
   it('keeps a snapshot from being restored over it, as loading a cloud copy would', async () => {
     const { store, ai, fake } = await assistantWith(['wait'])
-    await ai.loadModels()
+    await ai.load_models()
     const sending = ai.send('Move the boxes to the door')
-    const name = store.getActiveProject().name
-    await expect(store.controller.restoreSnapshot(sampleSnapshot())).rejects.toThrow(WORKSPACE_CHANGED)
-    expect(store.getActiveProject().name).toBe(name)
+    const name = store.active_project().name
+    await expect(store.recovery.restore_snapshot(sampleSnapshot())).rejects.toThrow(WORKSPACE_CHANGED)
+    expect(store.active_project().name).toBe(name)
     ai.stop()
     await sending
     await settle()
     const revision = fake.copy!.revision
-    await store.controller.restoreSnapshot(sampleSnapshot())
+    await store.recovery.restore_snapshot(sampleSnapshot())
     expect(fake.copy!.revision).toBeGreaterThan(revision)
   })
 
   it('is saved as an interrupted error turn, while the panel still waits for it', async () => {
     const { store, ai, fake } = await assistantWith(['wait'])
-    await ai.loadModels()
+    await ai.load_models()
     const sending = ai.send('Move the boxes to the door')
     expect(store.getState().assistant.sending).toBe(true)
     expect(conversation(store).turns[0]!.status).toBe('pending')
@@ -204,7 +204,7 @@ describe('a request that is still running', () => {
     await vi.advanceTimersByTimeAsync(450)
     await vi.waitFor(() => expect(fake.copy!.revision).toBeGreaterThan(revision), { interval: 50, timeout: 10_000 })
     const saved = await decode_workspace_file(fake.copy!.envelope)
-    const [turn] = saved.snapshot.personalAI.conversations.conversations[store.getActiveProject().id]!.turns
+    const [turn] = saved.snapshot.personalAI.conversations.conversations[store.active_project().id]!.turns
     expect(turn).toEqual({ id: expect.any(String), command: 'Move the boxes to the door', model: 'openai/gpt-4.1-mini', status: 'error', error: AI_REQUEST_INTERRUPTED, cost: null })
     expect(conversation(store).turns[0]!.status).toBe('pending')
     ai.stop()
@@ -216,7 +216,7 @@ describe('a request that is still running', () => {
 
   it('sends nothing more while it runs: a second send is ignored', async () => {
     const { store, ai, service } = await assistantWith(['wait', completion(RENAME)])
-    await ai.loadModels()
+    await ai.load_models()
     const first = ai.send('First')
     await ai.send('Second')
     expect(service.chats).toHaveLength(1)
@@ -227,7 +227,7 @@ describe('a request that is still running', () => {
 
   it('is aborted when another workspace is restored, and its ending is not written into that workspace', async () => {
     const { store, ai } = await assistantWith(['wait'])
-    await ai.loadModels()
+    await ai.load_models()
     const sending = ai.send('Move the boxes to the door')
     const snapshot = sampleSnapshot()
     await store.restore_workspace(snapshot, false, 'file')

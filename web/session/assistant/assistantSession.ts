@@ -275,9 +275,9 @@ export function createAssistantSession(deps: AssistantDeps) {
   return {
     /** True while a reply is awaited: a restart now could cut a request that is already paid for. */
     reply_pending: (): boolean => own().sending,
-    loadModels,
-    selectedModel,
-    setComposer,
+    load_models: loadModels,
+    selected_model: selectedModel,
+    set_composer: setComposer,
     send,
     stop,
     apply,

@@ -20,8 +20,13 @@ export interface ConversationCell {
 
 const EMPTY: Conversation = Object.freeze({ turns: [], draft: null }) as unknown as Conversation
 
-export function get_conversation(store: ConversationCell, projectId: string): Conversation {
-  return store.getState().ai.conversations.conversations[projectId] ?? EMPTY
+export function get_conversation(store: Pick<ConversationCell, 'getState'>, projectId: string): Conversation {
+  return conversation_of(store.getState(), projectId)
+}
+
+/** The conversation of a project in a state of the store, for a selector. */
+export function conversation_of(state: Pick<AssistantStoreView, 'ai'>, projectId: string): Conversation {
+  return state.ai.conversations.conversations[projectId] ?? EMPTY
 }
 
 export function set_conversation(store: ConversationCell, projectId: string, conversation: Conversation): void {

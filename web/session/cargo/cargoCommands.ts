@@ -38,14 +38,14 @@ export function cargo_commands(host: CargoCommandHost) {
 
   return {
     close,
-    addRow: () => host.open_dialog({ kind: 'cargo-form', row: new_cargo_row(host.project().cargo.length), isNew: true }),
+    add_row: () => host.open_dialog({ kind: 'cargo-form', row: new_cargo_row(host.project().cargo.length), isNew: true }),
     /** A pallet row opens the pallet details; any other row the cargo form. */
-    openRow(row: CargoRow): void {
+    open_row(row: CargoRow): void {
       if (row.pallet) host.open_pallet(row.id)
       else host.open_dialog({ kind: 'cargo-form', row, isNew: false })
     },
 
-    async saveRow(row: CargoRow): Promise<string | null> {
+    async save_row(row: CargoRow): Promise<string | null> {
       const project = host.project()
       const rows = project.cargo
       const exists = rows.some((r) => r.id === row.id)
@@ -59,12 +59,12 @@ export function cargo_commands(host: CargoCommandHost) {
       return null
     },
 
-    copyRow(row: CargoRow): void {
+    copy_row(row: CargoRow): void {
       if (row.pallet) return notify(PALLET_COPY_REFUSED)
       host.open_dialog({ kind: 'cargo-form', row: copied_row(row), isNew: true })
     },
 
-    async saveTemplate(row: CargoRow): Promise<void> {
+    async save_template(row: CargoRow): Promise<void> {
       if (row.pallet) return notify(PALLET_TEMPLATE_REFUSED)
       const next = add_template(host.catalog(), row)
       if (!next) return notify(catalogue_full_notice())
@@ -73,7 +73,7 @@ export function cargo_commands(host: CargoCommandHost) {
       notify(fill(msg('«{p0}» сохранён в шаблоны каталога'), row.name))
     },
 
-    async moveRow(row: CargoRow, direction: -1 | 1): Promise<void> {
+    async move_row(row: CargoRow, direction: -1 | 1): Promise<void> {
       const rows = host.project().cargo
       const index = rows.indexOf(row)
       const next = swap_rows(rows, index, direction)
@@ -81,7 +81,7 @@ export function cargo_commands(host: CargoCommandHost) {
       if (await host.edit_project({ cargo: next, orderMode: 'list' })) notify(fill(msg('Позиция перемещена на № {p0}. Пересчитайте загрузку.'), index + direction + 1))
     },
 
-    async deleteRow(row: CargoRow): Promise<void> {
+    async delete_row(row: CargoRow): Promise<void> {
       const selected = host.selected_row()
       if (!(await host.edit_project({ cargo: host.project().cargo.filter((r) => r.id !== row.id) }))) return
       if (selected === row.id) host.select_row(null)
@@ -89,7 +89,7 @@ export function cargo_commands(host: CargoCommandHost) {
       notify(msg('Груз удалён'))
     },
 
-    async saveOrder(ids: string[], selectedId: string): Promise<boolean> {
+    async save_order(ids: string[], selectedId: string): Promise<boolean> {
       const rows = host.project().cargo
       const next = reorder_rows(rows, ids)
       if (!next) {
@@ -107,7 +107,7 @@ export function cargo_commands(host: CargoCommandHost) {
       return true
     },
 
-    async importRows(next: CargoRow[]): Promise<null> {
+    async import_rows(next: CargoRow[]): Promise<null> {
       if (!(await host.edit_project({ cargo: next }))) return null
       if (next.length > 0) host.first_cargo()
       close()

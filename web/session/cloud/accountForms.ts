@@ -75,8 +75,8 @@ export function createAccountForms(host: AccountFormsHost) {
       panelWasOpen = open
       user = now
       if (!closed && !changed) return
-      signIn.startOver()
-      secondFactor.startOver()
+      signIn.start_over()
+      secondFactor.start_over()
     })
   }
 

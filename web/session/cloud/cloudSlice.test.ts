@@ -29,7 +29,7 @@ describe('the cloud window events, heard by the store', () => {
     events.dispatchEvent(new CustomEvent('stowra-cloud-mfa-required', { detail: { stepUp: true } }))
     expect(store.getState().view.dialog).toEqual({ kind: 'cloud' })
     expect(store.getState().cloud.secondFactor).toMatchObject({ demanded: true, stepUp: true })
-    store.cloud.secondFactorDone()
+    store.cloud.second_factor_done()
     expect(store.getState().cloud.secondFactor).toMatchObject({ demanded: false, stepUp: false })
   })
 

@@ -201,11 +201,11 @@ export function createCloudSlice(core: CloudHost, deps: CloudDeps | null) {
   function follow_context(): void {
     const { account: state } = cloudState()
     const userId = state.status === 'signedIn' && state.user ? state.user.id : ''
-    const organization = userId === '' ? '' : sync.context().organization || sync.view().binding?.organization || sync.startupOrganization() || ''
+    const organization = userId === '' ? '' : sync.context().organization || sync.view().binding?.organization || sync.startup_organization() || ''
     const key = JSON.stringify([userId, organization, core.workspaceRevision().ready])
     if (key === followed) return
     followed = key
-    sync.setContext({ userId, organization })
+    sync.set_context({ userId, organization })
   }
 
   const stops: (() => void)[] = []
@@ -268,16 +268,16 @@ export function createCloudSlice(core: CloudHost, deps: CloudDeps | null) {
     available: port !== null,
     check_cloud_account: forms.check_cloud_account,
     /** The sign-in form's intents. */
-    signIn: forms.signIn,
+    sign_in: forms.signIn,
     /** The second factor's operations. */
-    secondFactor: forms.secondFactor,
-    secondFactorDone,
+    second_factor: forms.secondFactor,
+    second_factor_done: secondFactorDone,
     async sign_out_cloud(): Promise<void> {
       if (!account) return
       await account.sign_out_cloud()
       chosenOrganization = null
     },
-    async forgetDevice(): Promise<void> {
+    async forget_device(): Promise<void> {
       if (!port) return
       await port.forgetDevice('user')
       chosenOrganization = null
@@ -285,7 +285,7 @@ export function createCloudSlice(core: CloudHost, deps: CloudDeps | null) {
     sync,
     copies,
     links,
-    shareOrganization,
+    share_organization: shareOrganization,
     /** The export menu's share action: the links dialog for a role that may publish, else the cloud panel to sign in. */
     share_plan(): void {
       const organization = shareOrganization()

@@ -29,12 +29,12 @@ async function signedInStore(answers: Parameters<typeof scriptedCloudStore>[0], 
   opened = cloud
   const { store } = cloud
   store.open_dialog({ kind: 'cloud' })
-  store.cloud.signIn.setEmail(USER.email)
-  await store.cloud.signIn.submit('a password')
+  store.cloud.sign_in.set_email(USER.email)
+  await store.cloud.sign_in.submit('a password')
   expect(store.getState().cloud.account.status).toBe('signedIn')
   const factor = () => store.getState().cloud.secondFactor
   const bodies = (route: string) => cloud.sent.filter((r) => r.route === route).map((r) => r.body)
-  return { ...cloud, events, factor, bodies, ops: store.cloud.secondFactor }
+  return { ...cloud, events, factor, bodies, ops: store.cloud.second_factor }
 }
 
 describe('the second factor', () => {
@@ -44,7 +44,7 @@ describe('the second factor', () => {
     { typed: ' 98 76 54 ', code: '987654' },
   ])('the code field keeps digits only, at most six: "$typed"', async ({ typed, code }) => {
     const { ops, factor } = await signedInStore({})
-    ops.setCode(typed)
+    ops.set_code(typed)
     expect(factor().code).toBe(code)
   })
 
@@ -52,7 +52,7 @@ describe('the second factor', () => {
     const { store, events, ops, factor, bodies, sent } = await signedInStore({ 'POST /mfa/verify': [ok()], ...RECHECK })
     events.dispatchEvent(new CustomEvent('stowra-cloud-mfa-required', { detail: { stepUp: true } }))
     expect(factor()).toMatchObject({ demanded: true, stepUp: true })
-    ops.setCode('123456')
+    ops.set_code('123456')
     await ops.challenge()
     expect(bodies('POST /mfa/verify')).toEqual([{ factorId: 'f1', code: '123456', expectedUserId: USER.id }])
     expect(factor()).toMatchObject({ demanded: false, stepUp: false, code: '', running: false, error: '' })
@@ -63,7 +63,7 @@ describe('the second factor', () => {
 
   it('a refused code says so and empties the field', async () => {
     const { ops, factor } = await signedInStore({ 'POST /mfa/verify': [{ status: 400, body: { code: 'mfa_invalid_code' } }] }, { required: true })
-    ops.setCode('000000')
+    ops.set_code('000000')
     await ops.challenge()
     expect(factor()).toMatchObject({ error: WRONG_CODE, code: '', running: false })
   })
@@ -83,7 +83,7 @@ describe('the second factor', () => {
     )
     // The panel checks the account when it opens.
     await store.cloud.check_cloud_account()
-    ops.setCode('123456')
+    ops.set_code('123456')
     await ops.challenge()
     await vi.waitFor(() => expect(store.getState().cloud.account.status).not.toBe('checking'))
     expect(store.getState().cloud.account.user?.id).toBe(USER.id)
@@ -97,8 +97,8 @@ describe('the second factor', () => {
     expect(bodies('POST /mfa/enroll')).toEqual([{ name: 'My authenticator', expectedUserId: USER.id }])
     expect(factor().enrolment).toMatchObject({ id: 'f2', secret: 'JBSWY3DPEHPK3PXP' })
     expect(factor().enrolment?.qr).toMatch(/^data:image\/png;base64,/)
-    ops.setCode('123456')
-    await ops.finishEnrolment()
+    ops.set_code('123456')
+    await ops.finish_enrolment()
     expect(bodies('POST /mfa/verify')).toEqual([{ factorId: 'f2', code: '123456', expectedUserId: USER.id }])
     expect(factor()).toMatchObject({ enrolment: null, code: '', message: FACTOR_ENABLED })
   })
@@ -113,9 +113,9 @@ describe('the second factor', () => {
 
   it('a verified factor is removed after a fresh code, and a removal that ends the sign-in says so', async () => {
     const { ops, factor, bodies } = await signedInStore({ 'POST /mfa/verify': [ok()], 'POST /mfa/unenroll': [ok({ reauthenticationRequired: true })], ...RECHECK })
-    ops.askRemoval(AUTHENTICATOR)
-    ops.setConfirmLast(true)
-    ops.setCode('123456')
+    ops.ask_removal(AUTHENTICATOR)
+    ops.set_confirm_last(true)
+    ops.set_code('123456')
     await ops.remove(AUTHENTICATOR)
     expect(bodies('POST /mfa/verify')).toEqual([{ factorId: 'f1', code: '123456', expectedUserId: USER.id }])
     expect(bodies('POST /mfa/unenroll')).toEqual([{ factorId: 'f1', expectedUserId: USER.id }])
@@ -124,7 +124,7 @@ describe('the second factor', () => {
 
   it('closing the panel aborts the running operation silently and shows the section afresh', async () => {
     const { store, ops, factor, commands, bodies } = await signedInStore({ 'POST /mfa/verify': [HANG] }, { required: true })
-    ops.setCode('123456')
+    ops.set_code('123456')
     const challenge = ops.challenge()
     expect(factor().running).toBe(true)
     await vi.waitFor(() => expect(bodies('POST /mfa/verify')).toHaveLength(1))

@@ -1,6 +1,6 @@
 // The second factor of a signed-in account as store state: the demand for a fresh code a call raised, the
 // code typed for a sign-in or a step-up, connecting an authenticator (its QR code and secret) and removing
-// one. One operation runs at a time, with an abort controller that `startOver` aborts (the panel closed,
+// one. One operation runs at a time, with an abort controller that `start_over` aborts (the panel closed,
 // the account changed); a call it started before is no longer heard.
 import { msg } from '../../engine/i18n/messages'
 import { isAbortError } from '../../host/contract/cloudError'
@@ -98,10 +98,10 @@ export function createSecondFactor(host: SecondFactorHost) {
 
   return {
     /** Keeps only digits, at most six. */
-    setCode: (text: string) => set({ code: text.replace(/\D/g, '').slice(0, CODE_LENGTH) }),
+    set_code: (text: string) => set({ code: text.replace(/\D/g, '').slice(0, CODE_LENGTH) }),
     choose: (factorId: string) => set({ chosen: factorId }),
-    askRemoval: (removing: Factor | null) => set({ removing }),
-    setConfirmLast: (confirmLast: boolean) => set({ confirmLast }),
+    ask_removal: (removing: Factor | null) => set({ removing }),
+    set_confirm_last: (confirmLast: boolean) => set({ confirmLast }),
 
     /** Answers the code a sign-in or a step-up asks for. */
     challenge: () =>
@@ -126,7 +126,7 @@ export function createSecondFactor(host: SecondFactorHost) {
       }),
 
     /** Verifies the new authenticator with its first code. */
-    finishEnrolment: () =>
+    finish_enrolment: () =>
       run(true, async (signal, write) => {
         const enrolment = factor().enrolment
         if (!enrolment) return
@@ -135,7 +135,7 @@ export function createSecondFactor(host: SecondFactorHost) {
         await host.check_cloud_account()
       }),
 
-    cancelEnrolment: () =>
+    cancel_enrolment: () =>
       run(false, async (signal, write) => {
         const enrolment = factor().enrolment
         if (!enrolment) return
@@ -154,7 +154,7 @@ export function createSecondFactor(host: SecondFactorHost) {
       }),
 
     /** Aborts the running operation and shows the section afresh; a demand for a code stays. */
-    startOver(): void {
+    start_over(): void {
       operation?.abort()
       operation = null
       const { demanded, stepUp } = factor()

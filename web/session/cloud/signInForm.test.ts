@@ -28,10 +28,10 @@ async function signInStore(answers: Parameters<typeof scriptedCloudStore>[0], op
   opened = cloud
   const { store } = cloud
   store.open_dialog({ kind: 'cloud' })
-  store.cloud.signIn.setEmail(` ${EMAIL} `)
+  store.cloud.sign_in.set_email(` ${EMAIL} `)
   const form = () => store.getState().cloud.signIn
   const requests = (route: string) => cloud.sent.filter((r) => r.route === route)
-  return { ...cloud, clock, form, requests, flow: store.cloud.signIn }
+  return { ...cloud, clock, form, requests, flow: store.cloud.sign_in }
 }
 
 describe('the account waiting for its e-mail to be confirmed', () => {
@@ -43,10 +43,10 @@ describe('the account waiting for its e-mail to be confirmed', () => {
   ])('$name: $awaits, until the form changes its mode', async ({ mode, answer, awaits }) => {
     const { flow, form } = await signInStore({ 'POST /session': [answer], 'POST /register': [answer] })
     expect(awaits_email_confirmation(form())).toBe(false)
-    flow.setMode(mode)
+    flow.set_mode(mode)
     await flow.submit(PASSWORD)
     expect(awaits_email_confirmation(form())).toBe(awaits)
-    flow.setMode('signin')
+    flow.set_mode('signin')
     expect(awaits_email_confirmation(form())).toBe(false)
   })
 })
@@ -85,14 +85,14 @@ describe('signing in', () => {
     await flow.submit(PASSWORD)
     expect(form()).toMatchObject({ pendingId: USER.id, message: SIGN_IN_PENDING, submitAt: clock.now + 5000 })
     await flow.submit(PASSWORD)
-    await flow.checkStatus()
+    await flow.check_status()
     expect(requests('POST /session')).toHaveLength(1)
     expect(requests('GET /session')).toHaveLength(0)
     clock.now += 5000
-    await flow.checkStatus()
+    await flow.check_status()
     expect(form()).toMatchObject({ pendingId: USER.id, error: OTHER_ACCOUNT })
     expect(store.getState().cloud.account.user).toBeNull()
-    await flow.checkStatus()
+    await flow.check_status()
     expect(store.getState().cloud.account).toMatchObject({ status: 'signedIn', user: USER })
     expect(form().pendingId).toBeNull()
   })
@@ -102,11 +102,11 @@ describe('signing in', () => {
       'POST /register': [{ status: 200, body: { confirmationRequired: true } }],
       'POST /email/resend': [{ status: 200, body: {} }, { status: 200, body: {} }],
     })
-    flow.setMode('signup')
+    flow.set_mode('signup')
     const drops = form().passwordDrops
     await flow.submit(PASSWORD)
     expect(form()).toMatchObject({ mode: 'confirmation', confirmationEmail: EMAIL, passwordDrops: drops + 1 })
-    flow.setEmail('someone.else@example.com')
+    flow.set_email('someone.else@example.com')
     await flow.resend()
     expect(form()).toMatchObject({ message: RESENT, resendAt: clock.now + 60_000 })
     clock.now += 59_999
@@ -118,11 +118,11 @@ describe('signing in', () => {
 
   it('a recovery request says instructions were sent, and a mode change clears the lines and drops the password', async () => {
     const { flow, form } = await signInStore({ 'POST /password/recover': [{ status: 200, body: {} }] })
-    flow.setMode('recover')
+    flow.set_mode('recover')
     await flow.submit('')
     expect(form().message).toBe(RECOVERY_SENT)
     const drops = form().passwordDrops
-    flow.setMode('signin')
+    flow.set_mode('signin')
     expect(form()).toMatchObject({ mode: 'signin', message: '', error: '', pendingId: null, passwordDrops: drops + 1 })
   })
 
@@ -149,15 +149,15 @@ describe('signing in', () => {
       links.push(link)
       return outcome
     })
-    flow.setMode('signup')
-    await flow.goToWebsite('signup')
+    flow.set_mode('signup')
+    await flow.go_to_website('signup')
     expect(links).toEqual(['https://stowra.app/app/?lang=en'])
     expect(form()).toMatchObject({ websiteOpened: opened, error })
   })
 
   it('the remember choice goes to the desktop cloud and outlasts the form starting over', async () => {
     const { store, flow, form } = await signInStore({})
-    flow.setRemember(true)
+    flow.set_remember(true)
     store.close_dialog()
     expect(form().remember).toBe(true)
   })

@@ -123,9 +123,9 @@ export function createSignInForm(host: SignInHost) {
   const blocked = () => form().busy || host.panelBusy()
 
   return {
-    setMode: (mode: SignInMode) => set(modeChange(mode)),
-    setEmail: (email: string) => set({ email }),
-    setRemember(flag: boolean): void {
+    set_mode: (mode: SignInMode) => set(modeChange(mode)),
+    set_email: (email: string) => set({ email }),
+    set_remember(flag: boolean): void {
       host.rememberFlag?.set(flag)
       set({ remember: flag })
     },
@@ -176,7 +176,7 @@ export function createSignInForm(host: SignInHost) {
     },
 
     /** Asks whether the sign-in the service accepted is confirmed now; another account's session does not sign in. */
-    checkStatus(): Promise<void> {
+    check_status(): Promise<void> {
       const { pendingId, submitAt } = form()
       if (blocked() || pendingId === null || waiting(submitAt)) return Promise.resolve()
       return run(async () => {
@@ -193,7 +193,7 @@ export function createSignInForm(host: SignInHost) {
     },
 
     /** Opens the website for the mode's step; once it opened, the form says how to come back. */
-    async goToWebsite(mode: WebsiteMode): Promise<void> {
+    async go_to_website(mode: WebsiteMode): Promise<void> {
       if (!host.openWebsite) return
       const started = generation
       set({ error: '' })
@@ -204,7 +204,7 @@ export function createSignInForm(host: SignInHost) {
     },
 
     /** The form starts over, as a freshly shown one: its calls still running are no longer heard. */
-    startOver(): void {
+    start_over(): void {
       generation += 1
       host.publish({ ...INITIAL_SIGN_IN, remember: host.rememberFlag?.get() ?? false, passwordDrops: form().passwordDrops + 1 })
     },

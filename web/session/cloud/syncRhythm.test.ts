@@ -39,8 +39,8 @@ async function syncingStore() {
   })
   await store.start()
   const sync = store.cloud.sync
-  sync.setContext({ userId: 'u1', organization: ORG })
-  await sync.checkpoint(store.controller.snapshot(), 3)
+  sync.set_context({ userId: 'u1', organization: ORG })
+  await sync.checkpoint(store.recovery.snapshot(), 3)
   sync.enable()
   await settle(DIGEST_TURNS)
   await vi.advanceTimersByTimeAsync(EDIT_SETTLE_MS)

@@ -55,7 +55,7 @@ const asked = (store: PlannerStore) => until(() => question(store)?.phase === 'a
 
 const OPENS = [
   { name: 'the cloud copy', route: 'GET /workspace' as const, open: (store: PlannerStore) => store.cloud.copies.load() },
-  { name: 'a history version', route: 'GET /history/3' as const, open: (store: PlannerStore) => store.cloud.copies.openVersion(3) },
+  { name: 'a history version', route: 'GET /history/3' as const, open: (store: PlannerStore) => store.cloud.copies.open_version(3) },
 ]
 
 describe.each(OPENS)('opening $name over unsaved work', ({ route, open }) => {
@@ -67,7 +67,7 @@ describe.each(OPENS)('opening $name over unsaved work', ({ route, open }) => {
     store.leave.cancel()
     await opening
     expect(downloads()).toBe(0)
-    expect(store.getActiveProject().name).toBe('Renamed here')
+    expect(store.active_project().name).toBe('Renamed here')
     expect(store.getState().undo.past).toHaveLength(1)
     expect(store.getState().cloud.copies).toMatchObject({ busy: null, line: null })
   })
@@ -79,7 +79,7 @@ describe.each(OPENS)('opening $name over unsaved work', ({ route, open }) => {
     store.leave.discard()
     await opening
     expect(downloads()).toBe(1)
-    expect(store.getActiveProject().name).toBe(CLOUD_NAME)
+    expect(store.active_project().name).toBe(CLOUD_NAME)
     expect(store.getState().cloud.copies.line).toMatchObject({ kind: 'opened' })
   })
 
@@ -101,7 +101,7 @@ describe.each(OPENS)('opening $name over unsaved work', ({ route, open }) => {
     await asked(store)
     end(store)
     await opening
-    expect(store.getActiveProject().name).toBe(name)
+    expect(store.active_project().name).toBe(name)
     expect(store.getState().cloud.copies.line).toMatchObject(line)
   })
 })

@@ -48,7 +48,7 @@ describe('the cloud copies panel', () => {
     r.panel.show(USER, [])
     await settle()
     expect(r.state()).toMatchObject({ personal: { status: 'ready', organization: null }, organization: null, line: null })
-    await r.panel.connectPersonal()
+    await r.panel.connect_personal()
     await settle()
     expect(r.state()).toMatchObject({ organization: SPACE, info: { version: 0 }, busy: null, reading: false })
     expect(r.panel.role()).toBe('owner')

@@ -76,7 +76,7 @@ export function createCopiesPanel(deps: CopiesPanelDeps) {
     deps.set({ organization, info: null, history: null, conflict: false, confirming: null, ...(organization !== null ? { line: null } : {}) })
     if (organization === null) return
     deps.rememberOrganization(organization)
-    sync.setContext({ userId: state().userId, organization })
+    sync.set_context({ userId: state().userId, organization })
     if (roleOf(organization) === 'loader') return
     const started = operation
     deps.set({ reading: true })
@@ -152,8 +152,8 @@ export function createCopiesPanel(deps: CopiesPanelDeps) {
       deps.set(HIDDEN_COPIES)
     },
     role: () => roleOf(state().organization),
-    chooseOrganization: (organization: string) => choose(organization),
-    connectPersonal: () =>
+    choose_organization: (organization: string) => choose(organization),
+    connect_personal: () =>
       run('organization', async () => {
         const space = await copies.connectPersonal(state().userId)
         deps.set({ personal: { status: 'ready', organization: space } })
@@ -180,33 +180,33 @@ export function createCopiesPanel(deps: CopiesPanelDeps) {
         // Opening a copy by hand does not switch sync on: the user is told when it is off.
         opened(inContext, sync.view().enabled ? COPY_OPENED : COPY_OPENED_SYNC_OFF)
       }),
-    exportCloud: (save: ExportFile) =>
+    export_cloud: (save: ExportFile) =>
       run('export', async () => {
         const { organization } = state()
         if (organization === null) return
         await save(jsonFile('Stowra-cloud-export.json', await copies.exportCloud(organization)))
       }),
-    showHistory: () =>
+    show_history: () =>
       run('load', async (inContext) => {
         const { organization } = state()
         if (organization === null) return
         const list = await copies.history(organization)
         if (inContext()) deps.set({ history: list })
       }),
-    downloadVersion: (version: number, save: ExportFile) =>
+    download_version: (version: number, save: ExportFile) =>
       run('export', async () => {
         const { organization } = state()
         if (organization === null) return
         await save(jsonFile(`Stowra-cloud-v${version}.json`, await copies.versionDocument(organization, version)))
       }),
     /** Opens an older version here; sync is switched off, since the cloud holds a newer one. */
-    openVersion: (version: number) =>
+    open_version: (version: number) =>
       run('load', async (inContext) => {
         deps.set({ confirming: null })
         const { organization } = state()
         if (organization === null) return
         if (await copies.open(organization, version, inContext)) opened(inContext, COPY_OPENED_SYNC_OFF)
       }),
-    setSync: (on: boolean) => (on ? sync.enable() : sync.disable()),
+    set_sync: (on: boolean) => (on ? sync.enable() : sync.disable()),
   }
 }

@@ -38,7 +38,7 @@ describe('the plan links dialog in the store', () => {
     })
     await r.store.cloud.links.open(ORG, ORIGIN)
     expect(r.state()).toMatchObject({ organization: ORG, loaded: true, busy: false, line: null, nextBefore: { id: 'b' } })
-    await r.store.cloud.links.showEarlier()
+    await r.store.cloud.links.show_earlier()
     expect(r.state().links.map((l) => [l.id, l.revokedAt ?? null])).toEqual([['a', null], ['b', '2026-02-01T00:00:00Z'], ['c', null]])
     expect(r.sent[1]!.path).toBe('/share?beforeAt=2026-01-01T00%3A00%3A00Z&beforeId=b')
     r.store.cloud.links.close()
@@ -56,7 +56,7 @@ describe('the plan links dialog in the store', () => {
     expect(r.state().links.map((l) => l.id)).toEqual([LINK_ID])
     expect(r.sent[1]).toMatchObject({ method: 'POST', organization: ORG, body: { expectedActorId: ACTOR, expiryDays: 30 } })
     // A changed option drops the message of the last operation, but the link made stays to be copied.
-    r.store.cloud.links.dismissLine()
+    r.store.cloud.links.dismiss_line()
     expect(r.state()).toMatchObject({ line: null, created: { url: `${ORIGIN}/view/#${'A'.repeat(43)}` } })
   })
 

@@ -110,10 +110,10 @@ export function createPlanLinksDialog(deps: PlanLinksDialogDeps) {
       deps.set(CLOSED_PLAN_LINKS)
     },
     /** An option changed: the message of the last operation no longer speaks of what the dialog shows. */
-    dismissLine(): void {
+    dismiss_line(): void {
       if (state().line !== null && !state().busy) deps.set({ line: null })
     },
-    showEarlier: () =>
+    show_earlier: () =>
       act(async (live) => {
         const { organization, nextBefore } = state()
         if (organization === null || !nextBefore) return
@@ -121,7 +121,7 @@ export function createPlanLinksDialog(deps: PlanLinksDialogDeps) {
         if (live()) deps.set({ links: mergeLinks(state().links, page.links), nextBefore: page.nextBefore })
       }),
     /** Reads the project to publish from a file; a protected file waits for its password. */
-    readFile: (file: ProjectFileSource, password: string | undefined, codec: Pick<WorkspaceCodec, 'decode' | 'probe'>) =>
+    read_file: (file: ProjectFileSource, password: string | undefined, codec: Pick<WorkspaceCodec, 'decode' | 'probe'>) =>
       act(async (live) => {
         deps.set({ fromFile: null })
         const read = await read_local_plan_file(file, password, { codec, randomUUID: deps.randomUUID, now: deps.now })

@@ -31,10 +31,10 @@ export interface CloudSyncService {
   view(): CloudSyncView
   subscribe(listener: () => void): () => void
   /** The account and organization now in use; empty texts when there is none. */
-  setContext(context: SyncContext): void
+  set_context(context: SyncContext): void
   context(): SyncContext
   /** The organization of a binding stored at start that has not been resumed or dropped yet. */
-  startupOrganization(): string | null
+  startup_organization(): string | null
   checkpoint(snapshot: WorkspaceSnapshot, version: number): Promise<void>
   enable(): void
   disable(): void
@@ -104,8 +104,8 @@ export function createCloudSyncService(deps: CloudSyncServiceDeps): CloudSyncSer
       return () => listeners.delete(listener)
     },
     context: () => ({ ...context }),
-    startupOrganization: () => startupBinding?.organization ?? null,
-    setContext(next) {
+    startup_organization: () => startupBinding?.organization ?? null,
+    set_context(next) {
       const before = key(context)
       context = { ...next }
       if (before !== '' && key(context) !== before) {

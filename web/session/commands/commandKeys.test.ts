@@ -64,7 +64,7 @@ describe('what Escape closes', () => {
     { why: 'the selection stays away from the planner page', editorOpen: false, page: 'help', want: { dialog: null, exportMenuOpen: false, selection: 'a:1' } },
   ] as const)('$why', ({ editorOpen, page, want }) => {
     const store = testStore(new FakeRecoveryStore())
-    store.setPreferences({ editorOpen, page })
+    store.set_preferences({ editorOpen, page })
     store.open_dialog({ kind: 'about' })
     store.set_export_menu_open(true)
     store.select_unit('a:1', 'a')

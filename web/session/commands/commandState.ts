@@ -3,21 +3,26 @@
 import { plan_is_current } from '../../engine/core/fingerprint'
 import { cloudMenuFlags } from '../cloud/cloudMenuFlags'
 import { activeOf } from '../shared/activeProject'
-import type { PlannerStore } from '../store/store'
+import { controller_ready } from '../recovery/recoveryController'
+import type { PlannerState, PlannerStore } from '../store/store'
 import type { CommandState } from './commandTable'
 
-export function commandState(store: Pick<PlannerStore, 'getState' | 'controller'>): CommandState {
-  const s = store.getState()
+export function commandState(store: Pick<PlannerStore, 'getState'>): CommandState {
+  return command_state_of(store.getState())
+}
+
+/** The commands' enabled states of a state of the store, for a selector. */
+export function command_state_of(s: PlannerState): CommandState {
   const project = activeOf(s.workspace)
   const cloud = cloudMenuFlags(s.cloud)
   return {
-    ready: store.controller.ready(),
-    busy: s.recovery.busy || s.updateApplying,
-    locked: s.updateApplying || s.recovery.recoveryBlocked || s.recovery.pending !== null,
+    ready: controller_ready(s.recovery),
+    busy: s.recovery.busy || s.updates.applying,
+    locked: s.updates.applying || s.recovery.recoveryBlocked || s.recovery.pending !== null,
     hasPlan: plan_is_current(project, s.workspace.plans[project.id]),
     canUndo: s.undo.past.length > 0,
     canRedo: s.undo.future.length > 0,
-    exporting: s.reportExporting,
+    exporting: s.exports.exporting,
     plannerBusy: s.runs.busy,
     recoveryBlocked: s.recovery.recoveryBlocked,
     hasWork: s.recovery.hasWork,

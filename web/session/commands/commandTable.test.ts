@@ -75,13 +75,13 @@ describe('when the commands are enabled', () => {
   it('leaves only settings, help and about while an update is being applied, and runs none of them then', async () => {
     const store = testStore(new FakeRecoveryStore())
     await store.start()
-    store.setUpdateApplying(true)
+    store.updates.set_applying(true)
     expect(enabled(commandState(store))).toEqual(['settings', 'help', 'about'])
     run_command(store, 'help')
     dispatch_command(store, 'help')
     await Promise.resolve()
     expect(store.getState().preferences.page ?? 'planner').toBe('planner')
-    store.setUpdateApplying(false)
+    store.updates.set_applying(false)
     dispatch_command(store, 'help')
     dispatch_command(store, 'quit')
     await Promise.resolve()
@@ -91,14 +91,14 @@ describe('when the commands are enabled', () => {
   it('says to wait when New project is asked for while a copy is being written, and adds no project', async () => {
     const fake = new FakeRecoveryStore()
     const store = await startedStore(new_project(Date.parse('2026-01-01T00:00:00Z'), (text) => text ?? ''), { port: fake })
-    const before = store.getWorkspace().projects.length
+    const before = store.workspace().projects.length
     fake.holdCommits = true
-    store.setPreferences({ labels: true })
+    store.set_preferences({ labels: true })
     await vi.waitFor(() => expect(store.can_edit()).toBe(false), { timeout: 10_000 })
     expect(enabled(commandState(store))).toContain('new')
     await store.start_new_project()
     expect(store.getState().notice?.text).toBe(WAIT_FOR_SAVING)
-    expect(store.getWorkspace().projects.length).toBe(before)
+    expect(store.workspace().projects.length).toBe(before)
     fake.releaseCommits()
   })
 
@@ -113,7 +113,7 @@ describe('when the commands are enabled', () => {
     await started
 
     const store = await startedStore(new_project(Date.parse('2026-01-01T00:00:00Z'), (text) => text ?? ''), { port: new FakeRecoveryStore() })
-    const before = store.getWorkspace().projects.length
+    const before = store.workspace().projects.length
     // A dialog open and nothing being saved: the dialog is in front, the key does nothing.
     refuse_key_command(store, 'new')
     expect(store.getState().notice).toBeNull()
@@ -122,13 +122,13 @@ describe('when the commands are enabled', () => {
     expect(store.getState().notice?.text).toBe(WAIT_FOR_SAVING)
     expect(await renamed).toBe(true)
     await Promise.resolve()
-    expect(store.getWorkspace().projects.length).toBe(before)
+    expect(store.workspace().projects.length).toBe(before)
   })
 
   it('leaves its key unexplained while an update is being applied, which the page says itself', async () => {
     const store = testStore(new FakeRecoveryStore())
     await store.start()
-    store.setUpdateApplying(true)
+    store.updates.set_applying(true)
     dispatch_key_command(store, 'new')
     refuse_key_command(store, 'new')
     expect(store.getState().notice).toBeNull()

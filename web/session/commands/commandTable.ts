@@ -83,8 +83,8 @@ type CommandBehaviour = Pick<CommandRow, 'keys' | 'enabled' | 'keyEnabled' | 'ru
 const BEHAVIOUR: Readonly<Record<MenuCommand, CommandBehaviour>> = {
   new: { keys: 'page', enabled: editable, run: (store) => void store.start_new_project(), sayRefused: sayWaitForSaving },
   open: { keys: 'page', enabled: (c) => !c.busy, run: (store) => store.open_workspace() },
-  save: { keys: 'anywhere', enabled: saveable, keyEnabled: saveByKey, run: (store) => store.controller.requestSave(false) },
-  saveAs: { keys: 'anywhere', enabled: saveable, keyEnabled: saveByKey, run: (store) => store.controller.requestSave(true) },
+  save: { keys: 'anywhere', enabled: saveable, keyEnabled: saveByKey, run: (store) => store.recovery.save() },
+  saveAs: { keys: 'anywhere', enabled: saveable, keyEnabled: saveByKey, run: (store) => store.recovery.save_as() },
   exportPdf: {
     keys: 'page',
     // The document-language save is the export menu's own; its export refuses while one runs.
@@ -94,7 +94,7 @@ const BEHAVIOUR: Readonly<Record<MenuCommand, CommandBehaviour>> = {
   undo: { keys: 'outsideText', enabled: (c) => editable(c) && c.canUndo, run: (store) => void store.undo() },
   redo: { keys: 'outsideText', enabled: (c) => editable(c) && c.canRedo, run: (store) => void store.redo() },
   settings: { keys: 'page', enabled: () => true, run: (store) => store.open_dialog({ kind: 'project-settings' }) },
-  help: { keys: 'page', enabled: () => true, run: (store) => store.setPreferences({ page: 'help' }) },
+  help: { keys: 'page', enabled: () => true, run: (store) => store.set_preferences({ page: 'help' }) },
   about: { keys: 'page', enabled: () => true, run: (store) => store.open_dialog({ kind: 'about' }) },
   signIn: { keys: 'page', enabled: (c) => c.cloudEnabled && !c.hasCloudSession && !c.busy, run: (store) => store.open_dialog({ kind: 'cloud' }) },
   signOut: { keys: 'page', enabled: (c) => c.hasCloudSession && !c.busy, run: (store) => store.open_dialog({ kind: 'cloud', signingOut: true }) },
@@ -112,7 +112,7 @@ export function isMenuCommand(value: unknown): value is MenuCommand {
 
 /** Runs a command now; nothing while an update is being applied, as the program is about to restart. */
 export function run_command(store: PlannerStore, id: MenuCommand): void {
-  if (store.getState().updateApplying) return
+  if (store.getState().updates.applying) return
   commandRow(id).run(store)
 }
 

@@ -37,7 +37,7 @@ async function desktopOn(): Promise<{ host: ScriptedHost; store: PlannerStore }>
     channel: 'stable',
   })
   const store = await startedStore({ ...new_project(Date.now()), cargo: [row('a', { name: 'Box', quantity: 3 })] })
-  expect(store.controller.clean()).toBe(false)
+  expect(store.recovery.clean()).toBe(false)
   store.desktop.install({ shell, menu: desktopMenu(store), watch_wake: () => () => {}, now: () => 0 })
   await until(() => host.listenerCount('desktop:close-requested') === 1 && host.listenerCount('desktop:menu') === 1, 'the desktop subscriptions')
   return { host, store }
@@ -64,7 +64,7 @@ describe('the desktop room', () => {
       { input: { requestId: requestId(1), decision: 'cancel' } },
       { input: { requestId: requestId(2), decision: 'discard' } },
     ])
-    expect(store.getState().updateApplying).toBe(false)
+    expect(store.getState().updates.applying).toBe(false)
   })
 
   it('while an update is applied opens no file from outside and runs no menu command; a refused file is named with its reason', async () => {
@@ -85,17 +85,17 @@ describe('the desktop room', () => {
     store.leave.discard()
     await until(() => closeAnswers(host).length === 1, 'the answer to the update')
     expect(closeAnswers(host)).toEqual([{ input: { requestId: requestId(3), decision: 'discard' } }])
-    expect(store.getState().updateApplying).toBe(true)
+    expect(store.getState().updates.applying).toBe(true)
     expect(menuStates(host).at(-1)).toMatchObject({ new: false, open: false, save: false, settings: true })
 
-    const project = store.getActiveProject()
+    const project = store.active_project()
     host.emit('desktop:file-opened', { descriptor, source: 'second-instance' })
     host.emit('desktop:menu', { action: 'settings' })
     host.emit('desktop:menu', { action: 'new' })
     await settle()
     expect(question(store)).toBeNull()
     expect(open_dialog_of(store.getState().view, 'project-settings')).toBeNull()
-    expect(store.getActiveProject()).toBe(project)
+    expect(store.active_project()).toBe(project)
     expect(store.getState().notice).toBeNull()
     expect(host.calls.some((call) => call.command === 'file_read')).toBe(false)
 

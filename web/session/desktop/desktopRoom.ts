@@ -20,40 +20,36 @@ export const FILE_NOT_OPENED = msg('Файл «{p0}» не открыт. {p1}')
 /** What the desktop room reads and asks of the store. */
 export interface DesktopCore {
   deps: { translate(text: string): string }
-  state(): { updateApplying: boolean; savingInProgress: boolean }
-  update(patch: { updateApplying: boolean }): void
+  state(): { updates: { applying: boolean }; savingInProgress: boolean; recovery: { busy: boolean } }
   subscribe(listener: () => void): () => void
-  controller: {
-    clean(): boolean
-    canEdit(): boolean
-    getState(): { busy: boolean }
-    openDescriptor(descriptor: FileDescriptor): Promise<unknown>
-  }
-  calculations: { stop_runs(): void }
   notify(text: string, params?: Record<string, string | number>): void
   room(key: 'leave'): { confirm_leave(reason: LeaveReason, target?: string | null): Promise<LeaveAnswer> }
   room(key: 'assistant'): { reply_pending(): boolean }
+  room(key: 'updates'): { set_applying(applying: boolean): void }
+  room(key: 'calculation'): { stop_runs(): void }
+  room(key: 'recovery'): { clean(): boolean; can_edit(): boolean; open_descriptor(descriptor: FileDescriptor): Promise<unknown> }
 }
 
 function createDesktop(core: DesktopCore) {
-  const { controller } = core
+  const recovery = () => core.room('recovery')
+  const applying = () => core.state().updates.applying
   const closeDeps: HostCloseDeps = {
-    updateApplying: () => core.state().updateApplying,
-    setUpdateApplying: (applying) => core.update({ updateApplying: applying }),
+    updateApplying: applying,
+    setUpdateApplying: (next) => core.room('updates').set_applying(next),
     committing: () => core.state().savingInProgress,
     aiReplyPending: () => core.room('assistant').reply_pending(),
-    controllerBusy: () => controller.getState().busy,
-    controllerCanEdit: () => controller.canEdit(),
+    controllerBusy: () => core.state().recovery.busy,
+    controllerCanEdit: () => recovery().can_edit(),
     confirmLeave: (reason) => core.room('leave').confirm_leave(reason),
-    stopCalculations: () => core.calculations.stop_runs(),
+    stopCalculations: () => core.room('calculation').stop_runs(),
     notify: (text) => core.notify(text),
   }
 
   const open_file = (descriptor: FileDescriptor) =>
     openHostFile(descriptor, {
-      updateApplying: () => core.state().updateApplying,
+      updateApplying: applying,
       confirmLeave: (target) => core.room('leave').confirm_leave('file-association', target),
-      openDescriptor: (d) => controller.openDescriptor(d),
+      openDescriptor: (d) => recovery().open_descriptor(d),
     })
 
   const refuse_file = (file: RefusedFile) => core.notify(FILE_NOT_OPENED, { p0: file.name, p1: core.deps.translate(errorMessage(file.code, file)) })
@@ -67,7 +63,7 @@ function createDesktop(core: DesktopCore) {
     const stops: (() => void)[] = []
     if (shell.capabilities.hostClose) {
       const stop = shell.listenForCloseRequests({
-        closesWithoutLoss: () => controller.clean(),
+        closesWithoutLoss: () => recovery().clean(),
         onHostClose: (request) => decideHostClose(request, closeDeps),
         onHostCloseFailed: (request) => hostCloseFailed(request, closeDeps),
         confirmLeave: () => false,
@@ -76,7 +72,7 @@ function createDesktop(core: DesktopCore) {
     }
     stops.push(shell.listenForOpenedFiles((descriptor) => void open_file(descriptor), refuse_file))
     // The program is about to restart while an update is being applied: a command chosen meanwhile is dropped.
-    stops.push(shell.onMenuCommand((action) => (core.state().updateApplying ? undefined : menu.dispatch(action))))
+    stops.push(shell.onMenuCommand((action) => (applying() ? undefined : menu.dispatch(action))))
     stops.push(publishMenu(shell, menu, core.subscribe))
     stops.push(refreshWhileStale({ port: shell.ai, cloud: shell.cloud ?? null, watchWake: watch_wake, now }))
     return () => {

@@ -14,7 +14,7 @@ export interface DocumentImportCore {
   subscribe(listener: () => void): () => void
   change: ChangeHost
   pipeline: { edit_project(patch: Partial<Project>, catalog?: CatalogChange): Promise<boolean> }
-  calculations: { calculate_plan(project: Project): void }
+  room(key: 'calculation'): { calculate_plan(project: Project): void }
   view: { close_dialog_of(kind: 'document-import'): void; dialog_of(kind: 'document-import'): DocumentImportDialog | null }
   room(key: 'aiKey'): { configured(): boolean }
 }
@@ -33,7 +33,7 @@ export const documentImportRoom = {
       language: () => state().preferences.language,
       aiSettings: () => state().ai.settings,
       edit_project: core.pipeline.edit_project,
-      calculate_plan: (project) => core.calculations.calculate_plan(project),
+      calculate_plan: (project) => core.room('calculation').calculate_plan(project),
       notify: (text) => change.notify(text),
       keyConfigured: core.room('aiKey').configured,
       ports: core.deps.ai ?? null,

@@ -70,7 +70,7 @@ async function reviewedImport() {
   const store = testStore(new FakeRecoveryStore(), { calculations, ai: { transport: () => service, key: KEY, readDocument: async () => LIST } })
   await store.start()
   expect(await store.start_first_project({ ...new_project(Date.now()), cargo: [] })).toBe(true)
-  store.setAiSettings({ ...store.getState().ai.settings, modelId: 'vendor/reader' })
+  store.ai.set_settings({ ...store.getState().ai.settings, modelId: 'vendor/reader' })
   store.open_dialog({ kind: 'document-import' })
   await vi.waitFor(() => expect(store.getState().documentImport.models).toHaveLength(1))
   await store.documentImport.choose_file({ name: 'list.pdf', size: 100, arrayBuffer: async () => new ArrayBuffer(100) })
@@ -86,7 +86,7 @@ describe('applying a reviewed import', () => {
   it('commits the row, closes the dialog, says the load is being calculated and starts the calculation', async () => {
     const { store, calculated } = await reviewedImport()
     expect(await store.documentImport.apply()).toBe(true)
-    const project = store.getActiveProject()
+    const project = store.active_project()
     expect(project.cargo.map((row) => [row.name, row.length, row.quantity])).toEqual([['Crate A', 120, 4]])
     expect(store.getState().view.dialog).toBeNull()
     expect(store.getState().notice?.text).toBe(IMPORT_SAVED_CALCULATING)
@@ -98,10 +98,10 @@ describe('applying a reviewed import', () => {
   it('is refused when the project changed after the review, and neither commits nor calculates', async () => {
     const { store, calculated } = await reviewedImport()
     expect(await store.edit_project({ cargo: [row('other')] })).toBe(true)
-    const cargo = store.getActiveProject().cargo
+    const cargo = store.active_project().cargo
     expect(await store.documentImport.apply()).toBe(false)
     expect(store.getState().documentImport.error?.text).toBe(REVIEW_STALE)
-    expect(store.getActiveProject().cargo).toBe(cargo)
+    expect(store.active_project().cargo).toBe(cargo)
     expect(store.getState().view.dialog?.kind).toBe('document-import')
     expect(calculated).toEqual([])
   })

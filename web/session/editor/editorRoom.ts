@@ -8,18 +8,20 @@ export interface EditorCore {
   deps: { now(): number }
   change: ChangeHost
   effects: ViewEffects
-  calculations: { readonly state: { optimising: boolean }; stop_runs(): void; clear_results(): void }
+  room(key: 'calculation'): { readonly state: { optimising: boolean }; stop_runs(): void; clear_results(): void }
 }
 
 export const editorRoom = {
   key: 'editor' as const,
-  create: ({ deps, change, effects, calculations }: EditorCore) =>
-    create_editor({
+  create: ({ deps, change, effects, room }: EditorCore) => {
+    const calculations = room('calculation')
+    return create_editor({
       ...change,
       ...effects,
       stop_runs: () => calculations.stop_runs(),
       clear_results: () => calculations.clear_results(),
       optimising: () => calculations.state.optimising,
       now: () => deps.now(),
-    }),
+    })
+  },
 }

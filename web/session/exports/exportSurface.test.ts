@@ -7,7 +7,7 @@ import type { PlannerStore } from '../store/store'
 import { export_surface_shown } from './exportSurface'
 
 const job = project([row('a', { name: 'Box' })])
-const choose = (patch: Partial<Preferences>) => (store: PlannerStore) => store.setPreferences(patch)
+const choose = (patch: Partial<Preferences>) => (store: PlannerStore) => store.set_preferences(patch)
 
 describe('an export surface of the planner page', () => {
   it('is shown exactly while the planner page shows the active project', async () => {

@@ -10,8 +10,7 @@ import { createExports, IDLE_EXPORTS, type ExportsStore, type ReportPort } from 
 /** What the exports read and ask of the store. */
 export interface ExportsCore {
   deps: { now(): number; reports?: ReportPort | null }
-  state(): SurfaceState & { preferences: { language: LanguageCode }; reportExporting: boolean; runs: { busy: boolean } }
-  update(patch: { reportExporting: boolean }): void
+  state(): SurfaceState & { preferences: { language: LanguageCode }; runs: { busy: boolean } }
   slice(key: 'exports'): Pick<ExportsStore, 'state' | 'publish'>
   change: ChangeHost
   notify(text: string, params?: Record<string, string | number>): void
@@ -30,8 +29,6 @@ export const exportsRoom = {
         ...core.slice('exports'),
         workspace: () => change.workspace(),
         language: () => state().preferences.language,
-        exporting: () => state().reportExporting,
-        setExporting: (running) => core.update({ reportExporting: running }),
         plannerBusy: () => state().runs.busy,
         surfaceShown: () => export_surface_shown(state()),
         can_edit: change.can_edit,

@@ -51,7 +51,7 @@ async function storeWith(deps: Parameters<typeof testStore>[1]): Promise<{ store
   const store = testStore(new FakeRecoveryStore(), deps)
   await store.start()
   expect(await store.start_first_project(job)).toBe(true)
-  expect(await store.commit_change({ project: store.getActiveProject(), plan: solve_plan(store.getActiveProject()), reason: 'test' })).toBe(true)
+  expect(await store.commit_change({ project: store.active_project(), plan: solve_plan(store.active_project()), reason: 'test' })).toBe(true)
   const notices: string[] = []
   store.subscribe(() => {
     const text = store.getState().notice?.text
@@ -66,15 +66,15 @@ describe('the exports of the store', () => {
     const events: string[] = []
     const usage = { host: { __stowraMeasure: (name: string) => events.push(name) > 0, __stowraMeasurementConsent: () => true }, now: () => 0 }
     const { store } = await storeWith({ reports: reports.port, filePort: exportDialog().port, usage })
-    store.setPreferences({ page: 'help' })
+    store.set_preferences({ page: 'help' })
     expect(await store.export_instructions()).toBe('ok')
     expect(events).toEqual([])
-    store.setPreferences({ page: 'planner' })
-    store.usage.start(store.getActiveProject().id)
+    store.set_preferences({ page: 'planner' })
+    store.usage.start(store.active_project().id)
     expect(await store.export_instructions()).toBe('ok')
     expect(reports.loaded).toEqual(['instructions', 'instructions'])
     expect(events).toEqual(['instruction_exported', 'first_pdf_under_1m'])
-    expect(store.getState().reportExporting).toBe(false)
+    expect(store.getState().exports.exporting).toBe(false)
   })
 
   it('refuses a second report from every entry until the first one’s save dialog has answered, and says which file that dialog is for', async () => {
@@ -101,7 +101,7 @@ describe('the exports of the store', () => {
     answer({ status: 'saved', displayName: 'instructions.pdf' })
     expect(await first).toBe('ok')
     expect(store.getState().exports).toMatchObject({ making: null, saving: null, progress: null })
-    expect(store.getState().reportExporting).toBe(false)
+    expect(store.getState().exports.exporting).toBe(false)
   })
 
   it('downloads a report where the host has no save dialog, and saves it through the dialog where it has one', async () => {
@@ -152,11 +152,11 @@ describe('the exports of the store', () => {
   it('saves a supported document language on the project and ignores any other value', async () => {
     const { store } = await storeWith({})
     await store.exports.save_document_language('primary', 'de')
-    expect(store.getActiveProject().documentLanguage).toBe('de')
+    expect(store.active_project().documentLanguage).toBe('de')
     expect(store.getState().exports.languageSaving).toBe(false)
     await store.exports.save_document_language('secondary', 'xx')
-    expect(store.getActiveProject().documentSecondaryLanguage).toBeUndefined()
+    expect(store.active_project().documentSecondaryLanguage).toBeUndefined()
     await store.exports.save_document_language('primary', '')
-    expect('documentLanguage' in store.getActiveProject()).toBe(false)
+    expect('documentLanguage' in store.active_project()).toBe(false)
   })
 })

@@ -37,9 +37,11 @@ export interface ExportsState {
   saving: string | null
   /** A document language is being saved. */
   languageSaving: boolean
+  /** A PDF report is being made: one at a time, and the menu's "Export PDF" waits for it. */
+  exporting: boolean
 }
 
-export const IDLE_EXPORTS: ExportsState = { making: null, progress: null, saving: null, languageSaving: false }
+export const IDLE_EXPORTS: ExportsState = { making: null, progress: null, saving: null, languageSaving: false, exporting: false }
 
 /** What the exports read and change of the store, as the store hands it to them. */
 export interface ExportsStore {
@@ -49,9 +51,6 @@ export interface ExportsStore {
   /** The last adopted workspace (the synchronous mirror). */
   workspace(): Workspace
   language(): LanguageCode
-  /** A report is being made; the flag other surfaces read to hold their own exports back. */
-  exporting(): boolean
-  setExporting(running: boolean): void
   /** A calculation or a search runs. */
   plannerBusy(): boolean
   /** The planner page shows an export surface (the export menu or the result's exports). */
@@ -100,7 +99,7 @@ export function createExports({ core, reports, persist_project, usage }: Exports
         currentPlan: plan_is_current(project, plan) ? plan : undefined,
         uiLanguage: core.language(),
         branding: report_branding(core.workspace().branding),
-        exporting: core.exporting(),
+        exporting: exportsState().exporting,
         languageSaving: exportsState().languageSaving,
         plannerBusy: core.plannerBusy(),
       },
@@ -108,10 +107,9 @@ export function createExports({ core, reports, persist_project, usage }: Exports
         loadReport: async (which) => (reports ? reports.load(which, deliver) : null),
         notify: (text, params) => core.notify(text, params),
         usage: (name) => tracker?.emit(name),
-        pdfSucceeded: () => tracker?.handleFor(project.id)?.pdfSucceeded(),
+        pdfSucceeded: () => tracker?.handle_for(project.id)?.pdfSucceeded(),
         setExporting: (running) => {
-          setExports({ making: running ? kind : null, saving: null })
-          core.setExporting(running)
+          setExports({ making: running ? kind : null, saving: null, exporting: running })
         },
         setProgress: (progress) => setExports({ progress }),
       },

@@ -46,7 +46,7 @@ describe('the unsaved-changes question', () => {
     // The save panel asks for a name over the question, which waits beneath it.
     expect(filePanel(store)).toBe('save')
     expect(question(store)).toEqual({ phase: 'saving', reason: 'restart', target: null })
-    store.controller.close()
+    store.recovery.close_panel()
     await saving
     expect(question(store)).toMatchObject({ phase: 'asking', reason: 'restart', note: 'save-cancelled' })
     expect(settled).toBe(false)
@@ -58,7 +58,7 @@ describe('the unsaved-changes question', () => {
     store.open_dialog({ kind: 'project-settings' })
     const other = new_project(Date.now())
     expect(await store.add_project(other)).toBe(true)
-    await store.switch_project(store.getActiveProject().id === other.id ? store.getWorkspace().projects[0]!.id : other.id)
+    await store.switch_project(store.active_project().id === other.id ? store.workspace().projects[0]!.id : other.id)
     expect(open_dialog_of(store.getState().view, 'project-settings')).toBeNull()
     expect(question(store)).toMatchObject({ reason: 'open' })
   })

@@ -72,8 +72,8 @@ async function openKeyed(commands: Record<string, ScriptedAnswer | ScriptedAnswe
   const snapshot = sampleSnapshot()
   const text = await keyedFile(snapshot)
   const env = await storeWith({ secret_stage: stageReply(snapshot), ...commands }, choice, text)
-  expect(await env.store.controller.open()).toEqual({ status: 'locked' })
-  const unlocked = await env.store.controller.unlock(PASSWORD)
+  expect(await env.store.recovery.open_file()).toEqual({ status: 'locked' })
+  const unlocked = await env.store.recovery.unlock(PASSWORD)
   await idle(env.store)
   return { ...env, snapshot, unlocked }
 }
@@ -99,7 +99,7 @@ describe('opening a protected file that carries the key', () => {
     expect(recovery.copy?.envelope).not.toContain(KEY)
     expect(store.getState().recovery).toMatchObject({ encrypted: true, includeSecrets: false, fileName: 'job.stowra' })
     expect(filePanel(store)).toBeNull()
-    expect(store.getWorkspace().projects[0]!.id).toBe(snapshot.workspace.projects[0]!.id)
+    expect(store.workspace().projects[0]!.id).toBe(snapshot.workspace.projects[0]!.id)
     expect(store.getState().notice?.text).toBe(`${OPENED} ${tail}`)
   })
 
@@ -124,8 +124,8 @@ describe('opening a protected file that carries the key', () => {
     const snapshot = sampleSnapshot()
     const text = await keyedFile(snapshot)
     const env = await storeWith({ secret_stage: stageReply(withKey(snapshot, KEY)), secret_abort: { reply: { ok: true, value: null } } }, 'vault', text)
-    await env.store.controller.open()
-    expect(await env.store.controller.unlock(PASSWORD)).toBe(false)
+    await env.store.recovery.open_file()
+    expect(await env.store.recovery.unlock(PASSWORD)).toBe(false)
     expect(env.commands()).toEqual(['secret_stage', 'secret_abort'])
     expect(env.recovery.commits).toEqual([])
     expect(english(env.store.getState().recovery.error ?? '')).toBe('The native host returned a key in the snapshot. The file was not opened.')
@@ -138,8 +138,8 @@ describe('opening a protected file that carries the key', () => {
     expect(pageWorkspaceCodec.probe(text)).toEqual({ encrypted: true, includesSecrets: true })
     await expect(pageWorkspaceCodec.decode(text, PASSWORD)).rejects.toThrow()
     const env = await storeWith({ secret_stage: refused('file_corrupt') }, 'vault', text)
-    expect(await env.store.controller.open()).toEqual({ status: 'locked' })
-    expect(await env.store.controller.unlock(PASSWORD)).toBe(false)
+    expect(await env.store.recovery.open_file()).toEqual({ status: 'locked' })
+    expect(await env.store.recovery.unlock(PASSWORD)).toBe(false)
     expect(env.host.calls).toEqual([{ command: 'secret_stage', args: { input: { envelope: text, password: PASSWORD, rememberKey: 'vault' } } }])
     expect(env.recovery.commits).toEqual([])
     expect(english(env.store.getState().recovery.error ?? '')).toBe('The Stowra workspace file is damaged. Your data has not changed.')
@@ -149,12 +149,12 @@ describe('opening a protected file that carries the key', () => {
     const snapshot = sampleSnapshot()
     const text = await keyedFile(snapshot)
     const env = await storeWith({ secret_stage: stageReply(snapshot), secret_abort: { reply: { ok: true, value: null } } }, 'vault', text)
-    await env.store.controller.open()
+    await env.store.recovery.open_file()
     env.recovery.readStatus = 'locked'
     env.recovery.copy = null
     // A recovery store that refuses the commit stops the restore before the key step.
     env.recovery.commit = async () => ({ ok: false, error: { code: 'recovery_unavailable' } })
-    expect(await env.store.controller.unlock(PASSWORD)).toBe(false)
+    expect(await env.store.recovery.unlock(PASSWORD)).toBe(false)
     expect(env.commands()).toEqual(['secret_stage', 'secret_abort'])
   })
 })
@@ -162,8 +162,8 @@ describe('opening a protected file that carries the key', () => {
 describe('saving with the key', () => {
   it('seals the explicit save through the host, while every recovery copy stays without the key', async () => {
     const env = await storeWith({ secret_encode: { reply: { ok: true, value: { envelope: '{"sealed":"by the host"}' } } } }, 'vault', '')
-    env.store.controller.requestSave(true)
-    await env.store.controller.save({ encrypt: true, includeKey: true, password: PASSWORD, confirmation: PASSWORD, name: 'keyed' })
+    env.store.recovery.save_as()
+    await env.store.recovery.submit_save({ encrypt: true, includeKey: true, password: PASSWORD, confirmation: PASSWORD, name: 'keyed' })
     await idle(env.store)
     expect(env.files.written.get('keyed.stowra')).toBe('{"sealed":"by the host"}')
     expect(env.commands()).toEqual(['secret_encode'])
@@ -178,7 +178,7 @@ describe('saving with the key', () => {
     expect(env.commands()).toEqual(['secret_encode'])
 
     // A later explicit save keeps the choice and is sealed by the host again.
-    env.store.controller.requestSave(false)
+    env.store.recovery.save()
     await idle(env.store)
     expect(env.commands()).toEqual(['secret_encode', 'secret_encode'])
   })

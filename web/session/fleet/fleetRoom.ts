@@ -20,14 +20,15 @@ export interface FleetCore {
   change: ChangeHost
   effects: ViewEffects
   view: { open_dialog(dialog: FleetDialog): void; close_dialog_of(kind: 'fleet'): void; dialog_of(kind: 'fleet'): FleetDialog | null }
-  calculations: { readonly state: { busy: boolean }; stop_runs(): void }
+  room(key: 'calculation'): { readonly state: { busy: boolean }; stop_runs(): void }
 }
 
 export const fleetRoom = {
   key: 'fleet' as const,
   initial: IDLE_FLEET_SEARCH,
   create: (core: FleetCore) => {
-    const { deps, effects, view, calculations } = core
+    const { deps, effects, view } = core
+    const calculations = core.room('calculation')
     const flow = new FleetFlow({
       ...core.change,
       runs_busy: () => calculations.state.busy,

@@ -28,15 +28,15 @@ function savingPort() {
 }
 
 type Versions = { entries: { number: number; project: { name: string } }[] }
-const versionsOf = (store: PlannerStore) => store.getWorkspace().histories![store.getActiveProject().id] as Versions
+const versionsOf = (store: PlannerStore) => store.workspace().histories![store.active_project().id] as Versions
 
 const plain = { encrypt: false, includeKey: false, password: null, confirmation: null }
 
 /** Keeps the earlier versions through the save panel, which a workspace without a file opens first. */
 async function keepThroughPanel(store: PlannerStore): Promise<boolean> {
-  const kept = store.keep_earlier_versions_in_file()
+  const kept = store.history.keep_earlier_versions_in_file()
   expect(filePanel(store)).toBe('save')
-  await store.controller.save(plain)
+  await store.recovery.submit_save(plain)
   return kept
 }
 
@@ -60,17 +60,17 @@ describe('keeping the earlier versions in a file', () => {
 
     const [archive] = files.writes
     expect(files.writes).toHaveLength(1)
-    const kept = (await decode_workspace_file(archive!.text)).snapshot.workspace.histories![store.getActiveProject().id]!
+    const kept = (await decode_workspace_file(archive!.text)).snapshot.workspace.histories![store.active_project().id]!
     expect(kept.entries.map((e) => e.number)).toEqual([1, 2, 3, 4, 5])
     expect(versionsOf(store).entries.map((e) => [e.number, e.project.name])).toEqual([[5, 'v5']])
     expect(store.getState().notice).toMatchObject({ text: VERSIONS_KEPT_IN_FILE, params: { p0: archive!.name } })
-    expect(store.controller.hasFile()).toBe(false)
+    expect(store.recovery.has_file()).toBe(false)
 
     // Edits go on, numbered after the kept version; the next save asks for a new file instead of writing over the versions.
     expect(await store.edit_identity({ name: 'v6' })).toBe(true)
     expect(versionsOf(store).entries.map((e) => e.number)).toEqual([5, 6])
     await idle(store)
-    store.controller.requestSave(false)
+    store.recovery.save()
     await idle(store)
     expect(filePanel(store)).toBe('save')
     expect(files.writes).toHaveLength(1)

@@ -13,7 +13,7 @@ export interface HistoryCore {
   change: ChangeHost
   effects: ViewEffects
   pipeline: { commit_change: HistoryHost['commit_restore']; persist_workspace(workspace: Workspace): Promise<boolean> }
-  calculations: { stop_runs(): void }
+  room(key: 'calculation'): { stop_runs(): void }
   controller: {
     saveForLeave(): Promise<{ status: string }>
     snapshot(): WorkspaceSnapshot
@@ -31,7 +31,7 @@ export const historyRoom = {
       now: () => core.deps.now(),
       commit_restore: (change) => core.pipeline.commit_change(change),
       persist_workspace: (workspace) => core.pipeline.persist_workspace(workspace),
-      stop_runs: () => core.calculations.stop_runs(),
+      stop_runs: () => core.room('calculation').stop_runs(),
       after_restore: (before) => core.effects.after_restore(before),
       notify: (text) => core.change.notify(text),
     }),

@@ -11,7 +11,7 @@ async function detailsOpen(): Promise<PlannerStore> {
   const store = await startedStore(project([crate]))
   expect(await store.edit_project({ cargo: [crate, palletRow('pal')] })).toBe(true)
   await idle(store)
-  store.cargo.openRow(store.getActiveProject().cargo[1]!)
+  store.cargo.open_row(store.active_project().cargo[1]!)
   expect(store.dialog_of('pallet-details')).toEqual({ kind: 'pallet-details', rowId: 'pal' })
   return store
 }
@@ -26,6 +26,6 @@ describe('the details of a pallet row', () => {
     await run(store)
     await idle(store)
     expect(store.dialog_of('pallet-details') !== null).toBe(open)
-    expect(store.getActiveProject().cargo.some((r) => r.id === 'pal')).toBe(open)
+    expect(store.active_project().cargo.some((r) => r.id === 'pal')).toBe(open)
   })
 })

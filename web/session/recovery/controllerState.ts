@@ -60,6 +60,50 @@ export interface ControllerState {
   dirty: boolean
   /** The page holds work of the user's (restored, opened or started here), so there is something to save. */
   hasWork: boolean
+  /** The workspace was saved to a file or opened from one, and still is that file's. */
+  hasFile: boolean
+}
+
+/** The controller's state before it has read anything. */
+export const INITIAL_CONTROLLER_STATE: ControllerState = {
+  bootstrap: 'pending',
+  loaded: false,
+  saveAs: false,
+  pending: null,
+  fileName: DEFAULT_FILE_NAME,
+  encrypted: false,
+  includeSecrets: false,
+  busy: false,
+  restoring: false,
+  committing: false,
+  recoveryStatus: 'saved',
+  recoveryState: 'ready',
+  recoveryBlocked: false,
+  recoveryError: null,
+  setAside: false,
+  error: null,
+  hasOriginal: false,
+  unconfirmed: false,
+  generation: 0,
+  committedGeneration: 0,
+  digestGeneration: -1,
+  dirty: false,
+  hasWork: false,
+  hasFile: false,
+}
+
+// An encrypted copy waiting for its password ("unlock") holds the controller back also while another file
+// stands in front of it: nothing may be edited or committed over the copy before it is unlocked or replaced.
+export const controller_ready = (s: ControllerState) => s.loaded && !s.recoveryBlocked && s.pending === null && !s.restoring && s.bootstrap !== 'unlock'
+
+/** The controller takes edits: it is ready, at no file or copy operation, and no recovery commit is in flight. */
+export const controller_takes_edits = (s: ControllerState) => controller_ready(s) && !s.busy && !s.committing
+
+/** The recovery status as shown: saved before anything is stored, saving while the content waits. */
+export function shown_status(s: ControllerState): RecoveryStatus {
+  if (s.bootstrap === 'absent') return 'saved'
+  if (controller_ready(s) && s.recoveryStatus !== 'error' && s.committedGeneration !== s.generation) return 'saving'
+  return s.recoveryStatus
 }
 
 export interface ControllerApp {
@@ -138,31 +182,7 @@ export type ControllerCell = ReturnType<typeof createControllerState>
 
 export function createControllerState(deps: ControllerDeps) {
   const { app } = deps
-  let state: ControllerState = {
-    bootstrap: 'pending',
-    loaded: false,
-    saveAs: false,
-    pending: null,
-    fileName: DEFAULT_FILE_NAME,
-    encrypted: false,
-    includeSecrets: false,
-    busy: false,
-    restoring: false,
-    committing: false,
-    recoveryStatus: 'saved',
-    recoveryState: 'ready',
-    recoveryBlocked: false,
-    recoveryError: null,
-    setAside: false,
-    error: null,
-    hasOriginal: false,
-    unconfirmed: false,
-    generation: 0,
-    committedGeneration: 0,
-    digestGeneration: -1,
-    dirty: false,
-    hasWork: false,
-  }
+  let state: ControllerState = INITIAL_CONTROLLER_STATE
   const listeners = new Set<() => void>()
   const memory: ControllerMemory = {
     identity: newIdentity(deps),
@@ -177,9 +197,7 @@ export function createControllerState(deps: ControllerDeps) {
     detached: false,
   }
 
-  // An encrypted copy waiting for its password ("unlock") holds the controller back also while another file
-  // stands in front of it: nothing may be edited or committed over the copy before it is unlocked or replaced.
-  const ready = (s: ControllerState = state) => s.loaded && !s.recoveryBlocked && s.pending === null && !s.restoring && s.bootstrap !== 'unlock'
+  const ready = (s: ControllerState = state) => controller_ready(s)
   const autosaveOn = (s: ControllerState = state) => ready(s) && !s.busy && s.bootstrap !== 'absent' && !memory.detached
   const digestCurrent = (s: ControllerState = state) => memory.currentDigest !== null && memory.currentDigest.generation === s.generation
   const commitCurrent = (s: ControllerState = state) => s.committedGeneration === s.generation
@@ -194,6 +212,7 @@ export function createControllerState(deps: ControllerDeps) {
     const next = { ...state, ...patch }
     next.hasOriginal = memory.original !== null
     next.hasWork = state.hasWork || next.bootstrap === 'existing'
+    next.hasFile = memory.savedDigest !== null
     next.dirty = computeDirty(next)
     state = next
     for (const listener of [...listeners]) listener()
@@ -267,12 +286,5 @@ export function createLeaveGuards(cell: ControllerCell) {
     return !ready(s) || s.recoveryBlocked || s.bootstrap === 'absent' || (!s.dirty && s.recoveryStatus === 'saved' && digestCurrent(s) && commitCurrent(s))
   }
 
-  /** The recovery status as shown: saved before anything is stored, saving while the content waits. */
-  function shownStatus(s: ControllerState = cell.state()): RecoveryStatus {
-    if (s.bootstrap === 'absent') return 'saved'
-    if (ready(s) && s.recoveryStatus !== 'error' && !commitCurrent(s)) return 'saving'
-    return s.recoveryStatus
-  }
-
-  return { blocksUnload, clean, shownStatus }
+  return { blocksUnload, clean }
 }

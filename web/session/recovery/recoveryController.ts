@@ -7,13 +7,17 @@
 import { content_text } from '../../engine/workspace/contentDigest'
 import type { ExportResult } from '../files/fileOperations'
 import type { WorkspaceFilePanel } from '../files/dialogs'
-import { createControllerState, createLeaveGuards, type ControllerDeps } from './controllerState'
+import { controller_takes_edits, createControllerState, createLeaveGuards, type ControllerDeps } from './controllerState'
 import { createRecoveryChain } from './recoveryChain'
 import { createRecoveryCopy } from './recoveryCopy'
 import { createWorkspaceFileFlows } from './workspaceFileFlows'
 
 export {
+  controller_ready,
+  controller_takes_edits,
   DEFAULT_FILE_NAME,
+  INITIAL_CONTROLLER_STATE,
+  shown_status,
   type Bootstrap,
   type ControllerApp,
   type ControllerDeps,
@@ -40,9 +44,7 @@ export function createWorkspaceController(deps: ControllerDeps) {
     getState: cell.state,
     subscribe: cell.subscribe,
     ready: () => cell.ready(),
-    canEdit: () => cell.ready() && !cell.state().busy && chain.inFlight() === 0,
-    hasFile: () => memory.savedDigest !== null,
-    shownStatus: guards.shownStatus,
+    canEdit: () => controller_takes_edits(cell.state()),
     noteChange: chain.noteChange,
     /** Waits for every recovery commit asked for so far. */
     settled: chain.settled,

@@ -53,7 +53,7 @@ export function createExperience(core: StoreCore) {
     if (ready === wasReady) return
     if (autoTimer !== null) timers.clearTimeout(autoTimer)
     autoTimer = null
-    if (wasReady !== null) core.calculations().stop_runs()
+    if (wasReady !== null) core.calculation().stop_runs()
     wasReady = ready
     if (ready) scheduleAutoCalculation()
   }
@@ -74,7 +74,7 @@ export function createExperience(core: StoreCore) {
       const current = activeOf(mirror())
       const unchanged =
         now.workspaceEpoch === epoch && now.experience.experience === 'full' && current === project && mirror().plans[current.id] === undefined && open_dialog_of(now.view, 'fleet') === null
-      if (unchanged) void core.calculations().calculate_plan(current)
+      if (unchanged) void core.calculation().calculate_plan(current)
     }, AUTO_CALCULATION_DELAY_MS)
   }
 

@@ -57,7 +57,7 @@ describe('the automatic calculation and the fleet selection', () => {
     const first = testStore(fake)
     await first.start()
     expect(await first.start_first_project({ ...new_project(Date.now()), cargo: [row('a', { name: 'Box', quantity: 3 })] })).toBe(true)
-    first.setPreferences({ plannerExperience: 'full' })
+    first.set_preferences({ plannerExperience: 'full' })
     await vi.advanceTimersByTimeAsync(1_000)
     await settle()
     return fake
@@ -98,30 +98,30 @@ describe('the workspace file panels in the register', () => {
 
   it('opens the panel the controller shows, and the controller closes it', async () => {
     const store = await startedStore()
-    store.controller.show('manage')
+    store.recovery.show_panel('manage')
     expect(store.getState().view.dialog).toEqual({ kind: 'workspace-file', panel: 'manage' })
-    store.controller.show()
+    store.recovery.show_panel()
     expect(filePanel(store)).toBe('manage')
-    store.controller.close()
+    store.recovery.close_panel()
     expect(store.getState().view.dialog).toBeNull()
   })
 
   it.each([
     {
       name: 'a save asked for in the cargo form leaves the form open beneath the save panel',
-      act: (s: PlannerStore) => (s.open_cargo_form('a'), s.controller.requestSave(false)),
+      act: (s: PlannerStore) => (s.open_cargo_form('a'), s.recovery.save()),
       want: ['cargo-form', 'workspace-file'],
       afterClose: ['cargo-form'],
     },
     {
       name: 'a dialog from the menu over the save panel leaves the panel beneath',
-      act: (s: PlannerStore) => (s.controller.requestSave(false), s.open_dialog({ kind: 'project-settings' })),
+      act: (s: PlannerStore) => (s.recovery.save(), s.open_dialog({ kind: 'project-settings' })),
       want: ['workspace-file', 'project-settings'],
       afterClose: ['project-settings'],
     },
     {
       name: 'another project keeps the panel, which is the controller\'s to close',
-      act: async (s: PlannerStore) => (s.open_dialog({ kind: 'history' }), s.controller.requestSave(false), await s.add_project(new_project(Date.now()))),
+      act: async (s: PlannerStore) => (s.open_dialog({ kind: 'history' }), s.recovery.save(), await s.add_project(new_project(Date.now()))),
       want: ['workspace-file'],
       afterClose: [],
     },
@@ -130,14 +130,14 @@ describe('the workspace file panels in the register', () => {
     await act(store)
     expect(shown(store)).toEqual(want)
     expect(filePanel(store)).toBe('save')
-    store.controller.close()
+    store.recovery.close_panel()
     expect(shown(store)).toEqual(afterClose)
   })
 
   it('closing the page dialog leaves the panel open', async () => {
     const store = await startedStore()
     store.open_cargo_form('a')
-    store.controller.requestSave(false)
+    store.recovery.save()
     store.close_dialog()
     expect(shown(store)).toEqual(['workspace-file'])
   })

@@ -8,7 +8,8 @@ import { append_history, history_change_reason, REASON_REDO, REASON_UNDO } from 
 import { refused_while_saving, WORKSPACE_CHANGED } from '../recovery/recoveryController'
 import { WorkspaceRecoveryConflict } from '../recovery/recoveryProtocol'
 import { activeOf } from '../shared/activeProject'
-import type { CommitRequest, PlannerState, StorageError } from './plannerState'
+import type { CommitRequest, StorageError } from './plannerState'
+import type { PlannerState } from './store'
 import { prune_catalog_identity, prune_catalog_references, prune_identifier_bindings } from './pruning'
 import type { StoreCore } from './storeCore'
 import { after_redo, after_undo, push_undo, undo_entry, type UndoEntry } from '../shared/undoStack'
@@ -131,7 +132,7 @@ export function createCommitPipeline(core: StoreCore) {
 
   async function edit_project(patch: Partial<Project>, catalog?: CommitRequest['catalog']): Promise<boolean> {
     if (!(await commit_patch(patch, () => undefined, catalog))) return false
-    core.calculations().stop_runs()
+    core.calculation().stop_runs()
     update({ view: { ...state().view, selection: null, playing: false, step: 'all' } })
     return true
   }
@@ -171,7 +172,7 @@ export function createCommitPipeline(core: StoreCore) {
     if (entry.aiTurnId !== undefined) current.aiTurnId = entry.aiTurnId
     if (!(await commit_change(request))) return
     after(current)
-    core.calculations().clear_results()
+    core.calculation().clear_results()
     core.after_step(entry, !back)
   }
 

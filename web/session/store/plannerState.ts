@@ -1,19 +1,12 @@
-// The store's state and what it is built from: the records every store module shares.
+// The store's own state members and what the store is built from: the records every store module shares.
 import type { LanguageCode, Plan, Preferences, Project, Translate } from '../../engine/core'
 import type { Workspace } from '../../engine/workspace'
-import type { PersonalAIConversations, PersonalAISettings } from '../../engine/workspace'
 import type { WorkspaceCodec } from '../../engine/workspace/codec'
-import type { ControllerState } from '../recovery/recoveryController'
 import type { RecoveryPort } from '../recovery/recoveryPort'
 import type { WorkspaceFilePort } from '../files/fileFlows'
 import type { Calculation, CalculationHost, RunState } from '../calculation'
-import type { AiKeyState } from '../aiKey/aiKeySession'
 import type { AiPorts } from '../aiKey/aiPorts'
-import type { AssistantState } from '../assistant/assistantSession'
-import type { DocumentImportState } from '../documentImport/documentImportSession'
-import type { TableImportState, TableReader } from '../cargoImport/tableImportRun'
-import type { FleetSearchState } from '../fleet/fleetSearchRun'
-import type { PalletRunState } from '../pallets/palletRuns'
+import type { TableReader } from '../cargoImport/tableImportRun'
 import type { UsageTrackerPorts } from '../usage/usageTracker'
 import type { RunWorker } from '../workers/runWorker'
 import type { ExperienceDecision } from './experience'
@@ -22,10 +15,9 @@ import type { CatalogChange } from '../shared/changeHost'
 import type { Timers } from '../shared/timers'
 import type { UndoStack } from '../shared/undoStack'
 import type { ViewState } from './view'
-import type { CloudDeps, CloudState } from '../cloud/cloudSlice'
+import type { CloudDeps } from '../cloud/cloudSlice'
 import type { ShellActions } from './shellActions'
-import type { ExportsState, ReportPort } from '../exports/exportsSlice'
-import type { UpdatesState } from '../updates/updatesSlice'
+import type { ReportPort } from '../exports/exportsSlice'
 import type { UpdatesController } from '../../host/services/updates'
 
 /** A change of one project, and with it optionally its plan and the catalogue, for commit_change. */
@@ -37,7 +29,7 @@ export interface CommitRequest {
   catalog?: CatalogChange
 }
 
-/** Builds the calculation runs over the store's host; created once, after the store is complete. */
+/** Builds the calculation runs over the store's host; the calculation room calls it once, as the rooms are made. */
 export type CalculationsFactory = (host: CalculationHost) => Calculation
 
 /** A source text and, for a failed commit, the failure's own message shown after it. */
@@ -46,42 +38,25 @@ export interface StorageError {
   detail?: string
 }
 
-export interface PlannerState {
+/**
+ * The members of the state the store keeps itself; the rooms' members are added from the room list
+ * (`PlannerState` in store.ts), each typed by its room's first state.
+ */
+export interface StoreState {
   workspace: Workspace
   workspaceEpoch: number
   savingInProgress: boolean
-  updateApplying: boolean
-  /** A PDF report is being made: one at a time, and the menu's "Export PDF" waits for it. */
-  reportExporting: boolean
-  /** The instructions export's progress and the document-language save. */
-  exports: ExportsState
   initialStorageError: string | null
   storageError: StorageError | null
   encrypted: boolean
   lastSavedAt: number | null
   undo: UndoStack
   preferences: Preferences
-  ai: { settings: PersonalAISettings; conversations: PersonalAIConversations }
   autoCalcDecision: { epoch: number; full: boolean } | null
   experience: ExperienceDecision
   notice: Notice | null
   runs: RunState
   view: ViewState
-  /** The controller's state, mirrored so views select from one store. */
-  recovery: ControllerState
-  /** The cloud account, the host's session record and automatic sync. */
-  cloud: CloudState
-  /** The AI key's status, its actions and the question about a key in a file. */
-  aiKey: AiKeyState
-  /** The personal AI assistant: its model list and the request under way. */
-  assistant: AssistantState
-  documentImport: DocumentImportState
-  /** The app update's status and the install under way. */
-  updates: UpdatesState
-  /** The runs three dialogs start: the pallet calculation, the fleet search and the cargo table reading. */
-  pallets: PalletRunState
-  fleet: FleetSearchState
-  tableImport: TableImportState
 }
 
 /** What runs the dialogs' work; the module workers and the page's table reader unless a test gives others. */

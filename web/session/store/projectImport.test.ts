@@ -17,17 +17,17 @@ describe('a project file read into the store', () => {
     })
     expect(await store.edit_project({ name: 'Renamed' })).toBe(true)
     await idle(store)
-    const source = store.getActiveProject()
-    const text = project_file_text(source, undefined, store.getWorkspace().histories?.[source.id])
+    const source = store.active_project()
+    const text = project_file_text(source, undefined, store.workspace().histories?.[source.id])
 
     clock = IMPORTED_AT
     const issuedBefore = given.length
     expect(await store.import_project(new Blob([text], { type: 'application/json' }))).toEqual({ ok: true })
-    const imported = store.getActiveProject()
+    const imported = store.active_project()
     expect(given.slice(issuedBefore)).toContain(imported.id)
     expect([imported.name, imported.updatedAt]).toEqual(['Renamed', format_rfc3339_utc(IMPORTED_AT)])
-    expect(store.getWorkspace().projects.map((p) => p.id)).toEqual(['source', imported.id])
-    const entries = store.getWorkspace().histories?.[imported.id]?.entries ?? []
+    expect(store.workspace().projects.map((p) => p.id)).toEqual(['source', imported.id])
+    const entries = store.workspace().histories?.[imported.id]?.entries ?? []
     expect(entries.length).toBeGreaterThan(0)
     expect(new Set(entries.map((entry) => entry.project.id))).toEqual(new Set([imported.id]))
   })

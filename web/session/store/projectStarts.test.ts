@@ -29,7 +29,7 @@ async function laterStore(): Promise<{ store: PlannerStore; worker: FakeWorker }
   return started
 }
 
-const tracked = (store: PlannerStore) => store.usage.handleFor(store.getActiveProject().id) !== null
+const tracked = (store: PlannerStore) => store.usage.handle_for(store.active_project().id) !== null
 
 describe('a new project', () => {
   it.each([
@@ -41,9 +41,9 @@ describe('a new project', () => {
     const first = run === 'the first run'
     const { store } = first ? await firstRunStore() : await laterStore()
     expect(await store.start_new_project(way)).toBe(true)
-    const active = store.getActiveProject()
+    const active = store.active_project()
     expect(active.name).toBe(NEW_PROJECT_NAME)
-    expect(store.getWorkspace().projects.map((p) => p.id)).toEqual(first ? [active.id] : ['earlier', active.id])
+    expect(store.workspace().projects.map((p) => p.id)).toEqual(first ? [active.id] : ['earlier', active.id])
     expect(tracked(store)).toBe(expected)
     // The first run goes on in the cargo form on the project's first row; a later one shows the guide again.
     expect(store.dialog_of('cargo-form') !== null).toBe(first)
@@ -58,17 +58,17 @@ describe('the demo and the help page’s example', () => {
   ])('$name is added and calculated at once', async ({ name, load }) => {
     const { store, worker } = await laterStore()
     expect(await load(store)).toBe(true)
-    const active = store.getActiveProject()
-    expect([active.name, store.getWorkspace().projects.length]).toEqual([name, 2])
+    const active = store.active_project()
+    expect([active.name, store.workspace().projects.length]).toEqual([name, 2])
     expect(store.getState().runs.busy).toBe(true)
     expect((worker.posted as Project[]).map((p) => p.id)).toEqual([active.id])
   })
 
   it('the demo replaces the seed on the first run, and the tracker no longer follows anything', async () => {
     const { store } = await firstRunStore()
-    expect(store.usage.start(store.getActiveProject().id)).not.toBeNull()
+    expect(store.usage.start(store.active_project().id)).not.toBeNull()
     expect(await store.load_training_project()).toBe(true)
-    expect(store.getWorkspace().projects.map((p) => p.name)).toEqual([TRAINING_PROJECT_NAME])
+    expect(store.workspace().projects.map((p) => p.name)).toEqual([TRAINING_PROJECT_NAME])
     expect([tracked(store), store.getState().view.guideHidden]).toEqual([false, false])
   })
 })

@@ -39,13 +39,13 @@ export function preferencesFrom(stored: Preferences, language: LanguageCode, con
 
 export function createProjectSwitches(core: StoreCore, pipeline: CommitPipeline) {
   const { deps, state, update, mirror } = core
-  const stopRuns = () => core.calculations().stop_runs()
+  const stopRuns = () => core.calculation().stop_runs()
 
   async function restore_workspace(snapshot: WorkspaceSnapshot, encrypted: boolean, source: 'recovery' | 'file'): Promise<void> {
-    if (state().updateApplying) throw new Error(WAIT_FOR_SAVING)
+    if (state().updates.applying) throw new Error(WAIT_FOR_SAVING)
     const language = source === 'recovery' ? deps.language.current() : snapshot.preferences.language
     await deps.language.load(language)
-    if (state().updateApplying) throw new Error(WAIT_FOR_SAVING)
+    if (state().updates.applying) throw new Error(WAIT_FOR_SAVING)
     const epoch = state().workspaceEpoch + 1
     update({ encrypted, initialStorageError: null, workspaceEpoch: epoch })
     stopRuns()
@@ -141,7 +141,7 @@ export function createProjectStarts(core: StoreCore, { switches, view, usage }: 
   // On the first run the project replaces the seed project; afterwards it joins the others.
   const add_new = (project: Project) => (firstRun() ? switches.start_first_project(project) : switches.add_project(project))
 
-  const calculate_active = () => core.calculations().calculate_plan(activeOf(core.mirror()))
+  const calculate_active = () => core.calculation().calculate_plan(activeOf(core.mirror()))
 
   return {
     /**

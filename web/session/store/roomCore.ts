@@ -1,19 +1,19 @@
 // What the store hands every room: its state and the state member of a key, the workspace mirror and the
-// controller, the change pipeline, the view's intents and the view effects of a change, the packing runs
+// controller, the change pipeline, the view's intents and the view effects of a change, the runs' port
 // and the rooms made before. Each room takes what its own core type names of it. The page's view effects of
 // the rooms' changes (the shown step, container and unit, the editor) are decided here, not in the rooms.
 import type { Project } from '../../engine/core'
-import type { Calculation, CalculationHost } from '../calculation'
+import type { CalculationHost } from '../calculation'
 import { activeOf } from '../shared/activeProject'
 import type { ChangeHost } from '../shared/changeHost'
 import { EMPTY_UNDO, push_undo } from '../shared/undoStack'
 import type { ViewEffects } from '../shared/viewEffects'
 import type { CommitPipeline } from './pipeline'
 import { LAYOUT_REJECTED } from './pipeline'
-import type { PlannerDeps, PlannerState } from './plannerState'
+import type { PlannerDeps } from './plannerState'
 import type { Slice } from './room'
 import { NO_SHELL_ACTIONS, type ShellActions } from './shellActions'
-import type { PlannerRooms } from './store'
+import type { PlannerRooms, PlannerState } from './store'
 import type { StoreCore, WorkspaceController } from './storeCore'
 import type { ViewIntents } from './view'
 
@@ -37,14 +37,15 @@ export interface RoomCore {
   /** A layout failed its check: the pipeline's own refusal is shown. */
   refuse_layout(): void
   clear_undo(): void
-  calculations: Calculation
+  /** The port the calculation room makes the runs over. */
+  calculation_host: CalculationHost
   room<K extends keyof PlannerRooms>(key: K): PlannerRooms[K]
 }
 
 /** The store's view effects that the runs and the rooms ask for. */
 function viewEffects(core: StoreCore, view: ViewIntents): ViewEffects {
   const { state, update } = core
-  const select_unit = (unitId: string | null) => view.setView({ selection: unitId })
+  const select_unit = (unitId: string | null) => view.set_view({ selection: unitId })
   return {
     stop_playback: view.stop_playback,
     show_all_steps: view.show_all_steps,
@@ -98,7 +99,7 @@ function calculationHost(core: StoreCore, change: ChangeHost, effects: ViewEffec
   }
 }
 
-/** The rooms' core over the store's; the packing runs are made here, after the rest of the core. */
+/** The rooms' core over the store's. */
 export function createRoomCore(
   core: StoreCore,
   parts: { subscribe: RoomCore['subscribe']; pipeline: CommitPipeline; view: ViewIntents; room: RoomCore['room'] },
@@ -106,7 +107,6 @@ export function createRoomCore(
   const { deps, state, update } = core
   const change = changeHost(core, parts.pipeline)
   const effects = viewEffects(core, parts.view)
-  const calculations = deps.calculations(calculationHost(core, change, effects, (name) => void parts.room('usage').emit(name)))
   return {
     deps,
     state,
@@ -123,7 +123,7 @@ export function createRoomCore(
     shell_actions: deps.shellActions ?? NO_SHELL_ACTIONS,
     refuse_layout: () => core.notify(LAYOUT_REJECTED),
     clear_undo: () => update({ undo: EMPTY_UNDO }),
-    calculations,
+    calculation_host: calculationHost(core, change, effects, (name) => void parts.room('usage').emit(name)),
     room: parts.room,
   }
 }

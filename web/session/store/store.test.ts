@@ -55,23 +55,23 @@ describe('the change pipeline', () => {
     const store = await startedStore(fake)
     expect(await edit(store, 'After the edit')).toBe(true)
     expect(fake.copy?.revision).toBe(2)
-    expect(store.getActiveProject().name).toBe('After the edit')
-    const history = store.getWorkspace().histories?.[store.getActiveProject().id] as { entries: { reason: string }[] }
+    expect(store.active_project().name).toBe('After the edit')
+    const history = store.workspace().histories?.[store.active_project().id] as { entries: { reason: string }[] }
     expect(history.entries.map((e) => e.reason)).toEqual(['Состояние до изменений', 'Изменены условия размещения'])
 
     const restarted = makeStore(fake)
     await restarted.start()
     await settle()
     expect(restarted.getState().recovery.bootstrap).toBe('existing')
-    expect(restarted.getActiveProject().name).toBe('After the edit')
+    expect(restarted.active_project().name).toBe('After the edit')
   })
 
   it('keeps a pasted lone surrogate as U+FFFD, and the next commits go on', async () => {
     const fake = new FakeRecoveryStore()
     const store = await startedStore(fake)
-    const cargo = store.getActiveProject().cargo.map((r) => ({ ...r, name: 'Box \uD800 end' }))
+    const cargo = store.active_project().cargo.map((r) => ({ ...r, name: 'Box \uD800 end' }))
     expect(await store.edit_project({ cargo })).toBe(true)
-    expect(store.getActiveProject().cargo[0]!.name).toBe('Box \uFFFD end')
+    expect(store.active_project().cargo[0]!.name).toBe('Box \uFFFD end')
     expect(fake.copy!.envelope).toContain('Box \uFFFD end')
     expect(await edit(store, 'Still saving')).toBe(true)
     expect(fake.copy!.revision).toBe(3)
@@ -79,12 +79,12 @@ describe('the change pipeline', () => {
 
   it('a rename keeps the current plan and is one undo step; a planning edit drops it', async () => {
     const store = await startedStore()
-    const project = store.getActiveProject()
+    const project = store.active_project()
     expect(await store.commit_change({ project, plan: solve_plan(project), reason: 'Пересчитана загрузка' })).toBe(true)
-    const plan = () => store.getWorkspace().plans[store.getActiveProject().id]
+    const plan = () => store.workspace().plans[store.active_project().id]
     expect(plan()).toBeDefined()
     expect(await store.edit_identity({ name: 'Hamburg 4711', reference: 'R-1' })).toBe(true)
-    expect(store.getActiveProject().name).toBe('Hamburg 4711')
+    expect(store.active_project().name).toBe('Hamburg 4711')
     expect(plan()).toBeDefined()
     expect(store.getState().undo.past).toHaveLength(1)
     expect(await store.edit_project({ strategy: project.strategy === 'compact' ? 'balanced' : 'compact' })).toBe(true)
@@ -95,10 +95,10 @@ describe('the change pipeline', () => {
     const store = await startedStore()
     expect(await store.edit_project({ planningNotes: ['Fragile'] })).toBe(true)
     await settle(3)
-    expect(store.getActiveProject()).toHaveProperty('planningNotes', ['Fragile'])
+    expect(store.active_project()).toHaveProperty('planningNotes', ['Fragile'])
     expect(await store.edit_project({ planningNotes: undefined })).toBe(true)
     await settle(3)
-    expect(Object.keys(store.getActiveProject())).not.toContain('planningNotes')
+    expect(Object.keys(store.active_project())).not.toContain('planningNotes')
   })
 
   it('refuses an edit that arrives while a persist runs, with the wait notice', async () => {
@@ -108,7 +108,7 @@ describe('the change pipeline', () => {
     expect(second).toBe(false)
     expect(store.getState().notice?.text).toBe(WAIT_FOR_SAVING)
     expect(await first).toBe(true)
-    expect(store.getActiveProject().name).toBe('First')
+    expect(store.active_project().name).toBe('First')
     expect(store.getState().undo.past).toHaveLength(1)
   })
 
@@ -117,10 +117,10 @@ describe('the change pipeline', () => {
     for (let i = 1; i <= 31; i++) expect(await edit(store, `Edit ${i}`)).toBe(true)
     expect(store.getState().undo.past).toHaveLength(30)
     for (let i = 0; i < 3; i++) await store.undo()
-    expect(store.getActiveProject().name).toBe('Edit 28')
+    expect(store.active_project().name).toBe('Edit 28')
     expect(store.getState().undo).toMatchObject({ past: { length: 27 }, future: { length: 3 } })
     await store.redo()
-    expect(store.getActiveProject().name).toBe('Edit 29')
+    expect(store.active_project().name).toBe('Edit 29')
     await store.undo()
     expect(await edit(store, 'Branch')).toBe(true)
     expect(store.getState().undo.past).toHaveLength(28)
@@ -131,14 +131,14 @@ describe('the change pipeline', () => {
     const store = await startedStore()
     const saved = row('s', { name: 'Saved' })
     const added = row('n', { name: 'New' })
-    expect(await store.edit_project({ cargo: [...store.getActiveProject().cargo, added] }, { catalog: [added] })).toBe(true)
-    expect(await store.persist_catalog([...store.getWorkspace().catalog, saved])).toBe(true)
+    expect(await store.edit_project({ cargo: [...store.active_project().cargo, added] }, { catalog: [added] })).toBe(true)
+    expect(await store.persist_catalog([...store.workspace().catalog, saved])).toBe(true)
     await store.undo()
-    expect(store.getActiveProject().cargo.map((r) => r.name)).toEqual(['Box'])
-    expect(store.getWorkspace().catalog.map((r) => r.name)).toEqual(['Saved'])
+    expect(store.active_project().cargo.map((r) => r.name)).toEqual(['Box'])
+    expect(store.workspace().catalog.map((r) => r.name)).toEqual(['Saved'])
     await store.redo()
-    expect(store.getActiveProject().cargo.map((r) => r.name)).toEqual(['Box', 'New'])
-    expect(store.getWorkspace().catalog.map((r) => r.name)).toEqual(['Saved', 'New'])
+    expect(store.active_project().cargo.map((r) => r.name)).toEqual(['Box', 'New'])
+    expect(store.workspace().catalog.map((r) => r.name)).toEqual(['Saved', 'New'])
   })
 
   it('shows the other-tab text on a conflict, leaves memory unchanged and offers save-as and re-read', async () => {
@@ -146,7 +146,7 @@ describe('the change pipeline', () => {
     const store = await startedStore(fake)
     fake.foreignCommit()
     expect(await edit(store, 'Lost race')).toBe(false)
-    expect(store.getActiveProject().name).not.toBe('Lost race')
+    expect(store.active_project().name).not.toBe('Lost race')
     expect(store.getState().storageError).toEqual({ text: CHANGED_IN_ANOTHER_TAB })
     expect(store.getState().recovery.recoveryState).toBe('conflict')
     expect(store.getState().undo.past).toHaveLength(0)
@@ -159,7 +159,7 @@ describe('autosave', () => {
     const store = await startedStore(fake)
     const before = fake.commits.length
     for (let i = 0; i < 10; i++) {
-      store.setPreferences({ labels: i % 2 === 0, bin: i })
+      store.set_preferences({ labels: i % 2 === 0, bin: i })
       await vi.advanceTimersByTimeAsync(100)
     }
     expect(fake.commits.length).toBe(before)
@@ -168,7 +168,7 @@ describe('autosave', () => {
     await vi.advanceTimersByTimeAsync(1)
     await settle()
     expect(fake.commits.length).toBe(before + 1)
-    expect(store.controller.shownStatus()).toBe('saved')
+    expect(store.recovery.shown_status()).toBe('saved')
   })
 
   it('waits for an edit being committed when its pause ends meanwhile, so the copy never goes back to before the edit', async () => {
@@ -177,7 +177,7 @@ describe('autosave', () => {
     await vi.advanceTimersByTimeAsync(500)
     await settle()
     // A preference starts the pause; the edit's commit is still on the disk when the pause ends.
-    store.setPreferences({ labels: true })
+    store.set_preferences({ labels: true })
     fake.holdCommits = true
     const edited = store.edit_project({ name: 'Kept over the pause' })
     await vi.advanceTimersByTimeAsync(500)
@@ -191,7 +191,7 @@ describe('autosave', () => {
     expect(first).toBeGreaterThan(-1)
     expect(copies.slice(first).every((text) => text.includes('Kept over the pause'))).toBe(true)
     expect(fake.copy!.envelope).toContain('"labels":true')
-    expect(store.controller.shownStatus()).toBe('saved')
+    expect(store.recovery.shown_status()).toBe('saved')
   })
 
   it('commits nothing when a change is undone before the pause ends', async () => {
@@ -200,13 +200,13 @@ describe('autosave', () => {
     await vi.advanceTimersByTimeAsync(500)
     await settle()
     const before = fake.commits.length
-    store.setPreferences({ labels: true })
+    store.set_preferences({ labels: true })
     await vi.advanceTimersByTimeAsync(200)
-    store.setPreferences({ labels: false })
+    store.set_preferences({ labels: false })
     await vi.advanceTimersByTimeAsync(500)
     await settle()
     expect(fake.commits.length).toBe(before)
-    expect(store.controller.shownStatus()).toBe('saved')
+    expect(store.recovery.shown_status()).toBe('saved')
   })
 
   it('counts choosing the preferences already chosen as no change', async () => {
@@ -215,10 +215,10 @@ describe('autosave', () => {
     await vi.advanceTimersByTimeAsync(500)
     await settle()
     const { tab, bin, editor } = store.getState().preferences
-    store.setPreferences({ tab, bin, editor: { ...editor! } })
-    expect(store.controller.shownStatus()).toBe('saved')
-    store.setPreferences({ tab: tab === 'checks' ? 'cargo' : 'checks' })
-    expect(store.controller.shownStatus()).toBe('saving')
+    store.set_preferences({ tab, bin, editor: { ...editor! } })
+    expect(store.recovery.shown_status()).toBe('saved')
+    store.set_preferences({ tab: tab === 'checks' ? 'cargo' : 'checks' })
+    expect(store.recovery.shown_status()).toBe('saving')
   })
 
   it('never sends the AI key, also while the workspace is password-protected', async () => {
@@ -230,8 +230,8 @@ describe('autosave', () => {
     const store = makeStore(fake)
     await store.start()
     expect(store.getState().recovery.recoveryState).toBe('locked')
-    expect(await store.controller.unlock(password)).toBe(true)
-    store.setAiSettings({ ...store.getState().ai.settings, apiKey: key })
+    expect(await store.recovery.unlock(password)).toBe(true)
+    store.ai.set_settings({ ...store.getState().ai.settings, apiKey: key })
     await vi.advanceTimersByTimeAsync(450)
     await vi.waitFor(() => expect(fake.copy?.revision).toBe(5), { interval: 50, timeout: 10_000 })
     const sent = fake.commits.at(-1)!.record.envelope
@@ -266,7 +266,7 @@ describe('a lost commit reply', () => {
     expect(recovery).toMatchObject({ unconfirmed: true, recoveryBlocked: true, recoveryState: 'unavailable', bootstrap: 'error' })
     expect(filePanel(store)).toBe('manage')
     const commits = fake.commits.length
-    await store.controller.startFresh()
+    await store.recovery.start_fresh()
     expect(fake.commits.length).toBe(commits)
   })
 })
@@ -289,7 +289,7 @@ describe('the start-up read', () => {
     const store = makeStore(fake)
     await store.start()
     expect(store.getState().recovery).toMatchObject({ setAside: true, hasOriginal: true, recoveryBlocked: false, bootstrap: 'existing' })
-    expect(await store.controller.exportOriginalRecovery()).toEqual({ status: 'saved', name: 'Stowra-recovery-original.qvxr' })
+    expect(await store.recovery.export_original()).toEqual({ status: 'saved', name: 'Stowra-recovery-original.qvxr' })
     expect(fake.exported).toEqual(['Stowra-recovery-original'])
   })
 
@@ -318,10 +318,10 @@ describe('the planner experience', () => {
     const snapshot = sampleSnapshot()
     snapshot.preferences.plannerExperience = 'full'
     const file = new File([await pageWorkspaceCodec.encode(snapshot)], 'demo.stowra')
-    expect(await store.controller.receiveFile(file, null)).toMatchObject({ status: 'opened' })
+    expect(await store.recovery.receive_file(file, null)).toMatchObject({ status: 'opened' })
     expect(store.getState().experience).toMatchObject({ experience: 'full', firstRun: false })
     expect(stored.get(EXPERIENCE_STORAGE_KEY)).toBe('full')
-    store.setPreferences({ plannerExperience: 'simple' })
+    store.set_preferences({ plannerExperience: 'simple' })
     expect(store.getState().experience.experience).toBe('simple')
     expect(stored.get(EXPERIENCE_STORAGE_KEY)).toBe('simple')
   })
@@ -329,7 +329,7 @@ describe('the planner experience', () => {
 
 describe('layout history from the page', () => {
   type History = { entries: { id: string; number: number; reason: string; restoredFrom?: string; plan?: Plan }[]; currentId: string; anchorId?: string }
-  const historyOf = (store: PlannerStore) => store.getWorkspace().histories?.[store.getActiveProject().id] as History
+  const historyOf = (store: PlannerStore) => store.workspace().histories?.[store.active_project().id] as History
 
   it('restoring version 3 of 7 appends version 8 from it, with one undo step back to version 7', async () => {
     const store = await startedStore()
@@ -338,24 +338,24 @@ describe('layout history from the page', () => {
     const third = historyOf(store).entries[2]!
     const undoBefore = store.getState().undo.past.length
 
-    expect(await store.restore_history_version(third.id)).toBe(true)
+    expect(await store.history.restore_history_version(third.id)).toBe(true)
     await settle(3)
     const restored = historyOf(store)
     expect(restored.entries.at(-1)).toMatchObject({ number: 8, restoredFrom: third.id })
     expect(restored.currentId).toBe(restored.entries.at(-1)!.id)
-    expect(store.getActiveProject().name).toBe('v3')
+    expect(store.active_project().name).toBe('v3')
     expect(store.getState().undo.past.length).toBe(Math.min(undoBefore + 1, 30))
     expect(store.getState().notice?.text).toBe('Версия восстановлена. Предыдущее состояние сохранено в истории.')
 
     await store.undo()
     await settle(3)
-    expect(store.getActiveProject().name).toBe('v7')
+    expect(store.active_project().name).toBe('v7')
   })
 
   // Two versions with a plan each: the box placed, then unplaced. The shown result of a search was found for the second.
   async function twoPlannedVersions(worker: FakeWorker) {
     const store = await startedStore(undefined, (host) => create_calculation(host, { createWorker: () => worker }))
-    const project = store.getActiveProject()
+    const project = store.active_project()
     const placed = solve_plan(project)
     await storePlan(store, placed)
     await storePlan(store, { ...placed, placements: [], unplaced: placed.placements.map((p) => ({ cargoId: p.cargoId, instance: p.instance, reason: 'later' })) })
@@ -364,51 +364,51 @@ describe('layout history from the page', () => {
   }
 
   it.each([
-    { name: 'a calculation still running', start: (store: PlannerStore) => store.calculations.calculate_plan(store.getActiveProject()), reply: null },
+    { name: 'a calculation still running', start: (store: PlannerStore) => store.calculation.calculate_plan(store.active_project()), reply: null },
     {
       name: 'a shown optimisation result',
-      start: (store: PlannerStore) => store.calculations.optimise_layout(),
+      start: (store: PlannerStore) => store.calculation.optimise_layout(),
       reply: (plan: Plan, fingerprint: string) => ({ optimization: { fingerprint, candidates: [{ id: 'trial-1', title: 'Ниже центр тяжести', plan, quality: {} }], attempts: 7, duration: 5, baseline: {} } }),
     },
     {
       name: 'a shown axle-balancing result',
-      start: (store: PlannerStore) => store.calculations.balance_axle_loads(),
+      start: (store: PlannerStore) => store.calculation.balance_axle_loads(),
       reply: (plan: Plan, fingerprint: string) => ({ axleOptimization: { fingerprint, baseline: [], candidates: [{ id: 'axle-balanced', title: 'Even', plan, axles: [] }], attempts: 20, duration: 5, reason: null } }),
     },
   ])('restoring a version stops $name and leaves nothing of it shown', async ({ start, reply }) => {
     const worker = new FakeWorker()
     const { store, first } = await twoPlannedVersions(worker)
     start(store)
-    const present = store.getWorkspace().plans[store.getActiveProject().id]!
+    const present = store.workspace().plans[store.active_project().id]!
     if (reply) worker.reply(reply(structuredClone(present), present.fingerprint))
     expect(store.getState().runs.busy || store.getState().runs.optimisation !== null || store.getState().runs.axleBalance !== null).toBe(true)
     const terminated = worker.terminated
 
-    expect(await store.restore_history_version(first.id)).toBe(true)
+    expect(await store.history.restore_history_version(first.id)).toBe(true)
     expect(store.getState().runs).toMatchObject({ busy: false, calculating: false, optimising: false, axleSearching: false, optimisation: null, axleBalance: null })
     // A run still going is ended, not left to answer into the restored version.
     if (!reply) expect(worker.terminated).toBeGreaterThan(terminated)
-    expect(store.getWorkspace().plans[store.getActiveProject().id]!.placements).toHaveLength(first.plan!.placements.length)
+    expect(store.workspace().plans[store.active_project().id]!.placements).toHaveLength(first.plan!.placements.length)
   })
 
   it('the undo step of a restore carries the plan only while it matched the project', async () => {
     const store = await startedStore()
-    const project = store.getActiveProject()
+    const project = store.active_project()
     const planned = solve_plan(project)
     await storePlan(store, planned)
     const version = historyOf(store).entries.at(-1)!
     // A plan computed before the floor rule came in: stored, but stale for the project.
     const { floorFirst: _rule, ...stale } = planned
     await storePlan(store, { ...stale, placements: [], unplaced: planned.placements.map((p) => ({ cargoId: p.cargoId, instance: p.instance, reason: 'later' })) })
-    expect(plan_is_current(store.getActiveProject(), store.getWorkspace().plans[project.id])).toBe(false)
+    expect(plan_is_current(store.active_project(), store.workspace().plans[project.id])).toBe(false)
 
-    expect(await store.restore_history_version(version.id)).toBe(true)
+    expect(await store.history.restore_history_version(version.id)).toBe(true)
     const step = store.getState().undo.past.at(-1)!
     expect(step.project.id).toBe(project.id)
     expect(step.plan).toBeUndefined()
     await store.undo()
     await settle(3)
-    expect(store.getWorkspace().plans[project.id]).toBeUndefined()
+    expect(store.workspace().plans[project.id]).toBeUndefined()
   })
 })
 
@@ -417,29 +417,29 @@ describe('a finished calculation', () => {
     const fake = new FakeRecoveryStore()
     const worker = new FakeWorker()
     const store = await startedStore(fake, (host) => create_calculation(host, { createWorker: () => worker }))
-    store.calculations.calculate_plan(store.getActiveProject())
+    store.calculation.calculate_plan(store.active_project())
     // A preference chosen meanwhile is autosaved; the disk is slow, so the reply arrives during that write.
     fake.holdCommits = true
-    store.setPreferences({ labels: true })
+    store.set_preferences({ labels: true })
     await vi.advanceTimersByTimeAsync(1_000)
     await settle()
     expect(store.can_edit()).toBe(false)
-    worker.reply({ result: solve_plan(store.getActiveProject()) })
+    worker.reply({ result: solve_plan(store.active_project()) })
     await vi.advanceTimersByTimeAsync(1)
     await settle()
-    expect(store.getWorkspace().plans[store.getActiveProject().id]).toBeUndefined()
+    expect(store.workspace().plans[store.active_project().id]).toBeUndefined()
     fake.releaseCommits()
     for (let i = 0; i < 5; i++) {
       await vi.advanceTimersByTimeAsync(10)
       await settle()
     }
-    expect(store.getWorkspace().plans[store.getActiveProject().id]).toBeDefined()
+    expect(store.workspace().plans[store.active_project().id]).toBeDefined()
     expect(store.getState().notice?.text).not.toBe(WAIT_FOR_SAVING)
     // The plan reached the recovery copy too, not only the page.
     await vi.advanceTimersByTimeAsync(1_000)
     await settle()
     const stored = await decode_workspace_file(fake.copy!.envelope)
-    expect(stored.snapshot.workspace.plans[store.getActiveProject().id]).toBeDefined()
+    expect(stored.snapshot.workspace.plans[store.active_project().id]).toBeDefined()
   })
 })
 
@@ -469,7 +469,7 @@ describe('the view slice', () => {
     { name: 'the cloud account from the share action', act: (s: PlannerStore) => s.open_dialog({ kind: 'cloud', reason: 'share' }), dialog: { kind: 'cloud', reason: 'share' } },
   ])('$name', async ({ act, dialog }) => {
     const store = await startedStore()
-    store.setPreferences({ page: 'help', tab: 'checks' })
+    store.set_preferences({ page: 'help', tab: 'checks' })
     act(store)
     if (dialog === null) return expect(store.getState().view.dialog).toBeNull()
     expect(store.getState().view.dialog).toMatchObject(dialog)
@@ -517,22 +517,22 @@ describe('the view slice', () => {
     { name: 'the transport tab opened twice', act: (s: PlannerStore) => (s.mark_transport_opened('p'), s.mark_transport_opened('p')), view: { transportOpened: ['elsewhere', 'p'] }, bin: 2 },
   ])('$name', async ({ act, view, bin }) => {
     const store = await startedStore()
-    store.setPreferences({ bin: 2 })
-    store.setView(busyView)
+    store.set_preferences({ bin: 2 })
+    store.set_view(busyView)
     act(store)
     expect(store.getState().view).toMatchObject(view)
     expect(store.getState().preferences.bin).toBe(bin)
   })
 
   it.each([
-    { name: 'a project switch', act: (s: PlannerStore) => s.switch_project(s.getWorkspace().projects[0]!.id), dialog: busyView.dialog },
+    { name: 'a project switch', act: (s: PlannerStore) => s.switch_project(s.workspace().projects[0]!.id), dialog: busyView.dialog },
     { name: 'a project added', act: (s: PlannerStore) => s.add_project(new_project(Date.now())), dialog: busyView.dialog },
-    { name: 'a project switch without a dialog', act: (s: PlannerStore) => s.switch_project(s.getWorkspace().projects[0]!.id), dialog: null },
+    { name: 'a project switch without a dialog', act: (s: PlannerStore) => s.switch_project(s.workspace().projects[0]!.id), dialog: null },
   ])('$name empties the search, resets the filter, stops the playback and closes the dialog', async ({ act, dialog }) => {
     const store = await startedStore()
     expect(await store.add_project(new_project(Date.now()))).toBe(true)
-    store.setPreferences({ tab: 'checks', bin: 1 })
-    store.setView({ ...busyView, dialog })
+    store.set_preferences({ tab: 'checks', bin: 1 })
+    store.set_view({ ...busyView, dialog })
     await act(store)
     expect(store.getState().view).toMatchObject({ search: '', shapeFilter: 'all', step: 'all', playing: false, dialog: null, selection: null, selectedRow: null, transportOpened: ['elsewhere'] })
     expect(store.getState().preferences).toMatchObject({ page: 'planner', tab: 'cargo', bin: 0 })
@@ -540,7 +540,7 @@ describe('the view slice', () => {
 
   it('an edit stops the playback and shows every step, keeping the search', async () => {
     const store = await startedStore()
-    store.setView(busyView)
+    store.set_view(busyView)
     expect(await edit(store, 'Edited')).toBe(true)
     expect(store.getState().view).toMatchObject({ step: 'all', playing: false, selection: null, search: 'box', shapeFilter: 'cylinder' })
   })
@@ -548,13 +548,13 @@ describe('the view slice', () => {
   it('a calculation stops the playback at once and shows every step once its result is stored', async () => {
     const worker = new FakeWorker()
     const store = await startedStore(undefined, (host) => create_calculation(host, { createWorker: () => worker }))
-    store.setView({ step: 4, playing: true })
-    store.calculations.calculate_plan(store.getActiveProject())
+    store.set_view({ step: 4, playing: true })
+    store.calculation.calculate_plan(store.active_project())
     expect(store.getState().view).toMatchObject({ step: 4, playing: false })
-    worker.reply({ result: solve_plan(store.getActiveProject()) })
+    worker.reply({ result: solve_plan(store.active_project()) })
     await vi.advanceTimersByTimeAsync(1)
     await settle()
-    expect(store.getWorkspace().plans[store.getActiveProject().id]).toBeDefined()
+    expect(store.workspace().plans[store.active_project().id]).toBeDefined()
     expect(store.getState().view).toMatchObject({ step: 'all', playing: false })
   })
 })

@@ -6,7 +6,7 @@ import { plan_is_current } from '../../engine/core/fingerprint'
 import { format_rfc3339_utc, type LanguageCode, type Preferences } from '../../engine/core'
 import type { Workspace } from '../../engine/workspace'
 import { createWorkspaceController, refused_while_saving } from '../recovery/recoveryController'
-import type { Calculation } from '../calculation'
+import { calculationRoom } from '../calculation/calculationRoom'
 import { aiKeyRoom } from '../aiKey/aiKeyRoom'
 import { aiSettingsRoom } from '../assistant/aiSettingsRoom'
 import { assistantRoom } from '../assistant/assistantRoom'
@@ -19,6 +19,7 @@ import { documentImportRoom } from '../documentImport/documentImportRoom'
 import { editorRoom } from '../editor/editorRoom'
 import { exportsRoom } from '../exports/exportsRoom'
 import { leaveRoom } from '../files/leaveRoom'
+import { recoveryRoom } from '../recovery/recoveryRoom'
 import { fleetRoom } from '../fleet/fleetRoom'
 import { historyRoom } from '../history/historyRoom'
 import { palletsRoom } from '../pallets/palletsRoom'
@@ -33,11 +34,12 @@ import { createNotices } from './notices'
 import { observable } from './observable'
 import { createCommitPipeline } from './pipeline'
 import { activeOf } from '../shared/activeProject'
-import type { PlannerDeps, PlannerState } from './plannerState'
+import type { PlannerDeps, StoreState } from './plannerState'
 import { createProjectStarts, createProjectSwitches } from './projects'
-import { room_register, room_states, type RoomApis } from './room'
+import { room_register, room_states, type RoomApis, type RoomStates } from './room'
 import { createRoomCore } from './roomCore'
-import { core_state, type StoreCore } from './storeCore'
+import { core_state, edits_allowed, type StoreCore } from './storeCore'
+import { shell_intents } from './shellActions'
 import { createViewIntents, type ViewState } from './view'
 import type { FlowOutcome } from '../files/fileFlows'
 
@@ -45,15 +47,17 @@ export { CHANGED_IN_ANOTHER_TAB, HISTORY_NOT_SAVED, LAYOUT_REJECTED, ORIGINAL_ST
 export { ANCHOR_SAVED, VERSION_RESTORED } from '../history/historyVersions'
 export { NOTICE_MS, type Notice } from './notices'
 export { AUTO_CALCULATION_DELAY_MS } from './autoCalculation'
-export type { CalculationsFactory, CommitRequest, LanguagePort, PlannerDeps, PlannerState, StorageError } from './plannerState'
+export type { CalculationsFactory, CommitRequest, LanguagePort, PlannerDeps, StorageError, StoreState } from './plannerState'
 export type { CargoDialog, PlannerDialog, ShapeFilter, ShownStep, ViewState } from './view'
 
-// The rooms in the order they are made, each after the rooms it reads while it is made: the AI settings
-// before the assistant, the usage tracker before the exports and the cargo commands, the AI key before the
-// assistant and the document import (the key reaches the assistant only once a key is removed). The
-// rooms that follow the state (the cloud, the pallet and fleet runs, the assistant, the document import,
-// the usage tracker) hear each change in this order.
+// The rooms in the order they are made, each after the rooms it reads while it is made: the controller's face
+// and the packing runs first, the AI settings before the assistant, the usage tracker before the exports and
+// the cargo commands, the AI key before the assistant and the document import (the key reaches the assistant
+// only once a key is removed). The rooms that follow the state (the cloud, the pallet and fleet runs, the
+// assistant, the document import, the usage tracker) hear each change in this order.
 const ROOMS = [
+  recoveryRoom,
+  calculationRoom,
   historyRoom,
   sharedVersionsRoom,
   aiSettingsRoom,
@@ -78,6 +82,9 @@ const ROOMS = [
 
 /** Every room's api, by its key. */
 export type PlannerRooms = RoomApis<typeof ROOMS>
+
+/** The store's state: its own members and each room's, typed by the room's first state. */
+export type PlannerState = StoreState & RoomStates<typeof ROOMS>
 
 export type PlannerStore = ReturnType<typeof createPlannerStore>
 
@@ -128,7 +135,6 @@ export function createPlannerStore(deps: PlannerDeps) {
   })
   update({ recovery: controller.getState() })
 
-  let calculations: Calculation | null = null
   const core: StoreCore = {
     deps,
     state,
@@ -138,9 +144,9 @@ export function createPlannerStore(deps: PlannerDeps) {
       mirror = workspace
     },
     controller,
-    can_edit: () => !state().updateApplying && !state().savingInProgress && controller.canEdit(),
+    can_edit: () => edits_allowed(state(), controller.getState()),
     notify: notices.notify,
-    calculations: () => calculations!,
+    calculation: () => register.room('calculation'),
     after_adopt: () => {
       register.made('fleet')?.check_fleet_dialog()
       register.made('pallets')?.close_gone_details()
@@ -177,12 +183,9 @@ export function createPlannerStore(deps: PlannerDeps) {
     },
   })
 
-  // The rooms' core makes the packing runs; then the rooms are made over it, in their order.
+  // The rooms are made over their core, in their order; each is reached under its key.
   const roomCore = createRoomCore(core, { subscribe: cell.subscribe, pipeline, view, room: register.room })
-  calculations = roomCore.calculations
-  // The history's, the shared versions' and the AI settings' intents are the store's own; every other room
-  // is reached under its key.
-  const { history, sharedVersions, ai, ...rooms } = register.fold(ROOMS, roomCore)
+  const rooms = register.fold(ROOMS, roomCore)
   const starts = createProjectStarts(core, { switches, view, usage: rooms.usage })
 
   /** Switches the interface language; the preference follows once the dictionary is in use. */
@@ -203,10 +206,8 @@ export function createPlannerStore(deps: PlannerDeps) {
   return {
     getState: state,
     subscribe: cell.subscribe,
-    getWorkspace: () => mirror,
-    getActiveProject: () => activeOf(mirror),
-    controller,
-    calculations: roomCore.calculations,
+    workspace: () => mirror,
+    active_project: () => activeOf(mirror),
     ...rooms,
     can_edit: core.can_edit,
     /** True, with the wait notice, while edits are held for a save or a read under way. */
@@ -214,24 +215,20 @@ export function createPlannerStore(deps: PlannerDeps) {
     ...pipeline,
     ...switches,
     ...starts,
-    ...history,
-    open_shared_version: sharedVersions.open_shared_version,
     ...view,
-    ...ai,
-    setPreferences,
-    setLanguage,
+    set_preferences: setPreferences,
+    set_language: setLanguage,
     /** Now as the project records store it. */
     timestamp: () => format_rfc3339_utc(deps.now()),
     now: () => deps.now(),
     notify: notices.notify,
-    dismissNotice: notices.dismissNotice,
-    setUpdateApplying: (applying: boolean) => update({ updateApplying: applying }),
+    dismiss_notice: notices.dismissNotice,
     experience: (): Experience => state().experience.experience,
     /** Exports the loading instructions, from whichever page is shown. */
     export_instructions: rooms.exports.export_instructions,
     open_workspace,
     /** Opens a link outside the program, saves a bundled manual. */
-    shell_actions: roomCore.shell_actions,
+    shell_actions: shell_intents(roomCore.shell_actions),
     /** Reads the recovery copy and restores it; the page calls this once. */
     start: () => controller.bootstrap(),
   }

@@ -1,15 +1,15 @@
 // What the store's own modules share: the state cell, the synchronous workspace mirror, the controller, the
-// edit guard, the notice and the runs (made with the rooms' core, so read through a function); and the
-// state's members that no room owns, as a store starts with them.
+// edit guard, the notice and the runs (the calculation room, made with the rooms, so read through a
+// function); and the state's members that no room owns, as a store starts with them.
 import { DEFAULT_PREFERENCES, type LanguageCode, type Preferences } from '../../engine/core'
 import type { Workspace } from '../../engine/workspace'
-import type { Calculation } from '../calculation'
 import { IDLE_RUN_STATE } from '../calculation'
-import type { ControllerState, createWorkspaceController } from '../recovery/recoveryController'
+import { controller_takes_edits, type ControllerState, type createWorkspaceController } from '../recovery/recoveryController'
 import { EMPTY_UNDO, type UndoEntry } from '../shared/undoStack'
 import { readMirror } from './autoCalculation'
 import { resolve_experience } from './experience'
-import type { PlannerDeps, PlannerState } from './plannerState'
+import type { PlannerDeps, StoreState } from './plannerState'
+import type { PlannerRooms, PlannerState } from './store'
 import { INITIAL_VIEW } from './view'
 
 export type WorkspaceController = ReturnType<typeof createWorkspaceController>
@@ -24,11 +24,17 @@ export interface StoreCore {
   controller: WorkspaceController
   can_edit(): boolean
   notify(text: string, params?: Record<string, string | number>): void
-  calculations(): Calculation
+  /** The packing runs: the calculation room, made with the rooms. */
+  calculation(): PlannerRooms['calculation']
   /** Follows every adopted workspace: a fleet selection whose snapshot no longer matches closes, and so do the details of a gone pallet row. */
   after_adopt(): void
   /** Follows an undo (`forward` false) or a redo of an undo entry. */
   after_step(entry: UndoEntry, forward: boolean): void
+}
+
+/** Edits are taken: no update is being applied, no save is under way and the controller takes them. */
+export function edits_allowed(s: Pick<PlannerState, 'updates' | 'savingInProgress' | 'recovery'>, recovery: ControllerState = s.recovery): boolean {
+  return !s.updates.applying && !s.savingInProgress && controller_takes_edits(recovery)
 }
 
 function defaultPreferences(language: LanguageCode, editorOpen: boolean): Preferences {
@@ -41,8 +47,6 @@ export function core_state(deps: PlannerDeps, workspace: Workspace) {
     workspace,
     workspaceEpoch: 0,
     savingInProgress: false,
-    updateApplying: false,
-    reportExporting: false,
     initialStorageError: null,
     storageError: null,
     encrypted: false,
@@ -54,7 +58,5 @@ export function core_state(deps: PlannerDeps, workspace: Workspace) {
     notice: null,
     runs: IDLE_RUN_STATE,
     view: INITIAL_VIEW,
-    // The controller's state takes its place as soon as the controller is made.
-    recovery: null as unknown as ControllerState,
-  } satisfies Partial<PlannerState>
+  } satisfies StoreState
 }

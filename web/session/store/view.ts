@@ -86,7 +86,7 @@ export function createViewIntents(host: ViewHost) {
   }
 
   return {
-    setView,
+    set_view: setView,
     open_dialog,
     /** The open dialog of a kind, in front or beneath; null when none is open. */
     dialog_of: <K extends DialogKind>(kind: K) => open_dialog_of(host.view(), kind),

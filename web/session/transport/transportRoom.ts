@@ -10,13 +10,14 @@ export interface TransportCore {
   change: ChangeHost
   effects: ViewEffects
   pipeline: { edit_project(patch: Partial<Project>): Promise<boolean> }
-  calculations: { stop_runs(): void; calculate_plan(project: Project): void }
+  room(key: 'calculation'): { stop_runs(): void; calculate_plan(project: Project): void }
 }
 
 export const transportRoom = {
   key: 'transport' as const,
-  create: ({ deps, change, effects, pipeline, calculations }: TransportCore) =>
-    create_transport({
+  create: ({ deps, change, effects, pipeline, room }: TransportCore) => {
+    const calculations = room('calculation')
+    return create_transport({
       ...change,
       edit_project: (patch) => pipeline.edit_project(patch),
       stop_runs: () => calculations.stop_runs(),
@@ -24,5 +25,6 @@ export const transportRoom = {
       shown_container: effects.shown_container,
       show_container: effects.show_container,
       now: () => deps.now(),
-    }),
+    })
+  },
 }

@@ -7,11 +7,10 @@ import { createUpdates, INITIAL_UPDATES, type UpdatesHost } from './updatesSlice
 export interface UpdatesCore {
   deps: { updates?: UpdatesController | null }
   slice(key: 'updates'): Pick<UpdatesHost, 'state' | 'publish'>
-  slice(key: 'updateApplying'): UpdatesHost['applying']
 }
 
 export const updatesRoom = {
   key: 'updates' as const,
   initial: INITIAL_UPDATES,
-  create: (core: UpdatesCore) => createUpdates({ ...core.slice('updates'), applying: core.slice('updateApplying'), controller: core.deps.updates ?? null }),
+  create: (core: UpdatesCore) => createUpdates({ ...core.slice('updates'), controller: core.deps.updates ?? null }),
 }

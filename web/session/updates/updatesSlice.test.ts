@@ -32,7 +32,7 @@ describe('the updates slice', () => {
   it('without an update controller shows no update section and does nothing', async () => {
     const store = testStore(new FakeRecoveryStore())
     await store.updates.act('check')
-    expect(store.getState().updates).toEqual({ status: null, checked: false, installError: null, installing: false })
+    expect(store.getState().updates).toEqual({ status: null, checked: false, installError: null, installing: false, applying: false })
   })
 
   it.each([
@@ -80,10 +80,10 @@ describe('the updates slice', () => {
 
   it('an update error lets the planner take edits again; other statuses leave the restart under way', async () => {
     const { store, emit } = await storeWithUpdates()
-    store.setUpdateApplying(true)
+    store.updates.set_applying(true)
     emit('ready')
-    expect(store.getState().updateApplying).toBe(true)
+    expect(store.getState().updates.applying).toBe(true)
     emit('error', 'write_failed')
-    expect(store.getState().updateApplying).toBe(false)
+    expect(store.getState().updates.applying).toBe(false)
   })
 })

@@ -12,16 +12,16 @@ export interface UpdatesState {
   /** The code of the last install call's failure. */
   installError: string | null
   installing: boolean
+  /** The user approved closing the program for an update: nothing can be changed until it goes or the update fails. */
+  applying: boolean
 }
 
-export const INITIAL_UPDATES: UpdatesState = { status: null, checked: false, installError: null, installing: false }
+export const INITIAL_UPDATES: UpdatesState = { status: null, checked: false, installError: null, installing: false, applying: false }
 
 export interface UpdatesHost {
   /** The updates' slice of the store, read afresh and replaced as a whole. */
   state(): UpdatesState
   publish(state: UpdatesState): void
-  /** The store's flag that the program is closing for an update. */
-  applying: { state(): boolean; publish(applying: boolean): void }
   controller: UpdatesController | null
 }
 
@@ -32,14 +32,13 @@ function outcomeErrorCode(result: InstallResult): string | null {
   return typeof result.code === 'string' ? result.code : 'internal'
 }
 
-export function createUpdates({ state, publish, applying, controller }: UpdatesHost) {
+export function createUpdates({ state, publish, controller }: UpdatesHost) {
   const set = (patch: Partial<UpdatesState>) => publish({ ...state(), ...patch })
 
   function take(next: UpdateStatus): void {
     const before = state().status?.state ?? null
     const checked = before === 'checking' && next.state === 'idle' ? true : CLEARS_CHECKED.includes(next.state) ? false : state().checked
-    set({ status: next, installError: null, checked })
-    if (next.state === 'error' && applying.state()) applying.publish(false)
+    set({ status: next, installError: null, checked, ...(next.state === 'error' ? { applying: false } : {}) })
   }
 
   if (controller) {
@@ -48,6 +47,8 @@ export function createUpdates({ state, publish, applying, controller }: UpdatesH
   }
 
   return {
+    /** Marks the program as closing for an update, or as running on when the close failed. */
+    set_applying: (applying: boolean) => set({ applying }),
     /** A button of the update section: "check" and "cancel" ask the host (the new status arrives by itself), "install" asks for the restart. */
     async act(button: UpdateButtonId): Promise<void> {
       if (!controller) return

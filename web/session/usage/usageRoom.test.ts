@@ -8,32 +8,32 @@ async function trackedStore(): Promise<{ store: PlannerStore; events: string[] }
   const events: string[] = []
   const usage = { host: { __stowraMeasure: (name: string) => events.push(name) > 0, __stowraMeasurementConsent: () => true }, now: () => 0 }
   const store = await startedStore(project([row('a', { name: 'Crate' })]), { usage })
-  expect(store.usage.start(store.getActiveProject().id)).not.toBeNull()
+  expect(store.usage.start(store.active_project().id)).not.toBeNull()
   return { store, events }
 }
 
-const tracking = (store: PlannerStore) => store.usage.handleFor(store.getActiveProject().id) !== null
+const tracking = (store: PlannerStore) => store.usage.handle_for(store.active_project().id) !== null
 
 describe('the store’s first-run tracker', () => {
   it('counts a new row saved from the cargo form, and stops once the form closes', async () => {
     const { store, events } = await trackedStore()
-    store.cargo.addRow()
-    expect(await store.cargo.saveRow(row('b', { name: 'Case' }))).toBeNull()
-    expect(store.getActiveProject().cargo.map((r) => r.id)).toEqual(['a', 'b'])
+    store.cargo.add_row()
+    expect(await store.cargo.save_row(row('b', { name: 'Case' }))).toBeNull()
+    expect(store.active_project().cargo.map((r) => r.id)).toEqual(['a', 'b'])
     expect(events).toEqual(['first_cargo_added'])
     expect([store.dialog_of('cargo-form'), tracking(store)]).toEqual([null, false])
   })
 
   it('counts nothing for an edited row, and stops when the cargo form or the table import is closed unsaved', async () => {
-    for (const open of [(s: PlannerStore) => s.cargo.openRow(s.getActiveProject().cargo[0]!), (s: PlannerStore) => s.open_cargo_import()]) {
+    for (const open of [(s: PlannerStore) => s.cargo.open_row(s.active_project().cargo[0]!), (s: PlannerStore) => s.open_cargo_import()]) {
       const { store, events } = await trackedStore()
       open(store)
       store.cargo.close()
       expect([store.getState().view.dialog, tracking(store), events]).toEqual([null, false, []])
     }
     const { store, events } = await trackedStore()
-    store.cargo.openRow(store.getActiveProject().cargo[0]!)
-    expect(await store.cargo.saveRow(row('a', { name: 'Crate', quantity: 4 }))).toBeNull()
+    store.cargo.open_row(store.active_project().cargo[0]!)
+    expect(await store.cargo.save_row(row('a', { name: 'Crate', quantity: 4 }))).toBeNull()
     expect(events).toEqual([])
   })
 
@@ -46,12 +46,12 @@ describe('the store’s first-run tracker', () => {
 
   it('keeps following its project through other dialogs, and stops once another project is active', async () => {
     const { store } = await trackedStore()
-    const first = store.getActiveProject().id
+    const first = store.active_project().id
     store.open_dialog({ kind: 'cargo-order', startId: null })
     store.cargo.close()
     expect(tracking(store)).toBe(true)
     expect(await store.add_project(project([row('c')], { id: 'p2' }))).toBe(true)
-    expect(store.getActiveProject().id).toBe('p2')
-    expect(store.usage.handleFor(first)).toBeNull()
+    expect(store.active_project().id).toBe('p2')
+    expect(store.usage.handle_for(first)).toBeNull()
   })
 })

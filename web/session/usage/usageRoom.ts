@@ -34,12 +34,12 @@ export const usageRoom = {
     let last = core.state()
     core.subscribe(() => {
       const now = core.state()
-      const switched = now.workspace.activeId !== last.workspace.activeId && tracker.handleFor(now.workspace.activeId) === null
+      const switched = now.workspace.activeId !== last.workspace.activeId && tracker.handle_for(now.workspace.activeId) === null
       const failed = now.storageError !== null && last.storageError === null
       const restored = now.workspaceEpoch !== last.workspaceEpoch && now.workspace !== last.workspace && now.recovery.bootstrap !== last.recovery.bootstrap
       if (switched || failed || restored || !core.controller.ready()) tracker.stop()
       last = now
     })
-    return { ...tracker, cargo_added: () => tracker.handleFor(core.activeProject().id)?.cargoAdded() }
+    return { ...tracker, cargo_added: () => tracker.handle_for(core.activeProject().id)?.cargoAdded() }
   },
 }

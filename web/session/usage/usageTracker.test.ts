@@ -91,11 +91,11 @@ describe('milestones', () => {
     let now = 5_000
     const tracker = createUsageTracker({ host: h, now: () => now })
     const handle = tracker.start('p1')!
-    expect(tracker.handleFor('p2')).toBeNull()
-    expect(tracker.handleFor('p1')).toBe(handle)
+    expect(tracker.handle_for('p2')).toBeNull()
+    expect(tracker.handle_for('p1')).toBe(handle)
     now = 0
     handle.pdfSucceeded()
-    expect([handle.active, tracker.handleFor('p1'), sent]).toEqual([false, null, []])
+    expect([handle.active, tracker.handle_for('p1'), sent]).toEqual([false, null, []])
     const next = tracker.start('p1')!
     tracker.stop()
     next.cargoAdded()

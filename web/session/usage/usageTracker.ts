@@ -104,7 +104,7 @@ export interface UsageTracker {
   start(projectId: string): UsageHandle | null
   stop(): void
   /** The live handle, only while its project is the active one. */
-  handleFor(activeProjectId: string): UsageHandle | null
+  handle_for(activeProjectId: string): UsageHandle | null
   /** An ordinary event through the gate; true when it was sent. */
   emit(name: string): boolean
 }
@@ -167,7 +167,7 @@ export function createUsageTracker({ host, now }: UsageTrackerPorts): UsageTrack
   return {
     start,
     stop,
-    handleFor: (activeProjectId) => (live && live.handle.active && live.handle.projectId === activeProjectId ? live.handle : null),
+    handle_for: (activeProjectId) => (live && live.handle.active && live.handle.projectId === activeProjectId ? live.handle : null),
     emit: (name) => emit_usage_event(host, name),
   }
 }

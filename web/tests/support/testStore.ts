@@ -58,11 +58,11 @@ export async function startedStore(project: Project, deps: Partial<PlannerDeps> 
 /** A started store whose one project is `project`, shown in the given experience (the browser fixtures' start). */
 export async function seededStore(project: Project, experience: Experience, deps: Partial<PlannerDeps> = {}): Promise<PlannerStore> {
   const store = await startedStore(project, deps)
-  store.setPreferences({ plannerExperience: experience })
+  store.set_preferences({ plannerExperience: experience })
   return store
 }
 
 /** Commits `plan` for the active project as a calculation would, with its history entry; throws when refused. */
 export async function storePlan(store: PlannerStore, plan: Plan, reason: string = REASON_RECALCULATED): Promise<void> {
-  if (!(await store.commit_change({ project: store.getActiveProject(), plan, reason }))) throw new Error('the plan was not stored')
+  if (!(await store.commit_change({ project: store.active_project(), plan, reason }))) throw new Error('the plan was not stored')
 }

@@ -42,15 +42,15 @@ function CargoDialogs({ dialog }: { dialog: CargoDialog }) {
   const body = () => {
     switch (dialog.kind) {
       case 'cargo-form':
-        return <CargoForm key={dialog.row.id} initial={dialog.row} isNew={dialog.isNew} presentation={experience} disabled={editsDisabled} onSave={commands.saveRow} onClose={close} />
+        return <CargoForm key={dialog.row.id} initial={dialog.row} isNew={dialog.isNew} presentation={experience} disabled={editsDisabled} onSave={commands.save_row} onClose={close} />
       case 'cargo-order':
-        return <OrderDialog rows={rows} startId={dialog.startId} lastStorageError={storageError} disabled={editsDisabled} onSave={commands.saveOrder} onClose={close} />
+        return <OrderDialog rows={rows} startId={dialog.startId} lastStorageError={storageError} disabled={editsDisabled} onSave={commands.save_order} onClose={close} />
       case 'cargo-import':
         return (
           <ImportDialog
             project={project}
             disabled={editsDisabled}
-            onImport={commands.importRows}
+            onImport={commands.import_rows}
             onClose={close}
             onOpenDocumentImport={() => store.cargo.open_document_import()}
             onDownloadTemplate={files.download}

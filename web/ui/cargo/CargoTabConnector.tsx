@@ -26,8 +26,8 @@ export function CargoTabConnector() {
       onSelectRow={store.select_row}
       onShowRowInPlan={store.show_row_in_plan}
       onOrderMode={(orderMode) => void store.edit_project({ orderMode })}
-      onAddRow={store.cargo.addRow}
-      onOpenRow={store.cargo.openRow}
+      onAddRow={store.cargo.add_row}
+      onOpenRow={store.cargo.open_row}
       search={search}
       shapeFilter={shapeFilter}
       onSearch={store.set_search}

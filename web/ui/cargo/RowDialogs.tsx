@@ -26,16 +26,16 @@ export function RowActionsDialog({ row, rows, editsDisabled, commands, onDialog 
   return (
     <Dialog title={t('Позиция {p0} · {p1}', { p0: index + 1, p1: row.name })} onClose={commands.close} className="cargo-dialog cargo-actions-dialog">
       <div className="cargo-menu">
-        <button type="button" className="cargo-menu-item" onClick={() => commands.copyRow(row)}>
+        <button type="button" className="cargo-menu-item" onClick={() => commands.copy_row(row)}>
           {t('Создать копию позиции')}
         </button>
-        <button type="button" className="cargo-menu-item" disabled={editsDisabled} onClick={() => void commands.saveTemplate(row)}>
+        <button type="button" className="cargo-menu-item" disabled={editsDisabled} onClick={() => void commands.save_template(row)}>
           {t('Сохранить в шаблоны')}
         </button>
-        <button type="button" className="cargo-menu-item" disabled={editsDisabled || index === 0} onClick={() => void commands.moveRow(row, -1)}>
+        <button type="button" className="cargo-menu-item" disabled={editsDisabled || index === 0} onClick={() => void commands.move_row(row, -1)}>
           {t('Переместить вверх')}
         </button>
-        <button type="button" className="cargo-menu-item" disabled={editsDisabled || index === rows.length - 1} onClick={() => void commands.moveRow(row, 1)}>
+        <button type="button" className="cargo-menu-item" disabled={editsDisabled || index === rows.length - 1} onClick={() => void commands.move_row(row, 1)}>
           {t('Переместить вниз')}
         </button>
         <button type="button" className="cargo-menu-item" disabled={rows.length < 2} onClick={() => onDialog({ kind: 'cargo-order', startId: row.id })}>
@@ -59,7 +59,7 @@ export function DeleteRowDialog({ row, editsDisabled, commands }: Omit<RowDialog
       footer={
         <>
           <Button onClick={commands.close}>{t('Оставить')}</Button>
-          <Button variant="danger" disabled={editsDisabled} onClick={() => void commands.deleteRow(row)}>
+          <Button variant="danger" disabled={editsDisabled} onClick={() => void commands.delete_row(row)}>
             {t('Удалить')}
           </Button>
         </>

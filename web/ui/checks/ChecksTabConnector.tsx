@@ -24,7 +24,7 @@ export function ChecksTabConnector({ securingPanel, unitCodesPanel }: { securing
       busy={busy}
       axleSearching={axleSearching}
       canEdit={canEdit}
-      onBalanceAxles={() => store.calculations.balance_axle_loads()}
+      onBalanceAxles={() => store.calculation.balance_axle_loads()}
       onOpenCargo={(rowId) => store.open_cargo_form(rowId)}
       onFindTransport={() => store.fleet.open_fleet_search()}
       onOpenLink={openExternal}

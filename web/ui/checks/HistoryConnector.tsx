@@ -20,9 +20,9 @@ export function HistoryConnector({ topView }: { topView: ComponentType<TopViewPr
       history={history}
       locked={busy || !canEdit}
       onRestore={(id) => {
-        void store.restore_history_version(id).then((done) => done && store.close_dialog())
+        void store.history.restore_history_version(id).then((done) => done && store.close_dialog())
       }}
-      onAnchor={(id) => void store.anchor_history_version(id)}
+      onAnchor={(id) => void store.history.anchor_history_version(id)}
       onClose={store.close_dialog}
       preview={(entryProject, entryPlan) => <LayoutPreview project={entryProject} plan={entryPlan} topView={topView} />}
     />

@@ -24,9 +24,9 @@ export function RunDialogs({ topView }: { topView: ComponentType<TopViewProps> }
           attempts={runs.attempts}
           searching={runs.optimising}
           canEdit={canEdit}
-          onAccept={(id) => void store.calculations.accept_improvement({ id })}
-          onReject={() => store.calculations.clear_results()}
-          onStop={() => store.calculations.stop_search()}
+          onAccept={(id) => void store.calculation.accept_improvement({ id })}
+          onReject={() => store.calculation.clear_results()}
+          onStop={() => store.calculation.stop_search()}
           preview={(candidatePlan) => <LayoutPreview project={project} plan={candidatePlan} topView={topView} />}
         />
       ) : null}
@@ -39,10 +39,10 @@ export function RunDialogs({ topView }: { topView: ComponentType<TopViewProps> }
           canEdit={canEdit}
           onAccept={() => {
             const candidate = runs.axleBalance?.reply.candidates[0]
-            if (candidate) void store.calculations.accept_axle_balance(candidate)
+            if (candidate) void store.calculation.accept_axle_balance(candidate)
           }}
-          onReject={() => store.calculations.clear_results()}
-          onStop={() => store.calculations.stop_search()}
+          onReject={() => store.calculation.clear_results()}
+          onStop={() => store.calculation.stop_search()}
           preview={(candidatePlan) => <LayoutPreview project={project} plan={candidatePlan} topView={topView} />}
         />
       ) : null}

@@ -22,14 +22,14 @@ export function SharePlanConnector() {
   const account = useCloudAccount()
   const language = usePlanner((s) => s.preferences.language)
   if (!dialog || !account.user) return null
-  const project = store.getActiveProject()
-  const plan = store.getWorkspace().plans[project.id]
+  const project = store.active_project()
+  const plan = store.workspace().plans[project.id]
   const role = account.session?.organizations.find((o) => o.id === dialog.organization)?.role
   return (
     <SharePlanDialog
       project={project}
       plan={plan_is_current(project, plan) ? plan : undefined}
-      branding={report_branding(store.getWorkspace().branding)}
+      branding={report_branding(store.workspace().branding)}
       organization={dialog.organization}
       actorId={account.user.id}
       canCreate={role === 'owner' || role === 'editor'}

@@ -17,7 +17,7 @@ export function CompanyProfileConnector() {
       <CompanyProfileDialog
         branding={branding}
         canEdit={canEdit}
-        onSave={(profile) => store.persist_workspace({ ...store.getWorkspace(), branding: profile })}
+        onSave={(profile) => store.persist_workspace({ ...store.workspace(), branding: profile })}
         onClose={store.close_dialog}
         onNotice={(text) => store.notify(text)}
       />

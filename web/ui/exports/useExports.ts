@@ -5,7 +5,7 @@ import { usePlanner, usePlannerStore } from '../kit/usePlanner'
 
 export function useExports() {
   const store = usePlannerStore()
-  const exporting = usePlanner((s) => s.reportExporting)
+  const exporting = usePlanner((s) => s.exports.exporting)
   const progress = usePlanner((s) => s.exports.progress)
   const languageSaving = usePlanner((s) => s.exports.languageSaving)
   const actions = useMemo(

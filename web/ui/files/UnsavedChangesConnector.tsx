@@ -7,7 +7,7 @@ import { UnsavedChangesDialog } from './UnsavedChangesDialog'
 export function UnsavedChangesConnector() {
   const store = usePlannerStore()
   const question = usePlanner((s) => open_dialog_of(s.view, 'unsaved-changes')?.question ?? null)
-  const fileName = usePlanner((s) => (store.controller.hasFile() ? s.recovery.fileName : null))
+  const fileName = usePlanner((s) => (s.recovery.hasFile ? s.recovery.fileName : null))
   if (!question) return null
   const { leave } = store
   return <UnsavedChangesDialog state={question} fileName={fileName} onSave={() => void leave.save()} onDiscard={leave.discard} onCancel={leave.cancel} />

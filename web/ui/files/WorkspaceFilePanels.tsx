@@ -10,7 +10,7 @@ import { useDesktopUi } from '../kit/desktopUi'
 
 export function WorkspaceFilePanels() {
   const store = usePlannerStore()
-  const controller = store.controller
+  const actions = store.recovery
   const recovery = usePlanner((s) => s.recovery)
   const dialog = usePlanner((s) => open_dialog_of(s.view, 'workspace-file'))
   const panel = dialog?.panel ?? null
@@ -32,13 +32,13 @@ export function WorkspaceFilePanels() {
         codecCarriesKey={codecCarriesKey}
         busy={recovery.busy}
         error={recovery.error}
-        onSave={(request) => void controller.save(request)}
-        onClose={() => controller.close()}
+        onSave={(request) => void actions.submit_save(request)}
+        onClose={() => actions.close_panel()}
       />
     )
   }
   if (panel === 'unlock' && pendingFile) {
-    return <UnlockPanel fileName={pendingFile.name} busy={recovery.busy} error={recovery.error} onUnlock={(password) => controller.unlock(password)} onClose={() => controller.close()} />
+    return <UnlockPanel fileName={pendingFile.name} busy={recovery.busy} error={recovery.error} onUnlock={(password) => actions.unlock(password)} onClose={() => actions.close_panel()} />
   }
   // While the recovery copy is blocked its own notice carries the choices, so no modal covers it unless the
   // user asked for the panel.
@@ -53,7 +53,7 @@ export function WorkspaceFilePanels() {
         save={save}
         saveAs={saveAs}
         // The controller keeps a pending recovery copy's panel: the one the user asked for closes all the same.
-        onClose={() => (recovery.pending?.recovery ? store.close_dialog_of('workspace-file') : controller.close())}
+        onClose={() => (recovery.pending?.recovery ? store.close_dialog_of('workspace-file') : actions.close_panel())}
       />
     )
   }

@@ -10,18 +10,18 @@ export interface WorkspaceFilesProps {
 }
 
 export function WorkspaceFiles({ hostClose, children }: WorkspaceFilesProps) {
-  const controller = usePlannerStore().controller
+  const recovery = usePlannerStore().recovery
 
   useEffect(() => {
     if (hostClose) return
     const beforeUnload = (event: BeforeUnloadEvent) => {
-      if (!controller.blocksUnload()) return
+      if (!recovery.blocks_unload()) return
       event.preventDefault()
       event.returnValue = ''
     }
     window.addEventListener('beforeunload', beforeUnload)
     return () => window.removeEventListener('beforeunload', beforeUnload)
-  }, [controller, hostClose])
+  }, [recovery, hostClose])
 
   return <>{children}</>
 }

@@ -83,7 +83,7 @@ async function openedStore(password?: string) {
   const store = makeStore(recovery, disk)
   await store.start()
   disk.picks.push(ref)
-  const opened = await store.controller.open()
+  const opened = await store.recovery.open_file()
   return { store, recovery, disk, ref, opened }
 }
 
@@ -107,10 +107,10 @@ describe('workspace open and save flows', () => {
     await rename(store, 'Edited')
     expect(store.getState().recovery.dirty).toBe(true)
 
-    store.controller.requestSave(false)
+    store.recovery.save()
     await idle(store)
     expect(disk.files.get(ref)!.text).toContain('Edited')
-    const binding = store.controller.fileBinding()
+    const binding = store.recovery.file_binding()
     expect(binding?.contentDigest).toBe(sha(disk.files.get(ref)!.text))
     const saved = await pageWorkspaceCodec.decode(disk.files.get(ref)!.text)
     expect(recovery.copy?.savedDigest).toBe(await content_digest(saved.snapshot))
@@ -119,13 +119,26 @@ describe('workspace open and save flows', () => {
     expect(store.getState().notice?.text).toBe(WORKSPACE_SAVED)
   })
 
+  it('whether the workspace is a file\'s is in the state: set by an opened file, cleared by a restored snapshot', async () => {
+    const fresh = makeStore(new FakeRecoveryStore(), new FakeDisk())
+    await fresh.start()
+    expect(fresh.getState().recovery.hasFile).toBe(false)
+
+    const { store } = await openedStore()
+    expect(store.getState().recovery.hasFile).toBe(true)
+    expect(store.recovery.has_file()).toBe(true)
+    await store.recovery.restore_snapshot(sampleSnapshot())
+    expect(store.getState().recovery).toMatchObject({ hasFile: false, fileName: 'workspace.stowra' })
+    expect(store.recovery.has_file()).toBe(false)
+  })
+
   it('a file another program changed is left alone, and so is the recovery copy', async () => {
     const { store, recovery, disk, ref } = await openedStore()
     await rename(store, 'Mine')
     disk.files.get(ref)!.text = disk.files.get(ref)!.text.replace('}', ' }')
     const foreign = disk.files.get(ref)!.text
     const copyBefore = recovery.copy
-    const outcome = await store.controller.save({ encrypt: false, includeKey: false, password: null, confirmation: null })
+    const outcome = await store.recovery.submit_save({ encrypt: false, includeKey: false, password: null, confirmation: null })
     expect(outcome).toEqual({ status: 'error', code: 'file_changed' })
     expect(store.getState().recovery).toMatchObject({ error: FILE_CHANGED, busy: false })
     expect(filePanel(store)).toBe('save')
@@ -138,13 +151,13 @@ describe('workspace open and save flows', () => {
     await rename(store, 'First')
     // Another window commits its own copy: every later commit of this page conflicts.
     recovery.copy = { ...recovery.copy!, revision: recovery.copy!.revision + 5 }
-    const first = await store.controller.save({ encrypt: false, includeKey: false, password: null, confirmation: null })
+    const first = await store.recovery.submit_save({ encrypt: false, includeKey: false, password: null, confirmation: null })
     expect(first).toEqual({ status: 'saved' })
     expect(store.getState().notice?.text).toBe(FILE_SAVED_COPY_NOT_UPDATED)
-    expect(store.controller.fileBinding()?.contentDigest).toBe(sha(disk.files.get(ref)!.text))
+    expect(store.recovery.file_binding()?.contentDigest).toBe(sha(disk.files.get(ref)!.text))
     expect(store.getState().recovery.recoveryState).toBe('conflict')
 
-    const second = await store.controller.save({ encrypt: false, includeKey: false, password: null, confirmation: null })
+    const second = await store.recovery.submit_save({ encrypt: false, includeKey: false, password: null, confirmation: null })
     expect(second).toEqual({ status: 'saved' })
   })
 
@@ -154,49 +167,49 @@ describe('workspace open and save flows', () => {
     const store = makeStore(recovery, disk)
     await store.start()
     disk.picks.push(disk.put('old.json', await encode_workspace_file(sampleSnapshot())))
-    expect(await store.controller.open()).toEqual({ status: 'opened' })
-    store.controller.requestSave(false)
+    expect(await store.recovery.open_file()).toEqual({ status: 'opened' })
+    store.recovery.save()
     expect(store.getState().recovery).toMatchObject({ fileName: 'old.stowra' })
     expect(filePanel(store)).toBe('save')
     disk.saveNames.push('old.stowra')
-    expect(await store.controller.save({ encrypt: false, includeKey: false, password: null, confirmation: null })).toEqual({ status: 'saved' })
+    expect(await store.recovery.submit_save({ encrypt: false, includeKey: false, password: null, confirmation: null })).toEqual({ status: 'saved' })
     expect([...disk.files.values()].map((f) => f.name)).toEqual(['old.json', 'old.stowra'])
   })
 
   it('a protected save is opened again only with its password', async () => {
     const { store, disk } = await openedStore()
-    store.controller.requestSave(true)
-    expect(await store.controller.save({ encrypt: true, includeKey: false, password: 'short', confirmation: 'short' })).toEqual({ status: 'error', code: 'invalid_request' })
+    store.recovery.save_as()
+    expect(await store.recovery.submit_save({ encrypt: true, includeKey: false, password: 'short', confirmation: 'short' })).toEqual({ status: 'error', code: 'invalid_request' })
     expect(store.getState().recovery.error).toBe(PASSWORDS_RULE)
     disk.saveNames.push('secret.stowra')
-    expect(await store.controller.save({ encrypt: true, includeKey: false, password: 'correct horse', confirmation: 'correct horse' })).toEqual({ status: 'saved' })
+    expect(await store.recovery.submit_save({ encrypt: true, includeKey: false, password: 'correct horse', confirmation: 'correct horse' })).toEqual({ status: 'saved' })
     expect(store.getState().recovery.encrypted).toBe(true)
 
     const other = makeStore(new FakeRecoveryStore(), disk)
     await other.start()
     disk.picks.push([...disk.files.entries()].find(([, f]) => f.name === 'secret.stowra')![0])
-    expect(await other.controller.open()).toEqual({ status: 'locked' })
+    expect(await other.recovery.open_file()).toEqual({ status: 'locked' })
     expect(filePanel(other)).toBe('unlock')
-    expect(await other.controller.unlock('wrong password')).toBe(false)
-    expect(await other.controller.unlock('correct horse')).toBe(true)
+    expect(await other.recovery.unlock('wrong password')).toBe(false)
+    expect(await other.recovery.unlock('correct horse')).toBe(true)
     expect(other.getState().recovery).toMatchObject({ encrypted: true, fileName: 'secret.stowra', pending: null })
     expect(filePanel(other)).toBeNull()
   })
 
   const plain = { encrypt: false, includeKey: false, password: null, confirmation: null }
   it.each([
-    { why: 'its save', answer: (store: PlannerStore) => store.controller.save(plain), dialog: 'a.stowra', outcome: { status: 'saved' }, suggested: ['a.stowra'] },
-    { why: 'a dismissed save dialog', answer: (store: PlannerStore) => store.controller.save(plain), dialog: null, outcome: { status: 'cancelled' }, suggested: ['a.stowra'] },
-    { why: 'closing it', answer: (store: PlannerStore) => store.controller.close(), dialog: null, outcome: { status: 'cancelled' }, suggested: [] },
+    { why: 'its save', answer: (store: PlannerStore) => store.recovery.submit_save(plain), dialog: 'a.stowra', outcome: { status: 'saved' }, suggested: ['a.stowra'] },
+    { why: 'a dismissed save dialog', answer: (store: PlannerStore) => store.recovery.submit_save(plain), dialog: null, outcome: { status: 'cancelled' }, suggested: ['a.stowra'] },
+    { why: 'closing it', answer: (store: PlannerStore) => store.recovery.close_panel(), dialog: null, outcome: { status: 'cancelled' }, suggested: [] },
   ])('saving before leaving without a binding opens the save panel first, and is answered by $why', async ({ answer, dialog, outcome, suggested }) => {
     const recovery = new FakeRecoveryStore()
     const disk = new FakeDisk()
     const store = makeStore(recovery, disk)
     await store.start()
     disk.picks.push(disk.put('a.json', await encode_workspace_file(sampleSnapshot())))
-    await store.controller.open()
+    await store.recovery.open_file()
     disk.saveNames.push(dialog)
-    const leaving = store.controller.saveForLeave()
+    const leaving = store.recovery.save_for_leave()
     expect(filePanel(store)).toBe('save')
     expect(store.getState().recovery.fileName).toBe('a.stowra')
     expect(disk.suggested).toEqual([])
@@ -206,28 +219,28 @@ describe('workspace open and save flows', () => {
   })
 
   it.each([
-    { road: 'a plain Save', ask: (store: PlannerStore) => void store.controller.requestSave(false) },
-    { road: 'Save in the close question', ask: (store: PlannerStore) => void store.controller.saveForLeave() },
+    { road: 'a plain Save', ask: (store: PlannerStore) => void store.recovery.save() },
+    { road: 'Save in the close question', ask: (store: PlannerStore) => void store.recovery.save_for_leave() },
   ])('after a restart the saved file has no binding: $road opens the save panel with the file name, then the dialog', async ({ ask }) => {
     const recovery = new FakeRecoveryStore()
     const disk = new FakeDisk()
     const first = makeStore(recovery, disk)
     await first.start()
-    first.controller.requestSave(true)
+    first.recovery.save_as()
     disk.saveNames.push('hamburg-4711.stowra')
-    expect(await first.controller.save({ ...plain, name: 'hamburg-4711' })).toEqual({ status: 'saved' })
+    expect(await first.recovery.submit_save({ ...plain, name: 'hamburg-4711' })).toEqual({ status: 'saved' })
     disk.suggested.length = 0
 
     const restarted = makeStore(recovery, disk)
     await restarted.start()
-    expect(restarted.controller.fileBinding()).toBeNull()
+    expect(restarted.recovery.file_binding()).toBeNull()
     await rename(restarted, 'Edited after restart')
     ask(restarted)
     expect(filePanel(restarted)).toBe('save')
     expect(restarted.getState().recovery.fileName).toBe('hamburg-4711.stowra')
     expect(disk.suggested).toEqual([])
     disk.saveNames.push('hamburg-4711.stowra')
-    expect(await restarted.controller.save({ ...plain, name: restarted.getState().recovery.fileName })).toEqual({ status: 'saved' })
+    expect(await restarted.recovery.submit_save({ ...plain, name: restarted.getState().recovery.fileName })).toEqual({ status: 'saved' })
     expect(disk.suggested).toEqual(['hamburg-4711.stowra'])
     expect(restarted.getState().recovery).toMatchObject({ dirty: false, fileName: 'hamburg-4711.stowra' })
     expect(filePanel(restarted)).toBeNull()
@@ -239,20 +252,20 @@ describe('workspace open and save flows', () => {
     const disk = new FakeDisk()
     const first = makeStore(recovery, disk)
     await first.start()
-    first.controller.requestSave(true)
+    first.recovery.save_as()
     disk.saveNames.push('secret.stowra')
-    expect(await first.controller.save({ encrypt: true, includeKey: false, password, confirmation: password, name: 'secret' })).toEqual({ status: 'saved' })
+    expect(await first.recovery.submit_save({ encrypt: true, includeKey: false, password, confirmation: password, name: 'secret' })).toEqual({ status: 'saved' })
 
     const restarted = makeStore(recovery, disk)
     await restarted.start()
-    expect(await restarted.controller.unlock(password)).toBe(true)
+    expect(await restarted.recovery.unlock(password)).toBe(true)
     expect(restarted.getState().recovery).toMatchObject({ encrypted: true, pending: null })
     await rename(restarted, 'Edited after restart')
-    restarted.controller.requestSave(false)
+    restarted.recovery.save()
     expect(filePanel(restarted)).toBe('save')
     // The panel starts from the current protection; here the user chooses a plain file instead.
     disk.saveNames.push('open.stowra')
-    expect(await restarted.controller.save({ ...plain, name: 'open' })).toEqual({ status: 'saved' })
+    expect(await restarted.recovery.submit_save({ ...plain, name: 'open' })).toEqual({ status: 'saved' })
     const written = [...disk.files.values()].find((f) => f.name === 'open.stowra')!
     expect(pageWorkspaceCodec.probe(written.text).encrypted).toBe(false)
     expect(restarted.getState().recovery.encrypted).toBe(false)
@@ -272,23 +285,23 @@ describe('a recovery store the page cannot use', () => {
     await store.start()
     expect(store.getState().recovery).toMatchObject({ recoveryBlocked: blockedAtStart, recoveryState: state, hasWork: false })
     // Nothing is loaded yet, so there is nothing to save: a save would write an empty workspace.
-    store.controller.requestSave(false)
+    store.recovery.save()
     expect(filePanel(store)).not.toBe('save')
 
     disk.picks.push(ref)
-    expect(await store.controller.open()).toEqual({ status: 'opened' })
+    expect(await store.recovery.open_file()).toEqual({ status: 'opened' })
     expect(store.getState().recovery).toMatchObject({ recoveryBlocked: false, recoveryState: state, hasWork: true })
     await rename(store, 'Edited beside the store')
-    expect(store.getActiveProject().name).toBe('Edited beside the store')
-    expect(store.controller.blocksUnload()).toBe(true)
+    expect(store.active_project().name).toBe('Edited beside the store')
+    expect(store.recovery.blocks_unload()).toBe(true)
 
-    store.controller.requestSave(false)
+    store.recovery.save()
     await idle(store)
     expect(disk.files.get(ref)!.text).toContain('Edited beside the store')
     expect(store.getState().notice?.text).toBe(FILE_SAVED_COPY_NOT_UPDATED)
-    expect(store.controller.shownStatus()).toBe('error')
-    expect(store.controller.blocksUnload()).toBe(false)
-    expect(store.controller.clean()).toBe(true)
+    expect(store.recovery.shown_status()).toBe('error')
+    expect(store.recovery.blocks_unload()).toBe(false)
+    expect(store.recovery.clean()).toBe(true)
     expect(recovery.commits).toEqual([])
   })
 
@@ -312,8 +325,8 @@ describe('a recovery store the page cannot use', () => {
     const store = makeStore(recovery, disk)
     await store.start()
     expect(store.getState().recovery).toMatchObject({ recoveryBlocked: true, hasWork: false })
-    store.controller.requestSave(false)
-    store.controller.requestSave(true)
+    store.recovery.save()
+    store.recovery.save_as()
     await idle(store)
     expect(disk.files.size).toBe(0)
     expect(filePanel(store)).toBe('manage')
@@ -350,7 +363,7 @@ describe('the unrestored recovery copy', () => {
     const recovery = new FakeRecoveryStore()
     if (answer) recovery.exportAnswers.push(answer)
     const store = await lockedStore(recovery)
-    expect(await store.controller.exportOriginalRecovery()).toEqual(want)
+    expect(await store.recovery.export_original()).toEqual(want)
     expect(recovery.exported).toEqual(['Stowra-recovery-original.stowra'])
   })
 })
@@ -383,16 +396,16 @@ describe('an encrypted recovery copy waiting for its password', () => {
 
   const roads = [
     { road: 'the chooser (File → Open, Ctrl+O, the notice\'s "Open another file")', open: ({ store, disk, other }: Waiting) => (disk.picks.push(other), store.open_workspace()) },
-    { road: 'a file from outside or a second launch', open: ({ store, other, otherText }: Waiting) => store.controller.openDescriptor({ ref: other, displayName: 'other.stowra', digest: sha(otherText) }) },
-    { road: 'the page\'s file input', open: ({ store, otherText }: Waiting) => store.controller.receiveFile(new File([otherText], 'other.stowra'), null) },
+    { road: 'a file from outside or a second launch', open: ({ store, other, otherText }: Waiting) => store.recovery.open_descriptor({ ref: other, displayName: 'other.stowra', digest: sha(otherText) }) },
+    { road: 'the page\'s file input', open: ({ store, otherText }: Waiting) => store.recovery.receive_file(new File([otherText], 'other.stowra'), null) },
   ]
   const leavings = [
-    { leaving: 'its unlock cancelled', leave: async ({ store }: Waiting) => store.controller.close() },
+    { leaving: 'its unlock cancelled', leave: async ({ store }: Waiting) => store.recovery.close_panel() },
     {
       leaving: 'a wrong password, then cancelled',
       leave: async ({ store }: Waiting) => {
-        expect(await store.controller.unlock('wrong password')).toBe(false)
-        store.controller.close()
+        expect(await store.recovery.unlock('wrong password')).toBe(false)
+        store.recovery.close_panel()
       },
     },
   ]
@@ -407,7 +420,7 @@ describe('an encrypted recovery copy waiting for its password', () => {
 
       expect(store.getState().recovery).toMatchObject({ bootstrap: 'unlock', pending: { name: 'kept.stowra', recovery: { revision: 2 } } })
       expect(filePanel(store)).toBe('unlock')
-      expect(store.controller.ready()).toBe(false)
+      expect(store.recovery.ready()).toBe(false)
       expect(await store.edit_project({ name: 'Edited over the copy' })).toBe(false)
       expect(await store.start_new_project()).toBe(false)
       await vi.advanceTimersByTimeAsync(2_000)
@@ -415,9 +428,9 @@ describe('an encrypted recovery copy waiting for its password', () => {
       expect(recovery.commits).toEqual([])
       expect(recovery.copy).toMatchObject({ revision: 2, envelope })
 
-      expect(await store.controller.unlock(COPY_PASSWORD)).toBe(true)
+      expect(await store.recovery.unlock(COPY_PASSWORD)).toBe(true)
       expect(store.getState().recovery).toMatchObject({ bootstrap: 'existing', pending: null, fileName: 'kept.stowra', encrypted: true })
-      expect(store.getWorkspace().projects.map((p) => p.id)).toEqual(snapshot.workspace.projects.map((p) => p.id))
+      expect(store.workspace().projects.map((p) => p.id)).toEqual(snapshot.workspace.projects.map((p) => p.id))
     },
   )
 
@@ -432,9 +445,9 @@ describe('an encrypted recovery copy waiting for its password', () => {
     } else {
       expect(await road(waiting)).toEqual({ status: 'locked' })
       // A wrong password decodes nothing, so nothing is asked.
-      expect(await store.controller.unlock('wrong password')).toBe(false)
+      expect(await store.recovery.unlock('wrong password')).toBe(false)
       expect(question(store)).toBeNull()
-      answered = store.controller.unlock(otherPassword)
+      answered = store.recovery.unlock(otherPassword)
     }
     await until(() => question(store) !== null, 'the question before the copy is replaced')
     return { answered }
@@ -457,7 +470,7 @@ describe('an encrypted recovery copy waiting for its password', () => {
       expect(question(store)).toBeNull()
       expect(store.getState().recovery).toMatchObject({ bootstrap: 'unlock', busy: false, error: null, pending: { name: 'kept.stowra', recovery: { revision: 2 } } })
       expect(filePanel(store)).toBe('unlock')
-      expect(store.controller.ready()).toBe(false)
+      expect(store.recovery.ready()).toBe(false)
       await vi.advanceTimersByTimeAsync(2_000)
       await settle()
       expect(recovery.commits).toEqual([])
@@ -468,7 +481,7 @@ describe('an encrypted recovery copy waiting for its password', () => {
       expect(await replaced.answered).toBe(true)
       expect(question(store)).toBeNull()
       expect(store.getState().recovery).toMatchObject({ bootstrap: 'existing', pending: null, fileName: 'other.stowra', encrypted: password !== null })
-      expect(store.getActiveProject().name).toBe('The other file')
+      expect(store.active_project().name).toBe('The other file')
       expect(recovery.copy).toMatchObject({ revision: 3, fileName: 'other.stowra' })
       expect(recovery.commits).toHaveLength(1)
     },
@@ -491,10 +504,10 @@ describe('an encrypted recovery copy waiting for its password', () => {
     expect(await opening.answered).toBe(false)
     expect(store.getState().recovery).toMatchObject({ bootstrap: 'existing', pending: null, error: OPEN_FAILED, recoveryBlocked: false })
     expect(filePanel(store)).toBe('manage')
-    expect(store.getActiveProject().name).not.toBe('The other file')
+    expect(store.active_project().name).not.toBe('The other file')
     // The opened file's commit, then the workspace on screen put back over it.
     expect(recovery.commits.map((c) => c.record.fileName)).toEqual(['other.stowra', 'workspace.stowra'])
-    expect(store.controller.ready()).toBe(true)
+    expect(store.recovery.ready()).toBe(true)
     expect(await store.edit_project({ name: 'Going on' })).toBe(true)
     await until(() => recovery.copy?.revision === 5, 'the autosave of the edit')
   })

@@ -5,13 +5,13 @@ import { createContext, useContext, useMemo, type ReactNode } from 'react'
 import { uiCapabilities, webUiCapabilities, WEB_RUNTIME, type Runtime, type UiCapabilities } from '../../host/services/capabilities'
 import type { DesktopShell } from '../../host/services/desktopShell'
 import type { WorkspaceCodec } from '../../engine/workspace/codec'
-import { NO_SHELL_ACTIONS, type ShellActions } from '../../session/store/shellActions'
+import { NO_SHELL_INTENTS, type ShellIntents } from '../../session/store/shellActions'
 import { usePlannerStore } from './usePlanner'
 
 export interface DesktopUi {
   runtime: Runtime
   capabilities: UiCapabilities
-  actions: ShellActions
+  actions: ShellIntents
   /** The codec that opens workspace files chosen to publish from (the desktop's keeps a file's key away from the page) and says whether it writes a key into a file. */
   codec?: Pick<WorkspaceCodec, 'decode' | 'probe' | 'carriesKey'>
   /** The program's version, as its shell reports it; absent without a shell. */
@@ -22,7 +22,7 @@ export interface DesktopUi {
 export const WEB_DESKTOP_UI: DesktopUi = Object.freeze({
   runtime: WEB_RUNTIME,
   capabilities: Object.freeze(webUiCapabilities(WEB_RUNTIME)),
-  actions: NO_SHELL_ACTIONS,
+  actions: NO_SHELL_INTENTS,
 })
 
 const Context = createContext<DesktopUi>(WEB_DESKTOP_UI)

@@ -1,7 +1,8 @@
 // Store selectors the frame and the planner page share.
 import type { Plan, Project } from '../../engine/core/model'
 import type { PlannerState } from '../../session/store/store'
-import { usePlanner, usePlannerStore } from './usePlanner'
+import { edits_allowed } from '../../session/store/storeCore'
+import { usePlanner } from './usePlanner'
 
 export function activeProjectOf(state: PlannerState): Project {
   const { projects, activeId } = state.workspace
@@ -18,6 +19,5 @@ export function useActivePlan(): Plan | undefined {
 
 /** False while a commit runs, an update is applied or the recovery controller refuses edits. */
 export function useCanEdit(): boolean {
-  const store = usePlannerStore()
-  return usePlanner(() => store.can_edit())
+  return usePlanner(edits_allowed)
 }

@@ -3,7 +3,7 @@
 // reads all of these here, so its label, state and shortcut hint never drift from the menu's.
 import { t } from '../../engine/i18n'
 import { msg } from '../../engine/i18n/messages'
-import { commandState } from '../../session/commands/commandState'
+import { command_state_of } from '../../session/commands/commandState'
 import { commandRow, run_command, type MenuCommand } from '../../session/commands/commandTable'
 import { shortcutLabel } from '../../session/commands/menuCommands'
 import { useDesktopUi } from './desktopUi'
@@ -28,7 +28,7 @@ export function useCommand(id: MenuCommand): CommandView {
   const store = usePlannerStore()
   const { platform } = useDesktopUi().runtime
   const row = commandRow(id)
-  const enabled = usePlanner(() => row.enabled(commandState(store)))
+  const enabled = usePlanner((s) => row.enabled(command_state_of(s)))
   const label = t(row.label)
   const shortcut = shortcutLabel(id, platform)
   return { label, shortcut, hint: shortcut === '' ? label : t(WITH_SHORTCUT, { p0: label, p1: shortcut }), enabled, run: () => run_command(store, id) }

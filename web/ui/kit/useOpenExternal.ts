@@ -7,7 +7,7 @@ export function useOpenExternal(): (url: string) => void {
   const store = usePlannerStore()
   return useCallback(
     (url: string) => {
-      void store.shell_actions.openExternal(url).then((outcome) => {
+      void store.shell_actions.open_external(url).then((outcome) => {
         if (outcome.status === 'error') store.notify(errorMessage(outcome.code))
       })
     },

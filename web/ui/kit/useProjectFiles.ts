@@ -28,7 +28,7 @@ function project_files(store: PlannerStore): ProjectFiles {
     importProject: (file) => store.import_project(file),
     downloadProject: (project) => void store.exports.export_project(project),
     download: (file) => void store.exports.export_file(file),
-    exportFile: (file) => export_file(store.controller, file),
+    exportFile: (file) => store.recovery.export_file(file),
   }
 }
 

@@ -26,7 +26,7 @@ export function AppPanel({ open, onOpenChange: setOpen }: AppPanelProps) {
   const updates = usePlanner((s) => s.updates)
   // A restart for an update that is already under way, or the question about unsaved work it asks first,
   // shows as an install that runs: Install is not offered twice.
-  const applying = usePlanner((s) => s.updateApplying || open_dialog_of(s.view, 'unsaved-changes') !== null)
+  const applying = usePlanner((s) => s.updates.applying || open_dialog_of(s.view, 'unsaved-changes') !== null)
   const version = useDesktopUi().version ?? ''
   useEffect(() => {
     if (!open) return

@@ -36,7 +36,7 @@ export function PalletsConnector() {
   if (!row) return null
   // The same save as the cargo form's: validation first, one project edit, the dialog closed on success.
   const save = async (edited: CargoRow) => {
-    const refused = await store.cargo.saveRow(edited)
+    const refused = await store.cargo.save_row(edited)
     if (refused) store.notify(refused)
   }
   return (

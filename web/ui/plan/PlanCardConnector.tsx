@@ -54,7 +54,7 @@ export function PlanCardConnector({ notes, version, unitBadge }: PlanCardConnect
         floorMismatch={floor_rule_stale(project, plan)}
         experience={experience}
         settings={settings}
-        onSettingsChange={(patch) => store.setPreferences(patch)}
+        onSettingsChange={(patch) => store.set_preferences(patch)}
         container={container}
         onContainerChange={store.show_container}
         selection={selection}
@@ -62,11 +62,11 @@ export function PlanCardConnector({ notes, version, unitBadge }: PlanCardConnect
         editor={{
           open: editorOpen,
           disabled: busy || units === 0 || !valid,
-          onToggle: () => (editorOpen ? store.setPreferences({ editorOpen: false, editorBuild: false }) : void store.editor.open_editor()),
+          onToggle: () => (editorOpen ? store.set_preferences({ editorOpen: false, editorBuild: false }) : void store.editor.open_editor()),
           content: shown ? <EditorConnector plan={shown} container={container} /> : null,
         }}
         canPlaceManually={valid}
-        onCalculate={() => store.calculations.calculate_plan(store.getActiveProject())}
+        onCalculate={() => store.calculation.calculate_plan(store.active_project())}
         onPlaceManually={() => void store.editor.begin_manual_build()}
         onNotice={(text) => store.notify(text)}
         unitSystem={project.unitSystem ?? 'metric'}
@@ -89,7 +89,7 @@ export function PlanCardConnector({ notes, version, unitBadge }: PlanCardConnect
             onClear={store.clear_selection}
             unitBadge={unitBadge}
           />
-          <PlanNotes project={project} plan={plan} status={status} container={container} onViewChecks={() => store.setPreferences({ tab: 'checks' })} version={version} />
+          <PlanNotes project={project} plan={plan} status={status} container={container} onViewChecks={() => store.set_preferences({ tab: 'checks' })} version={version} />
         </>
       ) : null}
     </>

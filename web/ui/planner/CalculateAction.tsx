@@ -13,8 +13,8 @@ export function CalculateAction() {
   return (
     <CalculateButton
       state={calculate_button(project, plan, runs, canEdit)}
-      onCalculate={() => store.calculations.calculate_plan(store.getActiveProject())}
-      onCancel={() => store.calculations.cancel_run()}
+      onCalculate={() => store.calculation.calculate_plan(store.active_project())}
+      onCancel={() => store.calculation.cancel_run()}
     />
   )
 }

@@ -5,5 +5,5 @@ import { ExperienceSwitch } from './ExperienceSwitch'
 export function ExperienceSwitchConnector() {
   const store = usePlannerStore()
   const experience = usePlanner((s) => s.experience.experience)
-  return <ExperienceSwitch experience={experience} onChange={(next) => store.setPreferences({ plannerExperience: next })} />
+  return <ExperienceSwitch experience={experience} onChange={(next) => store.set_preferences({ plannerExperience: next })} />
 }

@@ -22,7 +22,7 @@ export function GuideConnector() {
       busy={runs.busy}
       onCargo={() => (project.cargo.length === 0 ? store.open_cargo_form() : showPlannerTab(store, 'cargo'))}
       onTransport={() => showPlannerTab(store, 'equipment')}
-      onCalculate={() => store.calculations.calculate_plan(store.getActiveProject())}
+      onCalculate={() => store.calculation.calculate_plan(store.active_project())}
       onHide={() => store.set_guide_hidden(true)}
     />
   )

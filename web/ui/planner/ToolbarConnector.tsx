@@ -30,8 +30,8 @@ export function ToolbarConnector() {
       onBuildFromScratch={() => void store.editor.begin_manual_build()}
       onPersonalAi={() => (personalAiOpen ? store.close_dialog() : store.open_dialog({ kind: 'personal-ai' }))}
       onHistory={() => store.open_dialog({ kind: 'history' })}
-      onImprove={() => store.calculations.optimise_layout()}
-      onStopSearch={() => store.calculations.stop_search()}
+      onImprove={() => store.calculation.optimise_layout()}
+      onStopSearch={() => store.calculation.stop_search()}
     />
   )
 }

@@ -2,6 +2,6 @@
 import type { PlannerStore } from '../../session/store/store'
 
 export function showPlannerTab(store: PlannerStore, tab: 'cargo' | 'equipment' | 'checks', block: ScrollLogicalPosition = 'nearest'): void {
-  store.setPreferences({ tab })
+  store.set_preferences({ tab })
   document.getElementById('planner-tabs')?.scrollIntoView?.({ block })
 }

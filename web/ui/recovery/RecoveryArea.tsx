@@ -34,7 +34,7 @@ export function RecoveryArea({ reload, onDownloadCopy }: { reload: () => void; o
       {placement.banner && (
         <div className="recovery-banner" role="alert">
           <span>{t(placement.banner)}</span>
-          <Button onClick={() => store.controller.show('manage')}>
+          <Button onClick={() => store.recovery.show_panel('manage')}>
             {t(BANNER_ACTION)}
           </Button>
         </div>
@@ -43,7 +43,7 @@ export function RecoveryArea({ reload, onDownloadCopy }: { reload: () => void; o
         <div className="recovery-banner" role="alert">
           <span>{[t(storageError.text), storageError.detail ? t(storageError.detail) : ''].filter(Boolean).join(' ')}</span>
           {storageError.detail === EARLIER_VERSIONS_TAKE_ROOM ? (
-            <Button variant="primary" onClick={() => void store.keep_earlier_versions_in_file()}>
+            <Button variant="primary" onClick={() => void store.history.keep_earlier_versions_in_file()}>
               {t(KEEP_VERSIONS_IN_FILE)}
             </Button>
           ) : null}

@@ -23,7 +23,7 @@ const UNLOCK = msg('Разблокировать')
 
 export function RecoveryNoticeView({ notice, reload }: { notice: RecoveryNotice; reload: () => void }) {
   const store = usePlannerStore()
-  const controller = store.controller
+  const actions = store.recovery
   const error = usePlanner((s) => s.recovery.error)
   const hasOriginal = usePlanner((s) => s.recovery.hasOriginal)
   const [confirming, setConfirming] = useState(false)
@@ -33,7 +33,7 @@ export function RecoveryNoticeView({ notice, reload }: { notice: RecoveryNotice;
   const passwordId = useId()
 
   async function exportOriginal() {
-    const notice = originalExportNotice(await controller.exportOriginalRecovery())
+    const notice = originalExportNotice(await actions.export_original())
     if (notice) store.notify(notice.text, notice.params)
   }
 
@@ -53,7 +53,7 @@ export function RecoveryNoticeView({ notice, reload }: { notice: RecoveryNotice;
         })
         return
       case 'saveAs':
-        controller.requestSave(true)
+        actions.save_as()
         return
       case 'openOther':
         // The guarded open: it asks about unsaved changes, then the chooser picks the file.
@@ -63,14 +63,14 @@ export function RecoveryNoticeView({ notice, reload }: { notice: RecoveryNotice;
         setConfirming(true)
         return
       case 'dismiss':
-        controller.dismissSetAside()
+        actions.dismiss_set_aside()
         return
     }
   }
 
   async function unlock(event: FormEvent) {
     event.preventDefault()
-    if (await controller.unlock(password)) setPassword('')
+    if (await actions.unlock(password)) setPassword('')
   }
 
   return (
@@ -102,7 +102,7 @@ export function RecoveryNoticeView({ notice, reload }: { notice: RecoveryNotice;
               variant="danger"
               onClick={() => {
                 setConfirming(false)
-                void controller.startFresh()
+                void actions.start_fresh()
               }}
             >
               {t(START_NEW_CONFIRM)}

@@ -3,7 +3,7 @@
 import { useEffect, useRef, useState } from 'react'
 import { t } from '../../../engine/i18n'
 import { PLAN_NEEDED } from '../../../session/assistant/assistantTexts'
-import { get_conversation } from '../../../session/assistant/conversationStore'
+import { conversation_of } from '../../../session/assistant/conversationStore'
 import { Dialog } from '../../kit/Dialog'
 import { Notice } from '../../kit/Notice'
 import { usePlanner, usePlannerStore } from '../../kit/usePlanner'
@@ -21,13 +21,13 @@ export function AssistantDialog({ onClose }: { onClose(): void }) {
   const state = usePlanner((s) => s.assistant)
   const configured = useKeyConfigured()
   const projectId = usePlanner((s) => s.workspace.projects.find((p) => p.id === s.workspace.activeId)?.id ?? s.workspace.projects[0]!.id)
-  const conversation = usePlanner(() => get_conversation(store, projectId))
+  const conversation = usePlanner((s) => conversation_of(s, projectId))
   const hasPlan = usePlanner((s) => s.workspace.plans[projectId] !== undefined)
   const [settingsOpen, setSettingsOpen] = useState(!configured)
 
   // The list and its prices are loaded afresh each time the panel opens, once a key is there to pay for requests.
   useEffect(() => {
-    if (configured) void session.loadModels()
+    if (configured) void session.load_models()
   }, [session, configured])
 
   const sendingHere = state.sending && state.sendingProject === projectId
@@ -52,7 +52,7 @@ export function AssistantDialog({ onClose }: { onClose(): void }) {
           onToggle={() => setSettingsOpen((v) => !v)}
           onKeySaved={() => {
             setSettingsOpen(false)
-            void session.loadModels()
+            void session.load_models()
           }}
           onKeyRemoved={() => setSettingsOpen(true)}
         />
@@ -71,8 +71,8 @@ export function AssistantDialog({ onClose }: { onClose(): void }) {
           initial={conversation.composer ?? ''}
           sending={sendingHere}
           blocked={state.sending && !sendingHere}
-          canSend={configured && hasPlan && session.selectedModel() !== null}
-          onChange={session.setComposer}
+          canSend={configured && hasPlan && session.selected_model() !== null}
+          onChange={session.set_composer}
           onSend={(text) => {
             // The pending turn is written before the request's first wait, so the flag tells at once.
             void session.send(text)

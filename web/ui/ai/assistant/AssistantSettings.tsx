@@ -41,12 +41,12 @@ export function AssistantSettings({ open, onToggle, onKeySaved, onKeyRemoved }: 
   const state = usePlanner((s) => s.assistant)
   const key = usePlanner((s) => s.aiKey)
   const settings = usePlanner((s) => s.ai.settings)
-  const applying = usePlanner((s) => s.updateApplying)
+  const applying = usePlanner((s) => s.updates.applying)
   // The settings are written with the workspace, so they change only while it can be edited.
   const editable = useCanEdit()
   const now = useMinuteClock(store.now)
   const tokensId = useId()
-  const model = session.selectedModel()
+  const model = session.selected_model()
   const configured = key.status?.configured === true
 
   const age = state.modelsLoadedAt === null ? null : Math.max(0, now - state.modelsLoadedAt)
@@ -58,7 +58,7 @@ export function AssistantSettings({ open, onToggle, onKeySaved, onKeyRemoved }: 
             id="assistant-model"
             value={model?.id ?? ''}
             disabled={state.models.length === 0 || !editable}
-            onChange={(event) => store.setAiSettings({ ...settings, modelId: event.target.value })}
+            onChange={(event) => store.ai.set_settings({ ...settings, modelId: event.target.value })}
           >
             {state.models.length === 0 ? <option value="">{t(TEXTS.noModels)}</option> : null}
             {state.models.map((m) => (
@@ -68,7 +68,7 @@ export function AssistantSettings({ open, onToggle, onKeySaved, onKeyRemoved }: 
             ))}
           </Select>
         </Field>
-        <Button size="sm" disabled={!configured || state.modelsLoading} onClick={() => void session.loadModels()}>
+        <Button size="sm" disabled={!configured || state.modelsLoading} onClick={() => void session.load_models()}>
           {t(state.modelsLoading ? TEXTS.refreshing : TEXTS.refresh)}
         </Button>
         <Button size="sm" variant="ghost" aria-expanded={open} onClick={onToggle} disabled={!configured}>
@@ -88,7 +88,7 @@ export function AssistantSettings({ open, onToggle, onKeySaved, onKeyRemoved }: 
               </FieldText>
               <Segmented label={t(TEXTS.maxTokens)} aria-labelledby={tokensId}>
                 {TOKEN_CHOICES.map((tokens) => (
-                  <Segment key={tokens} aria-pressed={settings.maxOutputTokens === tokens} disabled={!editable} onClick={() => store.setAiSettings({ ...settings, maxOutputTokens: tokens })}>
+                  <Segment key={tokens} aria-pressed={settings.maxOutputTokens === tokens} disabled={!editable} onClick={() => store.ai.set_settings({ ...settings, maxOutputTokens: tokens })}>
                     {tokens}
                   </Segment>
                 ))}
@@ -106,7 +106,7 @@ export function AssistantSettings({ open, onToggle, onKeySaved, onKeyRemoved }: 
                 disabled={!editable}
                 onChange={(event) => {
                   const value = Number(event.target.value)
-                  if (event.target.value !== '' && Number.isFinite(value) && value >= 0 && value <= 1) store.setAiSettings({ ...settings, maxCostUsd: value })
+                  if (event.target.value !== '' && Number.isFinite(value) && value >= 0 && value <= 1) store.ai.set_settings({ ...settings, maxCostUsd: value })
                 }}
               />
             </Field>

@@ -45,7 +45,7 @@ export function DocumentImportDialog() {
 
   const accepted = reviewed ? taken_rows(reviewed.preview, reviewed.decisions).length : 0
   const model = models?.find((m) => m.id === settings.modelId)
-  const chooseModel = (modelId: string) => store.setAiSettings({ ...settings, modelId })
+  const chooseModel = (modelId: string) => store.ai.set_settings({ ...settings, modelId })
   // A document with page images needs a model that reads them: the choice says which do, and offers one.
   const imageOffer = image_model_offer({ prepared, models }, settings.modelId)
   const offered = imageOffer?.model ?? null

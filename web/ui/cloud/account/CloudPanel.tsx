@@ -67,7 +67,7 @@ export function CloudPanel({ enabled, reason, signingOut = false, onSigningOut, 
     }),
   )
   const stale = staleRecordNotice('login', host?.staleVaultRecord)
-  const forget = () => cloud.forgetDevice()
+  const forget = () => cloud.forget_device()
 
   return (
     <Dialog title={t(msg('Облако'))} busy={busy} onClose={onClose} className="cloud-panel">
@@ -82,7 +82,7 @@ export function CloudPanel({ enabled, reason, signingOut = false, onSigningOut, 
         <Notice tone="warning">
           {t(stale.text)}
           {host?.state === 'signedOut' && cloud.available ? (
-            <Button size="sm" onClick={() => void cloud.forgetDevice().catch(() => {})}>
+            <Button size="sm" onClick={() => void cloud.forget_device().catch(() => {})}>
               {t(msg('Забыть вход здесь'))}
             </Button>
           ) : null}

@@ -19,7 +19,7 @@ export function SecondFactor({ session }: { session: CloudSessionValue }) {
   const { required, factors } = mfaOf(session)
   const verifiedTotp = verifiedTotpOf(factors)
   const verified = factors.filter((f) => f.status === 'verified')
-  const ops = usePlannerStore().cloud.secondFactor
+  const ops = usePlannerStore().cloud.second_factor
   const { demanded, code, chosen, enrolment, removing, confirmLast, running, message, error } = usePlanner((s) => s.cloud.secondFactor)
   const [name, setName] = useState('')
 
@@ -32,7 +32,7 @@ export function SecondFactor({ session }: { session: CloudSessionValue }) {
         inputMode="numeric"
         autoComplete="one-time-code"
         value={code}
-        onChange={(e) => ops.setCode(e.target.value)}
+        onChange={(e) => ops.set_code(e.target.value)}
         onKeyDown={(e) => {
           if (e.key !== 'Enter' || e.nativeEvent.isComposing) return
           e.preventDefault()
@@ -73,12 +73,12 @@ export function SecondFactor({ session }: { session: CloudSessionValue }) {
           <p>{t(msg('Отсканируйте QR-код приложением-аутентификатором или введите секрет вручную. Затем проверьте код.'))}</p>
           {enrolment.qr ? <img src={enrolment.qr} width={240} height={240} alt={t(msg('QR-код для приложения-аутентификатора'))} /> : <Notice tone="warning">{t(msg('Не удалось создать QR-код. Используйте секрет для ручной настройки.'))}</Notice>}
           <code className="cloud-mfa__secret">{enrolment.secret}</code>
-          {codeField(() => void ops.finishEnrolment(), codeReady)}
+          {codeField(() => void ops.finish_enrolment(), codeReady)}
           <div className="cloud-mfa__actions">
-            <Button variant="primary" disabled={running || !codeReady} onClick={() => void ops.finishEnrolment()}>
+            <Button variant="primary" disabled={running || !codeReady} onClick={() => void ops.finish_enrolment()}>
               {t(msg('Проверить код'))}
             </Button>
-            <Button disabled={running} onClick={() => void ops.cancelEnrolment()}>
+            <Button disabled={running} onClick={() => void ops.cancel_enrolment()}>
               {t(msg('Отменить настройку'))}
             </Button>
           </div>
@@ -93,7 +93,7 @@ export function SecondFactor({ session }: { session: CloudSessionValue }) {
                     {f.friendlyName || f.factorType} · {t(f.status === 'verified' ? msg('включён') : msg('не подтверждён'))}
                   </span>
                   {removable(f, factors) ? (
-                    <Button size="sm" disabled={running} onClick={() => (f.status === 'verified' ? ops.askRemoval(f) : void ops.remove(f))}>
+                    <Button size="sm" disabled={running} onClick={() => (f.status === 'verified' ? ops.ask_removal(f) : void ops.remove(f))}>
                       {t(msg('Удалить'))}
                     </Button>
                   ) : null}
@@ -105,13 +105,13 @@ export function SecondFactor({ session }: { session: CloudSessionValue }) {
             <>
               {codeField(() => void ops.remove(removing), codeReady && !(lastVerified && !confirmLast))}
               {lastVerified ? (
-                <Checkbox label={t(msg('Подтверждаю отключение двухфакторной защиты'))} checked={confirmLast} onChange={(e) => ops.setConfirmLast(e.target.checked)} />
+                <Checkbox label={t(msg('Подтверждаю отключение двухфакторной защиты'))} checked={confirmLast} onChange={(e) => ops.set_confirm_last(e.target.checked)} />
               ) : null}
               <div className="cloud-mfa__actions">
                 <Button variant="danger" disabled={running || !codeReady || (lastVerified && !confirmLast)} onClick={() => void ops.remove(removing)}>
                   {t(msg('Удалить'))}
                 </Button>
-                <Button disabled={running} onClick={() => ops.askRemoval(null)}>
+                <Button disabled={running} onClick={() => ops.ask_removal(null)}>
                   {t(msg('Отмена'))}
                 </Button>
               </div>

@@ -42,7 +42,7 @@ function usePassword(drops: number): [string, (text: string) => void] {
 }
 
 export function SignInForm({ busy, desktop }: SignInFormProps) {
-  const flow = usePlannerStore().cloud.signIn
+  const flow = usePlannerStore().cloud.sign_in
   const form = usePlanner((s) => s.cloud.signIn)
   const cloudEnabled = usePlanner((s) => s.cloud.account.config?.enabled !== false)
   const { mode } = form
@@ -67,15 +67,15 @@ export function SignInForm({ busy, desktop }: SignInFormProps) {
     <form className="cloud-signin" onSubmit={submit} noValidate data-testid="cloud-signin">
       <div className="cloud-signin__modes" role="group">
         {mode !== 'signin' ? (
-          <Button variant="ghost" onClick={() => flow.setMode('signin')}>
+          <Button variant="ghost" onClick={() => flow.set_mode('signin')}>
             {t(msg('Вернуться ко входу'))}
           </Button>
         ) : (
           <>
-            <Button variant="ghost" onClick={() => flow.setMode('signup')}>
+            <Button variant="ghost" onClick={() => flow.set_mode('signup')}>
               {t(msg('Создать аккаунт'))}
             </Button>
-            <Button variant="ghost" onClick={() => flow.setMode('recover')}>
+            <Button variant="ghost" onClick={() => flow.set_mode('recover')}>
               {t(msg('Забыли пароль?'))}
             </Button>
           </>
@@ -92,7 +92,7 @@ export function SignInForm({ busy, desktop }: SignInFormProps) {
           <p>
             <strong>{t(mode === 'signup' ? msg('Создайте аккаунт на сайте') : msg('Сбросьте пароль на сайте'))}</strong>
           </p>
-          <Button variant="primary" onClick={() => void flow.goToWebsite(mode)}>
+          <Button variant="primary" onClick={() => void flow.go_to_website(mode)}>
             {t(msg('Открыть сайт'))}
           </Button>
           {form.websiteOpened ? <p>{t(WEBSITE_DONE)}</p> : null}
@@ -100,7 +100,7 @@ export function SignInForm({ busy, desktop }: SignInFormProps) {
       ) : (
         <>
           <Field label={t(msg('Электронная почта'))}>
-            <input className="input" type="email" autoComplete="username" maxLength={TEXT_MAX} value={form.email} onChange={(e) => flow.setEmail(e.target.value)} disabled={busy} />
+            <input className="input" type="email" autoComplete="username" maxLength={TEXT_MAX} value={form.email} onChange={(e) => flow.set_email(e.target.value)} disabled={busy} />
           </Field>
           {mode !== 'recover' ? (
             <Field label={t(msg('Пароль'))} {...(mode === 'signup' ? { hint: t(msg('Не менее 12 символов.')) } : {})}>
@@ -115,9 +115,9 @@ export function SignInForm({ busy, desktop }: SignInFormProps) {
               />
             </Field>
           ) : null}
-          {mode === 'signin' && desktop ? <RememberSignIn form={form} busy={busy} onChange={flow.setRemember} /> : null}
+          {mode === 'signin' && desktop ? <RememberSignIn form={form} busy={busy} onChange={flow.set_remember} /> : null}
           {form.pendingId !== null ? (
-            <Button variant="primary" disabled={busy || submitWait > 0} onClick={() => void flow.checkStatus()}>
+            <Button variant="primary" disabled={busy || submitWait > 0} onClick={() => void flow.check_status()}>
               {waitLabel(msg('Обновить статус'), submitWait)}
             </Button>
           ) : (

@@ -52,13 +52,13 @@ export function CloudCopies(props: CloudCopiesProps) {
   const confirmLoad = confirming?.kind === 'load'
   const confirmVersion = confirming?.kind === 'version' ? confirming.version : null
   const exportFile = files.exportFile
-  const connectPersonal = panel.connectPersonal
+  const connectPersonal = panel.connect_personal
   const save = () => panel.save(maxBytes)
   const load = panel.load
-  const exportCloud = () => panel.exportCloud(exportFile)
-  const showHistory = panel.showHistory
-  const downloadVersion = (version: number) => panel.downloadVersion(version, exportFile)
-  const openVersion = panel.openVersion
+  const exportCloud = () => panel.export_cloud(exportFile)
+  const showHistory = panel.show_history
+  const downloadVersion = (version: number) => panel.download_version(version, exportFile)
+  const openVersion = panel.open_version
 
   const choices = [...(personal.organization ? [{ id: personal.organization, name: t(COPIES.personalSpace) }] : []), ...organizations.filter((o) => o.id !== personal.organization)]
   const disabled = busy !== null
@@ -69,7 +69,7 @@ export function CloudCopies(props: CloudCopiesProps) {
         <div className="cloud-copies__space">
           {choices.length > 0 ? (
             <Field label={t(COPIES.organization)} htmlFor={`${ids}-space`}>
-              <Select id={`${ids}-space`} className="cloud-copies__select" value={organization ?? ''} disabled={disabled} onChange={(event) => panel.chooseOrganization(event.target.value)}>
+              <Select id={`${ids}-space`} className="cloud-copies__select" value={organization ?? ''} disabled={disabled} onChange={(event) => panel.choose_organization(event.target.value)}>
                 {choices.map((choice) => (
                   <option key={choice.id} value={choice.id}>
                     {choice.name}
@@ -130,7 +130,7 @@ export function CloudCopies(props: CloudCopiesProps) {
           aria-describedby={`${ids}-sync`}
           checked={syncView.enabled}
           disabled={disabled || syncView.binding === null}
-          onChange={(event) => panel.setSync(event.target.checked)}
+          onChange={(event) => panel.set_sync(event.target.checked)}
         />
         <FieldText id={`${ids}-sync`} kind="hint" className="cloud-copies__sync-status" data-testid="cloud-sync-status" data-status={syncView.status}>
           {t(syncStatusLine(syncView.status))}

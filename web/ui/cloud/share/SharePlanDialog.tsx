@@ -87,7 +87,7 @@ export function SharePlanDialog(props: SharePlanDialogProps) {
   const option =
     <T,>(set: (value: T) => void) =>
     (value: T) => {
-      dialog.dismissLine()
+      dialog.dismiss_line()
       set(value)
     }
 
@@ -182,7 +182,7 @@ export function SharePlanDialog(props: SharePlanDialogProps) {
         onRevoke={(id) => void dialog.revoke(id, actorId)}
       />
       {nextBefore ? (
-        <Button disabled={busy} onClick={() => void dialog.showEarlier()}>
+        <Button disabled={busy} onClick={() => void dialog.show_earlier()}>
           {t(SHARE.earlier)}
         </Button>
       ) : null}

@@ -23,8 +23,8 @@ export function ShareSource({ source, onSource, codec }: ShareSourceProps) {
   const [filePassword, setFilePassword] = useState('')
   const fileInput = useRef<HTMLInputElement>(null)
 
-  const readFile = async (file: Parameters<typeof dialog.readFile>[0], given: string | undefined) => {
-    await dialog.readFile(file, given, codec)
+  const readFile = async (file: Parameters<typeof dialog.read_file>[0], given: string | undefined) => {
+    await dialog.read_file(file, given, codec)
     // The file's password is dropped once it opened the file; a wrong one stays to be corrected.
     if (store.getState().cloud.links.fromFile) setFilePassword('')
   }

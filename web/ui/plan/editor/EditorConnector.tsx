@@ -27,7 +27,7 @@ export default function EditorConnector({ plan, container }: EditorConnectorProp
   const canRedo = usePlanner((s) => s.undo.future.length > 0)
   const saveError = usePlanner((s) => s.recovery.recoveryError)
   const unitSystem = project.unitSystem ?? 'metric'
-  const close = () => store.setPreferences({ editorOpen: false, editorBuild: false })
+  const close = () => store.set_preferences({ editorOpen: false, editorBuild: false })
 
   return (
     <EditorPanel
@@ -55,7 +55,7 @@ export default function EditorConnector({ plan, container }: EditorConnectorProp
       onClose={close}
       saveError={saveError}
       preferences={preferences}
-      onPreferencesChange={(editor) => store.setPreferences({ editor })}
+      onPreferencesChange={(editor) => store.set_preferences({ editor })}
       unitSystem={unitSystem}
     />
   )
