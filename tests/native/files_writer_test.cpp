@@ -70,36 +70,43 @@ TEST(WriteDurably, KeepsTheModeOfAnExistingTarget) {
 TEST(WriteDurably, TheTemporaryFileIsPrivateWhileItIsWritten) {
   TempDir dir;
   UmaskScope scope(0);  // the finished file will be 0666
-  int watch = ::inotify_init1(IN_CLOEXEC);
-  ASSERT_GE(watch, 0);
-  ASSERT_GE(::inotify_add_watch(watch, dir.path().c_str(), IN_CREATE), 0);
+  std::string big(64u << 20, 'x');
 
   // The watcher sees the temporary file the moment it is created and reads
-  // its mode while the large content is still being written.
-  std::atomic<int> seen_mode{-1};
-  std::thread watcher([&] {
-    alignas(inotify_event) char buffer[4096];
-    pollfd p{watch, POLLIN, 0};
-    while (::poll(&p, 1, 5000) > 0) {
-      ssize_t n = ::read(watch, buffer, sizeof buffer);
-      for (char* at = buffer; n > 0 && at < buffer + n;) {
-        auto* event = reinterpret_cast<inotify_event*>(at);
-        if (event->len > 0 && is_temporary_file_name(event->name)) {
-          struct stat status {};
-          if (::lstat((dir.path() / event->name).c_str(), &status) == 0) seen_mode = status.st_mode & 0777;
-          return;
+  // its mode while the large content is still being written. On a loaded
+  // machine the watcher may be scheduled only after the file was renamed
+  // into place, so the write is made again until one of them is seen.
+  int seen_mode = -1;
+  for (int attempt = 0; attempt < 5 && seen_mode == -1; ++attempt) {
+    std::filesystem::remove(dir / "big.csv");  // each attempt writes a new file, as the first did
+    int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, dir.path().c_str(), IN_CREATE), 0);
+    std::atomic<int> seen{-1};
+    std::thread watcher([&] {
+      alignas(inotify_event) char buffer[4096];
+      pollfd p{watch, POLLIN, 0};
+      while (::poll(&p, 1, 5000) > 0) {
+        ssize_t n = ::read(watch, buffer, sizeof buffer);
+        for (char* at = buffer; n > 0 && at < buffer + n;) {
+          auto* event = reinterpret_cast<inotify_event*>(at);
+          if (event->len > 0 && is_temporary_file_name(event->name)) {
+            struct stat status {};
+            if (::lstat((dir.path() / event->name).c_str(), &status) == 0) seen = status.st_mode & 0777;
+            return;
+          }
+          at += sizeof(inotify_event) + event->len;
         }
-        at += sizeof(inotify_event) + event->len;
       }
-    }
-  });
-  std::string big(64u << 20, 'x');
-  auto written = write_durably(dir / "big.csv", big, std::nullopt);
-  watcher.join();
-  ::close(watch);
-  ASSERT_TRUE(written);
-  ASSERT_NE(seen_mode.load(), -1) << "the temporary file was gone before it could be inspected";
-  EXPECT_EQ(seen_mode.load(), 0600);
+    });
+    auto written = write_durably(dir / "big.csv", big, std::nullopt);
+    watcher.join();
+    ::close(watch);
+    ASSERT_TRUE(written);
+    seen_mode = seen.load();
+  }
+  ASSERT_NE(seen_mode, -1) << "the temporary file was gone before it could be inspected, five times";
+  EXPECT_EQ(seen_mode, 0600);
   EXPECT_EQ(mode_of(dir / "big.csv"), 0666u);
 }
 

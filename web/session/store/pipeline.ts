@@ -9,7 +9,7 @@ import { refused_while_saving, WORKSPACE_CHANGED } from '../recovery/recoveryCon
 import { WorkspaceRecoveryConflict } from '../recovery/recoveryProtocol'
 import { activeOf } from '../shared/activeProject'
 import type { CommitRequest, StorageError } from './plannerState'
-import type { PlannerState } from './store'
+import type { PlannerState } from './roomList'
 import { prune_catalog_identity, prune_catalog_references, prune_identifier_bindings } from './pruning'
 import type { StoreCore } from './storeCore'
 import { after_redo, after_undo, push_undo, undo_entry, type UndoEntry } from '../shared/undoStack'

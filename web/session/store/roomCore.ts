@@ -13,7 +13,7 @@ import { LAYOUT_REJECTED } from './pipeline'
 import type { PlannerDeps } from './plannerState'
 import type { Slice } from './room'
 import { NO_SHELL_ACTIONS, type ShellActions } from './shellActions'
-import type { PlannerRooms, PlannerState } from './store'
+import type { PlannerRooms, PlannerState } from './roomList'
 import type { StoreCore, WorkspaceController } from './storeCore'
 import type { ViewIntents } from './view'
 

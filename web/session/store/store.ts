@@ -6,37 +6,17 @@ import { plan_is_current } from '../../engine/core/fingerprint'
 import { format_rfc3339_utc, type LanguageCode, type Preferences } from '../../engine/core'
 import type { Workspace } from '../../engine/workspace'
 import { createWorkspaceController, refused_while_saving } from '../recovery/recoveryController'
-import { calculationRoom } from '../calculation/calculationRoom'
-import { aiKeyRoom } from '../aiKey/aiKeyRoom'
-import { aiSettingsRoom } from '../assistant/aiSettingsRoom'
-import { assistantRoom } from '../assistant/assistantRoom'
-import { cargoRoom } from '../cargo/cargoRoom'
-import { tableImportRoom } from '../cargoImport/tableImportRoom'
-import { cloudRoom } from '../cloud/cloudRoom'
-import { sharedVersionsRoom } from '../cloudShare/sharedVersionsRoom'
-import { desktopRoom } from '../desktop/desktopRoom'
-import { documentImportRoom } from '../documentImport/documentImportRoom'
-import { editorRoom } from '../editor/editorRoom'
-import { exportsRoom } from '../exports/exportsRoom'
-import { leaveRoom } from '../files/leaveRoom'
-import { recoveryRoom } from '../recovery/recoveryRoom'
-import { fleetRoom } from '../fleet/fleetRoom'
-import { historyRoom } from '../history/historyRoom'
-import { palletsRoom } from '../pallets/palletsRoom'
-import { securingRoom } from '../securing/securingRoom'
-import { transportRoom } from '../transport/transportRoom'
-import { updatesRoom } from '../updates/updatesRoom'
-import { usageRoom } from '../usage/usageRoom'
 import { createExperience } from './autoCalculation'
+import { ROOMS, type PlannerState } from './roomList'
 import type { Experience } from './experience'
 import { initial_workspace } from './initialWorkspace'
 import { createNotices } from './notices'
 import { observable } from './observable'
 import { createCommitPipeline } from './pipeline'
 import { activeOf } from '../shared/activeProject'
-import type { PlannerDeps, StoreState } from './plannerState'
+import type { PlannerDeps } from './plannerState'
 import { createProjectStarts, createProjectSwitches } from './projects'
-import { room_register, room_states, type RoomApis, type RoomStates } from './room'
+import { room_register, room_states } from './room'
 import { createRoomCore } from './roomCore'
 import { core_state, edits_allowed, type StoreCore } from './storeCore'
 import { shell_intents } from './shellActions'
@@ -48,43 +28,8 @@ export { ANCHOR_SAVED, VERSION_RESTORED } from '../history/historyVersions'
 export { NOTICE_MS, type Notice } from './notices'
 export { AUTO_CALCULATION_DELAY_MS } from './autoCalculation'
 export type { CalculationsFactory, CommitRequest, LanguagePort, PlannerDeps, StorageError, StoreState } from './plannerState'
+export type { PlannerRooms, PlannerState } from './roomList'
 export type { CargoDialog, PlannerDialog, ShapeFilter, ShownStep, ViewState } from './view'
-
-// The rooms in the order they are made, each after the rooms it reads while it is made: the controller's face
-// and the packing runs first, the AI settings before the assistant, the usage tracker before the exports and
-// the cargo commands, the AI key before the assistant and the document import (the key reaches the assistant
-// only once a key is removed). The rooms that follow the state (the cloud, the pallet and fleet runs, the
-// assistant, the document import, the usage tracker) hear each change in this order.
-const ROOMS = [
-  recoveryRoom,
-  calculationRoom,
-  historyRoom,
-  sharedVersionsRoom,
-  aiSettingsRoom,
-  cloudRoom,
-  palletsRoom,
-  fleetRoom,
-  transportRoom,
-  securingRoom,
-  editorRoom,
-  tableImportRoom,
-  aiKeyRoom,
-  assistantRoom,
-  documentImportRoom,
-  leaveRoom,
-  usageRoom,
-  exportsRoom,
-  updatesRoom,
-  cargoRoom,
-  // Last: the shell's events reach every room, and the room hears nothing before the start-up installs it.
-  desktopRoom,
-] as const
-
-/** Every room's api, by its key. */
-export type PlannerRooms = RoomApis<typeof ROOMS>
-
-/** The store's state: its own members and each room's, typed by the room's first state. */
-export type PlannerState = StoreState & RoomStates<typeof ROOMS>
 
 export type PlannerStore = ReturnType<typeof createPlannerStore>
 

@@ -9,7 +9,7 @@ import { EMPTY_UNDO, type UndoEntry } from '../shared/undoStack'
 import { readMirror } from './autoCalculation'
 import { resolve_experience } from './experience'
 import type { PlannerDeps, StoreState } from './plannerState'
-import type { PlannerRooms, PlannerState } from './store'
+import type { PlannerRooms, PlannerState } from './roomList'
 import { INITIAL_VIEW } from './view'
 
 export type WorkspaceController = ReturnType<typeof createWorkspaceController>
