@@ -67,16 +67,18 @@ export default [
     },
   },
   {
-    name: 'Ctrl+N right after a rename and during an automatic copy starts a project or says to wait, every time',
+    name: 'Ctrl+N while a rename or an automatic copy is being written says to wait, and starts a project once it is written',
     timeout: 240_000,
-    // Each copy takes 300 ms to write, as on a busy disk.
-    host: healthyHost({ recovery_commit: commits.map((c) => ({ ...c, delayMs: 300 })) }),
+    // Each copy is written when the case lets it: the key lands while the host is still writing, on any machine.
+    host: healthyHost({ recovery_commit: commits.map((c) => ({ ...c, held: true })) }),
     query: '?lang=en',
     run: async ({ page, host }) => {
+      const hold = () => page.evaluate(() => window.__STOWRA_HOST__.hold('recovery_commit'))
+      const release = () => page.evaluate(() => window.__STOWRA_HOST__.release('recovery_commit'))
+      await release()
       await demo(page)
       await page.getByRole('button', { name: 'Full mode' }).click()
-      const refused = page.getByText(SAVE_WAIT).first()
-      // The projects of the copy written last, and the key's outcome: one project more, or the wait notice.
+      // The projects of the copy sent last.
       const storedProjects = () =>
         page.evaluate(() => {
           const call = window.__STOWRA_HOST__.calls.findLast((c) => c.command === 'recovery_commit')
@@ -91,46 +93,42 @@ export default [
           if (text && window.__notices.at(-1) !== text) window.__notices.push(text)
         }).observe(document.body, { childList: true, subtree: true, characterData: true })
       })
-      const actsOrSaysWhy = async (step, pressed) => {
-        await refused.waitFor({ state: 'hidden' })
+      const saysToWait = async (step, pressed) => {
         const before = await storedProjects()
         await page.evaluate(() => (window.__notices = []))
+        await hold()
         await pressed()
-        await page.waitForFunction(
-          ([n, wait]) => {
-            const call = window.__STOWRA_HOST__.calls.findLast((c) => c.command === 'recovery_commit')
-            const stored = JSON.parse(new TextDecoder().decode(Uint8Array.from(call.frame.payload))).data.workspace.projects.length
-            return stored > n || window.__notices.some((text) => text.includes(wait))
-          },
-          [before, SAVE_WAIT],
-        )
-        return `${step}: ${(await storedProjects()) > before ? 'started' : 'said to wait'}`
+        await page.waitForFunction((wait) => window.__notices.some((text) => text.includes(wait)), SAVE_WAIT).catch(() => assert.fail(`${step}: Ctrl+N did nothing and said nothing`))
+        await release()
+        assert.equal(await storedProjects(), before, `${step}: a project was started while the copy was being written`)
       }
-      const outcomes = []
       for (let i = 0; i < 2; i++) {
-        outcomes.push(
-          await actsOrSaysWhy(`rename ${i}`, async () => {
-            await page.keyboard.press('Control+,')
-            await page.getByLabel('Project name').fill(`Renamed ${i}`)
-            // The rename is made once the copy before it is written: the dialog's Save waits for that.
-            await page.getByRole('dialog').getByRole('button', { name: 'Save', disabled: false }).waitFor()
-            await page.keyboard.press('Enter')
-            await page.keyboard.press('Control+n')
-          }),
-        )
+        await page.keyboard.press('Control+,')
+        await page.getByLabel('Project name').fill(`Renamed ${i}`)
+        // The rename is made once the copy before it is written: the dialog's Save waits for that.
+        await page.getByRole('dialog').getByRole('button', { name: 'Save', disabled: false }).waitFor()
+        await saysToWait(`rename ${i}`, async () => {
+          await page.keyboard.press('Enter')
+          await page.keyboard.press('Control+n')
+        })
         await page.getByRole('dialog').waitFor({ state: 'detached' })
-        outcomes.push(
-          await actsOrSaysWhy(`copy ${i}`, async () => {
-            const written = await host.callCount('recovery_commit')
-            await page.getByRole('button', { name: i % 2 === 0 ? 'Simple mode' : 'Full mode' }).click()
-            await page.waitForFunction((n) => window.__STOWRA_HOST__.calls.filter((c) => c.command === 'recovery_commit').length > n, written)
-            await page.keyboard.press('Control+n')
-          }),
-        )
+        await saysToWait(`copy ${i}`, async () => {
+          const written = await host.callCount('recovery_commit')
+          await page.getByRole('button', { name: i % 2 === 0 ? 'Simple mode' : 'Full mode' }).click()
+          await page.waitForFunction((n) => window.__STOWRA_HOST__.calls.filter((c) => c.command === 'recovery_commit').length > n, written)
+          await page.keyboard.press('Control+n')
+        })
       }
-      // The key under the saving dialog and during the copy is refused with the notice at least once.
-      assert.ok(outcomes.some((o) => o.endsWith('said to wait')), outcomes.join('; '))
-      await page.locator('.planner-heading h1').waitFor()
+      // Once the copies are written the key starts the project.
+      const before = await storedProjects()
+      await actUntil(page, () => page.keyboard.press('Control+n'), page.getByText('New upload').first())
+      await page.waitForFunction(
+        (n) => {
+          const call = window.__STOWRA_HOST__.calls.findLast((c) => c.command === 'recovery_commit')
+          return JSON.parse(new TextDecoder().decode(Uint8Array.from(call.frame.payload))).data.workspace.projects.length > n
+        },
+        before,
+      )
     },
   },
   {

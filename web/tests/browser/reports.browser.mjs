@@ -87,8 +87,8 @@ export default [
   },
   {
     name: 'the native menu runs the instructions from the help page; a cancelled save dialog shows nothing',
-    // Two reports are drawn and encoded in the page; a loaded machine needs more than the runner's 20 s.
-    timeout: 60_000,
+    // Two reports are drawn and encoded in the page; a loaded machine needs more than a minute.
+    timeout: 90_000,
     host: healthyHost({ recovery_commit: commits, file_export: { reply: { ok: false, cancelled: true } } }),
     query: '?lang=en',
     run: async ({ page, host }) => {

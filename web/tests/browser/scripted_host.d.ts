@@ -27,6 +27,7 @@ export interface ScriptedHost extends HostRuntime {
   deliverEvent(message: { event: string; id: number; handler: number; payload: unknown }): boolean
   listenerCount(event: string): number
   release(command: string): void
+  hold(command: string): void
 }
 
 declare global {

@@ -30,7 +30,8 @@
 // frames as { command, frame: { header, payload: [bytes] } }), emit(event,
 // payload) -> number of listeners reached (delivered through deliverEvent, as
 // the shell delivers), listenerCount(event), release(command) -> lets the held
-// answers of that command go, the waiting ones and every later one.
+// answers of that command go, the waiting ones and every later one, until
+// hold(command) makes the later ones wait again.
 ;(function (scope) {
   'use strict'
 
@@ -187,6 +188,9 @@
       emit: emit,
       release: function (command) {
         gate(command).open()
+      },
+      hold: function (command) {
+        delete gates[command]
       },
       listenerCount: function (event) {
         return listeners.filter(function (l) {
