@@ -10,16 +10,6 @@ export function menuCommandStates(c: CommandState): MenuStates {
   return Object.fromEntries(COMMAND_TABLE.map((row) => [row.id, row.enabled(c)])) as MenuStates
 }
 
-/** The states as "1" and "0" in command order: what tells a changed state apart. */
-export function menuStatesFingerprint(states: MenuStates): string {
-  return menuCommands.map((command) => (states[command] ? '1' : '0')).join('')
-}
-
-/** The states a fingerprint stands for. */
-export function menuStatesOf(fingerprint: string): MenuStates {
-  return Object.fromEntries(menuCommands.map((command, at) => [command, fingerprint[at] === '1'])) as MenuStates
-}
-
 /**
  * The labels for the native menu: the 12 commands, the File and Edit titles and the platform's own items
  * (the clipboard, minimise and quit), so the whole bar speaks the page's language. "help" names both the
