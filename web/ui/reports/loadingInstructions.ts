@@ -90,8 +90,8 @@ function weightText(c: Context, weight: number | null): string {
 }
 
 function coordinate(c: Context, first: number, last: number): string {
-  const a = c.u.num(first, 'length', 1)
-  return Math.abs(first - last) <= 0.001 ? a : `${a} → ${c.u.num(last, 'length', 1)}`
+  const a = c.u.coordinate(first)
+  return Math.abs(first - last) <= 0.001 ? a : `${a} → ${c.u.coordinate(last)}`
 }
 
 function handling(c: Context, row: InstructionRow, compact: boolean): string {
@@ -126,7 +126,7 @@ function entryLines(c: Context, row: InstructionRow, compact: boolean, noted: Se
       text: c.u.text(T.position, {
         p0: coordinate(c, p.x, q.x),
         p1: coordinate(c, p.y, q.y),
-        p2: c.u.num(p.z, 'length', 1),
+        p2: c.u.coordinate(p.z),
         p3: c.u.num(p.length, 'length', 1),
         p4: c.u.num(p.width, 'length', 1),
         p5: c.u.num(p.height, 'length', 1),
@@ -141,7 +141,7 @@ function entryLines(c: Context, row: InstructionRow, compact: boolean, noted: Se
   if (cargo.massCenter) {
     const centre = oriented_mass_center(cargo, p)
     lines.push({
-      text: c.u.text(T.originalAxes, { p0: original_axes(p.orientationCode), p1: c.u.num(centre.x, 'length', 1), p2: c.u.num(centre.y, 'length', 1), p3: c.u.num(centre.z, 'length', 1) }),
+      text: c.u.text(T.originalAxes, { p0: original_axes(p.orientationCode), p1: c.u.coordinate(centre.x), p2: c.u.coordinate(centre.y), p3: c.u.coordinate(centre.z) }),
       size: 8.5,
       bold: false,
       color: '#596c60',

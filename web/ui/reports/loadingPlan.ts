@@ -4,7 +4,7 @@
 import { container_figures, oriented_mass_center, rowsById } from '../../engine/core/geometry'
 import type { CargoRow, Plan, Project } from '../../engine/core/model'
 import { clearancesOf, cylinderAxisOf, effectiveRotation, handlingLiftOf, loadingModeOf } from '../../engine/core/readings'
-import { container_body, shape_label, source_unit_count, unit_volume } from '../../engine/core/records'
+import { container_body, shape_label, unit_volume } from '../../engine/core/records'
 import type { LanguageCode } from '../../engine/i18n'
 import { plan_quality } from '../../engine/solvers/planQuality'
 import type { CompanyProfile } from '../../engine/workspace/companyProfile'
@@ -72,7 +72,8 @@ export async function build_loading_plan(source: Project, plan: Plan, language: 
   const vehicles = project.containers
     ? bodies.map((b, i) => `№${i + 1} ${equipment_name(b, language)}`).join(' / ')
     : `${count} × ${equipment_name(project.equipment, language)}`
-  const allUnits = project.cargo.reduce((n, row) => n + source_unit_count(row), 0)
+  // Places as the cargo list counts them: a pallet is one place, its cartons are the pallet's.
+  const allUnits = project.cargo.reduce((n, row) => n + row.quantity, 0)
   const volume = plan.placements.reduce((v, p) => v + unit_volume(rows.get(p.cargoId) ?? { shape: 'box', length: 0, width: 0, height: 0 }), 0)
   flow.paragraph(u.text(T.summary, { p0: vehicles, p1: plan.placements.length, p2: allUnits, p3: u.num(volume, 'volume', 3, true) }), { size: 11, bold: true })
   flow.paragraph(u.text(T.disclaimer), { size: 8, color: '#68766b' })
@@ -87,7 +88,7 @@ export async function build_loading_plan(source: Project, plan: Plan, language: 
     flow.paragraph(u.text(T.vehicleFigures, { p0: placements.length, p1: u.num(figures.volume, 'volume', 3, true), p2: u.plain(figures.fill, 1, true), p3: mass }))
     if (figures.center) {
       const c = figures.center
-      flow.paragraph(u.text(T.centre, { p0: u.num(c.x, 'length', 1, true), p1: u.num(c.y, 'length', 1, true), p2: u.num(c.z, 'length', 1, true) }), { size: 9 })
+      flow.paragraph(u.text(T.centre, { p0: u.coordinate(c.x, 1, true), p1: u.coordinate(c.y, 1, true), p2: u.coordinate(c.z, 1, true) }), { size: 9 })
     }
     flow.ensure(62)
     const picture = await (options.diagram ?? render_report_diagram)(isometric_svg(body, placements, rows, u.text(FRAME.doors)))
@@ -109,9 +110,9 @@ export async function build_loading_plan(source: Project, plan: Plan, language: 
       const notes = handlingNotes(u, row, pinned.has(p.unitId), cylinderAxisOf(p))
       const title = u.text(T.step, { p0: p.step, p1: rowNumber.get(row.id) ?? 0, p2: row.name, p3: p.instance, p4: weightOf(u, row.weight) })
       const line = u.text(T.position, {
-        p0: u.num(p.x, 'length', 1, true),
-        p1: u.num(p.y, 'length', 1, true),
-        p2: u.num(p.z, 'length', 1, true),
+        p0: u.coordinate(p.x, 1, true),
+        p1: u.coordinate(p.y, 1, true),
+        p2: u.coordinate(p.z, 1, true),
         p3: u.num(p.length, 'length', 1),
         p4: u.num(p.width, 'length', 1),
         p5: u.num(p.height, 'length', 1),
@@ -120,7 +121,7 @@ export async function build_loading_plan(source: Project, plan: Plan, language: 
         p7: row.note.trim() !== '' ? ` · ${one_line(row.note.trim())}` : '',
       })
       const centre = row.massCenter ? oriented_mass_center(row, p) : null
-      const centreText = centre ? u.text(T.rotatedCentre, { p0: u.num(centre.x, 'length', 1), p1: u.num(centre.y, 'length', 1), p2: u.num(centre.z, 'length', 1) }) : ''
+      const centreText = centre ? u.text(T.rotatedCentre, { p0: u.coordinate(centre.x), p1: u.coordinate(centre.y), p2: u.coordinate(centre.z) }) : ''
       const height = flow.measure(title, { size: 10, bold: true, gap: 0.8 }) + flow.measure(line, { size: 8, gap: 2 }) + (centre ? flow.measure(centreText, { size: 8 }) : 0)
       flow.ensure(Math.min(Math.max(28, height), flow.bottom - GRID.top))
       flow.paragraph(title, { size: 10, bold: true, gap: 0.8 })

@@ -9,8 +9,8 @@ import { verify_plan } from '../../engine/core/verify'
 import type { LanguageCode } from '../../engine/i18n'
 import type { CompanyProfile } from '../../engine/workspace/companyProfile'
 import { PALLET_DIAGRAM, pallet_diagram_band, pallet_diagram_svg, type PalletView } from './palletDiagram'
-import { render_report_diagram } from './reportDiagram'
-import { create_report_document, CREW_FOOTER, draw_company_header, draw_page_footers, GRID, report_flow, text_bottom, type Doc, type ReportFlow } from './reportDocument'
+import { render_report_diagram, type DiagramRenderer } from './reportDiagram'
+import { create_report_document, CREW_FOOTER, draw_company_header, draw_page_footers, GRID, report_flow, text_bottom, type Doc, type InlineRun, type ReportFlow } from './reportDocument'
 import type { FontLoader } from './reportFonts'
 import { FRAME, PALLETS as T, PLAN } from './reportTexts'
 import { report_translator, report_units, stored_text, type ReportUnits } from './reportUnits'
@@ -56,16 +56,22 @@ function cartonNotes(u: ReportUnits, item: PalletItem): string[] {
 }
 
 const DIAGRAM_TITLE = { size: 10, bold: true, gap: 0.5 } as const
+const CARTON_TITLE = { size: 10, bold: true, gap: 0.6 } as const
+/** Space after a carton's entry, in mm. */
+const CARTON_GAP = 2
+const NOTES_COLOR = '#596e53'
 /** Space between the two views set side by side, in mm. */
 const VIEWS_GAP = 6
 /** The least share of their full height at which the two views still share a row. */
 const MIN_ROW_FIT = 0.85
+/** The least share of their height the side-by-side views shrink to for the carton list to stay on the page. */
+const MIN_VIEW_SHARE = 0.6
 
 const viewTitle = (u: ReportUnits, view: PalletView) => `${u.text(view === 'top' ? FRAME.topView : FRAME.sideView)} · ${view === 'top' ? 'X/Y' : 'X/Z'}`
 
-async function diagram(flow: ReportFlow, u: ReportUnits, entry: PalletEntry, view: PalletView): Promise<void> {
+async function diagram(flow: ReportFlow, u: ReportUnits, entry: PalletEntry, view: PalletView, render: DiagramRenderer): Promise<void> {
   const title = viewTitle(u, view)
-  const picture = await render_report_diagram(pallet_diagram_svg(entry.row.pallet, view))
+  const picture = await render(pallet_diagram_svg(entry.row.pallet, view))
   flow.ensure(flow.measure(title, DIAGRAM_TITLE) + DIAGRAM_HEIGHT + 2)
   flow.paragraph(title, DIAGRAM_TITLE)
   const y = flow.getY()
@@ -77,24 +83,33 @@ async function diagram(flow: ReportFlow, u: ReportUnits, entry: PalletEntry, vie
  * Both views. Most of a view's width is empty background, so the two pallet bands share one row when they
  * fit beside each other at the full height, or nearly (a low load seen from the side is wide): a pallet of
  * a few cartons then keeps its label on one page. A long pallet's views stay one above the other.
+ * `room` is the height the row may take for the rest of the label to stay on this page: the views
+ * shrink to it, down to a share that keeps them readable; a list too long even then leaves them whole.
  */
-async function diagrams(flow: ReportFlow, u: ReportUnits, entry: PalletEntry): Promise<void> {
+async function diagrams(flow: ReportFlow, u: ReportUnits, entry: PalletEntry, render: DiagramRenderer, room: number): Promise<void> {
   const record = entry.row.pallet
   const views = ['top', 'side'] as const
   const full = views.map((view) => (pallet_diagram_band(record, view).width / PALLET_DIAGRAM.height) * DIAGRAM_HEIGHT)
   const fit = Math.min(1, (GRID.width - VIEWS_GAP) / (full[0]! + full[1]!))
   if (fit < MIN_ROW_FIT) {
-    for (const view of views) await diagram(flow, u, entry, view)
+    for (const view of views) await diagram(flow, u, entry, view, render)
     return
   }
-  const height = DIAGRAM_HEIGHT * fit
-  const pictures = await Promise.all(views.map((view) => render_report_diagram(pallet_diagram_svg(record, view, 'band'))))
-  const columns = views.map((view, i) => {
-    const width = full[i]! * fit
-    const indent = i === 0 ? 0 : full[0]! * fit + VIEWS_GAP
-    return { title: viewTitle(u, view), style: { ...DIAGRAM_TITLE, indent, rightRoom: GRID.width - indent - width }, width }
-  })
-  const titleHeight = Math.max(...columns.map((c) => flow.measure(c.title, c.style)))
+  const fullHeight = DIAGRAM_HEIGHT * fit
+  const pictures = await Promise.all(views.map((view) => render(pallet_diagram_svg(record, view, 'band'))))
+  const columnsAt = (scale: number) =>
+    views.map((view, i) => {
+      const width = full[i]! * fit * scale
+      const indent = i === 0 ? 0 : full[0]! * fit * scale + VIEWS_GAP
+      return { title: viewTitle(u, view), style: { ...DIAGRAM_TITLE, indent, rightRoom: GRID.width - indent - width }, width }
+    })
+  const titlesHeight = (columns: ReturnType<typeof columnsAt>) => Math.max(...columns.map((c) => flow.measure(c.title, c.style)))
+  // The titles of the narrowest columns take the most lines.
+  const fitted = room - titlesHeight(columnsAt(MIN_VIEW_SHARE)) - 2
+  const scale = fitted < fullHeight && fitted >= MIN_VIEW_SHARE * fullHeight ? fitted / fullHeight : 1
+  const height = fullHeight * scale
+  const columns = columnsAt(scale)
+  const titleHeight = titlesHeight(columns)
   flow.ensure(titleHeight + height + 2)
   const y = flow.getY()
   columns.forEach((c, i) => {
@@ -105,11 +120,38 @@ async function diagrams(flow: ReportFlow, u: ReportUnits, entry: PalletEntry): P
   flow.setY(y + titleHeight + height + 2)
 }
 
-async function palletPages(flow: ReportFlow, project: Project, u: ReportUnits, entry: PalletEntry): Promise<void> {
+interface CartonLine {
+  runs: InlineRun[]
+  gap: number
+}
+
+/**
+ * The lines under a carton's title: its position, its handling notes and its note, run together on one
+ * line while they fit there (a pallet of a few cartons then keeps its whole list on its label's page),
+ * else each on lines of its own.
+ */
+function cartonLines(flow: ReportFlow, position: string, notes: string, note: string): CartonLine[] {
+  const runs: InlineRun[] = [{ text: position, size: 8 }, { text: ` · ${notes}`, size: 8, color: NOTES_COLOR }, ...(note ? [{ text: ` · ${note}`, size: 9 }] : [])]
+  const own = (run: InlineRun, gap: number): CartonLine => ({ runs: [{ ...run, text: run.text.replace(/^ · /, '') }], gap })
+  if (flow.fitsInline(runs)) return [{ runs, gap: CARTON_GAP }]
+  const noteLine = note ? [own(runs[2]!, CARTON_GAP)] : []
+  const head = runs.slice(0, 2)
+  const after = note ? 0.6 : CARTON_GAP
+  if (flow.fitsInline(head)) return [{ runs: head, gap: after }, ...noteLine]
+  return [own(head[0]!, 0.6), own(head[1]!, after), ...noteLine]
+}
+
+function lineHeight(flow: ReportFlow, line: CartonLine): number {
+  if (line.runs.length === 1) return flow.measure(line.runs[0]!.text, { size: line.runs[0]!.size ?? 8, gap: line.gap })
+  return flow.measure('X', { size: Math.max(...line.runs.map((run) => run.size ?? 8)), gap: line.gap })
+}
+
+async function palletPages(flow: ReportFlow, project: Project, u: ReportUnits, entry: PalletEntry, render: DiagramRenderer): Promise<void> {
   const { row } = entry
   const record = row.pallet
   const { spec } = record
   const num = (value: number | null | undefined, quantity: 'length' | 'mass' | 'area' = 'length') => u.num(value, quantity, 3)
+  const at = (value: number) => u.coordinate(value, 3)
   // Tight spacing keeps a pallet with a short carton list on one page, its label.
   const small = { size: 8, color: '#68766b', gap: 0.8 }
   const line = { gap: 1.4 }
@@ -125,8 +167,8 @@ async function palletPages(flow: ReportFlow, project: Project, u: ReportUnits, e
   const balance = pallet_balance(record)
   if (balance.center && balance.offset) {
     const c = balance.center
-    flow.paragraph(u.text(T.centre, { p0: num(c.x), p1: num(c.y), p2: num(c.z) }), line)
-    flow.paragraph(u.text(T.offset, { p0: num(balance.offset.x), p1: num(balance.offset.y), p2: num(balance.target.x), p3: num(balance.target.y) }), line)
+    flow.paragraph(u.text(T.centre, { p0: at(c.x), p1: at(c.y), p2: at(c.z) }), line)
+    flow.paragraph(u.text(T.offset, { p0: at(balance.offset.x), p1: at(balance.offset.y), p2: num(balance.target.x), p3: num(balance.target.y) }), line)
   } else {
     flow.paragraph(u.text(T.centreUnknown), line)
   }
@@ -134,24 +176,30 @@ async function palletPages(flow: ReportFlow, project: Project, u: ReportUnits, e
   flow.paragraph(row.bearingArea !== undefined ? u.text(T.bearing, { p0: num(row.bearingArea, 'area') }) : u.text(T.bearingUnknown), small)
   flow.paragraph(u.text(T.upright), small)
   flow.paragraph(u.text(T.checkDeck), small)
-  await diagrams(flow, u, entry)
-  flow.paragraph(u.text(T.diagramNote), { size: 8, gap: 0.8 })
-  flow.paragraph(u.text(T.coordinates, { p0: num(spec.deckHeight) }), { size: 8 })
   const items = [...record.items].sort((a, b) => a.placement.step - b.placement.step)
-  for (const item of items) {
+  const cartons = items.map((item) => {
     const p = item.placement
     const title = u.text(T.carton, { p0: p.step, p1: item.cargo.name, p2: item.sourceCargoId, p3: item.sourceInstance, p4: record.number })
     const weight = item.cargo.weight === null ? u.text(FRAME.weightUnknown) : u.text(FRAME.kgSuffix, { p0: num(item.cargo.weight, 'mass') })
-    const line = u.text(T.cartonPosition, { p0: num(p.x), p1: num(p.y), p2: num(p.z + spec.deckHeight), p3: num(p.length), p4: num(p.width), p5: num(p.height), p6: weight })
-    const notes = cartonNotes(u, item).join(' · ')
-    const note = item.cargo.note.trim()
-    const height = flow.measure(title, { size: 10, bold: true, gap: 0.6 }) + flow.measure(line, { size: 8, gap: 0.6 }) + flow.measure(notes, { size: 8 }) + (note ? flow.measure(note, { size: 9 }) : 0)
+    const position = u.text(T.cartonPosition, { p0: at(p.x), p1: at(p.y), p2: at(p.z + spec.deckHeight), p3: num(p.length), p4: num(p.width), p5: num(p.height), p6: weight })
+    const lines = cartonLines(flow, position, cartonNotes(u, item).join(' · '), item.cargo.note.trim())
+    return { title, lines, height: flow.measure(title, CARTON_TITLE) + lines.reduce((sum, line) => sum + lineHeight(flow, line), 0) }
+  })
+  const diagramNote = u.text(T.diagramNote)
+  const coordinates = u.text(T.coordinates, { p0: num(spec.deckHeight) })
+  const below = flow.measure(diagramNote, { size: 8, gap: 0.8 }) + flow.measure(coordinates, { size: 8 }) + cartons.reduce((sum, c) => sum + c.height, 0)
+  await diagrams(flow, u, entry, render, flow.bottom - flow.getY() - below)
+  flow.paragraph(diagramNote, { size: 8, gap: 0.8 })
+  flow.paragraph(coordinates, { size: 8 })
+  for (const carton of cartons) {
     // An entry is kept together, a long one for its first 24 mm.
-    flow.ensure(Math.min(height, 24))
-    flow.paragraph(title, { size: 10, bold: true, gap: 0.6 })
-    flow.paragraph(line, { size: 8, gap: 0.6 })
-    flow.paragraph(notes, { size: 8, color: '#596e53', gap: note ? 0.6 : 2.5 })
-    if (note) flow.paragraph(note, { size: 9, gap: 2.5 })
+    flow.ensure(Math.min(carton.height, 24))
+    flow.paragraph(carton.title, CARTON_TITLE)
+    for (const line of carton.lines) {
+      const [run, ...more] = line.runs
+      if (more.length === 0) flow.paragraph(run!.text, { size: run!.size ?? 8, ...(run!.color ? { color: run!.color } : {}), gap: line.gap })
+      else flow.inline(line.runs, { size: 8, gap: line.gap })
+    }
   }
 }
 
@@ -160,12 +208,13 @@ export async function appendPalletReport(flow: ReportFlow, project: Project, pla
   if (!project.cargo.some((row) => row.pallet !== undefined)) return
   const entries = pallet_entries(project, plan)
   const u = report_units(project, language)
-  for (const entry of entries) await palletPages(flow, project, u, entry)
+  for (const entry of entries) await palletPages(flow, project, u, entry, render_report_diagram)
 }
 
 export interface PalletLabelOptions {
   branding?: CompanyProfile
   fontLoader?: FontLoader
+  diagram?: DiagramRenderer
 }
 
 /** The stand-alone pallet labels document; the plan may be absent (labels before any plan). */
@@ -186,7 +235,7 @@ export async function build_pallet_labels(source: Project, plan: Plan | undefine
     flow.paragraph(u.text(T.labelsTitle), { size: 18, bold: true, gap: 1.5 })
     flow.paragraph(project.name, { size: 12, bold: true })
   }
-  for (const entry of entries) await palletPages(flow, project, u, entry)
+  for (const entry of entries) await palletPages(flow, project, u, entry, options.diagram ?? render_report_diagram)
   // Without a company header the first page stays empty: the labels start with pallet 1.
   if (!profile) doc.deletePage(1)
   draw_page_footers(doc, profile, { ...CREW_FOOTER, label: `Stowra · ${project.reference.slice(0, 70)}` })

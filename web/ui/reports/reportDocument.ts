@@ -200,11 +200,21 @@ export interface TextStyle {
   gap?: number
 }
 
+export interface InlineRun {
+  text: string
+  size?: number
+  color?: string
+}
+
 export interface ReportFlow {
   doc: Doc
   /** Adds a page; a title becomes the running title of this and the following pages. */
   page(title?: string): void
   paragraph(text: string, style?: TextStyle): void
+  /** Whether texts set one after the other (each at its own size, else the style's) fit on one line. */
+  fitsInline(runs: readonly InlineRun[], style?: TextStyle): boolean
+  /** Draws texts one after the other on one line, each in its own size and colour or the style's, on a common baseline. */
+  inline(runs: readonly InlineRun[], style?: TextStyle): void
   /** Starts a new page when fewer than `height` mm remain. */
   ensure(height: number): void
   image(picture: string, height?: number, width?: number, x?: number): void
@@ -270,6 +280,28 @@ export function report_flow(doc: Doc, options: FlowOptions): ReportFlow {
         y += step
       }
       y += s.gap
+    },
+    fitsInline(runs, style = {}) {
+      const s = styleOf(style)
+      if (runs.some((run) => /[\r\n]/.test(run.text))) return false
+      const width = runs.reduce((sum, run) => {
+        set_style(doc, run.size ?? s.size, s.bold, s.color)
+        return sum + doc.getTextWidth(run.text)
+      }, 0)
+      return width <= GRID.width - s.indent - s.rightRoom
+    },
+    inline(runs, style = {}) {
+      const s = styleOf(style)
+      const size = Math.max(...runs.map((run) => run.size ?? s.size))
+      const step = line_height(size, options.lineFactor)
+      if (y + step > options.bottom) startPage()
+      let x = GRID.left + s.indent
+      for (const run of runs) {
+        set_style(doc, run.size ?? s.size, s.bold, run.color ?? s.color)
+        doc.text(run.text, x, y + size * PT_MM)
+        x += doc.getTextWidth(run.text)
+      }
+      y += step + s.gap
     },
     image(picture, height = 60, width: number = GRID.width, x: number = GRID.left) {
       flow.ensure(height + 4)

@@ -1,21 +1,26 @@
 // The reports drawn under Node with the fonts the page serves and read back with pdftotext: names
 // pasted with tabs, control and bidi characters, in Arabic or with emoji keep their whole line, and
-// what no report font can draw is marked and named.
+// what no report font can draw is marked and named; the counts, coordinates and pages the crew reads.
 import { execFileSync } from 'node:child_process'
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { describe, expect, it } from 'vitest'
 import { plan_fingerprint } from '../../engine/core/fingerprint'
+import { PALLET_PRESETS } from '../../engine/core/catalogue'
 import type { Equipment, Project } from '../../engine/core/model'
+import { verify_plan } from '../../engine/core/verify'
+import type { LanguageCode } from '../../engine/i18n'
+import { build_pallets } from '../../engine/solvers/palletBuild'
 import { solve_plan } from '../../engine/solvers/solvePlan'
-import { body, project, row } from '../../tests/planner/fixtures'
+import { at, body, planOf, project, row } from '../../tests/planner/fixtures'
 import { nodeDiagram, nodeFontLoader, pdfPages } from '../../tests/support/nodeReports'
 import type { Doc } from './reportDocument'
 import type { FontLoader } from './reportFonts'
 import { undrawn_characters } from './guardText'
 import { build_loading_instructions } from './loadingInstructions'
 import { build_loading_plan } from './loadingPlan'
+import { build_pallet_labels } from './palletReport'
 
 const NOW = new Date(Date.UTC(2026, 11, 15, 9, 30))
 const drawing = { fontLoader: nodeFontLoader, diagram: nodeDiagram, now: NOW }
@@ -146,5 +151,94 @@ describe('a Chinese report', () => {
       expect(text).toMatch(/上海 → \S/)
       expect(undrawn_characters(doc)).toEqual([])
     }
+  })
+})
+
+/** The selected rows built into EUR pallets by the real pallet builder, each pallet holding one row's cartons. */
+function palletised(p: Project, selected: string[]): Project {
+  const spec = structuredClone(PALLET_PRESETS.find((preset) => preset.id === 'eur12080')!.spec)
+  const built = build_pallets(p, { spec, selectedCargoIds: selected, mixed: false })
+  expect(built.unplaced).toEqual([])
+  return { ...p, cargo: built.cargo }
+}
+
+describe('the count of places after palletising', () => {
+  // 40 cartons of 184 kg make five pallets of eight; with four crates the cargo list holds nine places.
+  const palletJob = () => {
+    const cartons = row('c', { name: 'Carton', length: 60, width: 40, height: 40, weight: 184, quantity: 40 })
+    const crates = row('k', { name: 'Crate', length: 110, width: 75, height: 100, weight: 40, quantity: 4 })
+    return planned(palletised(project([cartons, crates], { equipment: TRAILER }), ['c']))
+  }
+
+  it.each([
+    ['en', '9/9 places', 'Placed 9 of 9 units'],
+    ['zh-CN', '9/9 件', '已放置 9/9 件'],
+    ['ru', '9/9 мест', 'Размещено 9 из 9 мест'],
+  ] as [LanguageCode, string, string][])('is the cargo list\'s in %s: a pallet is one place, its cartons are not missing', async (language, summary, placed) => {
+    const { project: p, plan } = palletJob()
+    expect(plan.placements).toHaveLength(9)
+    const report = pdfPages(await build_loading_plan(p, plan, language, drawing))[0]!
+    expect(report).toContain(summary)
+    const instructions = pdfPages(await build_loading_instructions(p, plan, language, drawing))[0]!
+    expect(instructions).toContain(placed)
+    expect(`${report}\n${instructions}`).not.toMatch(/\b45\b/)
+  })
+})
+
+describe('unit coordinates on paper', () => {
+  // A paper roll and a drum whose positions carry the leftovers of floating-point arithmetic.
+  const noisy = (unitSystem: Project['unitSystem']) => {
+    const roll = row('r', { name: 'Paper roll', shape: 'cylinder', cylinderKind: 'roll', length: 100, width: 100, height: 120, weight: 400 })
+    const drum = row('d', { name: 'Drum', shape: 'cylinder', cylinderKind: 'bucket', length: 60, width: 60, height: 90, weight: 200 })
+    const p = project([roll, drum], { equipment: TRAILER, ...(unitSystem ? { unitSystem } : {}) })
+    const plan = planOf(p, [at(roll, 1, 673.2, -0.000000000000043, 0, 1), at(drum, 1, 0.0000000000000036, 140, 0, 2)])
+    expect(verify_plan(p, plan)).toBe(true)
+    return { p, plan }
+  }
+
+  it.each([
+    { system: undefined, plan: ['X 673.2 / Y 0.0 / Z 0.0 · 100 × 100 × 120 cm', 'X 0.0 / Y 140.0 / Z 0.0 · 60 × 60 × 90 cm'], steps: ['X 673.2 / Y 0 / Z 0 cm', 'X 0 / Y 140 / Z 0 cm'] },
+    { system: 'imperial' as const, plan: ['X 265.0 / Y 0.0 / Z 0.0 · 39.4 × 39.4 × 47.2 in', 'X 0.0 / Y 55.1 / Z 0.0 · 23.6 × 23.6 × 35.4 in'], steps: ['X 265 / Y 0 / Z 0 in', 'X 0 / Y 55.1 / Z 0 in'] },
+  ])('print one decimal and never a minus zero in the $system unit lists', async ({ system, plan: planLines, steps }) => {
+    const { p, plan } = noisy(system)
+    const report = pdfPages(await build_loading_plan(p, plan, 'en', drawing)).join('\n')
+    for (const line of planLines) expect(report).toContain(line)
+    const instructions = pdfPages(await build_loading_instructions(p, plan, 'en', drawing)).join('\n')
+    for (const line of steps) expect(instructions).toContain(line)
+    for (const text of [report, instructions]) expect(text).not.toMatch(/-0(?![.,]?0*[1-9])|\d[.,]\d{4,}/)
+  })
+})
+
+describe('pallet labels', () => {
+  const labels = async (p: Project) => pdfPages(await build_pallet_labels(p, undefined, 'en', drawing))
+
+  it('print one page a pallet for 27 pallets of seven or eight cartons, each page its pallet\'s whole carton list', async () => {
+    const bearings = row('b', { name: 'Carton of bearings', length: 60, width: 40, height: 40, weight: 184, quantity: 200 })
+    const gears = row('g', { name: 'Carton of gears', length: 60, width: 40, height: 50, weight: 200, quantity: 14, note: 'Keep dry' })
+    const p = palletised(project([bearings, gears], { reference: 'PAL-27' }), ['b', 'g'])
+    const cartons = p.cargo.map((r) => r.pallet!.items.length)
+    expect(cartons).toEqual([...Array(25).fill(8), 7, 7])
+    const pages = await labels(p)
+    expect(pages).toHaveLength(27)
+    pages.forEach((page, i) => {
+      expect(page).toContain(`Pallet ${i + 1}\n`)
+      const steps = [...page.matchAll(/Assembly step (\d+) · .* → pallet (\d+)/g)]
+      expect(steps.map((m) => Number(m[2]))).toEqual(Array(cartons[i]).fill(i + 1))
+      expect(steps.map((m) => Number(m[1]))).toEqual(Array.from({ length: cartons[i]! }, (_, k) => k + 1))
+    })
+    // The handling notes and a short note share the position's line.
+    expect(pages[0]).toMatch(/X 0 \/ Y 0 \/ Z 14\.4 cm · 60 × 40 × 40 cm · 184 kg · horizontal-only rotation\n/)
+    expect(pages[26]).toMatch(/· 200 kg · horizontal-only rotation · Keep dry\n/)
+  })
+
+  it('run onto a second page only for a long carton list', async () => {
+    const note = 'Glass jars: keep the arrows up and never tip the carton on its side'
+    const small = row('s', { name: 'Small carton', length: 40, width: 30, height: 25, weight: 6, quantity: 18, note })
+    const pages = await labels(palletised(project([small]), ['s']))
+    expect(pages).toHaveLength(2)
+    // A note too long for the position's line keeps a line of its own.
+    expect(pages.join('\n').match(new RegExp(`rotation\\n\\s*${note}\\n`, 'g'))).toHaveLength(18)
+    expect(pages.map((page) => (page.match(/Assembly step \d+ ·/g) ?? []).length).reduce((a, b) => a + b, 0)).toBe(18)
+    expect(pages[1]).toContain('Pallet contents · pallet 1')
   })
 })

@@ -1,7 +1,7 @@
 // Unit-aware report texts: numbers in the project's unit system and locale, unit labels in the document
 // language, and sentences whose metric unit words become imperial ones for an imperial project.
 import type { Project } from '../../engine/core/model'
-import { format_measure, imperial_unit_words, number_locale, unit_label, type Quantity, type UnitSystem } from '../../engine/core/units'
+import { format_measure, imperial_unit_words, number_locale, to_display, unit_label, type Quantity, type UnitSystem } from '../../engine/core/units'
 import { i18n, type LanguageCode, type TranslationParams } from '../../engine/i18n'
 import { fill_placeholders } from '../../engine/i18n'
 import { FRAME } from './reportTexts'
@@ -13,6 +13,11 @@ export interface ReportUnits {
   language: LanguageCode
   /** The value in the project's system, without its label; "—" when missing. */
   num(value: number | null | undefined, quantity: Quantity, digits?: number, fixed?: boolean): string
+  /**
+   * A position along a vehicle or pallet axis (length unit, one decimal by default): a value that rounds
+   * to zero at those digits prints as 0, so the arithmetic's leftovers never show as "-0.00000000000004".
+   */
+  coordinate(value: number, digits?: number, fixed?: boolean): string
   /** A plain number in the document locale. */
   plain(value: number, digits?: number, fixed?: boolean): string
   /** The value with its unit label, or "unknown". */
@@ -46,6 +51,7 @@ export function report_units(project: Project, language: LanguageCode, second?: 
     system,
     language,
     num,
+    coordinate: (value, digits = 1, fixed = false) => num(Math.abs(to_display(value, 'length', system)) < 0.5 * 10 ** -digits ? 0 : value, 'length', digits, fixed),
     plain: (value, digits = 2, fixed = false) => format_measure(value, 'length', 'metric', { locale, maximumFractionDigits: digits, minimumFractionDigits: fixed ? digits : 0, withUnit: false }),
     measure: (value, quantity, digits = 2) => (value === null || value === undefined || !Number.isFinite(value) ? i18n.translate(language, FRAME.unknown, {}) : `${num(value, quantity, digits)} ${label(quantity)}`),
     label,
