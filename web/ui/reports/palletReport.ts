@@ -188,7 +188,8 @@ async function palletPages(flow: ReportFlow, project: Project, u: ReportUnits, e
   const diagramNote = u.text(T.diagramNote)
   const coordinates = u.text(T.coordinates, { p0: num(spec.deckHeight) })
   const below = flow.measure(diagramNote, { size: 8, gap: 0.8 }) + flow.measure(coordinates, { size: 8 }) + cartons.reduce((sum, c) => sum + c.height, 0)
-  await diagrams(flow, u, entry, render, flow.bottom - flow.getY() - below)
+  // Half a millimetre to spare: views shrunk to the exact room would leave the last carton a rounding error too low.
+  await diagrams(flow, u, entry, render, flow.bottom - flow.getY() - below - 0.5)
   flow.paragraph(diagramNote, { size: 8, gap: 0.8 })
   flow.paragraph(coordinates, { size: 8 })
   for (const carton of cartons) {

@@ -231,6 +231,15 @@ describe('pallet labels', () => {
     expect(pages[26]).toMatch(/· 200 kg · horizontal-only rotation · Keep dry\n/)
   })
 
+  it('keep a pallet of eight cartons on one page above a company footer, after the header\'s own page', async () => {
+    const bearings = row('b', { name: 'Carton of bearings', length: 60, width: 40, height: 40, weight: 184, quantity: 40 })
+    const branding = { companyName: 'Acme Logistics', address: 'Dock 4, Riga', vatId: '', contact: '', accentColor: '#336699', footer: 'Acme Logistics SIA · Dock 4 · Riga' }
+    const pages = pdfPages(await build_pallet_labels(palletised(project([bearings]), ['b']), undefined, 'en', { ...drawing, branding }))
+    expect(pages).toHaveLength(6)
+    expect(pages[0]).toContain('Pallet labels and contents')
+    pages.slice(1).forEach((page, i) => expect([...page.matchAll(/Assembly step (\d+) · .* → pallet (\d+)/g)].map((m) => `${m[2]}:${m[1]}`)).toEqual(Array.from({ length: 8 }, (_, k) => `${i + 1}:${k + 1}`)))
+  })
+
   it('run onto a second page only for a long carton list', async () => {
     const note = 'Glass jars: keep the arrows up and never tip the carton on its side'
     const small = row('s', { name: 'Small carton', length: 40, width: 30, height: 25, weight: 6, quantity: 18, note })
