@@ -13,6 +13,8 @@ const SHORTCUT = `
   return true`
 
 const DISK_FULL = 'Not enough disk space. The file was not changed.'
+// A refused change speaks of the recovery copy it could not write; a refused save, of its file.
+const CHANGE_DISK_FULL = 'Change not applied: the disk has no room left for the recovery copy. Free up disk space and make the change again.'
 const SAVE_STATE = `return document.querySelector('.topbar')?.innerText ?? ''`
 const NOTICE = `return document.querySelector('.recovery-notice')?.textContent ?? null`
 
@@ -88,8 +90,7 @@ export const tests = [
           fillUp(filler)
 
           await typeProjectName(p, 'Does not fit')
-          await pageShows(p, 'Change not applied')
-          await pageShows(p, DISK_FULL)
+          await pageShows(p, CHANGE_DISK_FULL)
           await p.execute(CLOSE_DIALOG)
 
           await saveAsThroughPanel(p, join(home, 'Full.stowra'))
@@ -97,10 +98,10 @@ export const tests = [
           await p.execute(CLOSE_DIALOG)
 
           await click(p, 'My Projects', { prefix: true, within: 'body' })
-          await pageShows(p, DISK_FULL)
+          await pageShows(p, CHANGE_DISK_FULL)
           // Time for the view to meet the full disk as it did when it crashed; the page must still answer.
           await sleep(10_000)
-          check((await p.execute('return document.body.innerText')).includes(DISK_FULL), 'the disk-full warning went away')
+          check((await p.execute('return document.body.innerText')).includes(CHANGE_DISK_FULL), 'the disk-full warning went away')
           check((await p.execute(SAVE_STATE)).includes('Not saved'), `the top bar reads ${await p.execute(SAVE_STATE)}`)
           check(p.webProcess() === view, 'the web view was restarted')
           check(!p.log().includes("the web view's process ended"), 'the web view crashed')
@@ -109,7 +110,7 @@ export const tests = [
           await click(p, 'Planner', { within: 'body' })
           await typeProjectName(p, 'Fits again')
           await p.waitFor(() => p.execute(PROJECT_HEADING), (name) => name === 'Fits again', 20_000, 'the change was not taken once there was room')
-          await p.waitFor(() => p.execute('return document.body.innerText'), (text) => !text.includes(DISK_FULL), 10_000, 'the disk-full warning stayed after a change landed')
+          await p.waitFor(() => p.execute('return document.body.innerText'), (text) => !text.includes('disk has no room left'), 10_000, 'a disk-full warning stayed after a change landed')
         } finally {
           await p.stop()
         }

@@ -80,6 +80,35 @@ describe('counted texts', () => {
     expect(translate('en', 'мест')).toBe('places')
   })
 
+  // The cargo list's footer (all rows listed), a count of pieces and the pieces word beside a count shown apart,
+  // at the counts whose forms differ in some of these languages.
+  const COUNTS = [1, 2, 5, 17, 21] as const
+  it.each([
+    { language: 'en', forms: ['1 from 1 position', '2 from 2 positions', '5 from 5 positions', '17 from 17 positions', '21 from 21 positions'] },
+    { language: 'ru', forms: ['1 из 1 позиции', '2 из 2 позиций', '5 из 5 позиций', '17 из 17 позиций', '21 из 21 позиции'] },
+    { language: 'pl', forms: ['1 z 1 pozycji', '2 z 2 pozycji', '5 z 5 pozycji', '17 z 17 pozycji', '21 z 21 pozycji'] },
+    { language: 'de', forms: ['1 von 1 Position', '2 von 2 Positionen', '5 von 5 Positionen', '17 von 17 Positionen', '21 von 21 Positionen'] },
+    { language: 'zh-CN', forms: ['1 / 1 项', '2 / 2 项', '5 / 5 项', '17 / 17 项', '21 / 21 项'] },
+  ] as const)('the cargo list footer in $language', ({ language, forms }) => {
+    expect(COUNTS.map((n) => translate(language as LanguageCode, '{p0} из {p1} позиций', { p0: n, p1: n }))).toEqual(forms)
+  })
+
+  it.each([
+    { language: 'en', forms: ['1 pc.', '2 pcs.', '5 pcs.', '17 pcs.', '21 pcs.'], word: ['pc.', 'pcs.', 'pcs.', 'pcs.', 'pcs.'] },
+    { language: 'ru', forms: ['1 штука', '2 штуки', '5 штук', '17 штук', '21 штука'], word: ['штука', 'штуки', 'штук', 'штук', 'штука'] },
+    { language: 'pl', forms: ['1 szt.', '2 szt.', '5 szt.', '17 szt.', '21 szt.'], word: ['szt.', 'szt.', 'szt.', 'szt.', 'szt.'] },
+    { language: 'de', forms: ['1 Stk.', '2 Stk.', '5 Stk.', '17 Stk.', '21 Stk.'], word: ['Stk.', 'Stk.', 'Stk.', 'Stk.', 'Stk.'] },
+    { language: 'zh-CN', forms: ['1 个', '2 个', '5 个', '17 个', '21 个'], word: ['个', '个', '个', '个', '个'] },
+  ] as const)('pieces in $language', ({ language, forms, word }) => {
+    expect(COUNTS.map((n) => translate(language as LanguageCode, '{p0} штук', { p0: n }))).toEqual(forms)
+    expect(COUNTS.map((n) => translate(language as LanguageCode, 'штук', { p0: n }))).toEqual(word)
+  })
+
+  it('reads a count written with two digits by its value', () => {
+    expect(translate('en', 'штук', { p0: '01' })).toBe('pc.')
+    expect(translate('en', 'штук', { p0: '02' })).toBe('pcs.')
+  })
+
   const PLACED = 'Размещено {p0} из {p1} грузовых мест в {p2} единицах транспорта.'
   const NO_WEIGHT = 'Вес не указан для {p0} мест ({p1} позиций). Общая масса и центр тяжести не рассчитаны.'
   const TIERS = 'Верхние ярусы: {p0} мест. Прямая подача в заданном порядке не подтверждена: {p1} мест.'

@@ -63,6 +63,10 @@ export const COUNTED_TEXTS: readonly CountedText[] = [
   { one: msg('{p0} место · {p1} м³ · заполнение {p2}% · {p3}'), few: msg('{p0} места · {p1} м³ · заполнение {p2}% · {p3}'), many: msg('{p0} мест · {p1} м³ · заполнение {p2}% · {p3}') },
   { one: msg('{p0} / {p1} место'), few: msg('{p0} / {p1} места'), many: msg('{p0} / {p1} мест'), count: 'p1' },
   { one: msg('{p0} место · {p1}'), few: msg('{p0} места · {p1}'), many: msg('{p0} мест · {p1}') },
+  // Pieces. The abbreviation "шт." reads the same after every count, so the keys are the full words; the
+  // other languages keep their abbreviations, each in its own form ("1 pc.", "2 pcs.").
+  { one: msg('{p0} штука'), few: msg('{p0} штуки'), many: msg('{p0} штук') },
+  { one: msg('штука'), few: msg('штуки'), many: msg('штук') },
   { one: msg('Воспроизведение группами по {p0} месту'), few: msg('Воспроизведение группами по {p0} места'), many: msg('Воспроизведение группами по {p0} мест') },
   // Texts counting two things: the forms of the first count, each with the forms of the second.
   {

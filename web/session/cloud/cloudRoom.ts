@@ -18,7 +18,7 @@ export interface CloudCore {
   view: { open_dialog: CloudHost['openDialog']; dialog_of(kind: 'cloud'): CloudDialog | null }
   shell_actions: Pick<CloudHost, 'openExternal'>
   /** The question before unsaved work is given up; its room is made after this one. */
-  room(key: 'leave'): { confirm_leave(reason: 'open'): Promise<{ decision: 'proceed'; saved: boolean } | { decision: 'cancel' }> }
+  room(key: 'leave'): { confirm_leave(reason: 'cloud-copy', target: string | null): Promise<{ decision: 'proceed'; saved: boolean } | { decision: 'cancel' }> }
 }
 
 export const cloudRoom = {
@@ -33,8 +33,8 @@ export const cloudRoom = {
         controller: core.controller,
         workspaceRevision: () => ({ ready: state().recovery.loaded && !state().recovery.busy, revision: state().recovery.generation }),
         conversations: () => state().ai.conversations,
-        confirmLeave: async () => {
-          const answer = await core.room('leave').confirm_leave('open')
+        confirmLeave: async (version) => {
+          const answer = await core.room('leave').confirm_leave('cloud-copy', version === null ? null : String(version))
           return answer.decision === 'cancel' ? 'cancel' : answer.saved ? 'saved' : 'proceed'
         },
         notify: (text) => core.notify(text),

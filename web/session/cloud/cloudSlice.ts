@@ -84,8 +84,8 @@ export interface CloudHost {
   /** Whether the workspace is loaded and idle, and its revision, as the store shows them. */
   workspaceRevision(): { ready: boolean; revision: number }
   conversations(): PersonalAIConversations
-  /** The application's question before unsaved work is given up, as opening a file asks it. */
-  confirmLeave(): Promise<'cancel' | 'proceed' | 'saved'>
+  /** The application's question before unsaved work is given up for the cloud copy of `version` (null: the latest). */
+  confirmLeave(version: number | null): Promise<'cancel' | 'proceed' | 'saved'>
   notify(text: string): void
   openDialog(dialog: CloudDialog | SharePlanDialog): void
   /** The cloud panel is open. */
@@ -141,7 +141,7 @@ export function createCloudSlice(core: CloudHost, deps: CloudDeps | null) {
       restore: (snapshot) => core.controller.restoreSnapshot(snapshot),
       canEdit: () => core.can_edit(),
       conversations: () => core.conversations(),
-      confirmLeave: () => core.confirmLeave(),
+      confirmLeave: (version) => core.confirmLeave(version),
     },
   })
   const copies = createCopiesPanel({

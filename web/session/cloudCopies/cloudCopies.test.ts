@@ -63,7 +63,8 @@ describe.each(OPENS)('opening $name over unsaved work', ({ route, open }) => {
     const { store, downloads } = await renamedWithPanel(cloudDownload(), route)
     const opening = open(store)
     await asked(store)
-    expect(question(store)).toMatchObject({ reason: 'open' })
+    // The question speaks of the cloud copy, a history version by its number.
+    expect(question(store)).toMatchObject({ reason: 'cloud-copy', target: route === 'GET /workspace' ? null : '3' })
     store.leave.cancel()
     await opening
     expect(downloads()).toBe(0)

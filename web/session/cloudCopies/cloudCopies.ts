@@ -19,9 +19,9 @@ export interface CopiesWorkspace {
   conversations(): PersonalAIConversations
   /**
    * The question before unsaved work is given up: "cancel" keeps it, "proceed" lets it go (or there was none),
-   * "saved" saved it to its file first.
+   * "saved" saved it to its file first. `version` is the copy's that would replace it, null for the latest.
    */
-  confirmLeave(): Promise<'cancel' | 'proceed' | 'saved'>
+  confirmLeave(version: number | null): Promise<'cancel' | 'proceed' | 'saved'>
 }
 
 export interface OpenedCopy {
@@ -72,7 +72,7 @@ export function createCloudCopies(deps: { client: CloudClient; workspace: Copies
       // Asks before the unsaved work goes; false when it is kept. Work done while the question was open is not
       // what the answer gave up; saving it to its file is no such change, though it moves the counter.
       const givenUp = async (): Promise<boolean> => {
-        const answer = await workspace.confirmLeave()
+        const answer = await workspace.confirmLeave(version)
         if (answer === 'cancel') return false
         if (answer === 'saved') generation = workspace.generation()
         else if (workspace.generation() !== generation) throw new CloudError(409, 'local_changed')

@@ -2,10 +2,11 @@
 // behind, replace or are refused by, and the effect each step asks its owner to carry out.
 import type { OperationOutcome } from '../../host/services/outcomes'
 
-export type LeaveReason = 'close' | 'restart' | 'open' | 'file-association' | 'reload'
+/** "cloud-copy": a cloud copy is to replace the workspace; its target is the version's number, none for the latest copy. */
+export type LeaveReason = 'close' | 'restart' | 'open' | 'file-association' | 'cloud-copy' | 'reload'
 
 export function isOpenLikeReason(reason: LeaveReason): boolean {
-  return reason === 'open' || reason === 'file-association'
+  return reason === 'open' || reason === 'file-association' || reason === 'cloud-copy'
 }
 
 export type GuardNote = 'save-cancelled' | 'save-failed'

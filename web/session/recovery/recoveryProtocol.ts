@@ -3,7 +3,6 @@
 // page overwrite a copy another writer made.
 import type { RecoveryCommitRecord } from '../../host/contract/commandMap'
 import { msg } from '../../engine/i18n/messages'
-import { errorMessage } from '../../host/services/errorMessage'
 import type { Timers } from '../shared/timers'
 import type { RecoveryPort } from './recoveryPort'
 
@@ -13,6 +12,7 @@ export const RECOVERY_HELD = msg('Хранилищем копии восстан
 export const RECOVERY_UNREADABLE = msg('Не удалось прочитать копию восстановления.')
 export const RECOVERY_STORAGE_UNAVAILABLE = msg('Не удалось открыть хранилище копии восстановления.')
 export const RECOVERY_SAVE_FAILED = msg('Не удалось сохранить копию восстановления. Сохраните рабочее пространство в файл.')
+export const RECOVERY_DISK_FULL = msg('На диске не хватило места для копии восстановления. Освободите место на диске или сохраните рабочее пространство в файл на другом диске.')
 
 /** How long a lost commit reply may take to be confirmed by reading the store back. */
 export const RECONCILE_LIMIT_MS = 5000
@@ -28,6 +28,14 @@ export class WorkspaceRecoveryUnconfirmed extends Error {
   override name = 'WorkspaceRecoveryUnconfirmed'
   constructor() {
     super(RECOVERY_UNCONFIRMED)
+  }
+}
+
+/** The store's disk is full: for the user to mend, so it is named, and as the recovery copy's, not a file's. */
+export class WorkspaceRecoveryDiskFull extends Error {
+  override name = 'WorkspaceRecoveryDiskFull'
+  constructor() {
+    super(RECOVERY_DISK_FULL)
   }
 }
 
@@ -140,8 +148,8 @@ export async function save_host_recovery(
   if (outcome && outcome.ok === true && Number.isSafeInteger(outcome.value?.revision)) return outcome.value.revision
   const code = outcome && outcome.ok === false && 'error' in outcome ? outcome.error.code : null
   if (code === 'recovery_conflict') throw new WorkspaceRecoveryConflict()
-  // A full disk is for the user to mend, so it is named as the file commands name it.
-  throw new Error(code === 'disk_full' ? errorMessage(code) : RECOVERY_SAVE_FAILED)
+  if (code === 'disk_full') throw new WorkspaceRecoveryDiskFull()
+  throw new Error(RECOVERY_SAVE_FAILED)
 }
 
 // The reply was lost: the commit landed only if the store now holds exactly the record sent, one revision on.

@@ -6,7 +6,7 @@ import { plan_is_current } from '../../engine/core/fingerprint'
 import { msg } from '../../engine/i18n/messages'
 import { append_history, history_change_reason, REASON_REDO, REASON_UNDO } from '../../engine/workspace'
 import { refused_while_saving, WORKSPACE_CHANGED } from '../recovery/recoveryController'
-import { WorkspaceRecoveryConflict } from '../recovery/recoveryProtocol'
+import { WorkspaceRecoveryConflict, WorkspaceRecoveryDiskFull } from '../recovery/recoveryProtocol'
 import { activeOf } from '../shared/activeProject'
 import type { CommitRequest, StorageError } from './plannerState'
 import type { PlannerState } from './roomList'
@@ -20,6 +20,8 @@ export const LAYOUT_REJECTED = msg('Изменение отклонено про
 export const ORIGINAL_STORAGE_DAMAGED = msg('Исходное хранилище повреждено. Сохраните JSON-копию перед восстановлением.')
 export const CHANGED_IN_ANOTHER_TAB = msg('Изменение не применено: данные изменились в другой вкладке. Сохраните JSON-копию и перезагрузите страницу.')
 export const HISTORY_NOT_SAVED = msg('Изменение не применено: не удалось сохранить историю. Скачайте JSON-копию истории и освободите место в браузере.')
+export const CHANGE_DISK_FULL = msg('Изменение не применено: на диске не хватило места для копии восстановления.')
+export const FREE_DISK_SPACE = msg('Освободите место на диске и повторите изменение.')
 
 // A patch member set to undefined removes that member from the project (a body that no longer has
 // per-container entries, say); the stored record never holds an undefined member.
@@ -51,11 +53,14 @@ export function createCommitPipeline(core: StoreCore) {
       adopt(pruned, { storageError: null, lastSavedAt: deps.now() })
       return true
     } catch (error) {
-      // The size refusal names its own way on; "free up space" would send the user looking in vain.
+      // The size refusal and the full disk name their own way on: the history text's browser space and JSON copy
+      // would send the user looking in vain.
       const storageError: StorageError =
         error instanceof WorkspaceRecoveryConflict
           ? { text: CHANGED_IN_ANOTHER_TAB }
-          : (full_workspace_error(error, mirror()) ?? { text: HISTORY_NOT_SAVED, detail: error instanceof Error ? error.message : String(error) })
+          : error instanceof WorkspaceRecoveryDiskFull
+            ? { text: CHANGE_DISK_FULL, detail: FREE_DISK_SPACE }
+            : (full_workspace_error(error, mirror()) ?? { text: HISTORY_NOT_SAVED, detail: error instanceof Error ? error.message : String(error) })
       update({ storageError })
       return false
     } finally {

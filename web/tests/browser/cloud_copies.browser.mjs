@@ -96,7 +96,7 @@ export default [
       const panel = page.getByTestId('cloud-copies')
       await panel.getByText('Cloud version: 4').waitFor({ timeout: 30_000 })
       const reads = (await cloudCalls(host, 'GET', '/workspace')).length
-      const question = page.getByRole('alertdialog', { name: 'Open another file?' })
+      const question = page.getByRole('alertdialog', { name: 'Open the cloud copy?' })
 
       await panel.getByRole('button', { name: 'Load cloud copy' }).click()
       await panel.getByRole('button', { name: 'Replace local workspace' }).click()

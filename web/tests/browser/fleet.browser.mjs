@@ -1,11 +1,13 @@
 // Fleet selection on the real page: "Find transport" opens the dialog for the demo project, shown in inches
 // and pounds; the real fleet worker ranks the fleets and the applied one becomes the project's transport as
 // one undo step with its history entry; a job of 2,500 boxes in one container is compared; a worker that
-// never answers is ended by the watchdog, and its late answer is ignored.
+// never answers is ended by the watchdog, and its late answer is ignored; sacks that a 13.6 m trailer leaves
+// out for want of room are listed with Find transport beside them, which opens the search.
 import assert from 'node:assert/strict'
 import { healthyHost } from './host_tables.js'
 import { menuUndo } from './host_waits.mjs'
 import { pauseClock } from './page_clock.mjs'
+import { snapshotOf, storedCopy } from './workspace_files.mjs'
 
 const commits = Array.from({ length: 60 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 1 } } }))
 
@@ -49,7 +51,44 @@ function silentFleetWorker() {
   window.Worker = Worker
 }
 
+// 48 light sacks on a 13.6 m trailer: two tiers of 22 fill its floor plan, 4 are left out though the trailer
+// keeps payload and volume to spare, so nothing proves it cannot take them.
+function sacksOnATrailer() {
+  const sacks = { id: 'd7a83ef2-c559-4317-b343-08ab21b61770', name: 'Sacks', length: 120, width: 100, height: 130, quantity: 48, weight: 10, shape: 'box', color: '#c9a46a', upright: true, stackable: true, floorOnly: false, note: '' }
+  const trailer = { preset: 'truck', name: 'Еврофура 13,6 м', length: 1360, width: 245, height: 270, doorWidth: 245, doorHeight: 265, payload: 24000, count: 1, gap: 0 }
+  const project = { id: '3b1f6c2e-8d4a-4e5f-9a6b-7c8d9e0f1a2b', name: 'Sacks to the mill', reference: '', origin: '', destination: '', updatedAt: '2026-03-01T10:00:00.000Z', cargo: [sacks], equipment: trailer, strategy: 'compact' }
+  const snapshot = snapshotOf([project])
+  return { ...snapshot, preferences: { ...snapshot.preferences, plannerExperience: 'full', tab: 'checks' } }
+}
+
 export default [
+  {
+    name: 'sacks left out for want of room are listed with the generic reason and Find transport, which opens the search',
+    host: healthyHost({ recovery_read: storedCopy(sacksOnATrailer()), recovery_commit: commits }),
+    query: '?lang=en',
+    timeout: 90_000,
+    run: async ({ page }) => {
+      await page.setViewportSize({ width: 1280, height: 820 })
+      // The full experience calculates the stored project without a plan by itself.
+      const list = page.getByRole('region', { name: /^Not placed · \d+$/ })
+      await list.waitFor({ timeout: 60_000 })
+      const unplaced = Number((await list.getAttribute('aria-label')).match(/\d+$/)[0])
+      assert.ok(unplaced > 0 && unplaced < 48, `${unplaced} sacks left out`)
+      const row = list.getByRole('button', { name: /^Sacks/ })
+      assert.match(await row.innerText(), /No location found considering support, orientation, gaps, delivery method, and weight limit\./)
+      assert.match(await row.innerText(), new RegExp(`${unplaced} pcs\\.`))
+      // No shortage is claimed: neither a cause beside the reason nor that the transport cannot take the cargo.
+      assert.equal(await list.locator('.checks-unplaced__cause').count(), 0)
+      await list.getByText('These units are not in the plan for the current transport. Compare other options in “Find transport”.').waitFor()
+      assert.equal(await list.getByText('The current transport cannot take all the cargo.', { exact: false }).count(), 0)
+      await list.scrollIntoViewIfNeeded()
+      await page.screenshot({ path: '/tmp/stowra-unplaced-sacks.png' })
+      await list.getByRole('button', { name: 'Find transport' }).click()
+      const dialog = page.getByRole('dialog', { name: 'Find transport' })
+      await dialog.getByRole('button', { name: 'Compare transport' }).waitFor()
+      await page.screenshot({ path: '/tmp/stowra-unplaced-find-transport.png' })
+    },
+  },
   {
     name: 'the real fleet worker ranks the demo project in inches and pounds; the applied fleet is one undo step with its history entry',
     host: healthyHost({ recovery_commit: commits }),

@@ -17,19 +17,64 @@ function listed(cargo: Parameters<typeof project>[0]): string {
   return renderToStaticMarkup(<UnplacedList f={en} groups={groups} onOpenCargo={() => {}} onFindTransport={() => {}} findDisabled={false} />)
 }
 
+const NO_PLACE = 'No location found considering support, orientation, gaps, delivery method, and weight limit.'
+const FLOOR_FULL = 'Floor full: no transport unit has floor space left for this “Floor only” cargo.'
+const PAYLOAD_USED = 'Payload used up: no transport unit can take another of these by weight.'
+const CANNOT_TAKE = 'The current transport cannot take all the cargo. Compare other options in “Find transport”.'
+const NOT_IN_PLAN = 'These units are not in the plan for the current transport. Compare other options in “Find transport”.'
+
 describe('the unplaced list', () => {
-  it('names a full floor beside the stored reason and offers other transport', () => {
-    const html = listed([row('pal', { name: 'Europallet', length: 120, width: 80, height: 150, weight: 400, quantity: 46, floorOnly: true, stackable: false })])
-    expect(html).toContain('Europallet')
-    expect(html).toContain('No location found considering support, orientation, gaps, delivery method, and weight limit.')
-    expect(html).toContain('Floor full: no transport unit has floor space left for this “Floor only” cargo.')
-    expect(html).toContain('Compare other options in “Find transport”.')
+  it.each([
+    {
+      why: 'a full floor is named beside the stored reason',
+      cargo: [row('pal', { name: 'Europallet', length: 120, width: 80, height: 150, weight: 400, quantity: 46, floorOnly: true, stackable: false })],
+      reason: NO_PLACE,
+      cause: FLOOR_FULL,
+      note: CANNOT_TAKE,
+    },
+    {
+      why: 'a used-up payload is named beside the stored reason',
+      cargo: [row('heavy', { name: 'Castings', length: 100, width: 100, height: 100, weight: 1000, quantity: 30 })],
+      reason: NO_PLACE,
+      cause: PAYLOAD_USED,
+      note: CANNOT_TAKE,
+    },
+    {
+      why: 'units left for want of room claim no cause',
+      cargo: [row('sack', { name: 'Sacks', length: 120, width: 100, height: 130, weight: 10, quantity: 100 })],
+      reason: NO_PLACE,
+      cause: null,
+      note: NOT_IN_PLAN,
+    },
+    {
+      why: 'a unit too long for the body keeps its stored reason alone',
+      cargo: [row('long', { name: 'Beam', length: 1500, quantity: 2 })],
+      reason: 'Does not fit vehicle or door dimensions',
+      cause: null,
+      note: NOT_IN_PLAN,
+    },
+  ])('$why, and "Find transport" is offered', ({ cargo, reason, cause, note }) => {
+    const html = listed(cargo)
+    expect(html).toContain(cargo[0]!.name)
+    expect(html).toContain(reason)
+    for (const text of [FLOOR_FULL, PAYLOAD_USED]) {
+      if (text === cause) expect(html).toContain(text)
+      else expect(html).not.toContain(text)
+    }
+    expect(html).toContain(note)
+    expect(html).not.toContain(note === CANNOT_TAKE ? NOT_IN_PLAN : CANNOT_TAKE)
     expect(html).toMatch(/<button[^>]*>Find transport<\/button>/)
   })
 
-  it('shows the stored reason alone, and no way to other transport, when the plan shows no cause', () => {
-    const html = listed([row('long', { name: 'Beam', length: 1500, quantity: 2 })])
-    expect(html).toContain('Does not fit vehicle or door dimensions')
-    expect(html).not.toContain('Find transport')
+  it.each([
+    { count: 1, want: '1 pc.' },
+    { count: 2, want: '2 pcs.' },
+  ])('counts a row of $count in its form', ({ count, want }) => {
+    const html = listed([row('long', { name: 'Beam', length: 1500, quantity: count })])
+    expect(html).toContain(`<span class="checks-unplaced__count">${want}</span>`)
+  })
+
+  it('shows nothing when every unit is placed', () => {
+    expect(listed([row('box', { quantity: 1 })])).toBe('')
   })
 })

@@ -1,5 +1,6 @@
 // The units the current plan leaves out, one button per row that opens its cargo form, each with the stored
-// reason and, where the plan shows it, why nothing more fits; then the way to other transport.
+// reason and, where the plan shows it, why nothing more fits; then the way to other transport, offered
+// whatever the cause, since other transport may take what this one did not.
 import { Button } from '../kit/Button'
 import type { Formats } from '../kit/measurements'
 import { CHECKS } from './texts'
@@ -30,18 +31,17 @@ export function UnplacedList({ f, groups, onOpenCargo, onFindTransport, findDisa
             {g.cause && <span className="checks-unplaced__cause">{g.cause}</span>}
           </span>
           <span className="checks-unplaced__count">
-            {g.count} {f.tr(CHECKS.pieces)}
+            {f.tr(CHECKS.pieces, { p0: g.count })}
           </span>
         </button>
       ))}
-      {groups.some((g) => g.cause) && (
-        <div className="checks-unplaced__transport">
-          <p className="checks-note">{f.tr(CHECKS.otherTransport)}</p>
-          <Button size="sm" onClick={onFindTransport} disabled={findDisabled}>
-            {f.tr(CHECKS.findTransport)}
-          </Button>
-        </div>
-      )}
+      <div className="checks-unplaced__transport">
+        {/* That the transport cannot take the cargo is said only when a shown cause proves it. */}
+        <p className="checks-note">{f.tr(groups.some((g) => g.cause) ? CHECKS.otherTransport : CHECKS.notInPlan)}</p>
+        <Button size="sm" onClick={onFindTransport} disabled={findDisabled}>
+          {f.tr(CHECKS.findTransport)}
+        </Button>
+      </div>
     </section>
   )
 }

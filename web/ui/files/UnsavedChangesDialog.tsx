@@ -21,6 +21,8 @@ interface ReasonTexts {
 
 const CANCEL = msg('Отмена')
 const DISCARD_AND_OPEN = msg('Не сохранять и открыть')
+const CLOUD_COPY = msg('Облачная копия')
+const CLOUD_VERSION = msg('Облачная версия {p0}')
 
 const REASON_TEXTS: Readonly<Record<LeaveReason, ReasonTexts>> = {
   close: {
@@ -53,6 +55,17 @@ const REASON_TEXTS: Readonly<Record<LeaveReason, ReasonTexts>> = {
     discard: DISCARD_AND_OPEN,
     cancel: CANCEL,
   },
+  'cloud-copy': {
+    title: msg('Открыть облачную копию?'),
+    lead: msg('Облачная копия заменит текущее рабочее пространство, а в нём есть изменения, которых нет в вашем файле.'),
+    discard: DISCARD_AND_OPEN,
+    cancel: CANCEL,
+  },
+}
+
+/** A cloud copy is named by its version; the latest copy, whose version the download will tell, as such. */
+function cloudTarget(version: string | null): string {
+  return version === null ? t(CLOUD_COPY) : t(CLOUD_VERSION, { p0: version })
 }
 
 export interface UnsavedChangesDialogProps {
@@ -72,7 +85,7 @@ export function UnsavedChangesDialog({ state, fileName, onSave, onDiscard, onCan
   }, [state])
   const texts = REASON_TEXTS[state.reason]
   const shownFile = displayFileName(fileName) ?? t('Без названия')
-  const target = isOpenLikeReason(state.reason) && state.target ? displayFileName(state.target) : undefined
+  const target = state.reason === 'cloud-copy' ? cloudTarget(state.target) : isOpenLikeReason(state.reason) && state.target ? displayFileName(state.target) : undefined
   const footer = (
     <>
       <Button disabled={saving} onClick={onCancel}>

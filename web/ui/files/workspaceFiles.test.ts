@@ -15,7 +15,9 @@ import { FILE_CHANGED, type FileBridge } from '../../session/files/fileOperation
 import { workspaceFilePortOf } from '../../session/files/filePort'
 import { idle, settle, until } from '../../tests/support/settle'
 import { errorMessage } from '../../host/services/errorMessage'
-import { HISTORY_NOT_SAVED } from '../../session/store/pipeline'
+import { CHANGE_DISK_FULL, FREE_DISK_SPACE, HISTORY_NOT_SAVED } from '../../session/store/pipeline'
+import { RECOVERY_DISK_FULL, RECOVERY_SAVE_FAILED } from '../../session/recovery/recoveryProtocol'
+import { translate } from '../../engine/i18n'
 
 const sha = (text: string) => createHash('sha256').update(text).digest('hex')
 
@@ -333,12 +335,31 @@ describe('a recovery store the page cannot use', () => {
   })
 })
 
-describe('a full disk', () => {
-  it('refuses the edit with the disk-full text and keeps saying so until a commit succeeds', async () => {
+describe('a change the recovery store refuses', () => {
+  it.each([
+    {
+      why: 'a full disk names the disk and the way on, as the recovery copy\'s',
+      code: 'disk_full',
+      storageError: { text: CHANGE_DISK_FULL, detail: FREE_DISK_SPACE },
+      recoveryError: RECOVERY_DISK_FULL,
+      english: 'Change not applied: the disk has no room left for the recovery copy. Free up disk space and make the change again.',
+    },
+    {
+      why: 'another failure keeps the history text with the store\'s message',
+      code: 'write_failed',
+      storageError: { text: HISTORY_NOT_SAVED, detail: RECOVERY_SAVE_FAILED },
+      recoveryError: RECOVERY_SAVE_FAILED,
+      english: 'Change not applied: failed to save history. Download a JSON copy of the history and free up browser space. Could not save the recovery copy. Save your workspace to a file.',
+    },
+  ])('$why, and says so until a commit succeeds', async ({ code, storageError, recoveryError, english }) => {
     const { store, recovery } = await openedStore()
-    recovery.commitError = 'disk_full'
+    recovery.commitError = code
     expect(await store.edit_project({ name: 'Does not fit' })).toBe(false)
-    expect(store.getState().storageError).toEqual({ text: HISTORY_NOT_SAVED, detail: errorMessage('disk_full') })
+    expect(store.getState().storageError).toEqual(storageError)
+    expect(store.getState().recovery.recoveryError).toBe(recoveryError)
+    // As the banner shows it: the text, a blank and the detail.
+    expect(`${translate('en', storageError.text)} ${translate('en', storageError.detail)}`).toBe(english)
+    expect(store.active_project().name).not.toBe('Does not fit')
     recovery.commitError = null
     await rename(store, 'Fits again')
     expect(store.getState().storageError).toBeNull()

@@ -50,7 +50,7 @@ export function FleetResults({ project, plan, result, listed, best, chosenId, na
               <dl className="fleet-card__figures">
                 <div>
                   <dt>{t(FLEET.transport)}</dt>
-                  <dd>{`${c.vehicleCount} ${t(FLEET.pcs)}`}</dd>
+                  <dd>{t(FLEET.pcs, { p0: c.vehicleCount })}</dd>
                 </div>
                 <div>
                   <dt>{t(FLEET.placed)}</dt>

@@ -47,7 +47,7 @@ export const FLEET = {
   badgeBest: msg('Лучший найденный вариант'),
   badgeTradeOff: msg('Компромиссный вариант'),
   transport: msg('Транспорт'),
-  pcs: msg('шт.'),
+  pcs: msg('{p0} штук'),
   placed: msg('Размещено'),
   fill: msg('Заполнение'),
   cost: msg('Стоимость'),

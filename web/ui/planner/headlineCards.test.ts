@@ -13,7 +13,7 @@ describe('headline_figures', () => {
     expect(cards.map((c) => [c.label, c.value, c.unit])).toEqual([
       ['Cargo units', '3', 'places'],
       ['Cargo volume', '0.60', 'm³'],
-      ['Transport', '01', 'pcs.'],
+      ['Transport', '01', 'pc.'],
       ['Volume fill', '1.7', '%'],
     ])
     expect(cards[0]!.detail).toBe('2 items in the list')
@@ -50,6 +50,7 @@ describe('headline_figures', () => {
 
   it('numbers per-container bodies by preset', () => {
     const p = project([boxes], { equipment: body({ count: 2 }), containers: [body({ preset: '40hc' }), body({ preset: '20dv' })] })
-    expect(headline_figures(en, p, undefined, project_figures(p, undefined))[2]!.detail).toBe('1: 40HC · 2: 20DV')
+    const transport = headline_figures(en, p, undefined, project_figures(p, undefined))[2]!
+    expect([transport.value, transport.unit, transport.detail]).toEqual(['02', 'pcs.', '1: 40HC · 2: 20DV'])
   })
 })

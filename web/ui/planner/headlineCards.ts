@@ -41,7 +41,7 @@ export function headline_figures(f: Formats, project: Project, plan: Plan | unde
     {
       label: f.tr(FIGURES.transport),
       value: String(project.equipment.count).padStart(2, '0'),
-      unit: f.tr(FIGURES.pieces),
+      unit: f.tr(FIGURES.pieces, { p0: project.equipment.count }),
       detail: bodies,
     },
     current

@@ -55,7 +55,7 @@ export const FIGURES = Object.freeze({
   rows: msg('{p0} позиций в списке'),
   volume: msg('Объём груза'),
   transport: msg('Транспорт'),
-  pieces: msg('шт.'),
+  pieces: msg('штук'),
   fill: msg('Заполнение по объёму'),
   placedOf: msg('{p0} из {p1} мест размещено'),
   afterCalculation: msg('Появится после расчёта'),

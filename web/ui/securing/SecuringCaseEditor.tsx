@@ -13,7 +13,7 @@ import { Dialog } from '../kit/Dialog'
 import { Field } from '../kit/Field'
 import { ForceField, Section, TextField } from './CaseFields'
 import { NumberField } from './NumberField'
-import { is_stale, placed_units, with_case } from './panelModel'
+import { absent_unit_name, is_stale, placed_units, with_case } from './panelModel'
 import { CASE_BIND_FAILED, CASE_CHECKED, CASE_FIELDS_INVALID, CASE_NOT_SAVED, CASE_PLAN_CHANGED, CASE_UNCHECKED } from './securingTexts'
 import { SecuringProfile } from './SecuringProfile'
 import { unit_label } from './unitLabel'
@@ -156,7 +156,7 @@ export function SecuringCaseEditor(props: SecuringCaseEditorProps) {
                   {unit_label(u)}
                 </option>
               ))}
-              {!own && <option value={draft.unitId}>{`${draft.unitId} · ${t('Неизвестно')}`}</option>}
+              {!own && <option value={draft.unitId}>{`${absent_unit_name(props.project, draft.unitId)} · ${t('Неизвестно')}`}</option>}
             </Select>
           </Field>
         )}

@@ -11,7 +11,7 @@ import { Table } from '../kit/Table'
 import type { PanelCapture } from '../../session/securing/securingEdits'
 import { useMeasurements } from '../kit/measurements'
 import { SecuringCaseEditor } from './SecuringCaseEditor'
-import { can_add_case, listed_cases, new_case_unit, placed_units, without_case, type PlacedUnit } from './panelModel'
+import { absent_unit_name, can_add_case, listed_cases, new_case_unit, placed_units, without_case, type PlacedUnit } from './panelModel'
 import { CASE_NOT_SAVED, NEW_CASE } from './securingTexts'
 import { unit_label } from './unitLabel'
 import { useSecuringResults } from './useSecuringResults'
@@ -92,6 +92,8 @@ function ResultDetails({ result }: { result: SecuringResult }) {
 function CaseItem(props: {
   item: SecuringCase
   unit: PlacedUnit | undefined
+  /** The unit's name when the plan does not hold it. */
+  absentName: string
   result: SecuringResult | undefined
   open: boolean
   blocked: boolean
@@ -113,7 +115,7 @@ function CaseItem(props: {
           </Button>
         </span>
       </div>
-      <p className="securing-line">{unit ? unit_label(unit) : `${item.unitId} · ${t('Единица груза не найдена в текущей схеме загрузки.')}`}</p>
+      <p className="securing-line">{unit ? unit_label(unit) : `${props.absentName} · ${t('Единица груза не найдена в текущей схеме загрузки.')}`}</p>
       {result && (
         <>
           <p className="securing-status" data-status={result.status}>
@@ -193,6 +195,7 @@ export function SecuringPanel(props: SecuringPanelProps) {
               key={c.id}
               item={c}
               unit={units.get(c.unitId)}
+              absentName={absent_unit_name(project, c.unitId)}
               result={resultOf(c.id)}
               open={editing?.draft.id === c.id}
               blocked={blocked}

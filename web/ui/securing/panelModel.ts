@@ -21,6 +21,18 @@ export function placed_units(project: Project, plan: Plan | undefined): Map<stri
   return new Map((plan?.placements ?? []).map((p) => [p.unitId, { unitId: p.unitId, rowName: names.get(p.cargoId), instance: p.instance, container: p.container }]))
 }
 
+/**
+ * How the panels name a unit the plan does not hold, as they name placed units: by its row's name and its
+ * instance while the row is in the project; by its id only when the row is gone.
+ */
+export function absent_unit_name(project: Project, unitId: string): string {
+  const cut = unitId.lastIndexOf(':')
+  const instance = unitId.slice(cut + 1)
+  if (cut <= 0 || !/^[1-9]\d*$/.test(instance)) return unitId
+  const row = project.cargo.find((r) => r.id === unitId.slice(0, cut))
+  return row && row.name.trim() !== '' ? `${row.name} · #${instance}` : unitId
+}
+
 export function units_in_container(units: Map<string, PlacedUnit>, container: number): PlacedUnit[] {
   return [...units.values()].filter((u) => u.container === container)
 }
