@@ -110,6 +110,19 @@ ReadResult status_only(ReadStatus status) {
   return result;
 }
 
+// The current copy (slot `current`) as a read shows it, with the other slot's
+// revision when that one is valid too.
+ReadResult shown_copy(ReadStatus status, Slots& slots, std::size_t current) {
+  SlotCopy& shown = *slots[current].copy;
+  const SlotState& other = slots[1 - current];
+  ReadResult result = status_only(status);
+  result.revision = shown.revision;
+  result.record = std::move(shown.record);
+  if (other.valid()) result.previous = PreviousCopy{other.copy->revision, other.copy->record.saved_at};
+  result.envelope = std::move(shown.envelope);
+  return result;
+}
+
 }  // namespace
 
 RecoveryStore::RecoveryStore(std::optional<std::filesystem::path> directory) : directory_(std::move(directory)) {}
@@ -183,14 +196,8 @@ ReadResult RecoveryStore::read() {
     return result;
   }
 
-  SlotCopy& shown = *slots[*current].copy;
-  const SlotState& other = slots[1 - *current];
-  ReadResult result = status_only(ReadStatus::ready);
-  result.revision = shown.revision;
-  result.record = std::move(shown.record);
-  if (other.valid()) result.previous = PreviousCopy{other.copy->revision, other.copy->record.saved_at};
-  result.fallback = other.corrupt();
-  result.envelope = std::move(shown.envelope);
+  ReadResult result = shown_copy(ReadStatus::ready, slots, *current);
+  result.fallback = slots[1 - *current].corrupt();
   return result;
 }
 
@@ -217,14 +224,7 @@ ReadResult RecoveryStore::read_without_writing() {
   Slots slots = read_slots(*directory_);
   auto current = current_slot(slots);
   if (!current) return status_only(ReadStatus::unavailable);
-  SlotCopy& shown = *slots[*current].copy;
-  const SlotState& other = slots[1 - *current];
-  ReadResult result = status_only(ReadStatus::unavailable);
-  result.revision = shown.revision;
-  result.record = std::move(shown.record);
-  if (other.valid()) result.previous = PreviousCopy{other.copy->revision, other.copy->record.saved_at};
-  result.envelope = std::move(shown.envelope);
-  return result;
+  return shown_copy(ReadStatus::unavailable, slots, *current);
 }
 
 Result<std::uint64_t, RecoveryError> RecoveryStore::commit(std::string_view envelope, const RecoveryRecord& record,
