@@ -2,7 +2,6 @@
 // the lock against a second owner and the private directory.
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +24,7 @@ using files::testing::write_file;
 using testing::plain_envelope;
 using testing::put_damaged_slot;
 using testing::put_slot;
+using testing::ReadOnlyMount;
 using testing::sample_record;
 
 std::uint64_t revision_in(const std::filesystem::path& dir, std::size_t slot) {
@@ -257,27 +257,6 @@ TEST(RecoveryStore, ASecondOwnerOfTheDirectoryIsLockedOut) {
   EXPECT_EQ(second.read().status, ReadStatus::ready);
   EXPECT_EQ(second.commit(plain_envelope(), sample_record(), 1).value(), 2u);
 }
-
-// The folder mounted read-only over itself, for as long as the object lives.
-class ReadOnlyMount {
- public:
-  explicit ReadOnlyMount(const std::filesystem::path& dir) : dir_(dir) {
-    if (::mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) != 0) return;
-    mounted_ = true;
-    ready_ = ::mount(nullptr, dir.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-  }
-  ReadOnlyMount(const ReadOnlyMount&) = delete;
-  ReadOnlyMount& operator=(const ReadOnlyMount&) = delete;
-  ~ReadOnlyMount() {
-    if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
-  }
-  bool ready() const { return ready_; }
-
- private:
-  std::filesystem::path dir_;
-  bool mounted_ = false;
-  bool ready_ = false;
-};
 
 TEST(RecoveryStore, AReadOnlyFolderShowsItsCopyAsUnavailableAndWritesNothing) {
   TempDir dir;
