@@ -625,6 +625,7 @@ tests.push({
       // The save panel asks, proposing a new name beside the opened file; the opened file is never the target.
       await p.waitFor(() => p.execute(SAVE_PANEL_NAME), (v) => v !== null, 20_000, 'no save panel')
       check((await p.execute(SAVE_PANEL_NAME)) === 'Full job (earlier versions).stowra', `the panel proposes ${await p.execute(SAVE_PANEL_NAME)}`)
+      writeFileSync(join(process.env.STOWRA_E2E_SHOTS ?? '/tmp', 'stowra-earlier-versions-file.png'), Buffer.from(await p.screenshot(), 'base64'))
       const kept = join(folder, 'Full job (earlier versions).stowra')
       await until(p, SAVE_IN_PANEL, [], 'no Save in the save panel')
       await answerChooser('Save', kept)
