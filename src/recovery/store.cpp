@@ -110,6 +110,19 @@ ReadResult status_only(ReadStatus status) {
   return result;
 }
 
+// The current copy (slot `current`) as a read shows it, with the other slot's
+// revision when that one is valid too.
+ReadResult shown_copy(ReadStatus status, Slots& slots, std::size_t current) {
+  SlotCopy& shown = *slots[current].copy;
+  const SlotState& other = slots[1 - current];
+  ReadResult result = status_only(status);
+  result.revision = shown.revision;
+  result.record = std::move(shown.record);
+  if (other.valid()) result.previous = PreviousCopy{other.copy->revision, other.copy->record.saved_at};
+  result.envelope = std::move(shown.envelope);
+  return result;
+}
+
 }  // namespace
 
 RecoveryStore::RecoveryStore(std::optional<std::filesystem::path> directory) : directory_(std::move(directory)) {}
@@ -161,7 +174,7 @@ ReadResult RecoveryStore::read() {
   PoisonOnThrow poison(poisoned_);
   original_.reset();
   if (auto error = acquire_lock())
-    return status_only(error->kind == RecoveryErrorKind::locked ? ReadStatus::locked : ReadStatus::unavailable);
+    return error->kind == RecoveryErrorKind::locked ? status_only(ReadStatus::locked) : read_without_writing();
 
   Slots slots = read_slots(*directory_);
   // A full read overrules what this store remembers of its writes.
@@ -183,15 +196,35 @@ ReadResult RecoveryStore::read() {
     return result;
   }
 
-  SlotCopy& shown = *slots[*current].copy;
-  const SlotState& other = slots[1 - *current];
-  ReadResult result = status_only(ReadStatus::ready);
-  result.revision = shown.revision;
-  result.record = std::move(shown.record);
-  if (other.valid()) result.previous = PreviousCopy{other.copy->revision, other.copy->record.saved_at};
-  result.fallback = other.corrupt();
-  result.envelope = std::move(shown.envelope);
+  ReadResult result = shown_copy(ReadStatus::ready, slots, *current);
+  result.fallback = slots[1 - *current].corrupt();
   return result;
+}
+
+// A store that cannot be made or locked for writing (a folder or mount that
+// is read-only) may still hold the user's last work. Its slots are read as
+// they are, creating and changing nothing, and the current copy is shown
+// with the status "unavailable": the page offers it to be opened or saved
+// elsewhere and knows that no copy will be written. A process that holds
+// the lock may be writing its own copy, so then the store counts as locked.
+ReadResult RecoveryStore::read_without_writing() {
+  if (!directory_) return status_only(ReadStatus::unavailable);
+  UniqueFd dir(::open(directory_->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat status {};
+  if (!dir || ::fstat(dir.get(), &status) != 0 || status.st_uid != ::geteuid()) return status_only(ReadStatus::unavailable);
+  UniqueFd lock(::openat(dir.get(), std::string(kLockFileName).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (lock) {
+    int rc;
+    do {
+      rc = ::flock(lock.get(), LOCK_SH | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0 && errno == EWOULDBLOCK) return status_only(ReadStatus::locked);
+  }
+
+  Slots slots = read_slots(*directory_);
+  auto current = current_slot(slots);
+  if (!current) return status_only(ReadStatus::unavailable);
+  return shown_copy(ReadStatus::unavailable, slots, *current);
 }
 
 Result<std::uint64_t, RecoveryError> RecoveryStore::commit(std::string_view envelope, const RecoveryRecord& record,

@@ -34,8 +34,10 @@ struct PreviousCopy {
 
 struct ReadResult {
   ReadStatus status = ReadStatus::unavailable;
-  std::optional<std::uint64_t> revision;  // of the shown copy ("ready")
-  std::optional<RecoveryRecord> record;   // of the shown copy ("ready")
+  // Of the shown copy: "ready", or "unavailable" when the store can be read
+  // but not written (a read-only folder): the copy is shown, nothing written.
+  std::optional<std::uint64_t> revision;
+  std::optional<RecoveryRecord> record;
   std::optional<PreviousCopy> previous;   // the older valid copy ("ready")
   // "ready" while the other slot is damaged: the latest valid copy is shown
   // and the damaged one stays in place until a commit or clear moves it aside.
@@ -84,6 +86,7 @@ class RecoveryStore {
   };
 
   std::optional<RecoveryError> acquire_lock();
+  ReadResult read_without_writing();
   static std::optional<FileIdentity> identity_of(const std::filesystem::path& path);
   std::array<SlotState, kSlotCount> slots_for_commit();
 

@@ -107,6 +107,18 @@ TEST_F(RecoveryCommands, CommitThenReadGivesTheSameBytesBack) {
   EXPECT_EQ(wire.payload, second);
 }
 
+TEST_F(RecoveryCommands, AStoreThatCannotBeWrittenSendsItsCopyWithTheUnavailableStatus) {
+  put_slot(dir_.path(), 0, 3, plain_envelope("kept"));
+  testing::ReadOnlyMount mount(dir_.path());
+  if (!mount.ready()) GTEST_SKIP() << "a read-only bind mount needs the right to mount";
+  Wire wire = read();
+  EXPECT_EQ(wire.text, R"({"status":"unavailable","record":{"revision":3,"fileName":"Plan.stowra","savedDigest":null,)"
+                       R"("savedAt":"2025-03-01T10:00:00.000Z"},"previous":null,"error":{"code":"recovery_unavailable"},"original":false})");
+  EXPECT_EQ(wire.payload, plain_envelope("kept"));
+  EXPECT_EQ(commit(std::string("{") + kRecord + R"(,"expectedRevision":3})", plain_envelope()).text,
+            R"({"ok":false,"error":{"code":"recovery_unavailable"}})");
+}
+
 TEST_F(RecoveryCommands, MalformedCommitsAreInvalidRequests) {
   struct Case {
     const char* name;

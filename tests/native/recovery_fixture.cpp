@@ -1,6 +1,8 @@
 // recovery_fixture.cpp: see recovery_fixture.h.
 #include "recovery_fixture.h"
 
+#include <sys/mount.h>
+
 #include "files/envelope_check.h"
 #include "files_fixture.h"
 
@@ -40,6 +42,16 @@ void put_slot(const std::filesystem::path& dir, std::size_t slot, std::uint64_t 
 
 void put_damaged_slot(const std::filesystem::path& dir, std::size_t slot, std::string_view bytes) {
   files::testing::write_file(dir / std::string(slot_file_name(slot)), bytes);
+}
+
+ReadOnlyMount::ReadOnlyMount(const std::filesystem::path& dir) : dir_(dir) {
+  if (::mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) != 0) return;
+  mounted_ = true;
+  ready_ = ::mount(nullptr, dir.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
+ReadOnlyMount::~ReadOnlyMount() {
+  if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
 }
 
 }  // namespace stowra::recovery::testing

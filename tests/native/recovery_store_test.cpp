@@ -1,5 +1,7 @@
 // recovery_store_test.cpp: revisions, conflicts, damaged slots, quarantine,
 // the lock against a second owner and the private directory.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +24,7 @@ using files::testing::write_file;
 using testing::plain_envelope;
 using testing::put_damaged_slot;
 using testing::put_slot;
+using testing::ReadOnlyMount;
 using testing::sample_record;
 
 std::uint64_t revision_in(const std::filesystem::path& dir, std::size_t slot) {
@@ -253,6 +256,49 @@ TEST(RecoveryStore, ASecondOwnerOfTheDirectoryIsLockedOut) {
   first.reset();
   EXPECT_EQ(second.read().status, ReadStatus::ready);
   EXPECT_EQ(second.commit(plain_envelope(), sample_record(), 1).value(), 2u);
+}
+
+TEST(RecoveryStore, AReadOnlyFolderShowsItsCopyAsUnavailableAndWritesNothing) {
+  TempDir dir;
+  {
+    RecoveryStore writer(dir.path());
+    ASSERT_TRUE(writer.commit(plain_envelope("one"), sample_record(), std::nullopt));
+    ASSERT_TRUE(writer.commit(plain_envelope("two"), sample_record("Two.stowra"), 1));
+  }
+  const auto entries = dir.entries();
+  ReadOnlyMount mount(dir.path());
+  if (!mount.ready()) GTEST_SKIP() << "a read-only bind mount needs the right to mount";
+
+  RecoveryStore store(dir.path());
+  ReadResult shown = store.read();
+  EXPECT_EQ(shown.status, ReadStatus::unavailable);
+  EXPECT_EQ(shown.revision, 2u);
+  EXPECT_EQ(shown.record, sample_record("Two.stowra"));
+  ASSERT_TRUE(shown.previous);
+  EXPECT_EQ(shown.previous->revision, 1u);
+  EXPECT_EQ(shown.envelope, plain_envelope("two"));
+  EXPECT_EQ(store.commit(plain_envelope("three"), sample_record(), 2).error(), RecoveryError::unavailable());
+  EXPECT_EQ(dir.entries(), entries);
+
+  // A process that holds the lock may be writing its own copy: the store is in use, not shown.
+  files::UniqueFd holder(::open((dir / "recovery.lock").c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(holder);
+  ASSERT_EQ(::flock(holder.get(), LOCK_EX | LOCK_NB), 0);
+  ReadResult held = store.read();
+  EXPECT_EQ(held.status, ReadStatus::locked);
+  EXPECT_FALSE(held.record);
+}
+
+TEST(RecoveryStore, AReadOnlyFolderWithoutAValidCopyIsUnavailable) {
+  TempDir dir;
+  put_damaged_slot(dir.path(), 0);
+  ReadOnlyMount mount(dir.path());
+  if (!mount.ready()) GTEST_SKIP() << "a read-only bind mount needs the right to mount";
+  RecoveryStore store(dir.path());
+  ReadResult shown = store.read();
+  EXPECT_EQ(shown.status, ReadStatus::unavailable);
+  EXPECT_FALSE(shown.record);
+  EXPECT_TRUE(shown.envelope.empty());
 }
 
 TEST(RecoveryStore, LockAcquisitionRemovesInterruptedWrites) {

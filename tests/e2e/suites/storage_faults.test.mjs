@@ -150,6 +150,61 @@ export const tests = [
     },
   },
   {
+    name: 'with the recovery folder on a read-only mount holding intact slots the notice offers the copy, which is saved to a file, opened and saved again',
+    timeoutMs: 240_000,
+    run: async (binary) => {
+      const home = makeHome()
+      const recovery = join(dataDirOf(home), 'recovery')
+      let mounted = false
+      try {
+        await withProgram(
+          binary,
+          async (p) => {
+            await loadDemo(p)
+            await typeProjectName(p, 'Kept on a read-only folder')
+            await p.waitFor(() => p.executeAsync(READ_RECOVERY_COPY), (c) => c.status === 'ready' && c.envelope.includes('Kept on a read-only folder'), 30_000, 'the copy never held the name')
+          },
+          { home, keepHome: true },
+        )
+        const slots = () => readdirSync(recovery).sort().map((name) => `${name}:${readFileSync(join(recovery, name)).length}`)
+        const before = slots()
+        check(before.some((entry) => entry.startsWith('slot-')), `no slot in ${before}`)
+        // The folder mounted read-only over itself: root can write through file modes, not through this.
+        execFileSync('mount', ['--bind', recovery, recovery])
+        mounted = true
+        execFileSync('mount', ['-o', 'remount,bind,ro', recovery])
+        await withProgram(
+          binary,
+          async (p) => {
+            await p.waitFor(() => p.execute(NOTICE), (text) => typeof text === 'string' && text.includes('can be read but not written'), 20_000, 'no notice of the readable copy')
+            check((await p.execute(NOTICE)).includes('No new automatic copy will be written'), `the notice reads ${await p.execute(NOTICE)}`)
+            console.log(`      window ${JSON.stringify(await p.windowRect())}`)
+            writeFileSync(join(process.env.STOWRA_E2E_SHOTS ?? '/tmp', 'stowra-readable-recovery-copy.png'), Buffer.from(await p.screenshot(), 'base64'))
+
+            const exported = join(home, 'Kept copy.json')
+            await click(p, 'Save the copy to a file…', { within: '.recovery-notice' })
+            await answerChooser('Save', exported)
+            await pageShows(p, 'Recovery copy saved:')
+            check(readFileSync(exported, 'utf8').includes('Kept on a read-only folder'), 'the saved copy lacks the work')
+
+            await click(p, 'Open the copy', { within: '.recovery-notice' })
+            await p.waitFor(() => p.execute(PROJECT_HEADING), (name) => name === 'Kept on a read-only folder', 20_000, 'the copy was not opened')
+            await p.waitFor(() => p.execute(NOTICE), (text) => text?.includes('Work continues, but save the file yourself.') === true, 10_000, 'the notice does not say that no copy is written')
+            const file = join(home, 'From the copy.stowra')
+            await saveAsThroughPanel(p, file)
+            await pageShows(p, 'File saved. Could not update the recovery copy.')
+            check(readFileSync(file, 'utf8').includes('Kept on a read-only folder'), 'the saved file lacks the work')
+          },
+          { home, keepHome: true },
+        )
+        check(JSON.stringify(slots()) === JSON.stringify(before), 'the read-only store changed')
+      } finally {
+        if (mounted) execFileSync('umount', ['--lazy', recovery])
+        rmSync(home, { recursive: true, force: true })
+      }
+    },
+  },
+  {
     name: 'with the recovery store held by another process a file is opened, edited and saved in place',
     timeoutMs: 240_000,
     run: async (binary) => {

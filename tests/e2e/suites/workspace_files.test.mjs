@@ -563,3 +563,82 @@ tests.push({
     }
   },
 })
+
+// A workspace file whose layout history has filled the workspace to within one version of its limit: a project
+// of one row whose long note each of its versions carries, in a simple experience that calculates nothing.
+const SNAPSHOT_LIMIT = 52_428_800
+function fullWorkspaceText() {
+  const at = '2026-03-01T10:00:00.000Z'
+  const cargo = [{ id: 'a', name: 'Crate', length: 100, width: 50, height: 40, quantity: 1, weight: 10, shape: 'box', color: '#e7a35d', upright: true, stackable: true, floorOnly: false, note: 'n'.repeat(19_000) }]
+  const equipment = { preset: 'custom', name: 'Body', length: 600, width: 240, height: 240, doorWidth: 240, doorHeight: 240, payload: 10000, count: 1, gap: 0 }
+  const projectNamed = (name) => ({ id: 'p1', name, reference: '', origin: '', destination: '', updatedAt: at, cargo, equipment, strategy: 'compact' })
+  const entry = (n) => ({ id: `00000000-0000-4000-8000-${String(n).padStart(12, '0')}`, number: n, createdAt: at, reason: 'Изменено название', project: projectNamed(`Full ${n}`) })
+  const snapshot = (entries) => ({
+    format: 'vessora-workspace',
+    schemaVersion: 1,
+    workspaceId: '0b5c2f0e-7a3d-4c55-9f51-2d7d1f6a9e10',
+    createdAt: at,
+    updatedAt: at,
+    workspace: { version: 1, projects: [projectNamed(`Full ${entries.length}`)], activeId: 'p1', catalog: [], plans: {}, histories: { p1: { entries, currentId: entries.at(-1).id } } },
+    preferences: { language: 'en', plannerExperience: 'simple' },
+    personalAI: { settings: { apiKey: '', modelId: '', maxOutputTokens: 2048, maxCostUsd: 0.05 }, conversations: { version: 1, conversations: {} } },
+  })
+  const size = (entries) => Buffer.byteLength(JSON.stringify(snapshot(entries)))
+  const perEntry = size([entry(1), entry(2)]) - size([entry(1)])
+  // Versions up to 2,000 bytes below the limit, the rest filled in the first one's reason: the page's own
+  // preferences fit in that room, one more version does not.
+  const target = SNAPSHOT_LIMIT - 2_000
+  const entries = Array.from({ length: Math.floor((target - size([entry(1)])) / perEntry) + 1 }, (_, i) => entry(i + 1))
+  while (size(entries) > target) entries.pop()
+  entries[0].reason += 'x'.repeat(target - size(entries))
+  const count = entries.length
+  return { text: JSON.stringify({ format: 'vessora-workspace-file', schemaVersion: 1, includesSecrets: false, encryption: null, data: snapshot(entries) }), count }
+}
+
+tests.push({
+  name: 'keeping the earlier versions of a full workspace opened from a file asks for a new file beside it and leaves the opened file as it was',
+  timeoutMs: 300_000,
+  run: (binary) =>
+    withProgram(binary, async (p) => {
+      const folder = join(p.home, 'work')
+      mkdirSync(folder)
+      const opened = join(folder, 'Full job.stowra')
+      const { text, count } = fullWorkspaceText()
+      writeFileSync(opened, text)
+      const before = sha(opened)
+
+      await p.waitFor(() => p.execute('return document.body.innerText.length > 0'), (v) => v, 30_000, 'the page did not start')
+      await openThroughChooser(p, opened)
+      await pageShows(p, 'Workspace opened.', 120_000)
+      await p.waitFor(() => p.execute(PROJECT_HEADING), (v) => v === `Full ${count}`, 30_000, 'the full workspace is not shown')
+
+      // One more version does not fit: the change is refused, and the refusal names the way on.
+      await click(p, 'Project Settings', { within: 'body' })
+      await fill(p, 'Project name', 'One version too many')
+      await click(p, 'Save')
+      await pageShows(p, 'Most of the room is taken by earlier versions of the layout history', 60_000)
+      await p.execute(`const dialog = [...document.querySelectorAll('dialog[open]')].pop()
+        ;[...(dialog?.querySelectorAll('button') ?? [])].find((b) => b.textContent.trim() === 'Cancel')?.click()
+        return true`)
+      await click(p, 'Keep earlier versions in a file…', { within: 'body' })
+
+      // The save panel asks, proposing a new name beside the opened file; the opened file is never the target.
+      await p.waitFor(() => p.execute(SAVE_PANEL_NAME), (v) => v !== null, 20_000, 'no save panel')
+      check((await p.execute(SAVE_PANEL_NAME)) === 'Full job (earlier versions).stowra', `the panel proposes ${await p.execute(SAVE_PANEL_NAME)}`)
+      writeFileSync(join(process.env.STOWRA_E2E_SHOTS ?? '/tmp', 'stowra-earlier-versions-file.png'), Buffer.from(await p.screenshot(), 'base64'))
+      const kept = join(folder, 'Full job (earlier versions).stowra')
+      await until(p, SAVE_IN_PANEL, [], 'no Save in the save panel')
+      await answerChooser('Save', kept)
+      await pageShows(p, 'Earlier versions are kept in', 120_000)
+
+      check(sha(opened) === before, 'the opened file was written')
+      const archive = JSON.parse(readFileSync(kept, 'utf8'))
+      check(archive.data.workspace.histories.p1.entries.length === count, `the new file holds ${archive.data.workspace.histories.p1.entries.length} of ${count} versions`)
+      // The workspace goes on with its current version, and the change fits again.
+      await click(p, 'Project Settings', { within: 'body' })
+      await fill(p, 'Project name', 'One version more')
+      await click(p, 'Save')
+      await p.waitFor(() => p.execute(PROJECT_HEADING), (v) => v === 'One version more', 30_000, 'the change after keeping the versions was not taken')
+      check(sha(opened) === before, 'the opened file was written after the versions were kept')
+    }),
+})

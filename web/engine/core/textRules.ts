@@ -59,9 +59,12 @@ export function clean_name(value: string): string {
   return one_line_text(value).trim()
 }
 
-/** Free text that may run over several lines: control characters other than tabs and line breaks go. */
+/**
+ * Free text that may run over several lines, such as a note: control characters other than tabs and line
+ * breaks go, and so do the bidirectional embeddings, overrides and isolates, as in a name.
+ */
 export function printable_text(value: string): string {
-  return value.replace(OTHER_CONTROLS, '')
+  return value.replace(OTHER_CONTROLS, '').replace(BIDI_CONTROLS, '')
 }
 
 export function isFiniteNumber(value: unknown): value is number {

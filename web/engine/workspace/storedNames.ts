@@ -5,7 +5,7 @@
 
 import { fingerprint_matches, plan_fingerprint } from '../core/fingerprint'
 import type { Project } from '../core/model'
-import { clean_name, isPlainObject, printable_text } from '../core/textRules'
+import { clean_name, isPlainObject, one_line_text, printable_text } from '../core/textRules'
 
 /** A stored name that held only characters the rule drops still names its row, so the file stays valid. */
 const UNREADABLE_NAME = '\uFFFD'
@@ -82,16 +82,35 @@ export function clean_plan_for(before: unknown, after: unknown, plan: unknown): 
   }
 }
 
-/** A layout history as read, each entry's project brought to the rule with its plan kept its own. */
+/**
+ * The plan of a history entry whose project the rule changed. An entry holds a plan only when that plan fit
+ * its project, so it is checked as the workspace's own plans are: against the cleaned project's fingerprint
+ * and then unit by unit. A file whose names were changed by another tool (its stored fingerprint still
+ * naming the old names) so opens, and a plan that does not fit its project is still refused by that check.
+ */
+function entryPlanFor(project: unknown, plan: unknown): unknown {
+  if (!isPlainObject(plan)) return plan
+  try {
+    return { ...plan, fingerprint: plan_fingerprint(project as Project) }
+  } catch {
+    // A record too broken to fingerprint is refused by the checks that follow.
+    return plan
+  }
+}
+
+/** A layout history as read: each entry's project and reason (which may quote a name) brought to the rule. */
 export function clean_history_names(history: unknown): unknown {
   if (!isPlainObject(history)) return history
   const entries = mapped(history.entries, (entry) => {
     if (!isPlainObject(entry)) return entry
+    const patch: Patch = {}
+    textPatch(entry, 'reason', one_line_text, patch)
     const project = clean_project_names(entry.project)
-    if (project === entry.project) return entry
-    const cleaned: Record<string, unknown> = { ...entry, project }
-    if (Object.hasOwn(entry, 'plan')) cleaned.plan = clean_plan_for(entry.project, project, entry.plan)
-    return cleaned
+    if (project !== entry.project) {
+      patch.project = project
+      if (Object.hasOwn(entry, 'plan')) patch.plan = entryPlanFor(project, entry.plan)
+    }
+    return patched(entry, patch)
   })
   return entries === history.entries ? history : { ...history, entries }
 }

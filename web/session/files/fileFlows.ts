@@ -365,6 +365,27 @@ export function createFileFlows(core: FlowCore, port: () => WorkspaceFilePort | 
     })
   }
 
+  /**
+   * Saves the workspace to a new file that the save panel asks for, proposing `name` (the host's dialog opens
+   * beside the file last opened or saved); the file the workspace is bound to is never written. Answers with
+   * the save, or "cancelled" when the panel is closed or another request replaces it.
+   */
+  function saveToNewFile(name: string): Promise<FlowOutcome> {
+    if (unusable()) return Promise.resolve({ status: 'error', code: 'recovery_unavailable' })
+    if (occupied()) return Promise.resolve({ status: 'error', code: 'file_locked' })
+    answerLeave({ status: 'cancelled' })
+    let proposed: string
+    try {
+      proposed = port()?.fileName(name) ?? name
+    } catch {
+      proposed = proposedName()
+    }
+    core.set({ panel: 'save', saveAs: true, error: null, fileName: proposed })
+    return new Promise((resolve) => {
+      leaveWaiter = resolve
+    })
+  }
+
   function show(): void {
     core.set({ panel: core.state().pending ? 'unlock' : 'manage' })
   }
@@ -383,5 +404,5 @@ export function createFileFlows(core: FlowCore, port: () => WorkspaceFilePort | 
     answerLeave({ status: 'cancelled' })
   }
 
-  return { receiveFile, openDescriptor, open, unlock, requestSave, save, saveForLeave, show, close }
+  return { receiveFile, openDescriptor, open, unlock, requestSave, save, saveForLeave, saveToNewFile, show, close }
 }

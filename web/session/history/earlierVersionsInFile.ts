@@ -1,18 +1,22 @@
 // The way on when the layout histories fill the workspace: the workspace, every version included, is saved to
-// its file (or one the user names), and then goes on, without a file, with each project's current version and
-// its anchor. The file keeps the earlier versions; nothing is cut from the workspace without that save.
+// a new file the user names (proposed beside the file it came from), and then goes on, without a file, with
+// each project's current version and its anchor. The new file keeps the earlier versions; the file the
+// workspace came from is never written over unasked, and nothing is cut from the workspace without that save.
 import { msg } from '../../engine/i18n/messages'
 import { workspace_has_earlier_versions, workspace_without_earlier_versions, type WorkspaceSnapshot } from '../../engine/workspace'
 
 export const KEEP_VERSIONS_IN_FILE = msg('Сохранить прежние версии в файл…')
+// The name proposed for the file of the earlier versions: the current file's name with this added.
+export const VERSIONS_FILE_NAME = msg('{p0} (прежние версии)')
 export const VERSIONS_KEPT_IN_FILE = msg(
   'Прежние версии сохранены в файле {p0}. Рабочее пространство продолжается с текущими версиями и без файла: повторите изменение и сохраните рабочее пространство под новым именем.',
 )
 
 /** What keeping the earlier versions in a file needs of the workspace controller and the store. */
 export interface VersionsFileHost {
-  /** Saves the workspace to its file, or asks for one; resolves to how that ended. */
-  save(): Promise<{ status: string }>
+  /** Saves the workspace to a new file the save panel asks for, proposing `name`; resolves to how that ended. */
+  saveToNewFile(name: string): Promise<{ status: string }>
+  translate(text: string): string
   /** The workspace as it was saved, and the name of the file it went to. */
   snapshot(): WorkspaceSnapshot
   fileName(): string
@@ -21,11 +25,17 @@ export interface VersionsFileHost {
   notify(text: string, params?: Record<string, string>): void
 }
 
+/** The current file's name without its extension, followed by the words for the earlier versions. */
+function versionsFileName(host: VersionsFileHost): string {
+  const stem = host.fileName().replace(/\.(stowra|json)$/i, '')
+  return `${host.translate(VERSIONS_FILE_NAME).replaceAll('{p0}', stem)}.stowra`
+}
+
 export function createVersionsFile(host: VersionsFileHost) {
   /** Keeps the earlier versions in the saved file and goes on without them; false when nothing changed. */
   async function keep_earlier_versions_in_file(): Promise<boolean> {
     if (!workspace_has_earlier_versions(host.snapshot().workspace)) return false
-    if ((await host.save()).status !== 'saved') return false
+    if ((await host.saveToNewFile(versionsFileName(host))).status !== 'saved') return false
     const saved = host.snapshot()
     const file = host.fileName()
     try {

@@ -9,13 +9,13 @@ import { createVersionsFile } from './earlierVersionsInFile'
 
 /** What the history room reads and asks of the store. */
 export interface HistoryCore {
-  deps: { now(): number }
+  deps: { now(): number; translate(text: string): string }
   change: ChangeHost
   effects: ViewEffects
   pipeline: { commit_change: HistoryHost['commit_restore']; persist_workspace(workspace: Workspace): Promise<boolean> }
   room(key: 'calculation'): { stop_runs(): void }
   controller: {
-    saveForLeave(): Promise<{ status: string }>
+    saveToNewFile(name: string): Promise<{ status: string }>
     snapshot(): WorkspaceSnapshot
     restoreSnapshot(snapshot: WorkspaceSnapshot): Promise<void>
     getState(): { fileName: string }
@@ -36,7 +36,8 @@ export const historyRoom = {
       notify: (text) => core.change.notify(text),
     }),
     ...createVersionsFile({
-      save: () => core.controller.saveForLeave(),
+      saveToNewFile: (name) => core.controller.saveToNewFile(name),
+      translate: (text) => core.deps.translate(text),
       snapshot: () => core.controller.snapshot(),
       fileName: () => core.controller.getState().fileName,
       restore: (snapshot) => core.controller.restoreSnapshot(snapshot),

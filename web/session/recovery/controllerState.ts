@@ -62,6 +62,8 @@ export interface ControllerState {
   hasWork: boolean
   /** The workspace was saved to a file or opened from one, and still is that file's. */
   hasFile: boolean
+  /** The store cannot be written but holds a copy that can be read, which the page has not opened. */
+  readableCopy: boolean
 }
 
 /** The controller's state before it has read anything. */
@@ -90,6 +92,7 @@ export const INITIAL_CONTROLLER_STATE: ControllerState = {
   dirty: false,
   hasWork: false,
   hasFile: false,
+  readableCopy: false,
 }
 
 // An encrypted copy waiting for its password ("unlock") holds the controller back also while another file
@@ -168,6 +171,8 @@ export interface ControllerMemory {
    * goes on in memory and in the user's files, and nothing is sent to the store until the page reads it again.
    */
   detached: boolean
+  /** The copy of a store that can be read but not written, until it is opened. */
+  readable: HostRecoveryRecord | null
 }
 
 export function messageOf(error: unknown, fallback: string): string {
@@ -195,6 +200,7 @@ export function createControllerState(deps: ControllerDeps) {
     fileBinding: null,
     leaving: false,
     detached: false,
+    readable: null,
   }
 
   const ready = (s: ControllerState = state) => controller_ready(s)
@@ -213,6 +219,7 @@ export function createControllerState(deps: ControllerDeps) {
     next.hasOriginal = memory.original !== null
     next.hasWork = state.hasWork || next.bootstrap === 'existing'
     next.hasFile = memory.savedDigest !== null
+    next.readableCopy = memory.readable !== null
     next.dirty = computeDirty(next)
     state = next
     for (const listener of [...listeners]) listener()

@@ -51,6 +51,7 @@ export function createWorkspaceController(deps: ControllerDeps) {
     bootstrap: copy.bootstrap,
     commitWorkspace: chain.commitWorkspace,
     restoreSnapshot: copy.restoreSnapshot,
+    openReadableCopy: copy.openReadableCopy,
     /** The pending encrypted file or recovery copy, opened with its password. */
     unlock: flows.unlock,
     startFresh: copy.startFresh,
@@ -66,6 +67,7 @@ export function createWorkspaceController(deps: ControllerDeps) {
     },
     save: flows.save,
     saveForLeave: flows.saveForLeave,
+    saveToNewFile: flows.saveToNewFile,
     open: flows.open,
     openDescriptor: flows.openDescriptor,
     receiveFile: flows.receiveFile,

@@ -4,7 +4,7 @@
 import { msg } from '../../engine/i18n/messages'
 import { durable_fingerprint } from '../../engine/workspace/contentDigest'
 import { validate_snapshot, type WorkspaceSnapshot } from '../../engine/workspace/snapshot'
-import { DEFAULT_FILE_NAME, messageOf, newIdentity, type ControllerCell, type ControllerDeps } from './controllerState'
+import { DEFAULT_FILE_NAME, messageOf, newIdentity, type ControllerCell, type ControllerDeps, type Original } from './controllerState'
 import { WORKSPACE_CHANGED, type RecoveryChain } from './recoveryChain'
 import { load_host_recovery, RECOVERY_SAVE_FAILED, RECOVERY_UNREADABLE, WorkspaceRecoveryUnreadable } from './recoveryProtocol'
 
@@ -56,6 +56,10 @@ export function createRecoveryCopy(cell: ControllerCell, chain: RecoveryChain, d
       // stays the user's until a file is opened; either way the work goes on without the store.
       memory.detached = status === 'unavailable' || status === 'held'
       if (status === 'unavailable') {
+        // A store that can be read but not written still holds the last work: it is offered to be opened or
+        // saved to a file (as a workspace file), and the notice says that no copy is written meanwhile.
+        const readable = error instanceof WorkspaceRecoveryUnreadable ? error.readable : null
+        memory.readable = readable
         set({ recoveryState: status, recoveryStatus: 'error', recoveryError: messageOf(error, RECOVERY_UNREADABLE), bootstrap: 'absent' })
         return
       }
@@ -83,6 +87,39 @@ export function createRecoveryCopy(cell: ControllerCell, chain: RecoveryChain, d
       // The file saved last holds another workspace now: a plain save must ask where to go, not write over it.
       memory.fileBinding = null
       set({ fileName: DEFAULT_FILE_NAME })
+    } finally {
+      set({ busy: false })
+    }
+  }
+
+  /**
+   * Opens the copy of a store that can be read but not written; the caller has asked about the work shown.
+   * Nothing is written to the store: the work goes on in memory and in the user's files.
+   */
+  async function openReadableCopy(): Promise<boolean> {
+    const record = memory.readable
+    if (!record || state().busy || chain.inFlight() > 0) return false
+    if (codec.probe(record.envelope).encrypted) {
+      // Unlocked as any encrypted copy is; the store stays unwritten.
+      set({ pending: { text: record.envelope, name: record.fileName, recovery: record }, panel: 'unlock', error: null })
+      return true
+    }
+    set({ busy: true, error: null })
+    try {
+      const snapshot = (await codec.decode(record.envelope)).snapshot
+      await app.onRestore(snapshot, false, 'recovery')
+      memory.identity = { workspaceId: snapshot.workspaceId, createdAt: snapshot.createdAt }
+      memory.savedDigest = record.savedDigest
+      memory.password = null
+      memory.fileBinding = null
+      memory.readable = null
+      set({ encrypted: false, fileName: record.fileName, bootstrap: 'existing', committedGeneration: state().generation })
+      cell.noteDigest(snapshot, state().generation)
+      app.onNotice(RESTORED_FROM_RECOVERY)
+      return true
+    } catch (error) {
+      set({ error: messageOf(error, RECOVERY_UNREADABLE) })
+      return false
     } finally {
       set({ busy: false })
     }
@@ -124,7 +161,9 @@ export function createRecoveryCopy(cell: ControllerCell, chain: RecoveryChain, d
       memory.password = given
       memory.savedDigest = baseline
       memory.original = null
-      set({ encrypted: true, fileName: pending.name, recoveryBlocked: false, pending: null, panel: null, bootstrap: 'existing', recoveryState: 'ready', committedGeneration: state().generation })
+      memory.readable = null
+      // A copy read from a store that cannot be written stays so: the notice keeps saying no copy is written.
+      set({ encrypted: true, fileName: pending.name, recoveryBlocked: false, pending: null, panel: null, bootstrap: 'existing', recoveryState: memory.detached ? state().recoveryState : 'ready', committedGeneration: state().generation })
       cell.noteDigest(snapshot, state().generation)
       app.onNotice(RESTORED_FROM_RECOVERY)
       return true
@@ -169,7 +208,8 @@ export function createRecoveryCopy(cell: ControllerCell, chain: RecoveryChain, d
   }
 
   async function exportOriginalRecovery(): Promise<ExportOutcome> {
-    const copy = memory.original
+    // The copy a store that cannot be written still holds is saved as the workspace file it is.
+    const copy: Original | null = memory.original ?? (memory.readable ? { kind: 'text', text: memory.readable.envelope } : null)
     if (!copy) return { status: 'error', code: 'not_found' }
     // A text copy is offered as a workspace file; the host gives a JSON export its own extension, and the
     // user may pick another name, so the notice names the file the host wrote.
@@ -184,5 +224,5 @@ export function createRecoveryCopy(cell: ControllerCell, chain: RecoveryChain, d
     }
   }
 
-  return { bootstrap, restoreSnapshot, unlock, startFresh, lock, exportOriginalRecovery }
+  return { bootstrap, restoreSnapshot, openReadableCopy, unlock, startFresh, lock, exportOriginalRecovery }
 }

@@ -85,6 +85,15 @@ describe('load_host_recovery', () => {
     expect(error).toMatchObject(want)
   })
 
+  it('gives the copy of a store that can be read but not written with the unavailable status', async () => {
+    const fake = new FakeRecoveryStore()
+    fake.copy = { ...record, revision: 3 }
+    fake.readOnly = true
+    const error = await load_host_recovery(fake).catch((e: unknown) => e)
+    expect(error).toBeInstanceOf(WorkspaceRecoveryUnreadable)
+    expect(error).toMatchObject({ status: 'unavailable', original: null, readable: { ...record, revision: 3 } })
+  })
+
   it('reads nothing from an empty store and marks a copy read after a damaged one was set aside', async () => {
     const fake = new FakeRecoveryStore()
     expect(await load_host_recovery(fake)).toBeNull()

@@ -55,6 +55,8 @@ export class WorkspaceRecoveryUnreadable extends Error {
     message: string,
     readonly status: UnreadableStatus,
     readonly original: HostOriginal | null,
+    /** A store that cannot be written may still be read: its current copy, to be opened or saved elsewhere. */
+    readonly readable: HostRecoveryRecord | null = null,
   ) {
     super(message)
   }
@@ -118,7 +120,7 @@ export async function load_host_recovery(port: Pick<RecoveryPort, 'read'>): Prom
     case 'corrupt':
       throw new WorkspaceRecoveryUnreadable(RECOVERY_UNREADABLE, 'corrupt', hostOriginal)
     default:
-      throw new WorkspaceRecoveryUnreadable(RECOVERY_STORAGE_UNAVAILABLE, 'unavailable', null)
+      throw new WorkspaceRecoveryUnreadable(RECOVERY_STORAGE_UNAVAILABLE, 'unavailable', null, recordOf(result.record))
   }
 }
 

@@ -44,6 +44,8 @@ export const recoveryRoom = {
       start_fresh: controller.startFresh,
       lock: controller.lock,
       export_original: controller.exportOriginalRecovery,
+      /** Opens the copy of a store that can be read but not written. */
+      open_readable_copy: controller.openReadableCopy,
       /** Saves a finished file through the host's export dialog, with no notice of its own. */
       export_file: (file: ExportFile) => export_file(controller, file),
       dismiss_set_aside: controller.dismissSetAside,

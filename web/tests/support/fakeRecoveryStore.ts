@@ -24,11 +24,14 @@ export class FakeRecoveryStore implements RecoveryPort {
   /** Each commit takes this long, as the shell's durable commits do on a real disk. */
   commitDelayMs = 0
   readStatus: 'ready' | 'missing' | 'corrupt' | 'locked' | 'unavailable' | null = null
+  /** The store can be read but not written, as on a read-only folder: a read shows the copy as "unavailable" and every commit fails. */
+  readOnly = false
   original: { bytes: number } | null = null
   readError: unknown = undefined
   /** Every commit fails with this code (a full disk, say) until it is set back to null. */
   commitError: string | null = null
   exported: string[] = []
+  exportedTexts: string[] = []
   /** What the save dialog of the next exports answers: a name the user typed, or a refusal; else the suggested name. */
   exportAnswers: ({ name: string } | { error: string } | 'cancelled')[] = []
   private held: (() => void)[] = []
@@ -46,8 +49,8 @@ export class FakeRecoveryStore implements RecoveryPort {
 
   async read(): Promise<RecoveryRead> {
     if (this.holdReads) await new Promise<void>((resolve) => this.held.push(resolve))
-    const status = this.readStatus ?? (this.copy ? 'ready' : 'missing')
-    const record = status === 'ready' && this.copy ? { ...this.copy } : null
+    const status = this.readStatus ?? (this.readOnly ? 'unavailable' : this.copy ? 'ready' : 'missing')
+    const record = (status === 'ready' || this.readOnly) && this.copy ? { ...this.copy } : null
     const result: RecoveryRead['result'] = { status, record }
     if (this.readError !== undefined) result.error = this.readError
     return { result, original: this.original }
@@ -61,6 +64,7 @@ export class FakeRecoveryStore implements RecoveryPort {
       this.loseReplyBeforeApply = false
       throw new Error('connection lost')
     }
+    if (this.readOnly) return { ok: false, error: { code: 'recovery_unavailable' } }
     if (this.commitError !== null) return { ok: false, error: { code: this.commitError } } as CommandOutcome<{ revision: number }>
     const current = this.copy?.revision ?? null
     if (expectedRevision !== current) return { ok: false, error: { code: 'recovery_conflict', detail: { currentRevision: current } } }
@@ -78,8 +82,9 @@ export class FakeRecoveryStore implements RecoveryPort {
   }
 
   // The host's JSON export drops a workspace extension from the suggested name and writes ".json".
-  async exportText(suggestedName: string): Promise<CommandOutcome> {
+  async exportText(suggestedName: string, text: string): Promise<CommandOutcome> {
     this.exported.push(suggestedName)
+    this.exportedTexts.push(text)
     return this.exportAnswer(`${suggestedName.replace(/\.(stowra|json)$/i, '')}.json`)
   }
 

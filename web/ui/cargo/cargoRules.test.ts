@@ -45,8 +45,9 @@ describe('the cargo form rules', () => {
     expect(finished_row(row({ name: '  Drum ', shape: 'cylinder', cylinderKind: 'roll', length: 30, width: 10 }))).toMatchObject({ name: 'Drum', width: 30 })
   })
 
-  it('hands a typed name over on one line without control characters, and refuses one that is nothing else', () => {
+  it('hands a typed name over on one line and a note with its line breaks, both without control characters or overrides, and refuses a name that is nothing else', () => {
     expect(finished_row(row({ name: '\u202eCrate\u0000 A\u001b\u2028B' })).name).toBe('Crate A B')
+    expect(finished_row(row({ note: 'Side\u202e up\u0000\nkeep dry\u2069' })).note).toBe('Side up\nkeep dry')
     expect(row_draft_acceptable(row({ name: '\u0000\u202e' }))).toBe(false)
   })
 })

@@ -4,7 +4,7 @@ import { PLANNING_LIMITS } from '../../engine/core/limits'
 import { msg } from '../../engine/i18n/messages'
 import type { CargoRow, Plan, Project } from '../../engine/core/model'
 import { effectiveRotation } from '../../engine/core/readings'
-import { clean_name } from '../../engine/core/textRules'
+import { clean_name, printable_text } from '../../engine/core/textRules'
 import { source_unit_count, unit_volume } from '../../engine/core/records'
 
 export type ShapeFilter = 'all' | 'box' | 'cylinder'
@@ -92,9 +92,12 @@ export function row_draft_acceptable(row: CargoRow): boolean {
   )
 }
 
-/** The row as the form hands it over: the name on one line and trimmed, a cylinder's width its diameter, a bucket's fixed rules. */
+/**
+ * The row as the form hands it over: the name on one line and trimmed, the note without controls or
+ * bidirectional overrides (its line breaks kept), a cylinder's width its diameter, a bucket's fixed rules.
+ */
 export function finished_row(row: CargoRow): CargoRow {
-  const done: CargoRow = { ...row, name: clean_name(row.name) }
+  const done: CargoRow = { ...row, name: clean_name(row.name), note: printable_text(row.note) }
   if (done.shape === 'cylinder') done.width = done.length
   if (form_kind(done) === 'bucket' && done.shape === 'cylinder') Object.assign(done, { cylinderKind: 'bucket', rotation: 'horizontal', upright: true })
   return done

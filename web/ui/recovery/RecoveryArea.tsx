@@ -23,10 +23,11 @@ export function RecoveryArea({ reload, onDownloadCopy }: { reload: () => void; o
   const setAside = usePlanner((s) => s.recovery.setAside)
   const recoveryError = usePlanner((s) => s.recovery.recoveryError)
   const hasWork = usePlanner((s) => s.recovery.hasWork)
+  const readableCopy = usePlanner((s) => s.recovery.readableCopy)
   const storageError = usePlanner((s) => s.storageError)
   const placement = useMemo(
-    () => place_recovery_notice({ recoveryState, recoveryBlocked, pending, hasOriginal, setAside, recoveryError, hasWork }),
-    [recoveryState, recoveryBlocked, pending, hasOriginal, setAside, recoveryError, hasWork],
+    () => place_recovery_notice({ recoveryState, recoveryBlocked, pending, hasOriginal, setAside, recoveryError, hasWork, readableCopy }),
+    [recoveryState, recoveryBlocked, pending, hasOriginal, setAside, recoveryError, hasWork, readableCopy],
   )
   return (
     <>

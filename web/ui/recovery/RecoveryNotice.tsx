@@ -14,7 +14,7 @@ import {
   type NoticeAction,
   type RecoveryNotice,
 } from './recoveryNotice'
-import { originalExportNotice } from './originalExportNotice'
+import { COPY_SAVED, originalExportNotice } from './originalExportNotice'
 import './recovery.css'
 import { Button } from '../kit/Button'
 
@@ -32,8 +32,8 @@ export function RecoveryNoticeView({ notice, reload }: { notice: RecoveryNotice;
   const titleId = useId()
   const passwordId = useId()
 
-  async function exportOriginal() {
-    const notice = originalExportNotice(await actions.export_original())
+  async function exportOriginal(saved?: string) {
+    const notice = originalExportNotice(await actions.export_original(), saved)
     if (notice) store.notify(notice.text, notice.params)
   }
 
@@ -44,6 +44,15 @@ export function RecoveryNoticeView({ notice, reload }: { notice: RecoveryNotice;
         return
       case 'exportOriginal':
         void exportOriginal()
+        return
+      case 'exportCopy':
+        void exportOriginal(COPY_SAVED)
+        return
+      case 'openCopy':
+        // The copy replaces the work shown: work that is in no file is asked about first.
+        void store.leave.confirm_leave('open').then((answer) => {
+          if (answer.decision === 'proceed') void actions.open_readable_copy()
+        })
         return
       case 'retry':
       case 'reload':

@@ -11,6 +11,7 @@ describe('recovery_notice', () => {
     { state: 'unavailable', original: false, actions: ['saveAs', 'retry'], blocks: false, alert: true },
     { state: 'conflict', original: false, actions: ['saveAs', 'reload'], blocks: false, alert: true },
     { state: 'setAside', original: true, actions: ['exportOriginal', 'dismiss'], blocks: false, alert: false },
+    { state: 'readable', original: false, actions: ['openCopy', 'exportCopy', 'saveAs'], blocks: false, alert: true },
     { state: 'ready', original: false, actions: [], blocks: false, alert: false },
   ] as const)('$state with original=$original offers $actions', ({ state, original, actions, blocks, alert }) => {
     expect(recovery_notice(state, original)).toMatchObject({ actions, blocksEditing: blocks, alert })
@@ -37,8 +38,11 @@ describe('recovery_notice', () => {
     { why: 'a file opened beside a held store is worked on', recoveryState: 'held', recoveryBlocked: false, hasWork: true, state: 'heldWorking', actions: ['saveAs'] },
     { why: 'an unwritable store with work offers its save', recoveryState: 'unavailable', recoveryBlocked: false, hasWork: true, state: 'unavailable', actions: ['saveAs', 'retry'] },
     { why: 'an unwritable store with nothing loaded offers no save', recoveryState: 'unavailable', recoveryBlocked: false, hasWork: false, state: 'unavailable', actions: ['retry'] },
-  ] as const)('$why', ({ recoveryState, recoveryBlocked, hasWork, state, actions }) => {
-    const placed = place_recovery_notice({ recoveryState, recoveryBlocked, hasWork, pending: null, hasOriginal: false, setAside: false, recoveryError: null })
+    { why: 'an unwritable store holding a readable copy offers it', recoveryState: 'unavailable', recoveryBlocked: false, hasWork: false, readableCopy: true, state: 'readable', actions: ['openCopy', 'exportCopy'] },
+    { why: 'a readable copy is still offered beside other work', recoveryState: 'unavailable', recoveryBlocked: false, hasWork: true, readableCopy: true, state: 'readable', actions: ['openCopy', 'exportCopy', 'saveAs'] },
+  ] as const)('$why', ({ recoveryState, recoveryBlocked, hasWork, state, actions, ...rest }) => {
+    const readableCopy = 'readableCopy' in rest ? rest.readableCopy : false
+    const placed = place_recovery_notice({ recoveryState, recoveryBlocked, hasWork, readableCopy, pending: null, hasOriginal: false, setAside: false, recoveryError: null })
     expect(placed.notice).toMatchObject({ state, actions })
   })
 })

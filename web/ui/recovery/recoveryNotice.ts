@@ -3,12 +3,13 @@ import { msg } from '../../engine/i18n/messages'
 import type { RecoveryState } from '../../session/recovery/recoveryController'
 
 export type NoticeTone = 'success' | 'info' | 'warning' | 'danger'
-export type NoticeAction = 'unlock' | 'openOther' | 'exportOriginal' | 'retry' | 'reload' | 'saveAs' | 'startNew' | 'dismiss'
+export type NoticeAction = 'unlock' | 'openOther' | 'exportOriginal' | 'openCopy' | 'exportCopy' | 'retry' | 'reload' | 'saveAs' | 'startNew' | 'dismiss'
 /**
  * "setAside": the copy read at start was an older valid one because a damaged newer one was set aside;
- * "heldWorking": another process holds the store, and the user works on a file opened meanwhile.
+ * "heldWorking": another process holds the store, and the user works on a file opened meanwhile;
+ * "readable": the store cannot be written, but its last copy can be read and has not been opened.
  */
-export type NoticeState = RecoveryState | 'setAside' | 'heldWorking'
+export type NoticeState = RecoveryState | 'setAside' | 'heldWorking' | 'readable'
 
 export interface RecoveryNotice {
   state: NoticeState
@@ -72,6 +73,13 @@ const ROWS: Record<NoticeState, Row> = {
     actions: () => ['saveAs', 'retry'],
     blocksEditing: false,
   },
+  readable: {
+    tone: 'warning',
+    title: msg('Копию восстановления можно прочитать, но не записать'),
+    detail: msg('Последнюю копию на этом устройстве можно открыть или сохранить в файл. Новая автоматическая копия записываться не будет: сохраняйте работу в файл самостоятельно.'),
+    actions: () => ['openCopy', 'exportCopy', 'saveAs'],
+    blocksEditing: false,
+  },
   conflict: {
     tone: 'warning',
     title: msg('Копия восстановления изменилась в другом окне'),
@@ -92,6 +100,8 @@ export const ACTION_LABELS: Record<NoticeAction, string> = {
   unlock: msg('Ввести пароль'),
   openOther: msg('Открыть другой файл'),
   exportOriginal: msg('Сохранить исходную копию'),
+  openCopy: msg('Открыть копию'),
+  exportCopy: msg('Сохранить копию в файл…'),
   retry: msg('Прочитать снова'),
   reload: msg('Перечитать копию'),
   saveAs: msg('Сохранить как…'),
@@ -99,7 +109,7 @@ export const ACTION_LABELS: Record<NoticeAction, string> = {
   dismiss: msg('Скрыть'),
 }
 
-const ALERT_STATES = new Set<NoticeState>(['corrupt', 'unavailable', 'conflict', 'held', 'heldWorking'])
+const ALERT_STATES = new Set<NoticeState>(['corrupt', 'unavailable', 'conflict', 'held', 'heldWorking', 'readable'])
 
 export function recovery_notice(state: NoticeState, hasOriginal: boolean): RecoveryNotice {
   const row = ROWS[state]
@@ -129,6 +139,8 @@ export function place_recovery_notice(s: {
   recoveryError: string | null
   /** The page holds work: without it there is nothing to save, and "Save as…" is not offered. */
   hasWork: boolean
+  /** The store cannot be written but holds a copy that can be read and has not been opened. */
+  readableCopy?: boolean
 }): NoticePlacement {
   if (s.pending !== null) return { notice: unlock_notice(s.hasOriginal), banner: null }
   const shown = (notice: RecoveryNotice): NoticePlacement => ({
@@ -136,6 +148,7 @@ export function place_recovery_notice(s: {
     banner: null,
   })
   if (s.recoveryState === 'held' && !s.recoveryBlocked) return shown(recovery_notice('heldWorking', s.hasOriginal))
+  if (s.recoveryState === 'unavailable' && s.readableCopy === true && !s.recoveryBlocked) return shown(recovery_notice('readable', s.hasOriginal))
   if (s.recoveryBlocked || s.recoveryState === 'unavailable' || s.recoveryState === 'conflict') return shown(recovery_notice(s.recoveryState, s.hasOriginal))
   if (s.setAside) return { notice: recovery_notice('setAside', s.hasOriginal), banner: null }
   return { notice: null, banner: s.recoveryError }
