@@ -241,14 +241,14 @@ describe('autosave', () => {
   })
 })
 
-describe('a restored snapshot', () => {
+describe('a restore or a fresh start', () => {
   /** The project names the store's newest copy holds. */
   async function copyNames(fake: FakeRecoveryStore): Promise<string[]> {
     const decoded = await pageWorkspaceCodec.decode(fake.copy!.envelope)
     return decoded.snapshot.workspace.projects.map((project) => project.name)
   }
 
-  it('is said to be saved once its copy is written, with no later change and no clock moving', async () => {
+  it('a restored snapshot is said to be saved once its copy is written, with no later change and no clock moving', async () => {
     const fake = new FakeRecoveryStore()
     const store = await startedStore(fake)
     await vi.advanceTimersByTimeAsync(500)
@@ -263,7 +263,7 @@ describe('a restored snapshot', () => {
     expect(store.recovery.blocks_unload()).toBe(false)
   })
 
-  it('that a change stopped after its commit leaves the copy holding what is shown, not the snapshot', async () => {
+  it('a restore that a change stopped after its commit leaves the copy holding what is shown, not the snapshot', async () => {
     const fake = new FakeRecoveryStore()
     const store = await startedStore(fake)
     await vi.advanceTimersByTimeAsync(500)
@@ -280,6 +280,19 @@ describe('a restored snapshot', () => {
     await idle(store)
     expect(store.active_project().name).toBe(shown)
     expect(await copyNames(fake)).toEqual([shown])
+    expect(store.recovery.shown_status()).toBe('saved')
+  })
+
+  it('a fresh start over a damaged copy is said to be saved once its copy is written, with no later change', async () => {
+    const fake = new FakeRecoveryStore()
+    fake.readStatus = 'corrupt'
+    const store = makeStore(fake)
+    await store.start()
+    expect(store.getState().recovery).toMatchObject({ recoveryBlocked: true, bootstrap: 'error' })
+    fake.readStatus = null
+    expect(await store.recovery.start_fresh()).toBe(true)
+    await settle()
+    expect(fake.copy?.revision).toBe(1)
     expect(store.recovery.shown_status()).toBe('saved')
   })
 })
