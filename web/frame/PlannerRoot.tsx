@@ -12,7 +12,7 @@ import { TopBar } from '../ui/navigation/TopBar'
 import { WorkspaceFileButton } from '../ui/navigation/WorkspaceFileButton'
 import { ReportStatus } from '../ui/exports/ReportStatus'
 import { usePlanner, usePlannerStore } from '../ui/kit/usePlanner'
-import { shown_status } from '../session/recovery/recoveryController'
+import { copy_written, shown_status } from '../session/recovery/recoveryController'
 import { PlannerPage } from './plannerPage/PlannerPage'
 import { useProjectFiles } from '../ui/kit/useProjectFiles'
 import { useCommandKeys } from './useCommandKeys'
@@ -49,13 +49,16 @@ function useFrameTopBar(page: string) {
   const store = usePlannerStore()
   const language = useLanguage()
   const status = usePlanner((s) => shown_status(s.recovery))
+  const copyWritten = usePlanner((s) => copy_written(s.recovery))
+  const fileCurrent = usePlanner((s) => s.recovery.fileCurrent)
+  const copyLocked = usePlanner((s) => s.recovery.bootstrap === 'unlock')
   const storageError = usePlanner((s) => s.storageError !== null)
   const encrypted = usePlanner((s) => s.encrypted)
   const lastSavedAt = usePlanner((s) => s.lastSavedAt)
   const firstRun = usePlanner((s) => s.experience.firstRun)
   const time = lastSavedAt === null ? '' : new Intl.DateTimeFormat(language, { hour: '2-digit', minute: '2-digit' }).format(lastSavedAt)
-  const saveState = firstRun ? undefined : save_state({ storageError, recoveryStatus: status, protectedWorkspace: encrypted, lastSavedTime: time })
-  return { pageName: PAGE_NAMES[page as PageId] ?? PAGE_NAMES.planner, saveState, lastSavedTime: time, language }
+  const saveState = firstRun ? undefined : save_state({ storageError, recoveryStatus: status, protectedWorkspace: encrypted, lastSavedTime: time, copyWritten, fileCurrent, copyLocked })
+  return { pageName: PAGE_NAMES[page as PageId] ?? PAGE_NAMES.planner, saveState, lastSavedTime: time, language, copyWritten }
 }
 
 export interface PlannerRootProps {
@@ -101,6 +104,7 @@ export function PlannerRoot({ reload, version, topBarStatus, topBarExtras, topBa
         recent={recent_projects(projects)}
         activeId={project.id}
         canEdit={canEdit}
+        copyWritten={top.copyWritten}
         narrowOpen={menuOpen}
         onNavigate={navigate}
         newProject={newProject}

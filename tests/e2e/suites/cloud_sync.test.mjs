@@ -7,6 +7,7 @@ import { rmSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { EMAIL, openCloudPanel, PASSWORD, signIn } from '../support/cloudPanel.mjs'
 import { startFakeCloud } from '../support/fakeCloud.mjs'
+import { READ_RECOVERY_COPY } from '../frames.mjs'
 import { check, makeHome, sleep, storedOnDisk, withProgram } from '../harness.mjs'
 import { click, fill, pageShows, PROJECT_HEADING, until } from '../page.mjs'
 
@@ -63,6 +64,9 @@ const SYNC_SWITCH_ENABLED = `
   return [...document.querySelectorAll('dialog[open] label')].some((l) => l.textContent.trim() === 'Automatic project sync' && l.querySelector('input')?.disabled === false)`
 
 const accountButton = (p) => p.execute(`return document.querySelector('[data-testid="cloud-account-button"]')?.textContent.trim() ?? null`)
+
+// The top bar's save state.
+const SAVE_PILL = `return document.querySelector('.topbar .pill')?.textContent ?? null`
 
 const cloudHolds = (workspace, name) => workspace.document.data.workspace.projects.some((project) => project.name === name)
 
@@ -183,6 +187,46 @@ export const tests = [
             await openCloudPanel(p)
             await until(p, `return document.querySelector('[data-testid="cloud-version"]')?.innerText === 'Cloud version: ${elsewhere}'`, [], 'the cloud copy was not read again', 30_000)
             await p.waitFor(() => p.execute(SAVE_BUTTON), (v) => v?.disabled === false, 20_000, 'Save to cloud is not offered again once the cloud copy is open')
+          },
+          { home, services: cloud.services },
+        )
+      } finally {
+        await cloud.stop()
+        rmSync(home, { recursive: true, force: true })
+      }
+    },
+  },
+  {
+    name: 'a cloud version opened from the history is said to be on this device once its copy is written, with no further edit',
+    timeoutMs: 240_000,
+    run: async (binary) => {
+      const cloud = await startFakeCloud()
+      const home = makeHome()
+      try {
+        cloud.addUser({ email: EMAIL, password: PASSWORD })
+        await withProgram(
+          binary,
+          async (p) => {
+            await savedToCloudOnce(p, 'Kept as version 1')
+            await click(p, 'Close')
+            await rename(p, 'Edited after version 1')
+            await openCloudPanel(p)
+            await until(p, `return document.querySelector('[data-testid="cloud-version"]')?.innerText === 'Cloud version: 1'`, [], 'the cloud copy was not read again', 30_000)
+            await click(p, 'Cloud version history')
+            await click(p, 'Open locally')
+            await click(p, 'Open version 1')
+            await pageShows(p, 'Open another file?')
+            await click(p, 'Do not save and open')
+            await p.waitFor(() => p.execute(PROJECT_HEADING), (v) => v === 'Kept as version 1', 30_000, 'the cloud version did not replace the local workspace')
+            await p.waitFor(
+              () => p.executeAsync(READ_RECOVERY_COPY),
+              (c) => c.status === 'ready' && c.envelope.includes('Kept as version 1') && !c.envelope.includes('Edited after version 1'),
+              20_000,
+              'the recovery copy does not hold the opened version',
+            )
+            // Nothing is edited from here on: the top bar must come to say so by itself.
+            await p.waitFor(() => p.execute(SAVE_PILL), (v) => v === 'On this device', 20_000, 'the top bar still says that the automatic copy is being updated')
+            writeFileSync(join(process.env.STOWRA_E2E_SHOTS ?? '/tmp', 'cloud-version-opened.png'), Buffer.from(await p.screenshot(), 'base64'))
           },
           { home, services: cloud.services },
         )

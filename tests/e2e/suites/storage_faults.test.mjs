@@ -17,6 +17,23 @@ const DISK_FULL = 'Not enough disk space. The file was not changed.'
 const CHANGE_DISK_FULL = 'Change not applied: the disk has no room left for the recovery copy. Free up disk space and make the change again.'
 const SAVE_STATE = `return document.querySelector('.topbar')?.innerText ?? ''`
 const NOTICE = `return document.querySelector('.recovery-notice')?.textContent ?? null`
+// The top bar's save state, and the sidebar's words on where the work is kept.
+const SAVE_PILL = `return document.querySelector('.topbar .pill')?.textContent ?? null`
+const SIDEBAR_CARDS = `return { copy: document.querySelector('[data-testid="sidebar-copy"]')?.textContent, local: document.querySelector('[data-testid="sidebar-local"]')?.textContent }`
+const NO_COPY_CARDS = { copy: 'No automatic copy is kept on this device. Save your workspace to a file so that your work is not lost.', local: 'In this window and in the files you save' }
+const FILE_SAVED_COPY_NOT_UPDATED = 'File saved. Could not update the recovery copy.'
+
+// Waits until the top bar's save state reads `label`.
+const pillReads = (p, label, what) => p.waitFor(() => p.execute(SAVE_PILL), (text) => text === label, 20_000, what)
+
+async function checkNoCopyCards(p) {
+  const cards = await p.execute(SIDEBAR_CARDS)
+  check(JSON.stringify(cards) === JSON.stringify(NO_COPY_CARDS), `the sidebar reads ${JSON.stringify(cards)}`)
+}
+
+function keepShot(p, name) {
+  return p.screenshot().then((shot) => writeFileSync(join(process.env.STOWRA_E2E_SHOTS ?? '/tmp', name), Buffer.from(shot, 'base64')))
+}
 
 const dataDirOf = (home) => join(home, '.local', 'share', 'com.stowra.cargo.desktop')
 
@@ -135,12 +152,20 @@ export const tests = [
             await p.waitFor(() => p.execute(NOTICE), (text) => typeof text === 'string', 20_000, 'no recovery notice')
             check((await p.execute(NOTICE)).includes('The recovery copy is unavailable'), `the notice reads ${await p.execute(NOTICE)}`)
             await loadDemo(p)
+            // Nothing holds the demo but the page: the frame says no copy is kept, not that one is on this device.
+            await pillReads(p, 'No automatic copy', 'the top bar does not say that no automatic copy is kept')
+            await checkNoCopyCards(p)
+            await keepShot(p, 'storage-unwritable-no-copy.png')
             const file = join(home, 'Without a copy.stowra')
             await saveAsThroughPanel(p, file)
-            await pageShows(p, 'File saved. Could not update the recovery copy.')
+            await pageShows(p, FILE_SAVED_COPY_NOT_UPDATED)
             // The demo's cargo, not the empty workspace a page without work would write.
             await p.waitFor(() => existsSync(file) && readFileSync(file, 'utf8').includes('"cargo":[{'), (v) => v, 10_000, 'the saved file lacks the demo cargo')
             check((await p.execute(NOTICE))?.includes('Work continues, but save the file yourself.'), 'the notice no longer says that no copy is kept')
+            // The file holds everything shown, which is what the top bar says now.
+            await pillReads(p, 'Saved to file', 'the top bar does not say that the file holds the work')
+            await checkNoCopyCards(p)
+            await keepShot(p, 'storage-unwritable-saved-to-file.png')
           },
           { home, keepHome: true },
         )
@@ -234,11 +259,16 @@ export const tests = [
             await answerChooser('Open', file)
             await pageShows(p, 'Workspace opened.', 30_000)
             await p.waitFor(() => p.execute(NOTICE), (text) => text?.includes('the automatic copy is not written') === true, 10_000, 'the notice does not say that no copy is written')
+            await pillReads(p, 'Saved to file', 'the top bar does not say that the opened file holds the work')
+            await checkNoCopyCards(p)
             await typeProjectName(p, 'Edited beside the held store')
             await p.waitFor(() => p.execute(PROJECT_HEADING), (name) => name === 'Edited beside the held store', 20_000, 'the edit was not taken')
+            await pillReads(p, 'No automatic copy', 'the top bar does not say that the edit is kept nowhere yet')
             await p.execute(SHORTCUT, ['s', false])
             await p.waitFor(() => readFileSync(file, 'utf8').includes('Edited beside the held store'), (v) => v, 20_000, 'the file was not saved in place')
-            await pageShows(p, 'File saved. Could not update the recovery copy.')
+            await pageShows(p, FILE_SAVED_COPY_NOT_UPDATED)
+            await pillReads(p, 'Saved to file', 'the top bar does not say that the file holds the edit')
+            await checkNoCopyCards(p)
           },
           { home, keepHome: true },
         )

@@ -483,6 +483,10 @@ const COPY_FILE_NAME = `${FRAME_CODEC}
 // Page side: the recovery notice's title, or null while none shows.
 const RECOVERY_NOTICE_TITLE = `return document.querySelector('.recovery-notice-title')?.textContent ?? null`
 
+// Page side: the top bar's save state.
+const SAVE_PILL = `return document.querySelector('.topbar .pill')?.textContent ?? null`
+const COPY_WAITS = 'Copy waiting for password'
+
 // Page side: presses the planner's "Project Settings" when the page offers it; false when it does not.
 const OPEN_SETTINGS = `const b = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Project Settings' && !b.disabled); b?.click(); return Boolean(b)`
 
@@ -517,6 +521,9 @@ tests.push({
         binary,
         async (p) => {
           await p.waitFor(() => p.execute(RECOVERY_NOTICE_TITLE), (v) => v === 'The recovery copy is encrypted', 30_000, 'the copy did not ask for its password')
+          // Nothing is written while the copy waits, and the top bar says so rather than "On this device".
+          check((await p.execute(SAVE_PILL)) === COPY_WAITS, `the top bar reads ${await p.execute(SAVE_PILL)} while the copy waits`)
+          writeFileSync(join(process.env.STOWRA_E2E_SHOTS ?? '/tmp', 'copy-waiting-for-password.png'), Buffer.from(await p.screenshot(), 'base64'))
           await click(p, 'Open another file', { within: 'body' })
           await answerChooser('Open', other)
           await pageShows(p, 'The file is encrypted')
@@ -544,6 +551,7 @@ tests.push({
           await p.waitFor(() => p.execute(OPEN_DIALOG_TITLES), (titles) => titles === '', 10_000, 'the question or the file\'s password panel stayed open')
           check((await p.execute(RECOVERY_NOTICE_TITLE)) === 'The recovery copy is encrypted', 'the recovery copy no longer waits for its password after Cancel')
           check((await p.execute(PROJECT_HEADING)) !== 'The other file', 'the other file was opened after Cancel')
+          check((await p.execute(SAVE_PILL)) === COPY_WAITS, `the top bar reads ${await p.execute(SAVE_PILL)} after Cancel`)
         },
         { home, keepHome: true },
       )
@@ -555,6 +563,7 @@ tests.push({
           await click(p, 'Unlock', { within: 'body' })
           await pageShows(p, 'Workspace restored from the recovery copy.')
           await p.waitFor(() => p.execute(PROJECT_HEADING), (v) => v === 'Kept behind its password', 20_000, 'the copy did not open with its password')
+          await p.waitFor(() => p.execute(SAVE_PILL), (v) => v === 'Encrypted automatic copy', 20_000, 'the top bar does not say that the unlocked copy is kept')
         },
         { home, keepHome: true },
       )

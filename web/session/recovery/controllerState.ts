@@ -64,6 +64,10 @@ export interface ControllerState {
   hasFile: boolean
   /** The store cannot be written but holds a copy that can be read, which the page has not opened. */
   readableCopy: boolean
+  /** The file holds what the page shows: its digest is the current content's. */
+  fileCurrent: boolean
+  /** The store could not be opened at start: no automatic copy is written while the page lives. */
+  detached: boolean
 }
 
 /** The controller's state before it has read anything. */
@@ -93,6 +97,8 @@ export const INITIAL_CONTROLLER_STATE: ControllerState = {
   hasWork: false,
   hasFile: false,
   readableCopy: false,
+  fileCurrent: false,
+  detached: false,
 }
 
 // An encrypted copy waiting for its password ("unlock") holds the controller back also while another file
@@ -101,6 +107,9 @@ export const controller_ready = (s: ControllerState) => s.loaded && !s.recoveryB
 
 /** The controller takes edits: it is ready, at no file or copy operation, and no recovery commit is in flight. */
 export const controller_takes_edits = (s: ControllerState) => controller_ready(s) && !s.busy && !s.committing
+
+/** Whether commits still reach the store: not once it is detached, nor after an outcome that stayed unknown. */
+export const copy_written = (s: ControllerState) => !s.detached && !s.unconfirmed
 
 /** The recovery status as shown: saved before anything is stored, saving while the content waits. */
 export function shown_status(s: ControllerState): RecoveryStatus {
@@ -220,6 +229,8 @@ export function createControllerState(deps: ControllerDeps) {
     next.hasWork = state.hasWork || next.bootstrap === 'existing'
     next.hasFile = memory.savedDigest !== null
     next.readableCopy = memory.readable !== null
+    next.fileCurrent = next.hasFile && memory.currentDigest !== null && memory.currentDigest.generation === next.generation && memory.currentDigest.digest === memory.savedDigest
+    next.detached = memory.detached
     next.dirty = computeDirty(next)
     state = next
     for (const listener of [...listeners]) listener()

@@ -145,6 +145,17 @@ export function createRecoveryChain(cell: ControllerCell, deps: ControllerDeps) 
     void runCommit(currentTarget(snapshot), false).catch(() => {})
   }
 
+  /**
+   * Takes up the copy at once after an operation that changed the content while the pause was held back
+   * (a restore, a fresh start): the copy is compared with what the page shows now and written only when
+   * they differ, so the status says "saved" as soon as that holds, without waiting for the next change.
+   */
+  function catchUp(): void {
+    const s = state()
+    if (autosaveTimer !== null || (s.committedGeneration === s.generation && s.recoveryStatus !== 'saving')) return
+    autosave()
+  }
+
   function refuseUnlessIdle(): void {
     const s = state()
     if (!cell.ready() || s.busy || s.restoring || inFlight > 0) throw new Error(WAIT_FOR_SAVING)
@@ -167,6 +178,7 @@ export function createRecoveryChain(cell: ControllerCell, deps: ControllerDeps) 
     runCommit,
     currentTarget,
     noteChange,
+    catchUp,
     refuseUnlessIdle,
     commitWorkspace,
     quiesce,

@@ -15,6 +15,7 @@ import { createWorkspaceFileFlows } from './workspaceFileFlows'
 export {
   controller_ready,
   controller_takes_edits,
+  copy_written,
   DEFAULT_FILE_NAME,
   INITIAL_CONTROLLER_STATE,
   shown_status,

@@ -89,6 +89,8 @@ export function createRecoveryCopy(cell: ControllerCell, chain: RecoveryChain, d
       set({ fileName: DEFAULT_FILE_NAME })
     } finally {
       set({ busy: false })
+      // The restore moved the content while the pause was held back: the copy follows what is shown now.
+      chain.catchUp()
     }
   }
 
@@ -193,6 +195,7 @@ export function createRecoveryCopy(cell: ControllerCell, chain: RecoveryChain, d
       return false
     } finally {
       set({ busy: false })
+      chain.catchUp()
     }
   }
 

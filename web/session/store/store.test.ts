@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { FakeRecoveryStore } from '../../tests/support/fakeRecoveryStore'
 import { pageWorkspaceCodec } from '../../engine/workspace/codec'
 import { decode_workspace_file } from '../../engine/workspace/envelope'
-import { WAIT_FOR_SAVING } from '../recovery/recoveryController'
+import { WAIT_FOR_SAVING, WORKSPACE_CHANGED } from '../recovery/recoveryController'
 import { RECONCILE_LIMIT_MS } from '../recovery/recoveryProtocol'
 import { sampleSnapshot } from '../../tests/workspace/fixtures'
 import { row } from '../../tests/planner/fixtures'
@@ -14,7 +14,7 @@ import type { CalculationsFactory } from './store'
 import { CHANGED_IN_ANOTHER_TAB, type PlannerStore } from './store'
 import { filePanel, noCalculationWorker, storePlan, testStore } from '../../tests/support/testStore'
 import { create_calculation } from '../calculation'
-import { settle } from '../../tests/support/settle'
+import { idle, settle } from '../../tests/support/settle'
 import { EXPERIENCE_STORAGE_KEY } from './experience'
 
 function makeStore(fake: FakeRecoveryStore, calculations: CalculationsFactory = noCalculationWorker): PlannerStore {
@@ -238,6 +238,62 @@ describe('autosave', () => {
     expect(sent).not.toContain(key)
     const opened = await decode_workspace_file(sent, password)
     expect(opened.snapshot.personalAI.settings.apiKey).toBe('')
+  })
+})
+
+describe('a restore or a fresh start', () => {
+  /** The project names the store's newest copy holds. */
+  async function copyNames(fake: FakeRecoveryStore): Promise<string[]> {
+    const decoded = await pageWorkspaceCodec.decode(fake.copy!.envelope)
+    return decoded.snapshot.workspace.projects.map((project) => project.name)
+  }
+
+  it('a restored snapshot is said to be saved once its copy is written, with no later change and no clock moving', async () => {
+    const fake = new FakeRecoveryStore()
+    const store = await startedStore(fake)
+    await vi.advanceTimersByTimeAsync(500)
+    await settle()
+    const given = sampleSnapshot()
+    given.workspace.projects[0]!.name = 'From the cloud'
+    await store.recovery.restore_snapshot(given)
+    await settle()
+    expect(store.active_project().name).toBe('From the cloud')
+    expect(await copyNames(fake)).toEqual(['From the cloud'])
+    expect(store.recovery.shown_status()).toBe('saved')
+    expect(store.recovery.blocks_unload()).toBe(false)
+  })
+
+  it('a restore that a change stopped after its commit leaves the copy holding what is shown, not the snapshot', async () => {
+    const fake = new FakeRecoveryStore()
+    const store = await startedStore(fake)
+    await vi.advanceTimersByTimeAsync(500)
+    await settle()
+    const shown = store.active_project().name
+    const given = sampleSnapshot()
+    given.workspace.projects[0]!.name = 'Never shown'
+    fake.holdCommits = true
+    const restore = store.recovery.restore_snapshot(given)
+    await settle()
+    store.set_preferences({ labels: !store.getState().preferences.labels })
+    fake.releaseCommits()
+    await expect(restore).rejects.toThrow(WORKSPACE_CHANGED)
+    await idle(store)
+    expect(store.active_project().name).toBe(shown)
+    expect(await copyNames(fake)).toEqual([shown])
+    expect(store.recovery.shown_status()).toBe('saved')
+  })
+
+  it('a fresh start over a damaged copy is said to be saved once its copy is written, with no later change', async () => {
+    const fake = new FakeRecoveryStore()
+    fake.readStatus = 'corrupt'
+    const store = makeStore(fake)
+    await store.start()
+    expect(store.getState().recovery).toMatchObject({ recoveryBlocked: true, bootstrap: 'error' })
+    fake.readStatus = null
+    expect(await store.recovery.start_fresh()).toBe(true)
+    await settle()
+    expect(fake.copy?.revision).toBe(1)
+    expect(store.recovery.shown_status()).toBe('saved')
   })
 })
 

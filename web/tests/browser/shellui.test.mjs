@@ -39,6 +39,21 @@ describe('application frame', () => {
 })
 
 describe('save state', () => {
+  it('says the copy waits for its password while it does, whole at 1280 × 820, in English and French', async () => {
+    const { page: waiting, context } = await fixture.open('?protected', { context: { viewport: { width: 1280, height: 820 } } })
+    await waiting.getByLabel('Workspace password').waitFor()
+    for (const [language, text] of [['en', 'Copy waiting for password'], ['fr', 'Copie attend le mot de passe']]) {
+      if (language !== 'en') await waiting.locator('.language__select').selectOption(language)
+      const label = waiting.locator('.topbar .pill').filter({ hasText: text })
+      await label.waitFor()
+      const { cut, right } = await label.evaluate((node) => ({ cut: node.scrollWidth > node.clientWidth, right: node.getBoundingClientRect().right }))
+      assert.equal(cut, false, `the save state is cut in ${language}`)
+      assert.ok(right <= 1280, `the save state leaves the window in ${language}`)
+      await waiting.locator('.topbar').screenshot({ path: join(SHOTS, `topbar-waiting-${language}.png`) })
+    }
+    await context.close()
+  })
+
   it('shows the encrypted copy\'s label whole at 1280 × 820, in English and German', async () => {
     const { page: locked, context } = await fixture.open('?protected', { context: { viewport: { width: 1280, height: 820 } } })
     await locked.getByLabel('Workspace password').fill('harbour-7')

@@ -157,7 +157,7 @@ describe('workspace open and save flows', () => {
     expect(first).toEqual({ status: 'saved' })
     expect(store.getState().notice?.text).toBe(FILE_SAVED_COPY_NOT_UPDATED)
     expect(store.recovery.file_binding()?.contentDigest).toBe(sha(disk.files.get(ref)!.text))
-    expect(store.getState().recovery.recoveryState).toBe('conflict')
+    expect(store.getState().recovery).toMatchObject({ recoveryState: 'conflict', recoveryStatus: 'error', fileCurrent: true, detached: false })
 
     const second = await store.recovery.submit_save({ encrypt: false, includeKey: false, password: null, confirmation: null })
     expect(second).toEqual({ status: 'saved' })
@@ -285,7 +285,7 @@ describe('a recovery store the page cannot use', () => {
     const ref = disk.put('job.stowra', await encode_workspace_file(sampleSnapshot()))
     const store = makeStore(recovery, disk)
     await store.start()
-    expect(store.getState().recovery).toMatchObject({ recoveryBlocked: blockedAtStart, recoveryState: state, hasWork: false })
+    expect(store.getState().recovery).toMatchObject({ recoveryBlocked: blockedAtStart, recoveryState: state, hasWork: false, detached: true })
     // Nothing is loaded yet, so there is nothing to save: a save would write an empty workspace.
     store.recovery.save()
     expect(filePanel(store)).not.toBe('save')
@@ -293,9 +293,12 @@ describe('a recovery store the page cannot use', () => {
     disk.picks.push(ref)
     expect(await store.recovery.open_file()).toEqual({ status: 'opened' })
     expect(store.getState().recovery).toMatchObject({ recoveryBlocked: false, recoveryState: state, hasWork: true })
+    await settle()
+    expect(store.getState().recovery).toMatchObject({ fileCurrent: true, detached: true })
     await rename(store, 'Edited beside the store')
     expect(store.active_project().name).toBe('Edited beside the store')
     expect(store.recovery.blocks_unload()).toBe(true)
+    expect(store.getState().recovery.fileCurrent).toBe(false)
 
     store.recovery.save()
     await idle(store)
@@ -304,6 +307,7 @@ describe('a recovery store the page cannot use', () => {
     expect(store.recovery.shown_status()).toBe('error')
     expect(store.recovery.blocks_unload()).toBe(false)
     expect(store.recovery.clean()).toBe(true)
+    expect(store.getState().recovery).toMatchObject({ fileCurrent: true, detached: true })
     expect(recovery.commits).toEqual([])
   })
 

@@ -3,7 +3,7 @@ import './navigation.css'
 import { BookOpen, FolderOpen, LayoutGrid, Package, Plus, Truck, X } from 'lucide-react'
 import { t } from '../../engine/i18n'
 import { project_display_name } from '../../engine/core/projectName'
-import type { PageId } from './navigation'
+import { storage_cards, type PageId } from './navigation'
 import { Button } from '../kit/Button'
 import { IconButton } from '../kit/IconButton'
 import type { CommandView } from '../kit/useCommand'
@@ -22,6 +22,8 @@ export interface SidebarProps {
   recent: readonly SidebarProject[]
   activeId: string
   canEdit: boolean
+  /** The automatic copy is written; the cards say where the work is kept when it is not. */
+  copyWritten: boolean
   narrowOpen?: boolean
   onNavigate: (page: PageId) => void
   /** The command table's "new project". */
@@ -33,6 +35,7 @@ export interface SidebarProps {
 
 export function Sidebar(props: SidebarProps) {
   const { page, onNavigate } = props
+  const cards = storage_cards(props.copyWritten)
   const navItem = (id: PageId, label: string, icon: React.ReactNode, count?: number) => (
     <li>
       <button type="button" className="sidebar__nav" aria-current={page === id ? 'page' : undefined} onClick={() => onNavigate(id)}>
@@ -112,7 +115,7 @@ export function Sidebar(props: SidebarProps) {
         <div className="sidebar__bottom">
           <div className="sidebar__card">
             <strong>{t('Ваши планы под рукой')}</strong>
-            <p>{t('Автоматическая копия на этом устройстве. Сохраните рабочее пространство в файл, чтобы перенести его.')}</p>
+            <p data-testid="sidebar-copy">{t(cards.copy)}</p>
             <Button size="sm" className="sidebar__card-button" onClick={props.onOpenWorkspacePanel}>
               {t('Файл рабочего пространства')}
             </Button>
@@ -123,7 +126,7 @@ export function Sidebar(props: SidebarProps) {
           </button>
           <div className="sidebar__local">
             <strong>{t('Локальные проекты')}</strong>
-            <span>{t('На этом устройстве')}</span>
+            <span data-testid="sidebar-local">{t(cards.local)}</span>
           </div>
         </div>
       </aside>
