@@ -92,41 +92,29 @@ async function round(p, i, { open, title, label, text, landed }) {
   return notices
 }
 
-// Project settings: Ctrl+comma, select the name, type a new one, Return and Ctrl+N.
-async function renameRounds(p) {
-  await firstProject(p)
-  await p.execute(KEEP_NOTICES)
-  let waited = 0
-  for (let i = 0; i < ROUNDS; i++) {
-    const name = `Renamed ${i}`
-    const notices = await round(p, i, {
-      open: () => xdotool('key', '--clearmodifiers', 'ctrl+comma'),
-      title: 'Project data',
-      label: 'Project name',
-      text: name,
-      landed: (project) => project?.name === name,
-    })
-    if (notices.includes(WAITS)) waited += 1
-  }
-  return waited
-}
+// The forms of the rounds, for round i: the project settings (Ctrl+comma, a new name) and the cargo form of
+// a project without rows ("Add first cargo", the row's name).
+const SETTINGS = (p, i) => ({
+  open: () => xdotool('key', '--clearmodifiers', 'ctrl+comma'),
+  title: 'Project data',
+  label: 'Project name',
+  text: `Renamed ${i}`,
+  landed: (project) => project?.name === `Renamed ${i}`,
+})
+const CARGO_FORM = (p, i) => ({
+  open: () => click(p, 'Add first cargo', { within: 'body' }),
+  title: 'Add cargo',
+  label: 'Cargo name',
+  text: `Row ${i}`,
+  landed: (project) => project?.rows.includes(`Row ${i}`) === true,
+})
 
-// The cargo form of a project without rows ("Add first cargo"), name the row, Return and Ctrl+N.
-async function cargoRounds(p) {
+// ROUNDS rounds on the form from a first project; gives in how many Ctrl+N said it waited for the write.
+async function rounds(p, form) {
   await firstProject(p)
   await p.execute(KEEP_NOTICES)
   let waited = 0
-  for (let i = 0; i < ROUNDS; i++) {
-    const name = `Row ${i}`
-    const notices = await round(p, i, {
-      open: () => click(p, 'Add first cargo', { within: 'body' }),
-      title: 'Add cargo',
-      label: 'Cargo name',
-      text: name,
-      landed: (project) => project?.rows.includes(name) === true,
-    })
-    if (notices.includes(WAITS)) waited += 1
-  }
+  for (let i = 0; i < ROUNDS; i++) if ((await round(p, i, form(p, i))).includes(WAITS)) waited += 1
   return waited
 }
 
@@ -158,7 +146,7 @@ export const tests = [
     run: (binary) =>
       withProgram(binary, async (p) => {
         await focusWindow()
-        console.log(`Ctrl+N waited for the rename in ${await renameRounds(p)} of ${ROUNDS} rounds`)
+        console.log(`Ctrl+N waited for the rename in ${await rounds(p, SETTINGS)} of ${ROUNDS} rounds`)
       }),
   },
   {
@@ -167,7 +155,7 @@ export const tests = [
     run: (binary) =>
       withProgram(binary, async (p) => {
         await focusWindow()
-        console.log(`Ctrl+N waited for the row in ${await cargoRounds(p)} of ${ROUNDS} rounds`)
+        console.log(`Ctrl+N waited for the row in ${await rounds(p, CARGO_FORM)} of ${ROUNDS} rounds`)
       }),
   },
   {
@@ -181,7 +169,7 @@ export const tests = [
           await focusWindow()
           const loop = spawn('taskset', ['-c', String(core), 'sh', '-c', 'while :; do :; done'], { stdio: 'ignore' })
           try {
-            const waited = await renameRounds(p)
+            const waited = await rounds(p, SETTINGS)
             // On a busy core the key mostly lands while the rename is still being written.
             console.log(`pinned to core ${core}: Ctrl+N waited for the write in ${waited} of ${ROUNDS} rounds`)
           } finally {
