@@ -1,19 +1,21 @@
 // Menu shortcuts pressed with real X key events on the real program while a change is being stored: Return
 // in the project settings or the cargo form and Ctrl+N at once. The change lands on the project the form was
 // opened for, and Ctrl+N starts a new project every time, once the change is written; also with the program
-// pinned to one core beside a busy loop.
+// pinned to one core beside a busy loop. And Ctrl+S over a recovery copy that could not be read says why
+// nothing is saved.
 import { spawn } from 'node:child_process'
-import { chmodSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
+import { chmodSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { findWindow, run } from '../chooser.mjs'
-import { check, withProgram } from '../harness.mjs'
+import { check, makeHome, withProgram } from '../harness.mjs'
 import { READ_RECOVERY_COPY } from '../frames.mjs'
-import { click, until } from '../page.mjs'
+import { click, pageShows, until } from '../page.mjs'
 
 const ROUNDS = 10
 // The page's notice while a command waits for the write under way.
 const WAITS = 'Saving is in progress. “New project” will run as soon as it finishes.'
+const NOTHING_TO_SAVE = 'Nothing was saved: the recovery copy could not be read, so there is nothing to save yet. Open another file or start a new session.'
 
 // Page side: every notice the page shows, kept as it appears (a notice can give way to the next one sooner
 // than a look from here comes).
@@ -178,6 +180,39 @@ export const tests = [
         })
       } finally {
         program.remove()
+      }
+    },
+  },
+  {
+    name: 'Ctrl+S over a recovery copy that could not be read opens the file panel saying why nothing is saved, and asks for no file',
+    run: async (binary) => {
+      // Both slots of the store damaged on disk before the program first starts.
+      const home = makeHome()
+      const recovery = join(home, '.local', 'share', 'com.stowra.cargo.desktop', 'recovery')
+      mkdirSync(recovery, { recursive: true, mode: 0o700 })
+      for (const slot of ['slot-a.qvxr', 'slot-b.qvxr']) writeFileSync(join(recovery, slot), 'not a recovery copy', { mode: 0o600 })
+      try {
+        await withProgram(
+          binary,
+          async (p) => {
+            await pageShows(p, 'The recovery copy could not be read', 30_000)
+            await focusWindow()
+            await xdotool('key', '--clearmodifiers', 'ctrl+s')
+            await until(
+              p,
+              `const panel = [...document.querySelectorAll('dialog[open]')].pop()
+              return panel?.querySelector('h2')?.textContent === 'Workspace file' && panel.querySelector('[role="alert"]')?.textContent.includes(arguments[0]) === true`,
+              [NOTHING_TO_SAVE],
+              'Ctrl+S said nothing in the file panel',
+            )
+            // A save asks the page's own name question before the shell's chooser: none was asked.
+            const titles = await p.execute(`return [...document.querySelectorAll('dialog[open] h2')].map((h) => h.textContent)`)
+            check(JSON.stringify(titles) === '["Workspace file"]', `the page asked ${JSON.stringify(titles)}`)
+          },
+          { home, keepHome: true },
+        )
+      } finally {
+        rmSync(home, { recursive: true, force: true })
       }
     },
   },
