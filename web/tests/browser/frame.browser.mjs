@@ -76,6 +76,7 @@ export default [
       const hold = () => page.evaluate(() => window.__STOWRA_HOST__.hold('recovery_commit'))
       const release = () => page.evaluate(() => window.__STOWRA_HOST__.release('recovery_commit'))
       await release()
+      await page.setViewportSize({ width: 1280, height: 820 })
       await demo(page)
       await page.getByRole('button', { name: 'Full mode' }).click()
       // The projects of the copy sent last: their ids, names and the active one.
@@ -104,6 +105,7 @@ export default [
         await pressed()
         await page.waitForFunction((wait) => window.__notices.some((text) => text.includes(wait)), COMMAND_WAITS).catch(() => assert.fail(`${step}: Ctrl+N did nothing and said nothing`))
         assert.equal(await page.getByText(COMMAND_WAITS).count(), 1, `${step}: the waiting notice is not shown while the copy is held`)
+        if (step === 'rename 0') await page.screenshot({ path: '/tmp/stowra-ctrl-n-waits-1280x820.png' })
         assert.deepEqual((await stored()).ids, before.ids, `${step}: a project was started while the copy was being written`)
         await release()
         const after = await page
