@@ -171,6 +171,27 @@ describe('when the commands are enabled', () => {
     expect(store.getState().undo.future.length).toBe(1)
   })
 
+  it('waits with New project chosen in the menu while a copy is written, and drops it while the menu shows it disabled', async () => {
+    const fake = new FakeRecoveryStore()
+    fake.holdReads = true
+    const reading = testStore(fake)
+    const started = reading.start()
+    dispatch_command(reading, 'new')
+    expect(command_waiting(reading)).toBe(false)
+    fake.releaseReads()
+    await started
+
+    const store = await startedStore(new_project(Date.parse('2026-01-01T00:00:00Z'), (text) => text ?? ''), { port: fake })
+    const before = store.workspace().projects.length
+    fake.holdCommits = true
+    store.set_preferences({ labels: true })
+    await vi.waitFor(() => expect(commandState(store).writing).toBe(true), { timeout: 10_000 })
+    dispatch_command(store, 'new')
+    expect(store.getState().notice?.text).toBe(COMMAND_WAITS)
+    fake.releaseCommits()
+    await vi.waitFor(() => expect(store.workspace().projects.length).toBe(before + 1), { timeout: 10_000 })
+  })
+
   it('runs no other command before the one that waits: the settings then open on the new project', async () => {
     const fake = new FakeRecoveryStore()
     const project = new_project(Date.parse('2026-01-01T00:00:00Z'), (text) => text ?? '')

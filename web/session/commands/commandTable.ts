@@ -154,14 +154,16 @@ function holdFor(store: PlannerStore, id: MenuCommand, allowed: (c: CommandState
   })
 }
 
-/** A command chosen in the native menu: dropped unless it is one of the twelve and enabled now, or waits for a write. */
+/**
+ * A command chosen in the native menu: dropped unless it is one of the twelve and enabled now (the menu shows
+ * it disabled); it runs, or waits for the write under way.
+ */
 export function dispatch_command(store: PlannerStore, id: unknown): void {
   if (!isMenuCommand(id)) return
   const row = commandRow(id)
-  if (behind_waiting(store, row)) return
-  const turn = command_turn(row, commandState(store), row.enabled(commandState(store)))
-  if (turn === 'wait') holdFor(store, id, row.enabled, () => false)
-  else if (turn === 'run') runSoon(store, id)
+  if (!row.enabled(commandState(store)) || behind_waiting(store, row)) return
+  if (command_turn(row, commandState(store), true) === 'wait') holdFor(store, id, row.enabled, () => false)
+  else runSoon(store, id)
 }
 
 /** Whether a modal dialog is open now; the page's key listener knows, the store need not. */
