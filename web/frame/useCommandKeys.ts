@@ -1,9 +1,9 @@
 // The page's one key listener: a key press that is a command's shortcut runs that command from the
-// command table, where the table's key scope lets it; Escape closes what the table's Escape rule says.
-// The editor's and the first-person view's own keys stay with them.
+// command table, where the table's key scope lets it (or waits for a write under way); Escape closes what
+// the table's Escape rule says. The editor's and the first-person view's own keys stay with them.
 import { useEffect } from 'react'
 import { close_on_escape, keyCommand, keyHeldByDialog } from '../session/commands/commandKeys'
-import { dispatch_key_command, refuse_key_command } from '../session/commands/commandTable'
+import { dialog_key_command, dispatch_key_command } from '../session/commands/commandTable'
 import { usePlannerStore } from '../ui/kit/usePlanner'
 
 /** Text fields, selects, dialogs and editable content keep their own undo keys. */
@@ -13,20 +13,22 @@ export function is_text_target(target: EventTarget | null): boolean {
   return target instanceof HTMLElement && target.isContentEditable
 }
 
+const modalOpen = () => document.querySelector('dialog[open]') !== null
+
 export function useCommandKeys(platform: string, desktop: boolean): void {
   const store = usePlannerStore()
   useEffect(() => {
     const keydown = (event: KeyboardEvent) => {
       if (event.key === 'Escape') return close_on_escape(store)
-      const place = { desktop, modalOpen: document.querySelector('dialog[open]') !== null, textTarget: is_text_target(event.target) }
+      const place = { desktop, modalOpen: modalOpen(), textTarget: is_text_target(event.target) }
       const command = keyCommand(event, platform, place)
       if (!command) {
         const held = keyHeldByDialog(event, platform, place)
-        if (held) refuse_key_command(store, held)
+        if (held) dialog_key_command(store, held, modalOpen)
         return
       }
       event.preventDefault()
-      dispatch_key_command(store, command)
+      dispatch_key_command(store, command, modalOpen)
     }
     window.addEventListener('keydown', keydown)
     return () => window.removeEventListener('keydown', keydown)

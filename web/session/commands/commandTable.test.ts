@@ -6,8 +6,12 @@ import { FakeRecoveryStore } from '../../tests/support/fakeRecoveryStore'
 import { startedStore, testStore } from '../../tests/support/testStore'
 import { new_project } from '../../engine/core'
 import { WAIT_FOR_SAVING } from '../recovery/recoveryController'
+import { NOTHING_TO_SAVE } from '../files/fileFlows'
+import { open_dialog_of } from '../store/dialogs'
+import type { PlannerStore } from '../store/store'
 import { commandState } from './commandState'
-import { COMMAND_TABLE, dispatch_command, dispatch_key_command, refuse_key_command, run_command, type CommandState } from './commandTable'
+import { COMMAND_TABLE, command_turn, commandRow, dialog_key_command, dispatch_command, dispatch_key_command, run_command, type CommandState, type MenuCommand } from './commandTable'
+import { COMMAND_BEHIND_WAITING, COMMAND_NOT_RUN_DIALOG, COMMAND_NOT_RUN_SAVE_FAILED, COMMAND_WAITS, command_waiting } from './heldCommand'
 import { menuCommandStates, shortcutLabel } from './menuCommands'
 
 // The shell's menu as its header is configured from the table: label until the page sends its own, state at start.
@@ -43,6 +47,7 @@ describe('the command table', () => {
 const idle: CommandState = {
   ready: true,
   busy: false,
+  writing: false,
   locked: false,
   hasPlan: true,
   canUndo: true,
@@ -102,26 +107,122 @@ describe('when the commands are enabled', () => {
     fake.releaseCommits()
   })
 
-  it('says to wait when its key finds the workspace still being read, and when a dialog holds it while an edit is saved', async () => {
+  it('holds its key while the workspace is still being read, and starts the project once it is read', async () => {
     const fake = new FakeRecoveryStore()
     fake.holdReads = true
     const reading = testStore(fake)
     const started = reading.start()
     dispatch_key_command(reading, 'new')
-    expect(reading.getState().notice?.text).toBe(WAIT_FOR_SAVING)
+    expect(reading.getState().notice?.text).toBe(COMMAND_WAITS)
+    fake.releaseReads()
+    await started
+    await vi.waitFor(() => expect(reading.getState().recovery.bootstrap).toBe('existing'), { timeout: 10_000 })
+    expect(command_waiting(reading)).toBe(false)
+  })
+
+  it('holds its key under a dialog while the dialog\'s edit is saved: it runs once the dialog has gone, never behind one', async () => {
+    const project = new_project(Date.parse('2026-01-01T00:00:00Z'), (text) => text ?? '')
+    const store = await startedStore(project, { port: new FakeRecoveryStore() })
+    const before = store.workspace().projects.length
+    // A dialog open and nothing being saved: the dialog is in front, the key does nothing.
+    dialog_key_command(store, 'new', () => true)
+    expect(store.getState().notice).toBeNull()
+
+    // The dialog closes with its stored change, as the settings dialog does: the project starts after it.
+    let dialogOpen = true
+    const renamed = store.edit_project({ name: 'Renamed' }).then((stored) => {
+      dialogOpen = false
+      return stored
+    })
+    dialog_key_command(store, 'new', () => dialogOpen)
+    expect(store.getState().notice?.text).toBe(COMMAND_WAITS)
+    expect(await renamed).toBe(true)
+    await vi.waitFor(() => expect(store.workspace().projects.length).toBe(before + 1), { timeout: 10_000 })
+    expect(store.workspace().projects.find((p) => p.id === project.id)?.name).toBe('Renamed')
+    expect(store.active_project().id).not.toBe(project.id)
+
+    // A dialog that stays open after the write keeps the page still, and says so.
+    await store.recovery.settled()
+    const kept = store.edit_project({ name: 'Renamed again' })
+    dialog_key_command(store, 'new', () => true)
+    expect(await kept).toBe(true)
+    await vi.waitFor(() => expect(command_waiting(store)).toBe(false), { timeout: 10_000 })
+    expect(store.getState().notice?.text).toBe(COMMAND_NOT_RUN_DIALOG)
+    expect(store.workspace().projects.length).toBe(before + 1)
+  })
+
+  it('runs Ctrl+Z, pressed while an automatic copy is written, once the copy is written', async () => {
+    const fake = new FakeRecoveryStore()
+    const store = await startedStore(new_project(Date.parse('2026-01-01T00:00:00Z'), (text) => text ?? ''), { port: fake })
+    expect(await store.edit_project({ name: 'Renamed' })).toBe(true)
+    await store.recovery.settled()
+    fake.holdCommits = true
+    store.set_preferences({ labels: true })
+    await vi.waitFor(() => expect(commandState(store).writing).toBe(true), { timeout: 10_000 })
+    dispatch_key_command(store, 'undo')
+    dispatch_command(store, 'undo')
+    expect(store.getState().notice?.text).toBe(COMMAND_WAITS)
+    await Promise.resolve()
+    expect(store.active_project().name).toBe('Renamed')
+    fake.releaseCommits()
+    // The menu's press of the command that waits adds nothing: one step back, not two.
+    await vi.waitFor(() => expect(store.active_project().name).not.toBe('Renamed'), { timeout: 10_000 })
+    await store.recovery.settled()
+    expect(store.getState().undo.future.length).toBe(1)
+  })
+
+  it('waits with New project chosen in the menu while a copy is written, and drops it while the menu shows it disabled', async () => {
+    const fake = new FakeRecoveryStore()
+    fake.holdReads = true
+    const reading = testStore(fake)
+    const started = reading.start()
+    dispatch_command(reading, 'new')
+    expect(command_waiting(reading)).toBe(false)
     fake.releaseReads()
     await started
 
-    const store = await startedStore(new_project(Date.parse('2026-01-01T00:00:00Z'), (text) => text ?? ''), { port: new FakeRecoveryStore() })
+    const store = await startedStore(new_project(Date.parse('2026-01-01T00:00:00Z'), (text) => text ?? ''), { port: fake })
     const before = store.workspace().projects.length
-    // A dialog open and nothing being saved: the dialog is in front, the key does nothing.
-    refuse_key_command(store, 'new')
-    expect(store.getState().notice).toBeNull()
+    fake.holdCommits = true
+    store.set_preferences({ labels: true })
+    await vi.waitFor(() => expect(commandState(store).writing).toBe(true), { timeout: 10_000 })
+    dispatch_command(store, 'new')
+    expect(store.getState().notice?.text).toBe(COMMAND_WAITS)
+    fake.releaseCommits()
+    await vi.waitFor(() => expect(store.workspace().projects.length).toBe(before + 1), { timeout: 10_000 })
+  })
+
+  it('runs no other command before the one that waits: the settings then open on the new project', async () => {
+    const fake = new FakeRecoveryStore()
+    const project = new_project(Date.parse('2026-01-01T00:00:00Z'), (text) => text ?? '')
+    const store = await startedStore(project, { port: fake })
+    fake.holdCommits = true
     const renamed = store.edit_project({ name: 'Renamed' })
-    refuse_key_command(store, 'new')
-    expect(store.getState().notice?.text).toBe(WAIT_FOR_SAVING)
-    expect(await renamed).toBe(true)
+    dispatch_key_command(store, 'new')
+    dispatch_key_command(store, 'settings')
+    expect(store.getState().notice?.text).toBe(COMMAND_BEHIND_WAITING)
     await Promise.resolve()
+    expect(store.getState().view.dialog).toBeNull()
+    fake.releaseCommits()
+    expect(await renamed).toBe(true)
+    await vi.waitFor(() => expect(command_waiting(store)).toBe(false), { timeout: 10_000 })
+    await vi.waitFor(() => expect(store.active_project().id).not.toBe(project.id), { timeout: 10_000 })
+    dispatch_key_command(store, 'settings')
+    await Promise.resolve()
+    expect(store.getState().view.dialog).toEqual({ kind: 'project-settings' })
+  })
+
+  it('drops a waiting New project with a word when the write it waited for fails', async () => {
+    const fake = new FakeRecoveryStore()
+    const store = await startedStore(new_project(Date.parse('2026-01-01T00:00:00Z'), (text) => text ?? ''), { port: fake })
+    const before = store.workspace().projects.length
+    fake.holdCommits = true
+    fake.commitError = 'disk_full'
+    const renamed = store.edit_project({ name: 'Renamed' })
+    dispatch_key_command(store, 'new')
+    fake.releaseCommits()
+    expect(await renamed).toBe(false)
+    await vi.waitFor(() => expect(store.getState().notice?.text).toBe(COMMAND_NOT_RUN_SAVE_FAILED), { timeout: 10_000 })
     expect(store.workspace().projects.length).toBe(before)
   })
 
@@ -130,7 +231,45 @@ describe('when the commands are enabled', () => {
     await store.start()
     store.updates.set_applying(true)
     dispatch_key_command(store, 'new')
-    refuse_key_command(store, 'new')
+    dialog_key_command(store, 'new', () => true)
     expect(store.getState().notice).toBeNull()
+  })
+})
+
+describe('which commands wait for a write under way', () => {
+  const waiting = (c: Partial<CommandState>) =>
+    COMMAND_TABLE.filter((row) => command_turn(row, { ...idle, ...c }, row.enabled({ ...idle, ...c })) === 'wait').map((row) => row.id)
+  it.each([
+    { why: 'nothing written runs or refuses each at once', c: {}, want: [] },
+    { why: 'a write under way holds the changes the store would refuse', c: { writing: true }, want: ['new', 'undo', 'redo'] },
+    { why: 'the start read holds them while nothing is ready', c: { writing: true, ready: false }, want: ['new', 'undo', 'redo'] },
+    { why: 'a locked page holds none: it says why itself', c: { writing: true, locked: true }, want: [] },
+  ])('$why', ({ c, want }) => expect(waiting(c)).toEqual(want))
+
+  it.each([
+    { id: 'settings', c: { writing: true }, want: 'run' },
+    { id: 'exportPdf', c: { writing: true }, want: 'run' },
+    { id: 'new', c: { busy: true }, want: 'refused' },
+  ] as const)('$id with $c: $want', ({ id, c, want }) => {
+    const state = { ...idle, ...c }
+    expect(command_turn(commandRow(id as MenuCommand), state, commandRow(id).enabled(state))).toBe(want)
+  })
+})
+
+describe('Ctrl+S over a recovery copy that could not be read', () => {
+  const damagedStart = async (): Promise<PlannerStore> => {
+    const fake = new FakeRecoveryStore()
+    fake.readStatus = 'corrupt'
+    const store = testStore(fake)
+    await store.start()
+    return store
+  }
+
+  it.each(['save', 'saveAs'] as const)('%s opens the file panel saying why nothing is saved', async (id) => {
+    const store = await damagedStart()
+    expect(store.getState().recovery).toMatchObject({ recoveryBlocked: true, hasWork: false })
+    dispatch_key_command(store, id)
+    expect(open_dialog_of(store.getState().view, 'workspace-file')).toEqual({ kind: 'workspace-file', panel: 'manage', asked: true })
+    expect(store.getState().recovery.error).toBe(NOTHING_TO_SAVE)
   })
 })

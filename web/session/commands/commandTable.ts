@@ -6,6 +6,7 @@ import { MENU_COMMAND_IDS, MENU_COMMAND_ROWS } from '../../generated/menuTable'
 import type { PlannerStore } from '../store/store'
 import { commandState } from './commandState'
 import { report_allowed } from '../exports/reportRule'
+import { behind_waiting, hold_command } from './heldCommand'
 
 export const menuCommands = MENU_COMMAND_IDS
 export type MenuCommand = (typeof menuCommands)[number]
@@ -16,6 +17,8 @@ export interface CommandState {
   ready: boolean
   /** The controller is busy or an update is being applied. */
   busy: boolean
+  /** A change is being stored, an automatic copy written or the copy read at start: edits wait for it. */
+  writing: boolean
   /** An update is being applied, the recovery copy is blocked or a locked file waits for its password. */
   locked: boolean
   /** The active project has a current plan. */
@@ -62,7 +65,9 @@ export interface CommandRow {
   /** When a key press runs the command, where that differs from the menu item's state. */
   keyEnabled?(state: CommandState): boolean
   run(store: PlannerStore): void
-  /** Says why a pressed shortcut did nothing, where the page can: an edit held while a save runs. */
+  /** A change the store takes only while nothing is being written: asked for meanwhile, it waits for the write. */
+  waitsForWrite?: true
+  /** Says why a pressed shortcut did nothing, where the page can. */
   sayRefused?(store: PlannerStore): void
 }
 
@@ -71,28 +76,36 @@ const editable = (c: CommandState) => c.ready && !c.busy && !c.locked
 const saveByKey = (c: CommandState) => (c.ready || c.recoveryBlocked) && !c.busy && c.hasWork
 const saveable = (c: CommandState) => editable(c) && c.hasWork
 
-// A blocked recovery copy or an update under way is said by the page itself; a save, a read or a restore
+// A blocked recovery copy or an update under way is said by the page itself; a file open, save or restore
 // under way gives the wait notice, as an edit refused meanwhile does.
 const sayWaitForSaving = (store: PlannerStore) => {
   if (!commandState(store).locked) store.refused_while_saving()
 }
 
+// Over a recovery copy that could not be used, with nothing loaded, a save by keyboard says why nothing is saved.
+const sayNothingToSave = (store: PlannerStore) => {
+  const c = commandState(store)
+  if (!c.recoveryBlocked || c.hasWork || c.busy) return
+  store.recovery.say_nothing_to_save()
+  store.open_dialog({ kind: 'workspace-file', panel: 'manage', asked: true })
+}
+
 /** What the page does with each command of the menu table. */
-type CommandBehaviour = Pick<CommandRow, 'keys' | 'enabled' | 'keyEnabled' | 'run' | 'sayRefused'>
+type CommandBehaviour = Pick<CommandRow, 'keys' | 'enabled' | 'keyEnabled' | 'run' | 'waitsForWrite' | 'sayRefused'>
 
 const BEHAVIOUR: Readonly<Record<MenuCommand, CommandBehaviour>> = {
-  new: { keys: 'page', enabled: editable, run: (store) => void store.start_new_project(), sayRefused: sayWaitForSaving },
+  new: { keys: 'page', enabled: editable, run: (store) => void store.start_new_project(), waitsForWrite: true, sayRefused: sayWaitForSaving },
   open: { keys: 'page', enabled: (c) => !c.busy, run: (store) => store.open_workspace() },
-  save: { keys: 'anywhere', enabled: saveable, keyEnabled: saveByKey, run: (store) => store.recovery.save() },
-  saveAs: { keys: 'anywhere', enabled: saveable, keyEnabled: saveByKey, run: (store) => store.recovery.save_as() },
+  save: { keys: 'anywhere', enabled: saveable, keyEnabled: saveByKey, run: (store) => store.recovery.save(), sayRefused: sayNothingToSave },
+  saveAs: { keys: 'anywhere', enabled: saveable, keyEnabled: saveByKey, run: (store) => store.recovery.save_as(), sayRefused: sayNothingToSave },
   exportPdf: {
     keys: 'page',
     // The document-language save is the export menu's own; its export refuses while one runs.
     enabled: (c) => editable(c) && report_allowed({ needsPlan: true, hasCurrentPlan: c.hasPlan, exporting: c.exporting, languageSaving: false, plannerBusy: c.plannerBusy }),
     run: (store) => void store.export_instructions(),
   },
-  undo: { keys: 'outsideText', enabled: (c) => editable(c) && c.canUndo, run: (store) => void store.undo() },
-  redo: { keys: 'outsideText', enabled: (c) => editable(c) && c.canRedo, run: (store) => void store.redo() },
+  undo: { keys: 'outsideText', enabled: (c) => editable(c) && c.canUndo, run: (store) => void store.undo(), waitsForWrite: true },
+  redo: { keys: 'outsideText', enabled: (c) => editable(c) && c.canRedo, run: (store) => void store.redo(), waitsForWrite: true },
   settings: { keys: 'page', enabled: () => true, run: (store) => store.open_dialog({ kind: 'project-settings' }) },
   help: { keys: 'page', enabled: () => true, run: (store) => store.set_preferences({ page: 'help' }) },
   about: { keys: 'page', enabled: () => true, run: (store) => store.open_dialog({ kind: 'about' }) },
@@ -121,20 +134,63 @@ function runSoon(store: PlannerStore, id: MenuCommand): void {
   queueMicrotask(() => run_command(store, id))
 }
 
-/** A command chosen in the native menu: dropped unless it is one of the twelve and enabled now. */
-export function dispatch_command(store: PlannerStore, id: unknown): void {
-  if (!isMenuCommand(id) || !commandRow(id).enabled(commandState(store))) return
-  runSoon(store, id)
+/**
+ * What a command asked for now meets: it runs, it waits for the write under way (a change the store would
+ * refuse meanwhile; not while the page is locked, which the page says itself), or it is refused.
+ */
+export function command_turn(row: Pick<CommandRow, 'waitsForWrite'>, c: CommandState, allowed: boolean): 'run' | 'wait' | 'refused' {
+  if (row.waitsForWrite && c.writing && !c.locked) return 'wait'
+  return allowed ? 'run' : 'refused'
 }
 
-/** A command whose shortcut was pressed: run when its key rule lets it, else the row says why if it can. */
-export function dispatch_key_command(store: PlannerStore, id: MenuCommand): void {
+/** How the command chosen or pressed is looked at again once the write it waited for is over. */
+function holdFor(store: PlannerStore, id: MenuCommand, allowed: (c: CommandState) => boolean, dialogHolds: () => boolean): void {
   const row = commandRow(id)
-  if ((row.keyEnabled ?? row.enabled)(commandState(store))) runSoon(store, id)
+  hold_command(store, {
+    id,
+    label: row.label,
+    turn: () => (dialogHolds() ? 'dialog' : allowed(commandState(store)) ? 'run' : 'unavailable'),
+    run: () => run_command(store, id),
+  })
+}
+
+/**
+ * A command chosen in the native menu: dropped unless it is one of the twelve and enabled now (the menu shows
+ * it disabled); it runs, or waits for the write under way.
+ */
+export function dispatch_command(store: PlannerStore, id: unknown): void {
+  if (!isMenuCommand(id)) return
+  const row = commandRow(id)
+  if (!row.enabled(commandState(store)) || behind_waiting(store, row)) return
+  if (command_turn(row, commandState(store), true) === 'wait') holdFor(store, id, row.enabled, () => false)
+  else runSoon(store, id)
+}
+
+/** Whether a modal dialog is open now; the page's key listener knows, the store need not. */
+export type DialogProbe = () => boolean
+
+/**
+ * A command whose shortcut was pressed: run when its key rule lets it, wait for a write under way, else the
+ * row says why if it can. A page shortcut that waited runs only if no dialog is open once the write is over.
+ */
+export function dispatch_key_command(store: PlannerStore, id: MenuCommand, dialogOpen: DialogProbe = () => false): void {
+  const row = commandRow(id)
+  if (behind_waiting(store, row)) return
+  const rule = row.keyEnabled ?? row.enabled
+  const turn = command_turn(row, commandState(store), rule(commandState(store)))
+  if (turn === 'wait') holdFor(store, id, rule, () => row.keys === 'page' && dialogOpen())
+  else if (turn === 'run') runSoon(store, id)
   else row.sayRefused?.(store)
 }
 
-/** A page shortcut pressed under a modal dialog, which keeps the page still: only why it did nothing, if the row can say. */
-export function refuse_key_command(store: PlannerStore, id: MenuCommand): void {
-  commandRow(id).sayRefused?.(store)
+/**
+ * A page shortcut pressed under a modal dialog, which keeps the page still: it waits for a write under way
+ * (the dialog's own save, which closes it) and runs if the dialog has gone by then; otherwise the row says
+ * why it did nothing, if it can.
+ */
+export function dialog_key_command(store: PlannerStore, id: MenuCommand, dialogOpen: DialogProbe): void {
+  const row = commandRow(id)
+  if (behind_waiting(store, row)) return
+  if (command_turn(row, commandState(store), false) === 'wait') holdFor(store, id, row.keyEnabled ?? row.enabled, dialogOpen)
+  else row.sayRefused?.(store)
 }

@@ -12,6 +12,7 @@ import type { ExportResult } from './fileOperations'
 
 export const OPEN_FAILED = msg('Не удалось открыть рабочее пространство.')
 export const SAVE_FAILED = msg('Не удалось сохранить рабочее пространство.')
+export const NOTHING_TO_SAVE = msg('Ничего не сохранено: копию восстановления не удалось прочитать, и сохранять пока нечего. Откройте другой файл или начните новый сеанс.')
 export const NAME_RULE = msg('Введите имя файла .stowra без пути к папке.')
 export const PASSWORDS_RULE = msg('Введите совпадающие пароли длиной не менее 8 символов.')
 export const KEY_NEEDS_ENCRYPTION = msg('API-ключ можно сохранить только в зашифрованном файле.')

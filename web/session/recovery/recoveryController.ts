@@ -7,6 +7,7 @@
 import { content_text } from '../../engine/workspace/contentDigest'
 import type { ExportResult } from '../files/fileOperations'
 import type { WorkspaceFilePanel } from '../files/dialogs'
+import { NOTHING_TO_SAVE } from '../files/fileFlows'
 import { controller_takes_edits, createControllerState, createLeaveGuards, type ControllerDeps } from './controllerState'
 import { createRecoveryChain } from './recoveryChain'
 import { createRecoveryCopy } from './recoveryCopy'
@@ -66,6 +67,8 @@ export function createWorkspaceController(deps: ControllerDeps) {
     requestSave: (saveAs: boolean) => {
       if (cell.state().hasWork) flows.requestSave(saveAs)
     },
+    /** The file panel's message when a save finds nothing loaded over a copy that could not be used. */
+    sayNothingToSave: () => set({ error: NOTHING_TO_SAVE }),
     save: flows.save,
     saveForLeave: flows.saveForLeave,
     saveToNewFile: flows.saveToNewFile,

@@ -33,6 +33,8 @@ export const recoveryRoom = {
       /** The save panel, or a save over the bound file; nothing while the page holds no work. */
       save: () => controller.requestSave(false),
       save_as: () => controller.requestSave(true),
+      /** Over a copy that could not be used and with nothing loaded: the file panel says why nothing is saved. */
+      say_nothing_to_save: controller.sayNothingToSave,
       /** Saves with what the save panel was given. */
       submit_save: controller.save,
       save_for_leave: controller.saveForLeave,

@@ -1,4 +1,5 @@
-// The one transient notice of the page: a new text replaces the shown one and goes after NOTICE_MS.
+// The one transient notice of the page: a new text replaces the shown one and goes after NOTICE_MS. A held
+// notice says what is still to come and stays until its holder lets it go or another notice replaces it.
 import type { Timers } from '../shared/timers'
 
 export const NOTICE_MS = 4200
@@ -33,5 +34,17 @@ export function createNotices(host: NoticeHost) {
     }, NOTICE_MS)
   }
 
-  return { notify, dismissNotice: () => host.setNotice(null) }
+  /** Shows a notice that stays until the returned release, which removes it unless another replaced it. */
+  function hold(text: string, params?: Record<string, string | number>): () => void {
+    noticeId += 1
+    const id = noticeId
+    if (noticeTimer !== null) host.timers.clearTimeout(noticeTimer)
+    noticeTimer = null
+    host.setNotice(params ? { id, text, params } : { id, text })
+    return () => {
+      if (host.notice()?.id === id) host.setNotice(null)
+    }
+  }
+
+  return { notify, hold, dismissNotice: () => host.setNotice(null) }
 }

@@ -167,6 +167,8 @@ export function createPlannerStore(deps: PlannerDeps) {
     timestamp: () => format_rfc3339_utc(deps.now()),
     now: () => deps.now(),
     notify: notices.notify,
+    /** A notice of what is still to come, shown until the returned release. */
+    hold_notice: notices.hold,
     dismiss_notice: notices.dismissNotice,
     experience: (): Experience => state().experience.experience,
     /** Exports the loading instructions, from whichever page is shown. */

@@ -2,7 +2,7 @@
 // the close for an update.
 import assert from 'node:assert/strict'
 import { healthyHost } from './host_tables.js'
-import { actUntil, SAVE_WAIT } from './saving.mjs'
+import { actUntil, COMMAND_WAITS } from './saving.mjs'
 
 const commits = Array.from({ length: 60 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 1 } } }))
 const cancelled = { reply: { ok: false, cancelled: true } }
@@ -67,7 +67,7 @@ export default [
     },
   },
   {
-    name: 'Ctrl+N while a rename or an automatic copy is being written says to wait, and starts a project once it is written',
+    name: 'Ctrl+N while a rename or an automatic copy is being written says it waits, and starts a project on its own once the copy is written',
     timeout: 240_000,
     // Each copy is written when the case lets it: the key lands while the host is still writing, on any machine.
     host: healthyHost({ recovery_commit: commits.map((c) => ({ ...c, held: true })) }),
@@ -76,15 +76,17 @@ export default [
       const hold = () => page.evaluate(() => window.__STOWRA_HOST__.hold('recovery_commit'))
       const release = () => page.evaluate(() => window.__STOWRA_HOST__.release('recovery_commit'))
       await release()
+      await page.setViewportSize({ width: 1280, height: 820 })
       await demo(page)
       await page.getByRole('button', { name: 'Full mode' }).click()
-      // The projects of the copy sent last.
-      const storedProjects = () =>
+      // The projects of the copy sent last: their ids, names and the active one.
+      const stored = () =>
         page.evaluate(() => {
           const call = window.__STOWRA_HOST__.calls.findLast((c) => c.command === 'recovery_commit')
-          return JSON.parse(new TextDecoder().decode(Uint8Array.from(call.frame.payload))).data.workspace.projects.length
+          const { workspace } = JSON.parse(new TextDecoder().decode(Uint8Array.from(call.frame.payload))).data
+          return { ids: workspace.projects.map((p) => p.id), names: workspace.projects.map((p) => p.name), active: workspace.activeId }
         })
-      // Every notice the page shows is kept: the wait notice gives way to "Project data updated" as soon as
+      // Every notice the page shows is kept: the waiting notice gives way to "Project data updated" as soon as
       // the rename is stored, sooner than a loaded page lets a test look.
       await page.evaluate(() => {
         window.__notices = []
@@ -93,42 +95,56 @@ export default [
           if (text && window.__notices.at(-1) !== text) window.__notices.push(text)
         }).observe(document.body, { childList: true, subtree: true, characterData: true })
       })
-      const saysToWait = async (step, pressed) => {
-        const before = await storedProjects()
+      // While the copy is held Ctrl+N says it waits and starts nothing; once the copy is written it starts the
+      // project by itself, without a second press, after the change the copy carried.
+      const waitsThenStarts = async (step, pressed) => {
+        const before = await stored()
+        const written = await host.callCount('recovery_commit')
         await page.evaluate(() => (window.__notices = []))
         await hold()
         await pressed()
-        await page.waitForFunction((wait) => window.__notices.some((text) => text.includes(wait)), SAVE_WAIT).catch(() => assert.fail(`${step}: Ctrl+N did nothing and said nothing`))
+        await page.waitForFunction((wait) => window.__notices.some((text) => text.includes(wait)), COMMAND_WAITS).catch(() => assert.fail(`${step}: Ctrl+N did nothing and said nothing`))
+        assert.equal(await page.getByText(COMMAND_WAITS).count(), 1, `${step}: the waiting notice is not shown while the copy is held`)
+        if (step === 'rename 0') await page.screenshot({ path: '/tmp/stowra-ctrl-n-waits-1280x820.png' })
+        assert.deepEqual((await stored()).ids, before.ids, `${step}: a project was started while the copy was being written`)
         await release()
-        assert.equal(await storedProjects(), before, `${step}: a project was started while the copy was being written`)
+        const after = await page
+          .waitForFunction(
+            ({ n, count }) => {
+              const calls = window.__STOWRA_HOST__.calls.filter((c) => c.command === 'recovery_commit')
+              if (calls.length <= count) return null
+              const { workspace } = JSON.parse(new TextDecoder().decode(Uint8Array.from(calls.at(-1).frame.payload))).data
+              return workspace.projects.length > n ? { ids: workspace.projects.map((p) => p.id), names: workspace.projects.map((p) => p.name), active: workspace.activeId } : null
+            },
+            { n: before.ids.length, count: written },
+          )
+          .then((handle) => handle.jsonValue())
+          .catch(async () => assert.fail(`${step}: the waiting Ctrl+N never started a project; the page said ${JSON.stringify(await page.evaluate(() => window.__notices))}`))
+        assert.equal(after.ids.length, before.ids.length + 1, `${step}: one project is started`)
+        assert.ok(!before.ids.includes(after.active), `${step}: the new project is the active one`)
+        await page.getByText(COMMAND_WAITS).waitFor({ state: 'detached' })
+        return { before, after }
       }
       for (let i = 0; i < 2; i++) {
+        const renamed = (await stored()).active
         await page.keyboard.press('Control+,')
         await page.getByLabel('Project name').fill(`Renamed ${i}`)
         // The rename is made once the copy before it is written: the dialog's Save waits for that.
         await page.getByRole('dialog').getByRole('button', { name: 'Save', disabled: false }).waitFor()
-        await saysToWait(`rename ${i}`, async () => {
+        const { after } = await waitsThenStarts(`rename ${i}`, async () => {
           await page.keyboard.press('Enter')
           await page.keyboard.press('Control+n')
         })
+        // The rename landed on the project whose settings were open, not on the new one.
+        assert.equal(after.names[after.ids.indexOf(renamed)], `Renamed ${i}`, `rename ${i} renamed another project: ${JSON.stringify(after)}`)
         await page.getByRole('dialog').waitFor({ state: 'detached' })
-        await saysToWait(`copy ${i}`, async () => {
+        await waitsThenStarts(`copy ${i}`, async () => {
           const written = await host.callCount('recovery_commit')
           await page.getByRole('button', { name: i % 2 === 0 ? 'Simple mode' : 'Full mode' }).click()
           await page.waitForFunction((n) => window.__STOWRA_HOST__.calls.filter((c) => c.command === 'recovery_commit').length > n, written)
           await page.keyboard.press('Control+n')
         })
       }
-      // Once the copies are written the key starts the project.
-      const before = await storedProjects()
-      await actUntil(page, () => page.keyboard.press('Control+n'), page.getByText('New upload').first())
-      await page.waitForFunction(
-        (n) => {
-          const call = window.__STOWRA_HOST__.calls.findLast((c) => c.command === 'recovery_commit')
-          return JSON.parse(new TextDecoder().decode(Uint8Array.from(call.frame.payload))).data.workspace.projects.length > n
-        },
-        before,
-      )
     },
   },
   {

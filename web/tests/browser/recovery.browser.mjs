@@ -2,6 +2,8 @@
 import assert from 'node:assert/strict'
 import { healthyHost } from './host_tables.js'
 
+const NOTHING_TO_SAVE = 'Nothing was saved: the recovery copy could not be read, so there is nothing to save yet. Open another file or start a new session.'
+
 const recoveryRead = (header) => ({ frame: { header: { record: null, previous: null, original: false, ...header }, payload: '' } })
 
 export default [
@@ -35,7 +37,7 @@ export default [
     },
   },
   {
-    name: 'over a damaged store the file panel offers no save, and Control+S writes nothing',
+    name: 'over a damaged store the file panel offers no save, and Control+S writes nothing and says why',
     host: healthyHost({ recovery_read: recoveryRead({ status: 'corrupt' }) }),
     run: async ({ page, host }) => {
       await page.getByRole('heading', { name: 'The recovery copy could not be read' }).waitFor()
@@ -45,8 +47,16 @@ export default [
       const buttons = await panel.locator('.dialog__footer button, footer button').allTextContents()
       assert.ok(!buttons.some((text) => text.startsWith('Save')), `the panel offers ${buttons.join(', ')}`)
       await page.screenshot({ path: '/tmp/stowra-recovery-nothing-to-save.png' })
+      // Each save by keyboard writes nothing and says why, in the file panel, which it opens when it is closed.
+      const why = panel.getByRole('alert').filter({ hasText: NOTHING_TO_SAVE })
       await page.keyboard.press('Control+S')
+      await why.waitFor()
+      await panel.locator('footer').getByRole('button', { name: 'Close' }).click()
+      await panel.waitFor({ state: 'detached' })
       await page.keyboard.press('Control+Shift+S')
+      await why.waitFor()
+      await page.setViewportSize({ width: 1280, height: 820 })
+      await page.screenshot({ path: '/tmp/stowra-recovery-why-nothing-saved-1280x820.png' })
       await panel.locator('footer').getByRole('button', { name: 'Close' }).click()
       assert.equal(await page.getByLabel('File name').count(), 0, 'a save panel opened with nothing loaded')
       assert.deepEqual(await host.calls('file_save'), [])

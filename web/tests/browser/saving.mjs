@@ -2,6 +2,9 @@
 // refused, not queued, and the user is asked to make it again.
 export const SAVE_WAIT = 'Wait for saving to finish, then try the change again.'
 
+// What the page says of New project, asked for while a copy is being written: it runs once the copy is.
+export const COMMAND_WAITS = 'Saving is in progress. “New project” will run as soon as it finishes.'
+
 /**
  * Does `act` (a click, a key press) until `done` (a locator) shows. An act the page refuses while it
  * saves (SAVE_WAIT) is made again once that notice has gone, as a user would, at most three times.

@@ -1,0 +1,92 @@
+// A command that only a write under way keeps from running (a rename being stored, an automatic copy, the
+// copy read at start) waits for that write and then runs, so the key the user pressed is never lost and
+// lands on the workspace as the write left it. One command waits at a time, and no other command runs
+// before it: a settings dialog opened meanwhile would show the project the waiting one is about to replace.
+// While it waits a notice says so; when it cannot run after all, or another command came behind it, a
+// notice says why.
+import { t } from '../../engine/i18n'
+import { msg } from '../../engine/i18n/messages'
+import type { PlannerState, PlannerStore } from '../store/store'
+import { write_under_way } from './commandState'
+
+export const COMMAND_WAITS = msg('Идёт сохранение. Команда «{p0}» выполнится, как только оно закончится.')
+export const COMMAND_NOT_RUN_SAVE_FAILED = msg('Команда «{p0}» не выполнена: изменение не удалось сохранить.')
+export const COMMAND_NOT_RUN_DIALOG = msg('Команда «{p0}» не выполнена: сначала закройте диалог.')
+export const COMMAND_NOT_RUN = msg('Команда «{p0}» сейчас недоступна.')
+export const COMMAND_BEHIND_WAITING = msg('Команда «{p0}» не выполнена: сначала выполнится «{p1}», когда закончится сохранение.')
+
+/** Where a held command stands once the write is over: it runs, an open dialog keeps it back, or it is not available. */
+export type HeldTurn = 'run' | 'dialog' | 'unavailable'
+
+export interface HeldCommand {
+  id: string
+  /** The source text of its menu label, named in the notices. */
+  label: string
+  turn(): HeldTurn
+  run(): void
+}
+
+/** What tells, once the write is over, that it failed: a new storage error or a new failed copy. */
+type WriteOutcome = Pick<PlannerState, 'storageError'> & { reading: boolean; status: string; error: string | null }
+
+const outcomeOf = (s: PlannerState): WriteOutcome => ({
+  storageError: s.storageError,
+  reading: !s.recovery.loaded,
+  status: s.recovery.recoveryStatus,
+  error: s.recovery.recoveryError,
+})
+
+/** The write waited for failed; a read at start that failed is the recovery notice's to tell. */
+export function write_failed(before: WriteOutcome, after: WriteOutcome): boolean {
+  if (before.reading) return false
+  if (after.storageError !== null && after.storageError !== before.storageError) return true
+  return after.status === 'error' && (before.status !== 'error' || after.error !== before.error)
+}
+
+const waiting = new WeakMap<PlannerStore, HeldCommand>()
+
+/**
+ * True when a command waits, so that the one asked for now does not run before it: the same command again
+ * adds nothing, another is told what it waits behind.
+ */
+export function behind_waiting(store: PlannerStore, asked: Pick<HeldCommand, 'id' | 'label'>): boolean {
+  const held = waiting.get(store)
+  if (!held) return false
+  if (held.id !== asked.id) store.notify(COMMAND_BEHIND_WAITING, { p0: t(asked.label), p1: t(held.label) })
+  return true
+}
+
+/** Holds `command` until no write is under way, then runs it or says why it did not run. */
+export function hold_command(store: PlannerStore, command: HeldCommand): void {
+  if (behind_waiting(store, command)) return
+  const label = { p0: t(command.label) }
+  const before = outcomeOf(store.getState())
+  const releaseNotice = store.hold_notice(COMMAND_WAITS, label)
+  let over = false
+  let settling = false
+  const stop = () => {
+    over = true
+    unsubscribe()
+    releaseNotice()
+    waiting.delete(store)
+  }
+  const settle = () => {
+    settling = false
+    if (over || write_under_way(store.getState())) return
+    stop()
+    if (write_failed(before, outcomeOf(store.getState()))) return store.notify(COMMAND_NOT_RUN_SAVE_FAILED, label)
+    const turn = command.turn()
+    if (turn === 'run') return command.run()
+    store.notify(turn === 'dialog' ? COMMAND_NOT_RUN_DIALOG : COMMAND_NOT_RUN, label)
+  }
+  const unsubscribe = store.subscribe(() => {
+    if (over || settling || write_under_way(store.getState())) return
+    // A task later, once the write's own continuations have run: the dialog whose save it was closes then.
+    settling = true
+    setTimeout(settle, 0)
+  })
+  waiting.set(store, command)
+}
+
+/** The command waiting for a write, for tests: whether one waits. */
+export const command_waiting = (store: PlannerStore): boolean => waiting.has(store)
