@@ -215,7 +215,7 @@ export const tests = [
             await click(p, 'Cloud version history')
             await click(p, 'Open locally')
             await click(p, 'Open version 1')
-            await pageShows(p, 'Open another file?')
+            await pageShows(p, 'Open the cloud copy?')
             await click(p, 'Do not save and open')
             await p.waitFor(() => p.execute(PROJECT_HEADING), (v) => v === 'Kept as version 1', 30_000, 'the cloud version did not replace the local workspace')
             await p.waitFor(
