@@ -1,6 +1,7 @@
 // Runs every suite in tests/e2e/suites/*.test.mjs. A suite exports `tests`:
 // a list of { name, run(binary) }; each test starts what it needs through the
-// harness and stops it in a finally block. Prints "N passed, N failed".
+// harness and stops it in a finally block. Prints "N passed, N failed", after a line that says how many
+// cases needed a second run ("N cases ran again: …").
 //
 // Suite files run side by side in lanes, half as many as there are cores (at
 // least one), those with the most cases first. A lane owns a private Xvfb display, since a suite looks for its
@@ -128,8 +129,9 @@ async function runAll(binary, filter) {
   // own saves and calculations. The first failure stays in the output above.
   const again = []
   await Promise.all(Array.from({ length: lanes }, lane))
+  // Every case that needed a second run is named in the closing lines, like a failure, though the run passes.
+  const named = again.map(({ file, only }) => (only.length > 0 ? only.map((name) => `${suiteLabel(file)}: ${name}`) : [`${file} (the whole suite)`])).flat()
   if (again.length > 0) {
-    const named = again.map(({ file, only }) => (only.length > 0 ? only.map((name) => `${file}: ${name}`) : [file])).flat()
     console.log(`== running again, one at a time: ${named.join('; ')}`)
     const { display, stop } = await startDisplay()
     try {
@@ -162,6 +164,7 @@ async function runAll(binary, filter) {
       await stop()
     }
   }
+  console.log(`${named.length} ${named.length === 1 ? 'case' : 'cases'} ran again${named.length > 0 ? `: ${named.join('; ')}` : ''}`)
   console.log(`${passed} passed, ${failed} failed`)
   return failed === 0 && passed > 0 ? 0 : 1
 }

@@ -40,7 +40,8 @@
 // Usage: node tests/browser/run.mjs [--page DIR] [name filter]. It builds the page (unless --page
 // names a folder that holds it built) and the fixture pages into temporary folders, once each, and
 // starts the Chromiums (plain, without GL, with software WebGL) that every test and suite connects
-// to; set no environment, it reads none.
+// to; set no environment, it reads none. It closes with a line naming the cases that passed only on a
+// second run ("N cases ran again: …") and the page cases' "N passed, N failed".
 import assert from 'node:assert/strict'
 import { spawn } from 'node:child_process'
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs'
@@ -143,20 +144,24 @@ function nodeTestSuites() {
 
 const suiteRunner = join(here, 'run_suites.mjs')
 
+// Resolves to the suites' exit status and the cases that failed their first run (ranAgain).
 async function runNodeTestSuites(suites, shared) {
   const { status, output } = await runNode([suiteRunner, ...suites.map((f) => join(here, f))], shared.env)
   process.stdout.write(output)
-  if (status === 0) return 0
-  // The suites run side by side while the program builds beside them, and a few cases time what a
-  // worker or a decode does. A suite that failed is run once more, alone; it must pass then, and the
-  // first failure stays in the log above.
+  if (status === 0) return { status: 0, ranAgain: [] }
+  // A suite that failed is run once more, alone, as a safety net whose every use the run's closing
+  // lines name: it must pass then, and the first failure stays in the log above.
   const failed = [...new Set([...output.matchAll(/^test at (?:.*\/)?tests\/browser\/([\w.-]+\.test\.mjs):/gm)].map((m) => m[1]))]
-  if (failed.length === 0) return 1
+  const failedCases = [...output.matchAll(/^failed case: (.+)$/gm)].map((m) => m[1])
+  if (failed.length === 0) return { status: 1, ranAgain: [] }
   console.log(`\n== running again, one at a time: ${failed.join(', ')}`)
   const again = await runNode([suiteRunner, '--one-at-a-time', ...failed.map((f) => join(here, f))], shared.env)
   process.stdout.write(again.output)
-  return again.status === 0 ? 0 : 1
+  return { status: again.status === 0 ? 0 : 1, ranAgain: failedCases.length > 0 ? failedCases : failed }
 }
+
+/** The line that says how many cases needed a second run, and which. */
+const ranAgainLine = (names) => `${names.length} ${names.length === 1 ? 'case' : 'cases'} ran again${names.length > 0 ? `: ${names.join('; ')}` : ''}`
 
 async function main() {
   const tests = await loadTests()
@@ -169,12 +174,15 @@ async function main() {
   // is built and the suites as soon as theirs are, since each mostly waits on its own pages.
   const fixtures = suites.length > 0 ? startSharedFixtures(browsers) : null
   try {
-    const suitesRun = fixtures ? fixtures.then((shared) => runNodeTestSuites(suites, shared)) : Promise.resolve(0)
-    const [pageStatus, suiteStatus] = await Promise.all([
-      tests.length > 0 ? (builtPage ? Promise.resolve() : buildPage(dist)).then(() => runPageTests(tests, dist, browsers, suitesRun)) : 0,
+    const suitesRun = fixtures ? fixtures.then((shared) => runNodeTestSuites(suites, shared)) : Promise.resolve({ status: 0, ranAgain: [] })
+    const [pages, suitesDone] = await Promise.all([
+      tests.length > 0 ? (builtPage ? Promise.resolve() : buildPage(dist)).then(() => runPageTests(tests, dist, browsers, suitesRun)) : { failed: 0, ranAgain: [] },
       suitesRun,
     ])
-    return pageStatus || suiteStatus
+    // A case that passed only on its second run is named like a failure, though the run passes.
+    console.log(ranAgainLine([...pages.ranAgain, ...suitesDone.ranAgain]))
+    console.log(`${tests.length - pages.failed} passed, ${pages.failed} failed`)
+    return pages.failed > 0 || suitesDone.status !== 0 ? 1 : 0
   } finally {
     await fixtures?.then((shared) => shared.stop(), () => {})
     await browsers.stop()
@@ -182,12 +190,13 @@ async function main() {
   }
 }
 
+// Resolves to how many page cases failed and the names of those that failed their first run.
 async function runPageTests(tests, dist, endpoints, suitesRun) {
-  if (tests.length === 0) return 0
   let server
   let browser
   let webglBrowser
   let failed = 0
+  let ranAgain = []
   try {
     let baseUrl
     ;({ server, origin: baseUrl } = await serveFolder(dist))
@@ -220,7 +229,8 @@ async function runPageTests(tests, dist, endpoints, suitesRun) {
     // waits on a whole page boot within its bound. A case that failed runs once more after the others,
     // two side by side on the machine the other phases have mostly left by then; it must pass then, and
     // the first failure stays in the log above.
-    if (retry.length > 0) console.log(`\n== running again: ${retry.map((t) => t.name).join('; ')}`)
+    ranAgain = retry.map((t) => t.name)
+    if (retry.length > 0) console.log(`\n== running again: ${ranAgain.join('; ')}`)
     const again = async () => {
       for (let test = retry.shift(); test; test = retry.shift()) if (!(await attempt(test))) failed += 1
     }
@@ -230,8 +240,7 @@ async function runPageTests(tests, dist, endpoints, suitesRun) {
     await webglBrowser?.close()
     server?.close()
   }
-  console.log(`${tests.length - failed} passed, ${failed} failed`)
-  return failed === 0 ? 0 : 1
+  return { failed, ranAgain }
 }
 
 process.exitCode = await main()
