@@ -7,6 +7,7 @@ import assert from 'node:assert/strict'
 import { credentialStatus, healthyHost } from './host_tables.js'
 import { menuUndo, untilHost } from './host_waits.mjs'
 import { pauseClock } from './page_clock.mjs'
+import { noticesFrom } from './notices.mjs'
 
 const commits = Array.from({ length: 60 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 1 } } }))
 
@@ -154,8 +155,9 @@ export default [
       assert.ok(!sent.includes('secretsecret'), 'the key-shaped text was sent')
       assert.ok(sent.includes('[redacted]'))
 
+      const notices = await noticesFrom(page)
       await candidate.getByRole('button', { name: 'Apply' }).click()
-      await page.getByText('Personal AI changes saved in history.').waitFor({ timeout: 30_000 })
+      await notices.shown('Personal AI changes saved in history.', { timeout: 30_000 })
       await candidate.waitFor({ state: 'detached' })
       await dialog.getByText('Applied, saved as a version in history').waitFor()
       await menuUndo(page, host, true)

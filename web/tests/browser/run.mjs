@@ -30,7 +30,8 @@
 // host.emit(event, payload) sends a host event. A test fails on a fault of
 // its page (an uncaught error, a console error, a failed request; page_faults.mjs)
 // that `allow` does not name, and on any content security policy violation,
-// which is how zod's jitless mode is held to.
+// which is how zod's jitless mode is held to. Every notice the page shows is
+// recorded as it appears (notices.mjs), for a case to wait on with noticesFrom.
 //
 // A suite that needs a page of its own (a fixture built from its own entry)
 // can instead be a node:test file named <topic>.test.mjs with its fixture in
@@ -51,6 +52,7 @@ import { fileURLToPath } from 'node:url'
 import { chromium } from 'playwright-core'
 import { serveFolder, startSharedBrowsers, startSharedFixtures } from './loopback.mjs'
 import { watchFaults } from './page_faults.mjs'
+import { recordNotices } from './notices.mjs'
 
 const here = fileURLToPath(new URL('.', import.meta.url))
 const webDir = resolve(here, '..', '..')
@@ -61,6 +63,9 @@ const filter = process.argv.filter((_, i) => pageArg < 0 || (i !== pageArg && i 
 
 // A bound on a hung case, well above Playwright's own 30 s wait, so that a case that fails says which wait.
 const TEST_TIMEOUT_MS = 60_000
+
+// The page cases run side by side (see runPageTests).
+const PAGE_LANES = availableParallelism() >= 8 ? 3 : 1
 
 // Resolves to the exit status of `args` run with this Node and its output, kept and handed back
 // whole so that a build's lines do not cut into those of the work running beside it.
@@ -112,6 +117,7 @@ async function runOne(browser, baseUrl, test) {
   try {
     await context.addInitScript({ content: hostScript })
     await context.addInitScript({ content: `installScriptedHost(${JSON.stringify(test.host ?? {})})` })
+    await context.addInitScript(recordNotices)
     await context.addInitScript(() => {
       window.__policyViolations = []
       document.addEventListener('securitypolicyviolation', (e) => {
@@ -176,7 +182,7 @@ async function main() {
   try {
     const suitesRun = fixtures ? fixtures.then((shared) => runNodeTestSuites(suites, shared)) : Promise.resolve({ status: 0, ranAgain: [] })
     const [pages, suitesDone] = await Promise.all([
-      tests.length > 0 ? (builtPage ? Promise.resolve() : buildPage(dist)).then(() => runPageTests(tests, dist, browsers, suitesRun)) : { failed: 0, ranAgain: [] },
+      tests.length > 0 ? (builtPage ? Promise.resolve() : buildPage(dist)).then(() => runPageTests(tests, dist, browsers)) : { failed: 0, ranAgain: [] },
       suitesRun,
     ])
     // A case that passed only on its second run is named like a failure, though the run passes.
@@ -191,7 +197,7 @@ async function main() {
 }
 
 // Resolves to how many page cases failed and the names of those that failed their first run.
-async function runPageTests(tests, dist, endpoints, suitesRun) {
+async function runPageTests(tests, dist, endpoints) {
   let server
   let browser
   let webglBrowser
@@ -214,17 +220,16 @@ async function runPageTests(tests, dist, endpoints, suitesRun) {
       }
     }
     const retry = []
-    // Each case waits mostly on its page's timers and workers; two run side by side where the
-    // machine has the cores for it, and one more once the suites beside them, several files side by
-    // side, have ended: a fourth lane made every case beside it slower than it saved.
+    // Each case waits mostly on its page's timers and workers; three run side by side where the
+    // machine has the cores for it, from the start, beside the suites (a file fewer side by side than
+    // the cores, run_suites.mjs): the page cases take longer than the suites together, and the cases
+    // left for the lanes after the suites ended made the phase's tail. A fourth lane made every case
+    // beside it slower than it saved. The lanes take the longest case left, so they end together.
     const queue = [...tests]
     const lane = async () => {
       for (let test = queue.shift(); test; test = queue.shift()) if (!(await attempt(test))) retry.push(test)
     }
-    const wide = availableParallelism() >= 8
-    const lanes = Array.from({ length: Math.max(1, Math.min(queue.length, wide ? 2 : 1)) }, lane)
-    if (wide) lanes.push(suitesRun.then(lane, lane))
-    await Promise.all(lanes)
+    await Promise.all(Array.from({ length: Math.max(1, Math.min(queue.length, PAGE_LANES)) }, lane))
     // The page cases run while the program builds and the end-to-end suite runs beside them, and each
     // waits on a whole page boot within its bound. A case that failed runs once more after the others,
     // two side by side on the machine the other phases have mostly left by then; it must pass then, and

@@ -5,6 +5,7 @@
 // planner link selects its unit only for the layout version shown.
 import assert from 'node:assert/strict'
 import { healthyHost } from './host_tables.js'
+import { noticesFrom } from './notices.mjs'
 
 const commits = Array.from({ length: 60 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 1 } } }))
 const SSCC = '106141411234567897'
@@ -82,9 +83,10 @@ export default [
       await dialog.getByRole('button', { name: 'Check measurements against the current plan' }).click()
       await dialog.getByText('The case has been checked against the selected layout; save the changes.').waitFor()
       await page.screenshot({ path: '/tmp/stowra-securing-editor.png' })
+      const notices = await noticesFrom(page)
       await dialog.getByRole('button', { name: 'Save' }).click()
       await dialog.waitFor({ state: 'detached' })
-      await page.getByText('Securing reference calculation cases updated').waitFor()
+      await notices.shown('Securing reference calculation cases updated')
       assert.equal(await host.callCount('recovery_commit'), before + 1)
       await panel.getByText('Insufficient data to verify').waitFor()
       assert.match(await panel.innerText(), / · #\d+ · Vehicle 1/)
@@ -112,9 +114,10 @@ export default [
       const panel = page.locator('details', { hasText: 'External unit codes' })
       let dialog = await assignCode(page, `(00)${SSCC}`)
       await dialog.getByText(`To be saved: SSCC — ${SSCC}`).waitFor()
+      const notices = await noticesFrom(page)
       await dialog.getByRole('button', { name: 'Assign code' }).click()
       await dialog.waitFor({ state: 'detached' })
-      await page.getByText('External unit codes updated').waitFor()
+      await notices.shown('External unit codes updated')
 
       dialog = await assignCode(page, SSCC)
       await dialog.getByText(/^This code is already assigned to other units: .+:\d+\. Scanning it will be ambiguous\.$/).waitFor()

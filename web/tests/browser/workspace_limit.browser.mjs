@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict'
 import { healthyHost } from './host_tables.js'
 import { filledCopyScript } from './workspace_files.mjs'
+import { noticesFrom } from './notices.mjs'
 
 // The planner's job, whose every version holds its rows and notes twice (the project and its plan's
 // fingerprint), and an older job whose versions, some 0.65 MB each, fill the workspace to within a rename of 50 MiB.
@@ -58,8 +59,9 @@ export default [
       // A workspace without a file is saved through the save panel, where its protection can be chosen.
       const panel = page.getByRole('dialog').filter({ has: page.getByLabel('File name') })
       await panel.waitFor({ timeout: 90_000 })
+      const notices = await noticesFrom(page)
       await panel.getByRole('button', { name: 'Save', exact: true }).click()
-      await page.getByText(`Earlier versions are kept in ${ARCHIVE}.`, { exact: false }).first().waitFor({ timeout: 90_000 })
+      await notices.shown(`Earlier versions are kept in ${ARCHIVE}.`, { timeout: 90_000 })
       // Only the header is read back: the file's bytes are the whole workspace.
       const targets = await page.evaluate(() => window.__STOWRA_HOST__.calls.filter((c) => c.command === 'file_save').map((c) => c.frame.header.target.kind))
       assert.deepEqual(targets, ['new'])
