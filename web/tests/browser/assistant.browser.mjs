@@ -7,6 +7,7 @@ import assert from 'node:assert/strict'
 import { credentialStatus, healthyHost } from './host_tables.js'
 import { menuUndo, untilHost } from './host_waits.mjs'
 import { pauseClock } from './page_clock.mjs'
+import { copyCaughtUp } from './saving.mjs'
 import { noticesFrom } from './notices.mjs'
 
 const commits = Array.from({ length: 60 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 1 } } }))
@@ -97,16 +98,6 @@ const closeAnswers = (page, host, count) =>
     },
     `the page answered fewer than ${count} close requests`,
   )
-
-// Waits until the automatic copy has caught up: no copy written for longer than its pause after a change.
-async function copySettled(page, host) {
-  for (let count = await host.callCount('recovery_commit'); ; ) {
-    await page.waitForTimeout(1_000)
-    const now = await host.callCount('recovery_commit')
-    if (now === count) return
-    count = now
-  }
-}
 
 async function openAssistant(page, host) {
   await page.getByRole('button', { name: /Load demo data/ }).click()
@@ -275,7 +266,7 @@ export default [
       await page.keyboard.press('Escape')
       await dialog.waitFor({ state: 'detached' })
       // Nothing is being written when the host asks: only the awaited reply holds the restart back.
-      await copySettled(page, host)
+      await copyCaughtUp(page)
       await host.emit('desktop:close-requested', { requestId: 'c'.repeat(32), reason: 'update' })
       assert.deepEqual(await closeAnswers(page, host, 1), ['cancel'])
       assert.equal(await page.getByRole('button', { name: 'Do not save and restart' }).count(), 0, 'the restart was asked about')
@@ -285,7 +276,7 @@ export default [
       await dialog.getByText('The request was cancelled or timed out.', { exact: false }).waitFor()
       await page.keyboard.press('Escape')
       await dialog.waitFor({ state: 'detached' })
-      await copySettled(page, host)
+      await copyCaughtUp(page)
       await host.emit('desktop:close-requested', { requestId: 'd'.repeat(32), reason: 'update' })
       await page.getByRole('button', { name: 'Do not save and restart' }).click()
       assert.deepEqual(await closeAnswers(page, host, 2), ['cancel', 'discard'])

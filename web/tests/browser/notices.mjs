@@ -27,16 +27,18 @@ const BOUND_MS = 60_000
 
 /**
  * The notices shown from now on: shown(text) waits until one of them holds `text` (is `text`, with
- * exact) and resolves to it.
+ * exact) and resolves to it; seen() resolves to those shown so far.
  */
 export async function noticesFrom(page) {
   const from = await page.evaluate(() => window.__noticeLog.length - (document.querySelector('[data-testid="notice"]') ? 1 : 0))
+  const seen = () => page.evaluate((f) => window.__noticeLog.slice(f), from)
   return {
+    seen,
     async shown(text, { exact = false, timeout = BOUND_MS } = {}) {
       for (const end = Date.now() + timeout; ; ) {
-        const seen = await page.evaluate(([f, t, e]) => window.__noticeLog.slice(f).find((n) => (e ? n === t : n.includes(t))) ?? null, [from, text, exact])
-        if (seen !== null) return seen
-        if (Date.now() > end) assert.fail(`no notice said “${text}”; the page said: ${JSON.stringify(await page.evaluate((f) => window.__noticeLog.slice(f), from))}`)
+        const found = await page.evaluate(([f, t, e]) => window.__noticeLog.slice(f).find((n) => (e ? n === t : n.includes(t))) ?? null, [from, text, exact])
+        if (found !== null) return found
+        if (Date.now() > end) assert.fail(`no notice said “${text}”; the page said: ${JSON.stringify(await seen())}`)
         await new Promise((resolve) => setTimeout(resolve, 100))
       }
     },

@@ -100,12 +100,15 @@ export default [
       await demo(page)
       await host.emit('desktop:menu', { action: 'help' })
       await page.locator('.topbar__page', { hasText: 'How to work' }).waitFor()
+      const notices = await noticesFrom(page)
       await host.emit('desktop:menu', { action: 'exportPdf' })
       await page.getByTestId('report-status').waitFor()
       await page.screenshot({ path: '/tmp/stowra-report-status-help.png' })
       await page.waitForFunction(() => window.__STOWRA_HOST__.calls.some((c) => c.command === 'file_export'), null, { timeout: 30_000 })
       assert.deepEqual(await exports(host), [{ name: 'Stowra-loading-instructions.pdf', type: 'application/pdf', pdf: '%PDF-' }])
-      await page.waitForTimeout(300)
+      // The cancelled save dialog ends the report, and nothing was said about it.
+      await page.getByTestId('report-status').waitFor({ state: 'detached' })
+      assert.deepEqual((await notices.seen()).filter((text) => /PDF saved|Failed to create PDF/.test(text)), [])
       assert.equal(await page.getByText('PDF saved.').count(), 0)
       assert.equal(await page.getByText('Failed to create PDF').count(), 0)
     },

@@ -5,6 +5,7 @@
 // planner link selects its unit only for the layout version shown.
 import assert from 'node:assert/strict'
 import { healthyHost } from './host_tables.js'
+import { copyCaughtUp } from './saving.mjs'
 import { noticesFrom } from './notices.mjs'
 
 const commits = Array.from({ length: 60 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 1 } } }))
@@ -37,13 +38,9 @@ async function storedWorkspace(host) {
 
 // The commit count once the automatic copy has caught up: on a loaded machine the demo's own copy can
 // still be on its way when a case's commit is to be counted.
-async function settledCommits(host) {
-  for (let count = await host.callCount('recovery_commit'); ; ) {
-    await new Promise((resolve) => setTimeout(resolve, 1_500))
-    const now = await host.callCount('recovery_commit')
-    if (now === count) return count
-    count = now
-  }
+async function settledCommits(page, host) {
+  await copyCaughtUp(page)
+  return host.callCount('recovery_commit')
 }
 
 async function assignCode(page, code) {
@@ -76,7 +73,7 @@ export default [
       await dialog.getByRole('textbox', { name: 'Case name' }).fill('Front box')
       const minimum = dialog.getByRole('spinbutton', { name: "Operator's minimum strap count" })
       await minimum.fill('0')
-      const before = await settledCommits(host)
+      const before = await settledCommits(page, host)
       await dialog.getByRole('button', { name: 'Save' }).click()
       assert.equal(await dialog.getByRole('alert').innerText(), 'Check the case fields: leave unknown values blank.')
       await minimum.fill('2')
