@@ -11,7 +11,7 @@
 //       name: 'boots to the planner',
 //       host: healthyHost({ credential_status: { refuse: 'Internal' } }),  // the scripted host's table
 //       query: '?lang=de',                   // optional: appended to index.html
-//       timeout: 90_000,                     // optional: a longer limit than the runner's 60 s
+//       timeout: 180_000,                    // optional: a longer limit than the runner's 120 s
 //       webgl: true,                         // optional: the Chromium that draws WebGL in software
 //       before: async ({ context }) => {},   // optional: routes, storage, before the page loads
 //       allow: [/^request failed: GET .*\/de-/], // optional: the faults the case provokes (page_faults.mjs)
@@ -61,8 +61,10 @@ const pageArg = process.argv.indexOf('--page')
 const builtPage = pageArg >= 0 ? resolve(process.argv[pageArg + 1]) : null
 const filter = process.argv.filter((_, i) => pageArg < 0 || (i !== pageArg && i !== pageArg + 1))[2] ?? ''
 
-// A bound on a hung case, well above Playwright's own 30 s wait, so that a case that fails says which wait.
-const TEST_TIMEOUT_MS = 60_000
+// A bound on a hung case, well above Playwright's own 30 s wait, so that a case that fails says which wait;
+// not a time goal (those are benchmarks): a case that takes 20 s alone takes three times that beside the
+// suites, the builds and the end-to-end lanes of the test command, and is not hung.
+const TEST_TIMEOUT_MS = 120_000
 
 // The page cases run side by side (see runPageTests).
 const PAGE_LANES = availableParallelism() >= 8 ? 3 : 1
@@ -135,7 +137,8 @@ async function runOne(browser, baseUrl, test) {
       emit: (event, payload) => page.evaluate(([e, p]) => window.__STOWRA_HOST__.emit(e, p), [event, payload]),
     }
     await page.goto(`${baseUrl}/index.html${test.query ?? ''}`)
-    await withTimeout(test.run({ page, host, context }), test.timeout ?? TEST_TIMEOUT_MS, test.name)
+    // A case's own limit only lengthens the runner's.
+    await withTimeout(test.run({ page, host, context }), Math.max(test.timeout ?? 0, TEST_TIMEOUT_MS), test.name)
     const violations = await page.evaluate(() => window.__policyViolations ?? [])
     assert.deepEqual(violations, [], 'content security policy violations')
     assert.deepEqual(faults.take(), [], 'faults of the page')
