@@ -100,7 +100,8 @@ async function loadTests() {
 
 // The page cases' and the fixture suites' times (seconds) in a run of the whole test command: each queue
 // starts its longest, so that a run does not end on one long case left alone. One not listed (new or
-// renamed) starts first, as it may be long.
+// renamed) starts first, as it may be long. `node tests/browser/durations.mjs LOG` writes them from the
+// output of a whole run.
 const durations = JSON.parse(readFileSync(join(here, 'durations.json'), 'utf8'))
 const longestFirst = (items, seconds) => items.toSorted((a, b) => (seconds(b) ?? Infinity) - (seconds(a) ?? Infinity) || 0)
 
