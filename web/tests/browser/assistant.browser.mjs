@@ -220,6 +220,9 @@ export default [
     run: async ({ page, host }) => {
       const dialog = await openAssistant(page, host)
       await dialog.getByRole('textbox', { name: 'Message to the AI' }).fill('Add a second van')
+      // The host's answers (the models among them) come on the page's timers: the clock holds still once
+      // the page offers to send.
+      await dialog.getByRole('button', { name: 'Send', disabled: false }).waitFor()
       // From here the page's time moves only as the test says, however long the steps between take.
       await pauseClock(page)
       await dialog.getByRole('button', { name: 'Send' }).click()

@@ -7,6 +7,7 @@ import { healthyHost } from './host_tables.js'
 import { menuUndo } from './host_waits.mjs'
 import { pauseClock } from './page_clock.mjs'
 import { noticesFrom } from './notices.mjs'
+import { copyCaughtUp } from './saving.mjs'
 
 const commits = Array.from({ length: 60 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 1 } } }))
 
@@ -161,6 +162,10 @@ export default [
     },
     run: async ({ page }) => {
       const dialog = await openFleetDialog(page)
+      // The clock holds still only once the automatic copy is current and the search is offered: a copy
+      // still due, or on its way, would wait on the page's timers for ever, and the search with it.
+      await copyCaughtUp(page)
+      await dialog.getByRole('button', { name: 'Compare transport', disabled: false }).waitFor()
       // From here the page's time moves only as the test says, however long the steps between take.
       await pauseClock(page)
       await dialog.getByRole('button', { name: 'Compare transport' }).click()
