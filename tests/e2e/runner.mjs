@@ -1,9 +1,12 @@
 // Runs every suite in tests/e2e/suites/*.test.mjs. A suite exports `tests`:
 // a list of { name, run(binary) }; each test starts what it needs through the
-// harness and stops it in a finally block. Prints "N passed, N failed".
+// harness and stops it in a finally block. Prints "N passed, N failed", after a line that says how many
+// cases needed a second run ("N cases ran again: …").
 //
 // Suite files run side by side in lanes, half as many as there are cores (at
-// least one), those with the most cases first. A lane owns a private Xvfb display, since a suite looks for its
+// least one), the longest first by their times in durations.json (seconds in a run of the whole test
+// command; a file not listed there starts first, as it may be long; `node runner.mjs --durations LOG`
+// writes them from a run's output). A lane owns a private Xvfb display, since a suite looks for its
 // program's windows (choosers, dialogs) on the whole display, and runs one
 // suite file at a time, each in a process of its own; a suite's output is
 // printed whole when it ends.
@@ -11,9 +14,10 @@
 //   node runner.mjs BINARY [FILTER]   every suite whose file name contains FILTER
 //   node runner.mjs --suite FILE BINARY [CASE ...]   one suite file (only the named cases, when
 //                                       given), on the display in DISPLAY
+//   node runner.mjs --durations LOG     durations.json from the output of a whole run
 import { spawn } from 'node:child_process'
 import { availableParallelism } from 'node:os'
-import { readdirSync } from 'node:fs'
+import { readdirSync, readFileSync, writeFileSync } from 'node:fs'
 import { dirname, join } from 'node:path'
 import { fileURLToPath, pathToFileURL } from 'node:url'
 import { stopAll } from './harness.mjs'
@@ -21,6 +25,7 @@ import { stopAll } from './harness.mjs'
 const TEST_TIMEOUT_MS = 120_000
 const here = dirname(fileURLToPath(import.meta.url))
 const suitesDir = join(here, 'suites')
+const durationsFile = join(here, 'durations.json')
 const SUMMARY = /^(\d+) passed, (\d+) failed$/m
 
 function withTimeout(promise, ms, name) {
@@ -94,10 +99,9 @@ function runSuiteProcess(file, binary, display, only = []) {
 
 async function runAll(binary, filter) {
   const files = readdirSync(suitesDir).filter((f) => f.endsWith('.test.mjs') && (!filter || f.includes(filter)))
-  // The suites with the most cases start first: a long suite taken last would leave its lane running
-  // alone at the end.
-  const cases = new Map(await Promise.all(files.map(async (f) => [f, (await import(pathToFileURL(join(suitesDir, f)).href)).tests.length])))
-  const queue = files.sort((a, b) => cases.get(b) - cases.get(a) || a.localeCompare(b))
+  // The longest suites start first: a long suite taken last would leave its lane running alone at the end.
+  const durations = JSON.parse(readFileSync(durationsFile, 'utf8'))
+  const queue = files.sort((a, b) => (durations[b] ?? Infinity) - (durations[a] ?? Infinity) || a.localeCompare(b))
   const lanes = Math.max(1, Math.min(queue.length, Math.floor(availableParallelism() / 2)))
   let passed = 0
   let failed = 0
@@ -128,8 +132,9 @@ async function runAll(binary, filter) {
   // own saves and calculations. The first failure stays in the output above.
   const again = []
   await Promise.all(Array.from({ length: lanes }, lane))
+  // Every case that needed a second run is named in the closing lines, like a failure, though the run passes.
+  const named = again.map(({ file, only }) => (only.length > 0 ? only.map((name) => `${suiteLabel(file)}: ${name}`) : [`${file} (the whole suite)`])).flat()
   if (again.length > 0) {
-    const named = again.map(({ file, only }) => (only.length > 0 ? only.map((name) => `${file}: ${name}`) : [file])).flat()
     console.log(`== running again, one at a time: ${named.join('; ')}`)
     const { display, stop } = await startDisplay()
     try {
@@ -162,6 +167,7 @@ async function runAll(binary, filter) {
       await stop()
     }
   }
+  console.log(`${named.length} ${named.length === 1 ? 'case' : 'cases'} ran again${named.length > 0 ? `: ${named.join('; ')}` : ''}`)
   console.log(`${passed} passed, ${failed} failed`)
   return failed === 0 && passed > 0 ? 0 : 1
 }
@@ -172,8 +178,24 @@ function failedCaseNames(file, output) {
   return output.split('\n').filter((line) => line.startsWith(prefix)).map((line) => line.slice(prefix.length))
 }
 
+// Each suite file's time in seconds, the sum of its cases' in the "ok"/"FAIL" lines of a run's output;
+// a file the output does not hold keeps its time, and one no longer there is dropped.
+function writeDurations(log) {
+  const times = JSON.parse(readFileSync(durationsFile, 'utf8'))
+  const files = new Set(readdirSync(suitesDir).filter((f) => f.endsWith('.test.mjs')))
+  const measured = new Map()
+  for (const [, label, ms] of readFileSync(log, 'utf8').matchAll(/^(?:ok|FAIL) +(\w+): .* \((\d+) ms\)$/gm)) {
+    measured.set(`${label}.test.mjs`, (measured.get(`${label}.test.mjs`) ?? 0) + Number(ms))
+  }
+  for (const [file, ms] of measured) times[file] = Math.round(ms / 1000)
+  const kept = Object.entries(times).filter(([file]) => files.has(file)).sort(([, a], [, b]) => b - a)
+  writeFileSync(durationsFile, `${JSON.stringify(Object.fromEntries(kept), null, 2)}\n`)
+}
+
 const args = process.argv.slice(2)
-if (args[0] === '--suite') {
+if (args[0] === '--durations') {
+  writeDurations(args[1])
+} else if (args[0] === '--suite') {
   process.exit(await runSuite(args[1], args[2], args.slice(3)))
 } else {
   process.exit(await runAll(args[0], args[1] ?? ''))

@@ -7,6 +7,8 @@ import assert from 'node:assert/strict'
 import { credentialStatus, healthyHost } from './host_tables.js'
 import { menuUndo, untilHost } from './host_waits.mjs'
 import { pauseClock } from './page_clock.mjs'
+import { copyCaughtUp } from './saving.mjs'
+import { noticesFrom } from './notices.mjs'
 
 const commits = Array.from({ length: 60 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 1 } } }))
 
@@ -97,16 +99,6 @@ const closeAnswers = (page, host, count) =>
     `the page answered fewer than ${count} close requests`,
   )
 
-// Waits until the automatic copy has caught up: no copy written for longer than its pause after a change.
-async function copySettled(page, host) {
-  for (let count = await host.callCount('recovery_commit'); ; ) {
-    await page.waitForTimeout(1_000)
-    const now = await host.callCount('recovery_commit')
-    if (now === count) return
-    count = now
-  }
-}
-
 async function openAssistant(page, host) {
   await page.getByRole('button', { name: /Load demo data/ }).click()
   await page.getByText('Placed 30 of 30 cargo units in 1 transport unit.').waitFor({ timeout: 30_000 })
@@ -154,8 +146,9 @@ export default [
       assert.ok(!sent.includes('secretsecret'), 'the key-shaped text was sent')
       assert.ok(sent.includes('[redacted]'))
 
+      const notices = await noticesFrom(page)
       await candidate.getByRole('button', { name: 'Apply' }).click()
-      await page.getByText('Personal AI changes saved in history.').waitFor({ timeout: 30_000 })
+      await notices.shown('Personal AI changes saved in history.', { timeout: 30_000 })
       await candidate.waitFor({ state: 'detached' })
       await dialog.getByText('Applied, saved as a version in history').waitFor()
       await menuUndo(page, host, true)
@@ -227,6 +220,9 @@ export default [
     run: async ({ page, host }) => {
       const dialog = await openAssistant(page, host)
       await dialog.getByRole('textbox', { name: 'Message to the AI' }).fill('Add a second van')
+      // The host's answers (the models among them) come on the page's timers: the clock holds still once
+      // the page offers to send.
+      await dialog.getByRole('button', { name: 'Send', disabled: false }).waitFor()
       // From here the page's time moves only as the test says, however long the steps between take.
       await pauseClock(page)
       await dialog.getByRole('button', { name: 'Send' }).click()
@@ -273,7 +269,7 @@ export default [
       await page.keyboard.press('Escape')
       await dialog.waitFor({ state: 'detached' })
       // Nothing is being written when the host asks: only the awaited reply holds the restart back.
-      await copySettled(page, host)
+      await copyCaughtUp(page)
       await host.emit('desktop:close-requested', { requestId: 'c'.repeat(32), reason: 'update' })
       assert.deepEqual(await closeAnswers(page, host, 1), ['cancel'])
       assert.equal(await page.getByRole('button', { name: 'Do not save and restart' }).count(), 0, 'the restart was asked about')
@@ -283,7 +279,7 @@ export default [
       await dialog.getByText('The request was cancelled or timed out.', { exact: false }).waitFor()
       await page.keyboard.press('Escape')
       await dialog.waitFor({ state: 'detached' })
-      await copySettled(page, host)
+      await copyCaughtUp(page)
       await host.emit('desktop:close-requested', { requestId: 'd'.repeat(32), reason: 'update' })
       await page.getByRole('button', { name: 'Do not save and restart' }).click()
       assert.deepEqual(await closeAnswers(page, host, 2), ['cancel', 'discard'])

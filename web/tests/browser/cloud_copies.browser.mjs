@@ -5,6 +5,7 @@ import assert from 'node:assert/strict'
 import { fileURLToPath } from 'node:url'
 import { cloudSession, healthyHost } from './host_tables.js'
 import { boxesJob, envelopeOf, snapshotOf } from './workspace_files.mjs'
+import { noticesFrom } from './notices.mjs'
 
 const USER = '3f0c6a2e-9b1d-4c7e-8a5f-1d2e3f4a5b6c'
 const ORG = '7a1b2c3d-4e5f-4a6b-9c8d-0e1f2a3b4c5d'
@@ -112,8 +113,9 @@ export default [
       await page.getByTestId('cloud-account-button').click()
       await panel.getByRole('button', { name: 'Load cloud copy' }).click()
       await panel.getByRole('button', { name: 'Replace local workspace' }).click()
+      const notices = await noticesFrom(page)
       await question.getByRole('button', { name: 'Do not save and open' }).click()
-      await page.getByText('Cloud copy opened. Your personal key stayed on this device.').first().waitFor({ timeout: 30_000 })
+      await notices.shown('Cloud copy opened. Your personal key stayed on this device.', { timeout: 30_000 })
       await page.getByText('Harbour job from the cloud').first().waitFor()
       assert.equal(await page.getByText('Renamed, not saved').count(), 0)
     },

@@ -78,6 +78,7 @@ describe('company profile dialog in Chromium', () => {
     await pick(page, dialog, png)
     await page.waitForFunction(() => document.querySelector('img[alt="Logo preview"]')?.naturalWidth === 60)
     // The JPEG's preparation ends after the PNG's and must change nothing.
+    await page.evaluate(() => window.__releaseJpegs())
     await page.waitForFunction(() => window.__jpegDecodes === 1)
     await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 50))))
     assert.equal(await previewSize(dialog), '60×24')
@@ -86,6 +87,7 @@ describe('company profile dialog in Chromium', () => {
 
     await pick(page, dialog, jpeg)
     await dialog.getByRole('button', { name: 'Remove logo' }).click()
+    await page.evaluate(() => window.__releaseJpegs())
     await page.waitForFunction(() => window.__jpegDecodes === 2)
     await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 50))))
     assert.equal(await dialog.getByRole('img', { name: 'Logo preview' }).count(), 0)

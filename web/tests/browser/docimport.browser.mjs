@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict'
 import { jsPDF } from 'jspdf'
 import { credentialStatus, healthyHost } from './host_tables.js'
+import { noticesFrom } from './notices.mjs'
 
 const commits = Array.from({ length: 60 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 1 } } }))
 
@@ -135,8 +136,9 @@ export default [
       await loadDemo(page)
       const before = await cargoNames(page)
       await page.getByRole('button', { name: `Actions ${before[0]}` }).click()
+      const notices = await noticesFrom(page)
       await page.getByRole('button', { name: 'Save to templates' }).click()
-      await page.getByText(`"${before[0]}" saved to catalog templates`).waitFor()
+      await notices.shown(`"${before[0]}" saved to catalog templates`)
       assert.deepEqual(await storedCatalog(host), [before[0]])
       const dialog = await openDocumentImport(page)
       await dialog.getByTestId('document-import-file').setInputFiles({ name: 'list.pdf', mimeType: 'application/pdf', buffer: PACKING_LIST })

@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict'
 import { healthyHost } from './host_tables.js'
 import { clickUntil } from './saving.mjs'
+import { noticesFrom } from './notices.mjs'
 
 // Successive commits of the recovery copy, each answered with the next revision.
 const commits = Array.from({ length: 80 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 1 } } }))
@@ -141,8 +142,9 @@ export default [
       await page.keyboard.press('ArrowDown')
       await editor.getByText(VALID).waitFor()
       assert.equal(await field(editor, 'Y').inputValue(), '50')
+      const notices = await noticesFrom(page)
       await page.keyboard.press('Enter')
-      await page.getByText('Position saved. Loading sequence updated.').waitFor()
+      await notices.shown('Position saved. Loading sequence updated.')
       assert.equal(await field(editor, 'Y').inputValue(), '50')
       await page.screenshot({ path: '/tmp/stowra-editor-move.png' })
 

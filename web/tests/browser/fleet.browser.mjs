@@ -8,6 +8,8 @@ import { healthyHost } from './host_tables.js'
 import { menuUndo } from './host_waits.mjs'
 import { pauseClock } from './page_clock.mjs'
 import { snapshotOf, storedCopy } from './workspace_files.mjs'
+import { noticesFrom } from './notices.mjs'
+import { copyCaughtUp } from './saving.mjs'
 
 const commits = Array.from({ length: 60 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 1 } } }))
 
@@ -126,10 +128,11 @@ export default [
 
       const other = cards.filter({ hasNotText: 'Current fleet' }).first()
       const summary = await other.locator('.fleet-card__summary').innerText()
+      const notices = await noticesFrom(page)
       await other.click()
       await dialog.getByRole('combobox', { name: 'Container in preview' }).waitFor()
       await dialog.getByRole('button', { name: 'Apply selected fleet' }).click()
-      await page.getByText('Transport and layout applied. The previous plan is preserved in history.').waitFor({ timeout: 30_000 })
+      await notices.shown('Transport and layout applied. The previous plan is preserved in history.', { timeout: 30_000 })
       assert.equal(await page.getByRole('dialog').count(), 0)
       const tabs = await page.evaluate(PLAN_TABS)
       assert.equal(tabs.length, Number(summary.split(' × ')[0]), `the plan shows ${tabs.join(', ')} for ${summary}`)
@@ -166,8 +169,9 @@ export default [
       await importing.getByRole('button', { name: 'Import 1 item' }).click()
       await importing.waitFor({ state: 'detached' })
       await page.getByRole('button', { name: 'Full mode' }).click()
+      let notices = await noticesFrom(page)
       await page.getByRole('button', { name: 'Calculate loading' }).first().click()
-      await page.getByText('All 2500 places placed').waitFor({ timeout: 60_000 })
+      await notices.shown('All 2500 places placed', { timeout: 60_000 })
       await page.getByRole('button', { name: 'Find transport' }).click()
       const dialog = page.getByRole('dialog', { name: 'Find transport' })
       await dialog.getByRole('button', { name: 'Compare transport' }).click()
@@ -180,9 +184,10 @@ export default [
       // The best option places every box too and becomes the job's transport.
       const best = cards.filter({ hasText: 'Best evaluated option' })
       assert.match(await best.innerText(), /2500 \/ 2500/)
+      notices = await noticesFrom(page)
       await best.click()
       await dialog.getByRole('button', { name: 'Apply selected fleet' }).click()
-      await page.getByText('Transport and layout applied. The previous plan is preserved in history.').waitFor({ timeout: 30_000 })
+      await notices.shown('Transport and layout applied. The previous plan is preserved in history.', { timeout: 30_000 })
     },
   },
   {
@@ -196,6 +201,10 @@ export default [
     },
     run: async ({ page }) => {
       const dialog = await openFleetDialog(page)
+      // The clock holds still only once the automatic copy is current and the search is offered: a copy
+      // still due, or on its way, would wait on the page's timers for ever, and the search with it.
+      await copyCaughtUp(page)
+      await dialog.getByRole('button', { name: 'Compare transport', disabled: false }).waitFor()
       // From here the page's time moves only as the test says, however long the steps between take.
       await pauseClock(page)
       await dialog.getByRole('button', { name: 'Compare transport' }).click()

@@ -3,6 +3,7 @@
 import assert from 'node:assert/strict'
 import { healthyHost } from './host_tables.js'
 import { actUntil, COMMAND_WAITS } from './saving.mjs'
+import { noticesFrom } from './notices.mjs'
 
 const commits = Array.from({ length: 60 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 1 } } }))
 const cancelled = { reply: { ok: false, cancelled: true } }
@@ -202,8 +203,9 @@ export default [
     run: async ({ page, host }) => {
       await demo(page)
       await host.emit('desktop:close-requested', { requestId: 'b'.repeat(32), reason: 'update' })
+      const notices = await noticesFrom(page)
       await page.getByRole('button', { name: 'Do not save and restart' }).click()
-      await page.getByText('Could not update the app. Nothing was changed.').waitFor()
+      await notices.shown('Could not update the app. Nothing was changed.')
       assert.equal(await page.evaluate(() => document.querySelector('[data-testid="app-frame"]')?.inert), false)
       await page.keyboard.press('Control+,')
       await page.getByRole('dialog').waitFor()

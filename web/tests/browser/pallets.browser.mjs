@@ -3,6 +3,7 @@
 // the boxes back.
 import assert from 'node:assert/strict'
 import { healthyHost } from './host_tables.js'
+import { noticesFrom } from './notices.mjs'
 
 const commits = Array.from({ length: 60 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 1 } } }))
 const WINDOW = { width: 1280, height: 820 }
@@ -49,9 +50,10 @@ export default [
       await planner.getByText(/^Dimensions: 47\.24 × 31\.5 × [\d.]+ in$/).waitFor()
       assert.doesNotMatch(await planner.innerText(), METRIC_FIGURE)
       await page.screenshot({ path: '/tmp/stowra-pallet-preview.png' })
+      const notices = await noticesFrom(page)
       await planner.getByRole('button', { name: 'Apply pallets' }).click()
       await planner.waitFor({ state: 'detached' })
-      await page.getByText('Pallets saved. Calculate their positions in the vehicle.').waitFor()
+      await notices.shown('Pallets saved. Calculate their positions in the vehicle.')
       assert.deepEqual(await cargoNames(page), ['Pallet 1', 'Pallet 2', 'Pallet 3'])
 
       await page.getByRole('button', { name: 'Calculate loading' }).first().click()

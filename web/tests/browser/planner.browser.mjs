@@ -2,6 +2,7 @@
 import assert from 'node:assert/strict'
 import { healthyHost } from './host_tables.js'
 import { clickUntil } from './saving.mjs'
+import { noticesFrom } from './notices.mjs'
 
 // Successive commits of the recovery copy, each answered with the next revision.
 const commits = Array.from({ length: 60 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 1 } } }))
@@ -106,8 +107,9 @@ tests.push({
     )
     await dialog.getByRole('button', { name: /^Version 1 ·/ }).click()
     await dialog.getByText('This is the state of source data without a calculated plan.').waitFor()
+    const notices = await noticesFrom(page)
     await dialog.getByRole('button', { name: 'Restore version' }).click()
-    await page.getByText('Version restored. The previous state has been saved to history.').waitFor()
+    await notices.shown('Version restored. The previous state has been saved to history.')
     await page.getByRole('button', { name: 'Load history · v3' }).waitFor()
     assert.equal(await page.getByText('Plan calculated', { exact: true }).count(), 0, 'version 1 holds no plan')
     await page.locator('body').click({ position: { x: 700, y: 110 } })
@@ -161,8 +163,9 @@ tests.push({
     await order.getByRole('button', { name: 'Replay loading' }).click()
     await order.getByRole('button', { name: 'Pause loading' }).waitFor()
     assert.notEqual(await order.getByRole('slider', { name: 'Loading step' }).inputValue(), '30')
+    const notices = await noticesFrom(page)
     await page.getByRole('button', { name: 'Recalculate' }).click()
-    await page.getByText('All 30 places placed').waitFor({ timeout: 30_000 })
+    await notices.shown('All 30 places placed', { timeout: 30_000 })
     await order.getByRole('button', { name: 'Replay loading' }).waitFor()
     await order.getByText('30 / 30 places').waitFor()
     assert.equal(await order.getByRole('button', { name: 'All', exact: true }).getAttribute('aria-pressed'), 'true')

@@ -1,6 +1,7 @@
 // The recovery copy's state as the page shows it at start, on a scripted host.
 import assert from 'node:assert/strict'
 import { healthyHost } from './host_tables.js'
+import { noticesFrom } from './notices.mjs'
 
 const NOTHING_TO_SAVE = 'Nothing was saved: the recovery copy could not be read, so there is nothing to save yet. Open another file or start a new session.'
 
@@ -79,8 +80,9 @@ export default [
       await page.getByTestId('planner-page').waitFor()
       await page.keyboard.press('Control+Shift+S')
       await page.getByLabel('File name').fill('demo')
+      const notices = await noticesFrom(page)
       await page.getByRole('dialog').getByRole('button', { name: 'Save', exact: true }).click()
-      await page.getByText('File saved. Could not update the recovery copy.').waitFor()
+      await notices.shown('File saved. Could not update the recovery copy.')
       await page.screenshot({ path: '/tmp/stowra-recovery-saved-without-copy.png' })
       const saved = (await host.calls('file_save'))[0]
       // The demo's cargo, not the empty workspace a page without work would write.

@@ -2,6 +2,7 @@
 // the native menu's "exportPdf" each make a real PDF and hand it to file_export with the report's name.
 import assert from 'node:assert/strict'
 import { healthyHost } from './host_tables.js'
+import { noticesFrom } from './notices.mjs'
 
 const commits = Array.from({ length: 60 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 1 } } }))
 const saved = (name) => ({ reply: { ok: true, value: { descriptor: { ref: 'a'.repeat(32), displayName: name, size: 1, digest: 'b'.repeat(64), modifiedAt: null, kind: 'pdf' }, delivery: 'durable' } } })
@@ -25,8 +26,9 @@ export default [
     query: '?lang=en',
     run: async ({ page, host }) => {
       await demo(page)
+      let notices = await noticesFrom(page)
       await page.getByRole('button', { name: 'Loading instructions · PDF' }).first().click()
-      await page.getByText('PDF saved.').waitFor({ timeout: 30_000 })
+      await notices.shown('PDF saved.', { timeout: 30_000 })
       await page.getByRole('button', { name: 'Full mode' }).click()
       await page.getByRole('button', { name: 'Export' }).click()
       await page.getByRole('button', { name: 'Loading Plan · PDF' }).click()
@@ -42,11 +44,13 @@ export default [
       await details.getByRole('textbox', { name: 'Name' }).fill('Box 😀')
       await details.getByRole('button', { name: 'Save' }).click()
       await details.waitFor({ state: 'detached' })
+      notices = await noticesFrom(page)
       await page.getByRole('button', { name: 'Calculate loading' }).first().click()
-      await page.getByText('All 30 places placed').waitFor({ timeout: 30_000 })
+      await notices.shown('All 30 places placed', { timeout: 30_000 })
+      notices = await noticesFrom(page)
       await page.getByRole('button', { name: 'Export' }).click()
       await page.getByRole('button', { name: 'Loading Plan · PDF' }).click()
-      await page.getByText('PDF saved. Some characters cannot be shown with the report fonts and are marked “□”: 😀').waitFor({ timeout: 30_000 })
+      await notices.shown('PDF saved. Some characters cannot be shown with the report fonts and are marked “□”: 😀', { timeout: 30_000 })
       await page.screenshot({ path: '/tmp/stowra-report-notice.png' })
     },
   },
@@ -78,8 +82,9 @@ export default [
       await page.screenshot({ path: '/tmp/stowra-report-status.png' })
       // The save dialog stays open until the menu's second command was taken, however slow the machine.
       await host.emit('desktop:menu', { action: 'exportPdf' })
+      const notices = await noticesFrom(page)
       await page.evaluate(() => window.__STOWRA_HOST__.release('file_export'))
-      await page.getByText('PDF saved.').waitFor({ timeout: 30_000 })
+      await notices.shown('PDF saved.', { timeout: 30_000 })
       await status.waitFor({ state: 'detached' })
       await menuSays(true)
       assert.deepEqual(await exports(host), [{ name: 'Stowra-loading-instructions.pdf', type: 'application/pdf', pdf: '%PDF-' }])
@@ -95,12 +100,15 @@ export default [
       await demo(page)
       await host.emit('desktop:menu', { action: 'help' })
       await page.locator('.topbar__page', { hasText: 'How to work' }).waitFor()
+      const notices = await noticesFrom(page)
       await host.emit('desktop:menu', { action: 'exportPdf' })
       await page.getByTestId('report-status').waitFor()
       await page.screenshot({ path: '/tmp/stowra-report-status-help.png' })
       await page.waitForFunction(() => window.__STOWRA_HOST__.calls.some((c) => c.command === 'file_export'), null, { timeout: 30_000 })
       assert.deepEqual(await exports(host), [{ name: 'Stowra-loading-instructions.pdf', type: 'application/pdf', pdf: '%PDF-' }])
-      await page.waitForTimeout(300)
+      // The cancelled save dialog ends the report, and nothing was said about it.
+      await page.getByTestId('report-status').waitFor({ state: 'detached' })
+      assert.deepEqual((await notices.seen()).filter((text) => /PDF saved|Failed to create PDF/.test(text)), [])
       assert.equal(await page.getByText('PDF saved.').count(), 0)
       assert.equal(await page.getByText('Failed to create PDF').count(), 0)
     },

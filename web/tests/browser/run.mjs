@@ -11,7 +11,7 @@
 //       name: 'boots to the planner',
 //       host: healthyHost({ credential_status: { refuse: 'Internal' } }),  // the scripted host's table
 //       query: '?lang=de',                   // optional: appended to index.html
-//       timeout: 90_000,                     // optional: a longer limit than the runner's 60 s
+//       timeout: 180_000,                    // optional: a longer limit than the runner's 120 s
 //       webgl: true,                         // optional: the Chromium that draws WebGL in software
 //       before: async ({ context }) => {},   // optional: routes, storage, before the page loads
 //       allow: [/^request failed: GET .*\/de-/], // optional: the faults the case provokes (page_faults.mjs)
@@ -30,7 +30,8 @@
 // host.emit(event, payload) sends a host event. A test fails on a fault of
 // its page (an uncaught error, a console error, a failed request; page_faults.mjs)
 // that `allow` does not name, and on any content security policy violation,
-// which is how zod's jitless mode is held to.
+// which is how zod's jitless mode is held to. Every notice the page shows is
+// recorded as it appears (notices.mjs), for a case to wait on with noticesFrom.
 //
 // A suite that needs a page of its own (a fixture built from its own entry)
 // can instead be a node:test file named <topic>.test.mjs with its fixture in
@@ -40,7 +41,8 @@
 // Usage: node tests/browser/run.mjs [--page DIR] [name filter]. It builds the page (unless --page
 // names a folder that holds it built) and the fixture pages into temporary folders, once each, and
 // starts the Chromiums (plain, without GL, with software WebGL) that every test and suite connects
-// to; set no environment, it reads none.
+// to; set no environment, it reads none. It closes with a line naming the cases that passed only on a
+// second run ("N cases ran again: …") and the page cases' "N passed, N failed".
 import assert from 'node:assert/strict'
 import { spawn } from 'node:child_process'
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs'
@@ -50,6 +52,7 @@ import { fileURLToPath } from 'node:url'
 import { chromium } from 'playwright-core'
 import { serveFolder, startSharedBrowsers, startSharedFixtures } from './loopback.mjs'
 import { watchFaults } from './page_faults.mjs'
+import { recordNotices } from './notices.mjs'
 
 const here = fileURLToPath(new URL('.', import.meta.url))
 const webDir = resolve(here, '..', '..')
@@ -58,8 +61,13 @@ const pageArg = process.argv.indexOf('--page')
 const builtPage = pageArg >= 0 ? resolve(process.argv[pageArg + 1]) : null
 const filter = process.argv.filter((_, i) => pageArg < 0 || (i !== pageArg && i !== pageArg + 1))[2] ?? ''
 
-// A bound on a hung case, well above Playwright's own 30 s wait, so that a case that fails says which wait.
-const TEST_TIMEOUT_MS = 60_000
+// A bound on a hung case, well above Playwright's own 30 s wait, so that a case that fails says which wait;
+// not a time goal (those are benchmarks): a case that takes 20 s alone takes three times that beside the
+// suites, the builds and the end-to-end lanes of the test command, and is not hung.
+const TEST_TIMEOUT_MS = 120_000
+
+// The page cases run side by side (see runPageTests).
+const PAGE_LANES = availableParallelism() >= 8 ? 3 : 1
 
 // Resolves to the exit status of `args` run with this Node and its output, kept and handed back
 // whole so that a build's lines do not cut into those of the work running beside it.
@@ -92,7 +100,8 @@ async function loadTests() {
 
 // The page cases' and the fixture suites' times (seconds) in a run of the whole test command: each queue
 // starts its longest, so that a run does not end on one long case left alone. One not listed (new or
-// renamed) starts first, as it may be long.
+// renamed) starts first, as it may be long. `node tests/browser/durations.mjs LOG` writes them from the
+// output of a whole run.
 const durations = JSON.parse(readFileSync(join(here, 'durations.json'), 'utf8'))
 const longestFirst = (items, seconds) => items.toSorted((a, b) => (seconds(b) ?? Infinity) - (seconds(a) ?? Infinity) || 0)
 
@@ -111,6 +120,7 @@ async function runOne(browser, baseUrl, test) {
   try {
     await context.addInitScript({ content: hostScript })
     await context.addInitScript({ content: `installScriptedHost(${JSON.stringify(test.host ?? {})})` })
+    await context.addInitScript(recordNotices)
     await context.addInitScript(() => {
       window.__policyViolations = []
       document.addEventListener('securitypolicyviolation', (e) => {
@@ -128,7 +138,8 @@ async function runOne(browser, baseUrl, test) {
       emit: (event, payload) => page.evaluate(([e, p]) => window.__STOWRA_HOST__.emit(e, p), [event, payload]),
     }
     await page.goto(`${baseUrl}/index.html${test.query ?? ''}`)
-    await withTimeout(test.run({ page, host, context }), test.timeout ?? TEST_TIMEOUT_MS, test.name)
+    // A case's own limit only lengthens the runner's.
+    await withTimeout(test.run({ page, host, context }), Math.max(test.timeout ?? 0, TEST_TIMEOUT_MS), test.name)
     const violations = await page.evaluate(() => window.__policyViolations ?? [])
     assert.deepEqual(violations, [], 'content security policy violations')
     assert.deepEqual(faults.take(), [], 'faults of the page')
@@ -143,20 +154,24 @@ function nodeTestSuites() {
 
 const suiteRunner = join(here, 'run_suites.mjs')
 
+// Resolves to the suites' exit status and the cases that failed their first run (ranAgain).
 async function runNodeTestSuites(suites, shared) {
   const { status, output } = await runNode([suiteRunner, ...suites.map((f) => join(here, f))], shared.env)
   process.stdout.write(output)
-  if (status === 0) return 0
-  // The suites run side by side while the program builds beside them, and a few cases time what a
-  // worker or a decode does. A suite that failed is run once more, alone; it must pass then, and the
-  // first failure stays in the log above.
+  if (status === 0) return { status: 0, ranAgain: [] }
+  // A suite that failed is run once more, alone, as a safety net whose every use the run's closing
+  // lines name: it must pass then, and the first failure stays in the log above.
   const failed = [...new Set([...output.matchAll(/^test at (?:.*\/)?tests\/browser\/([\w.-]+\.test\.mjs):/gm)].map((m) => m[1]))]
-  if (failed.length === 0) return 1
+  const failedCases = [...output.matchAll(/^failed case: (.+)$/gm)].map((m) => m[1])
+  if (failed.length === 0) return { status: 1, ranAgain: [] }
   console.log(`\n== running again, one at a time: ${failed.join(', ')}`)
   const again = await runNode([suiteRunner, '--one-at-a-time', ...failed.map((f) => join(here, f))], shared.env)
   process.stdout.write(again.output)
-  return again.status === 0 ? 0 : 1
+  return { status: again.status === 0 ? 0 : 1, ranAgain: failedCases.length > 0 ? failedCases : failed }
 }
+
+/** The line that says how many cases needed a second run, and which. */
+const ranAgainLine = (names) => `${names.length} ${names.length === 1 ? 'case' : 'cases'} ran again${names.length > 0 ? `: ${names.join('; ')}` : ''}`
 
 async function main() {
   const tests = await loadTests()
@@ -169,12 +184,15 @@ async function main() {
   // is built and the suites as soon as theirs are, since each mostly waits on its own pages.
   const fixtures = suites.length > 0 ? startSharedFixtures(browsers) : null
   try {
-    const suitesRun = fixtures ? fixtures.then((shared) => runNodeTestSuites(suites, shared)) : Promise.resolve(0)
-    const [pageStatus, suiteStatus] = await Promise.all([
-      tests.length > 0 ? (builtPage ? Promise.resolve() : buildPage(dist)).then(() => runPageTests(tests, dist, browsers, suitesRun)) : 0,
+    const suitesRun = fixtures ? fixtures.then((shared) => runNodeTestSuites(suites, shared)) : Promise.resolve({ status: 0, ranAgain: [] })
+    const [pages, suitesDone] = await Promise.all([
+      tests.length > 0 ? (builtPage ? Promise.resolve() : buildPage(dist)).then(() => runPageTests(tests, dist, browsers)) : { failed: 0, ranAgain: [] },
       suitesRun,
     ])
-    return pageStatus || suiteStatus
+    // A case that passed only on its second run is named like a failure, though the run passes.
+    console.log(ranAgainLine([...pages.ranAgain, ...suitesDone.ranAgain]))
+    console.log(`${tests.length - pages.failed} passed, ${pages.failed} failed`)
+    return pages.failed > 0 || suitesDone.status !== 0 ? 1 : 0
   } finally {
     await fixtures?.then((shared) => shared.stop(), () => {})
     await browsers.stop()
@@ -182,12 +200,13 @@ async function main() {
   }
 }
 
-async function runPageTests(tests, dist, endpoints, suitesRun) {
-  if (tests.length === 0) return 0
+// Resolves to how many page cases failed and the names of those that failed their first run.
+async function runPageTests(tests, dist, endpoints) {
   let server
   let browser
   let webglBrowser
   let failed = 0
+  let ranAgain = []
   try {
     let baseUrl
     ;({ server, origin: baseUrl } = await serveFolder(dist))
@@ -205,22 +224,22 @@ async function runPageTests(tests, dist, endpoints, suitesRun) {
       }
     }
     const retry = []
-    // Each case waits mostly on its page's timers and workers; two run side by side where the
-    // machine has the cores for it, and one more once the suites beside them, several files side by
-    // side, have ended: a fourth lane made every case beside it slower than it saved.
+    // Each case waits mostly on its page's timers and workers; three run side by side where the
+    // machine has the cores for it, from the start, beside the suites (a file fewer side by side than
+    // the cores, run_suites.mjs): the page cases take longer than the suites together, and the cases
+    // left for the lanes after the suites ended made the phase's tail. A fourth lane made every case
+    // beside it slower than it saved. The lanes take the longest case left, so they end together.
     const queue = [...tests]
     const lane = async () => {
       for (let test = queue.shift(); test; test = queue.shift()) if (!(await attempt(test))) retry.push(test)
     }
-    const wide = availableParallelism() >= 8
-    const lanes = Array.from({ length: Math.max(1, Math.min(queue.length, wide ? 2 : 1)) }, lane)
-    if (wide) lanes.push(suitesRun.then(lane, lane))
-    await Promise.all(lanes)
+    await Promise.all(Array.from({ length: Math.max(1, Math.min(queue.length, PAGE_LANES)) }, lane))
     // The page cases run while the program builds and the end-to-end suite runs beside them, and each
     // waits on a whole page boot within its bound. A case that failed runs once more after the others,
     // two side by side on the machine the other phases have mostly left by then; it must pass then, and
     // the first failure stays in the log above.
-    if (retry.length > 0) console.log(`\n== running again: ${retry.map((t) => t.name).join('; ')}`)
+    ranAgain = retry.map((t) => t.name)
+    if (retry.length > 0) console.log(`\n== running again: ${ranAgain.join('; ')}`)
     const again = async () => {
       for (let test = retry.shift(); test; test = retry.shift()) if (!(await attempt(test))) failed += 1
     }
@@ -230,8 +249,7 @@ async function runPageTests(tests, dist, endpoints, suitesRun) {
     await webglBrowser?.close()
     server?.close()
   }
-  console.log(`${tests.length - failed} passed, ${failed} failed`)
-  return failed === 0 ? 0 : 1
+  return { failed, ranAgain }
 }
 
 process.exitCode = await main()

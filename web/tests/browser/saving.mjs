@@ -6,6 +6,12 @@ export const SAVE_WAIT = 'Wait for saving to finish, then try the change again.'
 export const COMMAND_WAITS = 'Saving is in progress. “New project” will run as soon as it finishes.'
 
 /**
+ * Waits until the top bar says the automatic copy on this device is current: no change waits for its
+ * pause and no copy is being written, as the page itself tells.
+ */
+export const copyCaughtUp = (page) => page.locator('.topbar [role="status"]', { hasText: 'On this device' }).waitFor()
+
+/**
  * Does `act` (a click, a key press) until `done` (a locator) shows. An act the page refuses while it
  * saves (SAVE_WAIT) is made again once that notice has gone, as a user would, at most three times.
  */

@@ -28,6 +28,7 @@ export interface ScriptedHost extends HostRuntime {
   listenerCount(event: string): number
   release(command: string): void
   hold(command: string): void
+  script(command: string, answer: ScriptedAnswer | ScriptedAnswer[]): void
 }
 
 declare global {

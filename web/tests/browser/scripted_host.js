@@ -31,7 +31,9 @@
 // payload) -> number of listeners reached (delivered through deliverEvent, as
 // the shell delivers), listenerCount(event), release(command) -> lets the held
 // answers of that command go, the waiting ones and every later one, until
-// hold(command) makes the later ones wait again.
+// hold(command) makes the later ones wait again, script(command, answer) -> sets the answer (or list)
+// of a command from inside the page, for a case whose answer of tens of megabytes is made there
+// rather than sent over as the text of an init script.
 ;(function (scope) {
   'use strict'
 
@@ -191,6 +193,10 @@
       },
       hold: function (command) {
         delete gates[command]
+      },
+      script: function (command, answer) {
+        commands[command] = answer
+        delete served[command]
       },
       listenerCount: function (event) {
         return listeners.filter(function (l) {

@@ -5,6 +5,8 @@
 // planner link selects its unit only for the layout version shown.
 import assert from 'node:assert/strict'
 import { healthyHost } from './host_tables.js'
+import { copyCaughtUp } from './saving.mjs'
+import { noticesFrom } from './notices.mjs'
 
 const commits = Array.from({ length: 60 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 1 } } }))
 const SSCC = '106141411234567897'
@@ -36,13 +38,9 @@ async function storedWorkspace(host) {
 
 // The commit count once the automatic copy has caught up: on a loaded machine the demo's own copy can
 // still be on its way when a case's commit is to be counted.
-async function settledCommits(host) {
-  for (let count = await host.callCount('recovery_commit'); ; ) {
-    await new Promise((resolve) => setTimeout(resolve, 1_500))
-    const now = await host.callCount('recovery_commit')
-    if (now === count) return count
-    count = now
-  }
+async function settledCommits(page, host) {
+  await copyCaughtUp(page)
+  return host.callCount('recovery_commit')
 }
 
 async function assignCode(page, code) {
@@ -75,16 +73,17 @@ export default [
       await dialog.getByRole('textbox', { name: 'Case name' }).fill('Front box')
       const minimum = dialog.getByRole('spinbutton', { name: "Operator's minimum strap count" })
       await minimum.fill('0')
-      const before = await settledCommits(host)
+      const before = await settledCommits(page, host)
       await dialog.getByRole('button', { name: 'Save' }).click()
       assert.equal(await dialog.getByRole('alert').innerText(), 'Check the case fields: leave unknown values blank.')
       await minimum.fill('2')
       await dialog.getByRole('button', { name: 'Check measurements against the current plan' }).click()
       await dialog.getByText('The case has been checked against the selected layout; save the changes.').waitFor()
       await page.screenshot({ path: '/tmp/stowra-securing-editor.png' })
+      const notices = await noticesFrom(page)
       await dialog.getByRole('button', { name: 'Save' }).click()
       await dialog.waitFor({ state: 'detached' })
-      await page.getByText('Securing reference calculation cases updated').waitFor()
+      await notices.shown('Securing reference calculation cases updated')
       assert.equal(await host.callCount('recovery_commit'), before + 1)
       await panel.getByText('Insufficient data to verify').waitFor()
       assert.match(await panel.innerText(), / · #\d+ · Vehicle 1/)
@@ -112,9 +111,10 @@ export default [
       const panel = page.locator('details', { hasText: 'External unit codes' })
       let dialog = await assignCode(page, `(00)${SSCC}`)
       await dialog.getByText(`To be saved: SSCC — ${SSCC}`).waitFor()
+      const notices = await noticesFrom(page)
       await dialog.getByRole('button', { name: 'Assign code' }).click()
       await dialog.waitFor({ state: 'detached' })
-      await page.getByText('External unit codes updated').waitFor()
+      await notices.shown('External unit codes updated')
 
       dialog = await assignCode(page, SSCC)
       await dialog.getByText(/^This code is already assigned to other units: .+:\d+\. Scanning it will be ambiguous\.$/).waitFor()

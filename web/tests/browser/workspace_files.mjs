@@ -1,6 +1,8 @@
 // Workspace files for the browser cases, made when a suite loads rather than committed: a project of as many
 // rows as a case needs, its plan and layout history, the snapshot around them filled up to a size, and its plain
-// (unencrypted) file envelope, as the page reads it from a recovery copy or a cloud document.
+// (unencrypted) file envelope, as the page reads it from a recovery copy or a cloud document. A workspace of
+// tens of megabytes is made in the page itself (filledCopyScript), where it is read, rather than sent to the
+// browser as the text of an init script, which took minutes.
 
 const NOTE = 'Keep dry, lift at the marked points only, and strap to the wall after loading. '
 
@@ -97,5 +99,24 @@ export function storedCopy(snapshot) {
       header: { status: 'ready', record: { revision: 1, fileName: 'workspace.stowra', savedDigest: null, savedAt: '2026-03-01T10:00:00.000Z' }, previous: null, original: false },
       payload: JSON.stringify(envelopeOf(snapshot)),
     },
+  }
+}
+
+/**
+ * The init script (for context.addInitScript, after the scripted host's) that makes, in the page, the
+ * filledSnapshot of the boxesJob of each of `jobs` to `bytes`, and scripts it as the recovery store's one
+ * copy: the very copy storedCopy(filledSnapshot(jobs.map(boxesJob), bytes)) is here, made where it is read.
+ */
+export function filledCopyScript(jobs, bytes) {
+  const helpers = [boxesJob, canonical, unplacedPlan, historyOf, filledSnapshot, snapshotOf, storedCopy].map(String).join('\n')
+  return {
+    content: `(() => {
+const NOTE = ${JSON.stringify(NOTE)}
+const UTF8 = new TextEncoder()
+const bytesOf = ${bytesOf}
+const envelopeOf = ${envelopeOf}
+${helpers}
+window.__STOWRA_HOST__.script('recovery_read', storedCopy(filledSnapshot(${JSON.stringify(jobs)}.map(boxesJob), ${JSON.stringify(bytes)})))
+})()`,
   }
 }

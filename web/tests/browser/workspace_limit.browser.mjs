@@ -4,13 +4,15 @@
 // version included, goes to a file, and edits go on without the earlier versions.
 import assert from 'node:assert/strict'
 import { healthyHost } from './host_tables.js'
-import { boxesJob, filledSnapshot, storedCopy } from './workspace_files.mjs'
+import { filledCopyScript } from './workspace_files.mjs'
+import { noticesFrom } from './notices.mjs'
 
 // The planner's job, whose every version holds its rows and notes twice (the project and its plan's
 // fingerprint), and an older job whose versions, some 0.65 MB each, fill the workspace to within a rename of 50 MiB.
-const job = boxesJob({ id: '8e4f2a6b-1c3d-4e5f-9a7b-2c4d6e8f0a1b', name: 'Long job', rows: 200, noteChars: 2_000 })
-const older = boxesJob({ id: '3a1b5c7d-9e2f-4a6b-8c0d-1e3f5a7b9c2d', name: 'Archive job', rows: 100, noteChars: 3_000 })
-const stored = filledSnapshot([job, older], 52_428_800 - 800_000)
+// The stored copy is made in the page.
+const job = { id: '8e4f2a6b-1c3d-4e5f-9a7b-2c4d6e8f0a1b', name: 'Long job', rows: 200, noteChars: 2_000 }
+const older = { id: '3a1b5c7d-9e2f-4a6b-8c0d-1e3f5a7b9c2d', name: 'Archive job', rows: 100, noteChars: 3_000 }
+const stored = filledCopyScript([job, older], 52_428_800 - 800_000)
 const commits = Array.from({ length: 40 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 2 } } }))
 const ARCHIVE = 'Long job versions.stowra'
 const saved = { ok: true, value: { descriptor: { ref: 'saved-1', displayName: ARCHIVE, size: 1, digest: 'b'.repeat(64), modifiedAt: null, kind: 'stowra' }, delivery: 'durable', replaced: false } }
@@ -28,7 +30,8 @@ export default [
   {
     name: 'a change the layout history leaves no room for names the way on, and after it edits go on',
     timeout: 240_000,
-    host: healthyHost({ recovery_read: storedCopy(stored), recovery_commit: commits, file_save: { reply: saved } }),
+    host: healthyHost({ recovery_commit: commits, file_save: { reply: saved } }),
+    before: ({ context }) => context.addInitScript(stored),
     query: '?lang=en',
     run: async ({ page, host }) => {
       await page.setViewportSize({ width: 1280, height: 820 })
@@ -56,8 +59,9 @@ export default [
       // A workspace without a file is saved through the save panel, where its protection can be chosen.
       const panel = page.getByRole('dialog').filter({ has: page.getByLabel('File name') })
       await panel.waitFor({ timeout: 90_000 })
+      const notices = await noticesFrom(page)
       await panel.getByRole('button', { name: 'Save', exact: true }).click()
-      await page.getByText(`Earlier versions are kept in ${ARCHIVE}.`, { exact: false }).first().waitFor({ timeout: 90_000 })
+      await notices.shown(`Earlier versions are kept in ${ARCHIVE}.`, { timeout: 90_000 })
       // Only the header is read back: the file's bytes are the whole workspace.
       const targets = await page.evaluate(() => window.__STOWRA_HOST__.calls.filter((c) => c.command === 'file_save').map((c) => c.frame.header.target.kind))
       assert.deepEqual(targets, ['new'])

@@ -1,0 +1,30 @@
+// Writes durations.json from the log of a whole browser phase (the "browser tests" part of the test
+// command's output, or run.mjs's own output): each page case's time from its "ok" line, each fixture
+// suite's from its "suite time" line, in seconds. A case or suite the log does not hold keeps its time, and
+// one no longer there is dropped. A case's first run counts: a case that ran again is timed as it failed.
+// Usage: node tests/browser/durations.mjs LOG
+import { readdirSync, readFileSync, writeFileSync } from 'node:fs'
+import { join } from 'node:path'
+import { fileURLToPath } from 'node:url'
+
+const here = fileURLToPath(new URL('.', import.meta.url))
+const file = join(here, 'durations.json')
+const log = readFileSync(process.argv[2], 'utf8')
+const { page, suites } = JSON.parse(readFileSync(file, 'utf8'))
+const seen = new Set()
+for (const [, name, ms] of log.matchAll(/^ok {4}(.+) \((\d+) ms\)$/gm)) {
+  if (seen.has(name)) continue
+  seen.add(name)
+  page[name] = Math.round(Number(ms) / 1000)
+}
+for (const [, name, seconds] of log.matchAll(/^suite time: (\S+): (\d+) s$/gm)) suites[name] = Number(seconds)
+// The names run.mjs gives the cases and the suites there are now.
+const cases = new Set()
+for (const name of readdirSync(here).filter((f) => f.endsWith('.browser.mjs'))) {
+  for (const test of (await import(join(here, name))).default) cases.add(`${name.replace('.browser.mjs', '')}: ${test.name}`)
+}
+const files = new Set(readdirSync(here).filter((f) => f.endsWith('.test.mjs')))
+for (const name of Object.keys(page)) if (!cases.has(name)) delete page[name]
+for (const name of Object.keys(suites)) if (!files.has(name)) delete suites[name]
+const longestFirst = (times) => Object.fromEntries(Object.entries(times).sort(([, a], [, b]) => b - a))
+writeFileSync(file, `${JSON.stringify({ page: longestFirst(page), suites: longestFirst(suites) }, null, 2)}\n`)
