@@ -110,6 +110,10 @@ export function EditorPanel(props: EditorPanelProps) {
     placeAtCrosshair: () => setCommand({ kind: 'placeAtCrosshair' }),
   })
 
+  // While the user types the scene stays as it was when the keys began, a commit's saving state included:
+  // each commit would otherwise draw it twice among the keys.
+  const [sceneDisabled, setSceneDisabled] = useState(disabled)
+  if (!editing.holding && sceneDisabled !== disabled) setSceneDisabled(disabled)
   // The scene's handlers reach the latest draft and selection, so the scene need not be built again for them.
   const latest = useRef({ draft: editing.patchDraft, place: editing.place, select: props.onSelect })
   latest.current = { draft: editing.patchDraft, place: editing.place, select: props.onSelect }
@@ -178,11 +182,11 @@ export function EditorPanel(props: EditorPanelProps) {
           shown={editing.sceneUnits}
           onDraft={sceneHandlers.onDraft}
           onPlace={sceneHandlers.onPlace}
-          project={project}
+          project={editing.sceneProject}
           body={body}
           selected={editing.sceneSelected}
           onSelect={sceneHandlers.onSelect}
-          disabled={disabled}
+          disabled={sceneDisabled}
           view={view}
           tool={preferences.tool}
           step={step}

@@ -1,6 +1,6 @@
 // The editor's scene: the shown container with the draft as a ghost the pointer drags or places,
-// and the status and hint lines under it. It is drawn again only when what it shows changes: a key typed
-// in a position field, which leaves the draft shown as it was until the keys pause, costs it nothing.
+// and the status and hint lines under it. The scene is drawn again only when what it shows changes: a key
+// typed in a position field, which leaves the draft shown as it was until the keys pause, costs it nothing.
 
 import { memo, type RefObject } from 'react'
 import type { DraftPatch } from '../../../engine/core/editor'
@@ -43,47 +43,56 @@ export interface EditorSceneProps {
   unitSystem?: UnitSystem | undefined
 }
 
-export const EditorScene = memo(function EditorScene({ area, mode, draft, valid, locked, shown, project, body, selected, disabled, ...props }: EditorSceneProps) {
+export function EditorScene({ area, viewStatus, hint, shortcuts, ...scene }: EditorSceneProps) {
   return (
     <div className="editor-panel__area" ref={area} tabIndex={-1}>
-      <LazyScene
-        equipment={body}
-        cargo={project.cargo}
-        placements={shown}
-        selected={selected}
-        selectedCargo={null}
-        onSelect={(p) => {
-          if (mode === 'move') props.onSelect(p?.unitId ?? null)
-        }}
-        view={props.view}
-        labels={false}
-        measure
-        command={props.command}
-        zoom={props.zoom}
-        unitSystem={props.unitSystem}
-        unitSelector={false}
-        onAimChange={props.onAimChange}
-        onPointerLockChange={props.onPointerLockChange}
-        editor={{
-          // A save in progress only takes the place away: the ghost stays, so each commit does not draw it anew.
-          enabled: !locked && draft !== null,
-          ghostUnitId: draft && (mode === 'add' || draft.unitId === selected) ? draft.unitId : null,
-          step: props.step,
-          wall: clearancesOf(project).wall,
-          draft,
-          valid,
-          placing: mode === 'add',
-          surfacePlacement: mode === 'move' && props.tool === 'surface',
-          onDraft: props.onDraft,
-          onDragChange: props.onDragChange,
-          ...(disabled ? {} : { onPlace: props.onPlace }),
-        }}
-      />
+      <SceneView {...scene} />
       <p className="editor-panel__view-status" role="status">
-        {props.viewStatus}
+        {viewStatus}
       </p>
-      <p className="editor-panel__hint">{props.hint}</p>
-      <p className="editor-panel__hint">{props.shortcuts}</p>
+      <p className="editor-panel__hint">{hint}</p>
+      <p className="editor-panel__hint">{shortcuts}</p>
     </div>
+  )
+}
+
+type SceneViewProps = Omit<EditorSceneProps, 'area' | 'viewStatus' | 'hint' | 'shortcuts'>
+
+// Drawn again only when what the scene shows changes, not when the lines under it do.
+const SceneView = memo(function SceneView({ mode, draft, valid, locked, shown, project, body, selected, disabled, ...props }: SceneViewProps) {
+  return (
+    <LazyScene
+      equipment={body}
+      cargo={project.cargo}
+      placements={shown}
+      selected={selected}
+      selectedCargo={null}
+      onSelect={(p) => {
+        if (mode === 'move') props.onSelect(p?.unitId ?? null)
+      }}
+      view={props.view}
+      labels={false}
+      measure
+      command={props.command}
+      zoom={props.zoom}
+      unitSystem={props.unitSystem}
+      unitSelector={false}
+      onAimChange={props.onAimChange}
+      onPointerLockChange={props.onPointerLockChange}
+      editor={{
+        // A save in progress only takes the place away: the ghost stays, so each commit does not draw it anew.
+        enabled: !locked && draft !== null,
+        ghostUnitId: draft && (mode === 'add' || draft.unitId === selected) ? draft.unitId : null,
+        step: props.step,
+        wall: clearancesOf(project).wall,
+        draft,
+        valid,
+        placing: mode === 'add',
+        surfacePlacement: mode === 'move' && props.tool === 'surface',
+        onDraft: props.onDraft,
+        onDragChange: props.onDragChange,
+        ...(disabled ? {} : { onPlace: props.onPlace }),
+      }}
+    />
   )
 })

@@ -98,10 +98,11 @@ export function useEditorDraft({ project, plan, container, selected, initialMode
   // The fields show the draft as typed: while the preview waits for the keys, the typed coordinates over it.
   const live = mode === 'add' ? addPatch : movePatch
   const fields: Pick<Placement, Axis> | null = draft && holding ? { x: live.x ?? draft.x, y: live.y ?? draft.y, z: live.z ?? draft.z } : draft
-  // The scene shows the plan the preview was made on, and its selection: a commit that lands while the user
+  // The scene shows the project and plan the preview was made on, and its selection: a commit that lands while the user
   // types is drawn with its next draft, once the keys pause.
   const sceneUnits = useMemo(() => (previewed.plan === plan ? shown : previewed.plan.placements.filter((p) => p.container === container)), [previewed.plan, plan, shown, container])
   const sceneSelected = previewed.selected
+  const sceneProject = previewed.project
   const removal = useMemo(() => (mode === 'move' && selectedUnit ? manual_remove_unit(project, plan, selectedUnit.unitId) : null), [mode, project, plan, selectedUnit])
   const draftRow = draft ? rows.get(draft.cargoId) : undefined
   const orientations = useMemo(() => (draftRow ? orientations_of(draftRow) : []), [draftRow])
@@ -228,6 +229,8 @@ export function useEditorDraft({ project, plan, container, selected, initialMode
     shown,
     sceneUnits,
     sceneSelected,
+    sceneProject,
+    holding,
     selectedUnit,
     locked,
     preview,
