@@ -286,12 +286,12 @@ export const tests = [
           await p.execute(`const s = [...document.querySelectorAll(arguments[0] + ' select')].find((x) => [...x.options].some((o) => o.text === arguments[1])); s.value = [...s.options].find((o) => o.text === arguments[1]).value; s.dispatchEvent(new Event('change', { bubbles: true }))`, [EDITOR, unit])
           // The field shows the chosen unit's own position before X is typed, or the typing lands on the unit before it.
           await until(p, `return ${X_FIELD} !== arguments[0]`, [before], `the X field never showed ${unit}'s position`)
-          // Enter in the field applies the typed position at once.
+          // Enter in the field applies the typed position at once: the move draft goes once the move is stored.
           await fillUntil(
             p,
             'X',
             '300',
-            `return [...document.querySelectorAll('label')].find((l) => l.textContent.trim() === 'X')?.control?.value === '300' && document.querySelector(arguments[0]).innerText.includes('Choose a new position in the scene or enter coordinates.')`,
+            `const editor = document.querySelector(arguments[0]).innerText; return [...document.querySelectorAll('label')].find((l) => l.textContent.trim() === 'X')?.control?.value === '300' && editor.includes('Choose a new position in the scene or enter coordinates.') && !editor.includes('Cancel move')`,
             [EDITOR],
             `${unit} was never moved to x 300`,
           )

@@ -127,8 +127,8 @@ export function useEditorDraft({ project, plan, container, selected, initialMode
 
   /** The user is at the position fields: the preview made before stands until the keys pause. */
   const keepPreview = () => {
-    if (!holding) setHeldInput(input)
-    pause.typed()
+    // The pause's own timer says whether the typing begins: the last render may not have seen it end yet.
+    if (pause.typed() || !holding) setHeldInput(input)
   }
 
   /** A coordinate typed in its field. */

@@ -16,10 +16,13 @@ export function useTypingPause() {
     setTyping(false)
   }, [])
 
-  const typed = useCallback(() => {
+  /** A keystroke (or a press into a field); true when it begins the typing, false when the typing goes on. */
+  const typed = useCallback((): boolean => {
+    const begins = timer.current === undefined
     clearTimeout(timer.current)
     timer.current = setTimeout(settle, TYPING_PAUSE_MS)
     setTyping(true)
+    return begins
   }, [settle])
 
   useEffect(() => () => clearTimeout(timer.current), [])
