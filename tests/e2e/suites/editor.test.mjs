@@ -1,11 +1,16 @@
 // The 3D editor in the real program: "Build from scratch" opens it on empty containers, three units placed
 // with "Place cargo" and Enter are stored as a plan that holds them and passes the geometric checks, the
-// position dialog moves one of them, opening and closing the editor many times keeps the web view alive
-// and its WebGL contexts given back, and the shell grants the pointer lock to the first-person view.
+// position dialog moves one of them, numbers typed with real keys right after each Enter arrive whole in
+// their fields and place the units there on a busy core, opening and closing the editor many times keeps
+// the web view alive and its WebGL contexts given back, and the shell grants the pointer lock to the
+// first-person view.
+import { spawn } from 'node:child_process'
 import { readdirSync, readFileSync } from 'node:fs'
+import { findWindow, run } from '../chooser.mjs'
 import { READ_RECOVERY_COPY } from '../frames.mjs'
 import { check, withProgram } from '../harness.mjs'
 import { SAVE_WAIT, click, clickUntil, fill, pageShows, until } from '../page.mjs'
+import { busyCore } from '../support/busyCore.mjs'
 
 const EPS = 0.001
 
@@ -60,6 +65,9 @@ async function storedPlan(p, accept, what) {
 
 const EDITOR = '[aria-label="3D editor"]'
 const EDITOR_SHOWS = `return document.querySelector(arguments[1])?.innerText.includes(arguments[0]) === true`
+const EDITOR_LACKS = `return document.querySelector(arguments[1])?.innerText.includes(arguments[0]) === false`
+// The editor's status line reads the saving notice while a commit runs, when Enter is refused.
+const committed = (p) => until(p, EDITOR_LACKS, [SAVE_WAIT, EDITOR], 'the editor never ended its commit', 60_000)
 const editorShows = (p, text) => until(p, EDITOR_SHOWS, [text, EDITOR], `the editor never showed "${text}"`, 90_000)
 
 // Page side: keeps a weak reference to every WebGL context the page makes, in window.__webglContexts.
@@ -136,6 +144,35 @@ async function buildFromScratch(p) {
   await until(p, `return document.querySelector('.plan-card__header-actions button')?.getAttribute('aria-pressed') === 'true'`, [], 'the 3D editor toggle is not pressed')
 }
 
+// Page side: the centres of the editor's X and Y fields in the page, scrolled into view first.
+const POSITION_FIELDS = `
+  const field = (name) => [...document.querySelectorAll(arguments[0] + ' label')].find((l) => l.textContent.trim() === name)?.control
+  field('Y').scrollIntoView({ block: 'center' })
+  return ['X', 'Y'].map((name) => { const r = field(name).getBoundingClientRect(); return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)] })`
+const FIELD_VALUES = `return ['X', 'Y'].map((name) => [...document.querySelectorAll(arguments[0] + ' label')].find((l) => l.textContent.trim() === name)?.control?.value)`
+const FOCUSED = `return [...document.querySelectorAll(arguments[0] + ' label')].find((l) => l.textContent.trim() === arguments[1])?.control === document.activeElement`
+
+// Real X input: one xdotool process runs the lines as a script, so the keys and clicks keep their own pace.
+function xdotool(lines) {
+  return new Promise((resolve, reject) => {
+    const child = spawn('xdotool', ['-'], { stdio: ['pipe', 'ignore', 'pipe'] })
+    let error = ''
+    child.stderr.on('data', (d) => (error += d))
+    child.on('error', reject)
+    child.on('close', (code) => (code === 0 ? resolve() : reject(new Error(`xdotool ended with ${code}: ${error}`))))
+    child.stdin.end(`${lines.join('\n')}\n`)
+  })
+}
+
+// Where a point of the page lies in the program's window (the native menu bar sits above the page): the
+// pointer is moved to a window point and the page says where it felt it.
+async function pageOrigin(p, window, [x, y]) {
+  await p.execute(`window.__felt = null; window.addEventListener('mousemove', (e) => (window.__felt = [e.clientX, e.clientY]), { capture: true }); return true`)
+  await run('xdotool', ['mousemove', '--window', window, String(x), String(y)])
+  const felt = await p.waitFor(() => p.execute('return window.__felt'), (f) => f !== null, 10_000, 'the page never felt the pointer')
+  return [x - felt[0], y - felt[1]]
+}
+
 export const tests = [
   {
     name: 'Build from scratch opens the 3D editor; Place cargo, then typed X and Enter, store 3 placed units that pass the checks; Enter in the position dialog moves one',
@@ -179,6 +216,54 @@ export const tests = [
       }),
   },
   {
+    name: 'numbers typed with real keys at 20 ms a key right after each Enter, on one busy core, arrive whole in X and Y and place the units there',
+    timeoutMs: 300_000,
+    run: (binary) =>
+      withProgram(binary, async (p) => {
+        await buildFromScratch(p)
+        await editorShows(p, 'No collisions. Supports and constraints are satisfied.')
+        await click(p, 'Place cargo', { within: EDITOR })
+        await editorShows(p, 'Placed 1 of 30')
+        // The demo van is 420 × 210 cm and its boxes 60 × 40 cm: 17 spots on the floor beside the first box.
+        const spots = Array.from({ length: 17 }, (_, i) => [60 + 60 * (i % 6), 10 + 40 * Math.floor(i / 6)])
+        const window = await findWindow('Stowra')
+        await run('xdotool', ['windowfocus', '--sync', window])
+        const [xField, yField] = await p.execute(POSITION_FIELDS, [EDITOR])
+        const [dx, dy] = await pageOrigin(p, window, xField)
+        const press = ([x, y]) => [`mousemove --window ${window} ${x + dx} ${y + dy}`, 'click 1']
+        // The engine sends keys and clicks on queues of their own, so a click overtakes the keys that still wait
+        // for the page. Typing at 20 ms a key, a user reaches for the next field a moment after the last key
+        // (the page must have taken the keys by then, however busy the core), and types once the caret is there.
+        const reach = 'sleep 0.5'
+        const clicked = (name) => until(p, FOCUSED, [EDITOR, name], `the click never put the focus in ${name}`, 30_000)
+        const retype = (value) => ['key --delay 20 ctrl+a BackSpace', `type --delay 20 ${value}`]
+        const load = busyCore(p)
+        try {
+          for (const [round, [x, y]] of spots.entries()) {
+            // Enter in Y places what the last round typed; X is clicked at once and the next number typed.
+            if (round > 0) await committed(p)
+            await xdotool([...(round > 0 ? ['key Return'] : []), ...press(xField)])
+            await clicked('X')
+            await xdotool([...retype(x), reach, ...press(yField)])
+            await clicked('Y')
+            await xdotool(retype(y))
+            await p.waitFor(() => p.execute(FIELD_VALUES, [EDITOR]), (v) => v[0] === String(x) && v[1] === String(y), 30_000, `round ${round + 1}: X and Y never read ${x} and ${y}`)
+            await editorShows(p, `Placed ${round + 1} of 30`)
+          }
+          await committed(p)
+          await xdotool(['key Return'])
+          await editorShows(p, `Placed ${spots.length + 1} of 30`)
+        } finally {
+          load.release()
+        }
+        const built = await storedPlan(p, (c) => c.plan.placements.length === spots.length + 1, `the stored plan never held ${spots.length + 1} placed units`)
+        const placed = built.plan.placements.map((q) => [q.x, q.y]).sort((a, b) => a[0] - b[0] || a[1] - b[1])
+        const typed = [[0, 0], ...spots].sort((a, b) => a[0] - b[0] || a[1] - b[1])
+        check(JSON.stringify(placed) === JSON.stringify(typed), `the units stand at ${JSON.stringify(placed)}, typed ${JSON.stringify(typed)}`)
+        check(geometryFaults(built.plan, built.project.equipment).length === 0, 'the stored plan fails its checks')
+      }),
+  },
+  {
     name: 'opening and closing the expanded editor and switching tabs many times keeps the view alive and its WebGL contexts few',
     timeoutMs: 300_000,
     run: (binary) =>
@@ -201,12 +286,12 @@ export const tests = [
           await p.execute(`const s = [...document.querySelectorAll(arguments[0] + ' select')].find((x) => [...x.options].some((o) => o.text === arguments[1])); s.value = [...s.options].find((o) => o.text === arguments[1]).value; s.dispatchEvent(new Event('change', { bubbles: true }))`, [EDITOR, unit])
           // The field shows the chosen unit's own position before X is typed, or the typing lands on the unit before it.
           await until(p, `return ${X_FIELD} !== arguments[0]`, [before], `the X field never showed ${unit}'s position`)
-          // Enter in the field applies the typed position at once.
+          // Enter in the field applies the typed position at once: the move draft goes once the move is stored.
           await fillUntil(
             p,
             'X',
             '300',
-            `return [...document.querySelectorAll('label')].find((l) => l.textContent.trim() === 'X')?.control?.value === '300' && document.querySelector(arguments[0]).innerText.includes('Choose a new position in the scene or enter coordinates.')`,
+            `const editor = document.querySelector(arguments[0]).innerText; return [...document.querySelectorAll('label')].find((l) => l.textContent.trim() === 'X')?.control?.value === '300' && editor.includes('Choose a new position in the scene or enter coordinates.') && !editor.includes('Cancel move')`,
             [EDITOR],
             `${unit} was never moved to x 300`,
           )

@@ -11,7 +11,7 @@ import { Field } from '../../kit/Field'
 import type { Measurements } from '../../kit/measurements'
 import { MetricInput } from '../../kit/MetricInput'
 import { Select } from '../../kit/Select'
-import { GRID_STEPS, grid_step_cm, nudge_patch, orientation_patch, submits_field, type Axis } from './editorRules'
+import { GRID_STEPS, grid_step_cm, orientation_patch, submits_field, type Axis } from './editorRules'
 
 const NUDGES: { axis: Axis; sign: 1 | -1; label: string; text?: string }[] = [
   { axis: 'y', sign: -1, label: msg('Сдвиг по −Y') },
@@ -24,6 +24,8 @@ const NUDGES: { axis: Axis; sign: 1 | -1; label: string; text?: string }[] = [
 
 export interface DraftPositionProps {
   draft: Placement
+  /** The coordinates the fields show: the draft's, or while its preview waits for the keys, as typed. */
+  position: Pick<Placement, Axis>
   row: CargoRow
   orientations: ReturnType<typeof orientations_of>
   orientationIndex: number
@@ -34,6 +36,11 @@ export interface DraftPositionProps {
   gridStep: EditorPreferences['step']
   onGridStep: (step: EditorPreferences['step']) => void
   onPatch: (patch: DraftPatch) => void
+  /** A coordinate typed in its field. */
+  onType: (patch: DraftPatch) => void
+  /** The user went into a coordinate field (focus, a press or a key there). */
+  onTouch: (axis: Axis) => void
+  onNudge: (axis: Axis, sign: 1 | -1, step: number) => void
   onRotate: () => void
   onCancel: () => void
   onApply: () => void
@@ -42,7 +49,7 @@ export interface DraftPositionProps {
 }
 
 export function DraftPosition(props: DraftPositionProps) {
-  const { draft, row, orientations, orientationIndex, locked, step, m, onPatch } = props
+  const { draft, row, orientations, orientationIndex, locked, step, m, onPatch, onTouch } = props
   const size = (o: { length: number; width: number; height: number }) => `${m.n(o.length, 'length', 1)} × ${m.n(o.width, 'length', 1)} × ${m.n(o.height, 'length', 1)} ${m.u('length')}`
   return (
     <>
@@ -65,14 +72,17 @@ export function DraftPosition(props: DraftPositionProps) {
           <Field key={axis} label={axis.toUpperCase()}>
             <MetricInput
               className="input"
-              value={draft[axis]}
+              value={props.position[axis]}
               quantity="length"
               precision={field_precision('length')}
               step={0.1}
               unitSystem={props.unitSystem}
               emptyValue={0}
-              onChange={(v) => onPatch({ [axis]: v ?? 0 })}
+              onChange={(v) => props.onType({ [axis]: v ?? 0 })}
+              onFocus={() => onTouch(axis)}
+              onPointerDown={() => onTouch(axis)}
               onKeyDown={(e) => {
+                onTouch(axis)
                 // Enter in a coordinate applies what was typed, as a form field submits; Escape there
                 // cancels the draft as it does elsewhere in the editor.
                 if (e.key === 'Escape' && props.hasDraft) {
@@ -89,7 +99,7 @@ export function DraftPosition(props: DraftPositionProps) {
       </fieldset>
       <div className="editor-panel__nudges">
         {NUDGES.map((n) => (
-          <Button key={`${n.axis}${n.sign}`} size="sm" aria-label={t(n.label)} title={t(n.label)} disabled={locked} onClick={() => onPatch(nudge_patch(draft, n.axis, n.sign, step))}>
+          <Button key={`${n.axis}${n.sign}`} size="sm" aria-label={t(n.label)} title={t(n.label)} disabled={locked} onClick={() => props.onNudge(n.axis, n.sign, step)}>
             {n.text ? t(n.text) : `${n.sign < 0 ? '−' : '+'}${n.axis.toUpperCase()}`}
           </Button>
         ))}

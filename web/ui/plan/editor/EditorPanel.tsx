@@ -2,13 +2,15 @@
 // camera toolbar, the side panel and the scene, and keeps the camera's passing state; the drafts and
 // their commits live in useEditorDraft, the keys in useEditorKeys.
 
-import { useEffect, useRef, useState } from 'react'
+import { useEffect, useMemo, useRef, useState } from 'react'
+import type { DraftPatch } from '../../../engine/core/editor'
 import type { EditorPreferences, Placement, Plan, Project } from '../../../engine/core/model'
 import { container_body } from '../../../engine/core/records'
 import type { UnitSystem } from '../../../engine/core/units'
 import { t } from '../../../engine/i18n'
 import { Button } from '../../kit/Button'
 import { useMeasurements } from '../../kit/measurements'
+import type { ScenePlaceRequest } from '../scene/Scene'
 import type { SceneCommand } from '../scene/sceneCommand'
 import { EditorHeader } from './EditorHeader'
 import { EditorScene } from './EditorScene'
@@ -108,7 +110,23 @@ export function EditorPanel(props: EditorPanelProps) {
     placeAtCrosshair: () => setCommand({ kind: 'placeAtCrosshair' }),
   })
 
-  const texts = editor_texts({ mode, preview, draft, locked, disabled, firstPerson, aimed, dragging, tool: preferences.tool })
+  // While the user types the scene stays as it was when the keys began, a commit's saving state included:
+  // each commit would otherwise draw it twice among the keys.
+  const [sceneDisabled, setSceneDisabled] = useState(disabled)
+  if (!editing.holding && sceneDisabled !== disabled) setSceneDisabled(disabled)
+  // The scene's handlers reach the latest draft and selection, so the scene need not be built again for them.
+  const latest = useRef({ draft: editing.patchDraft, place: editing.place, select: props.onSelect })
+  latest.current = { draft: editing.patchDraft, place: editing.place, select: props.onSelect }
+  const sceneHandlers = useMemo(
+    () => ({
+      onDraft: (position: DraftPatch) => latest.current.draft(position),
+      onPlace: (position: ScenePlaceRequest) => void latest.current.place(position),
+      onSelect: (unitId: string | null) => latest.current.select(unitId),
+    }),
+    [],
+  )
+
+  const texts = editor_texts({ mode, preview, pending: editing.holding, draft, locked, disabled, firstPerson, aimed, dragging, tool: preferences.tool })
   const grid = m.n(step, 'length', 2)
 
   return (
@@ -157,12 +175,18 @@ export function EditorPanel(props: EditorPanelProps) {
 
         <EditorScene
           area={areaRef}
-          editing={editing}
-          project={project}
+          mode={mode}
+          draft={draft}
+          valid={preview?.valid ?? false}
+          locked={locked}
+          shown={editing.sceneUnits}
+          onDraft={sceneHandlers.onDraft}
+          onPlace={sceneHandlers.onPlace}
+          project={editing.sceneProject}
           body={body}
-          selected={selected}
-          onSelect={props.onSelect}
-          disabled={disabled}
+          selected={editing.sceneSelected}
+          onSelect={sceneHandlers.onSelect}
+          disabled={sceneDisabled}
           view={view}
           tool={preferences.tool}
           step={step}
@@ -171,7 +195,9 @@ export function EditorPanel(props: EditorPanelProps) {
           onAimChange={setAimed}
           onPointerLockChange={setPointerLocked}
           onDragChange={setDragging}
-          texts={texts}
+          viewStatus={texts.viewStatus}
+          hint={texts.hint}
+          shortcuts={texts.shortcuts}
           unitSystem={props.unitSystem}
         />
       </div>

@@ -1,19 +1,28 @@
 // The editor's scene: the shown container with the draft as a ghost the pointer drags or places,
-// and the status and hint lines under it.
+// and the status and hint lines under it. The scene is drawn again only when what it shows changes: a key
+// typed in a position field, which leaves the draft shown as it was until the keys pause, costs it nothing.
 
-import type { RefObject } from 'react'
-import type { Equipment, EditorPreferences, Project, ViewKind } from '../../../engine/core/model'
+import { memo, type RefObject } from 'react'
+import type { DraftPatch } from '../../../engine/core/editor'
+import type { Equipment, EditorPreferences, Placement, Project, ViewKind } from '../../../engine/core/model'
 import { clearancesOf } from '../../../engine/core/readings'
 import type { UnitSystem } from '../../../engine/core/units'
 import { LazyScene } from '../scene/LazyScene'
 import type { ScenePlaceRequest } from '../scene/Scene'
 import type { SceneCommand } from '../scene/sceneCommand'
-import type { editor_texts } from './editorTexts'
-import type { EditorDraft } from './useEditorDraft'
+import type { EditorMode } from './editorRules'
 
 export interface EditorSceneProps {
   area: RefObject<HTMLDivElement | null>
-  editing: EditorDraft
+  mode: EditorMode
+  /** The draft shown as the ghost, whether the editor accepted it, and whether the selected unit is pinned. */
+  draft: Placement | null
+  valid: boolean
+  locked: boolean
+  /** The placed units of the shown container. */
+  shown: readonly Placement[]
+  onDraft: (position: DraftPatch) => void
+  onPlace: (position: ScenePlaceRequest) => void
   project: Project
   body: Equipment
   selected: string | null
@@ -28,51 +37,62 @@ export interface EditorSceneProps {
   onAimChange: (aimed: boolean) => void
   onPointerLockChange: (locked: boolean) => void
   onDragChange: (dragging: boolean) => void
-  texts: ReturnType<typeof editor_texts>
-  unitSystem?: UnitSystem
+  viewStatus: string
+  hint: string
+  shortcuts: string
+  unitSystem?: UnitSystem | undefined
 }
 
-export function EditorScene({ area, editing, project, body, selected, disabled, texts, ...props }: EditorSceneProps) {
-  const { mode, draft, locked, preview } = editing
+export function EditorScene({ area, viewStatus, hint, shortcuts, ...scene }: EditorSceneProps) {
   return (
     <div className="editor-panel__area" ref={area} tabIndex={-1}>
-      <LazyScene
-        equipment={body}
-        cargo={project.cargo}
-        placements={editing.shown}
-        selected={selected}
-        selectedCargo={null}
-        onSelect={(p) => {
-          if (mode === 'move') props.onSelect(p?.unitId ?? null)
-        }}
-        view={props.view}
-        labels={false}
-        measure
-        command={props.command}
-        zoom={props.zoom}
-        unitSystem={props.unitSystem}
-        unitSelector={false}
-        onAimChange={props.onAimChange}
-        onPointerLockChange={props.onPointerLockChange}
-        editor={{
-          enabled: !disabled && !locked && draft !== null,
-          ghostUnitId: draft && (mode === 'add' || draft.unitId === selected) ? draft.unitId : null,
-          step: props.step,
-          wall: clearancesOf(project).wall,
-          draft,
-          valid: preview?.valid ?? false,
-          placing: mode === 'add',
-          surfacePlacement: mode === 'move' && props.tool === 'surface',
-          onDraft: (position) => editing.patchDraft(position),
-          onDragChange: props.onDragChange,
-          ...(disabled ? {} : { onPlace: (position: ScenePlaceRequest) => void editing.place(position) }),
-        }}
-      />
+      <SceneView {...scene} />
       <p className="editor-panel__view-status" role="status">
-        {texts.viewStatus}
+        {viewStatus}
       </p>
-      <p className="editor-panel__hint">{texts.hint}</p>
-      <p className="editor-panel__hint">{texts.shortcuts}</p>
+      <p className="editor-panel__hint">{hint}</p>
+      <p className="editor-panel__hint">{shortcuts}</p>
     </div>
   )
 }
+
+type SceneViewProps = Omit<EditorSceneProps, 'area' | 'viewStatus' | 'hint' | 'shortcuts'>
+
+// Drawn again only when what the scene shows changes, not when the lines under it do.
+const SceneView = memo(function SceneView({ mode, draft, valid, locked, shown, project, body, selected, disabled, ...props }: SceneViewProps) {
+  return (
+    <LazyScene
+      equipment={body}
+      cargo={project.cargo}
+      placements={shown}
+      selected={selected}
+      selectedCargo={null}
+      onSelect={(p) => {
+        if (mode === 'move') props.onSelect(p?.unitId ?? null)
+      }}
+      view={props.view}
+      labels={false}
+      measure
+      command={props.command}
+      zoom={props.zoom}
+      unitSystem={props.unitSystem}
+      unitSelector={false}
+      onAimChange={props.onAimChange}
+      onPointerLockChange={props.onPointerLockChange}
+      editor={{
+        // A save in progress only takes the place away: the ghost stays, so each commit does not draw it anew.
+        enabled: !locked && draft !== null,
+        ghostUnitId: draft && (mode === 'add' || draft.unitId === selected) ? draft.unitId : null,
+        step: props.step,
+        wall: clearancesOf(project).wall,
+        draft,
+        valid,
+        placing: mode === 'add',
+        surfacePlacement: mode === 'move' && props.tool === 'surface',
+        onDraft: props.onDraft,
+        onDragChange: props.onDragChange,
+        ...(disabled ? {} : { onPlace: props.onPlace }),
+      }}
+    />
+  )
+})

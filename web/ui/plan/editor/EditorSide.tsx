@@ -35,7 +35,7 @@ export interface EditorSideProps {
 }
 
 export function EditorSide({ editing, plan, body, preferences, onPreferences, onMode, step, stateLine, disabled, onSelect, onPin, onCancel, saveError, m, unitSystem }: EditorSideProps) {
-  const { mode, draft, draftRow, locked, preview, selectedUnit } = editing
+  const { mode, draft, fields, draftRow, locked, preview, selectedUnit } = editing
   return (
     <div className="editor-panel__side">
       <Segmented size="sm" label={t('Режим редактора')} className="editor-panel__modes">
@@ -53,10 +53,11 @@ export function EditorSide({ editing, plan, body, preferences, onPreferences, on
         <UnitChooser shown={editing.shown} rows={editing.rows} selected={selectedUnit} onSelect={onSelect} tool={preferences.tool} onTool={(tool) => onPreferences({ tool })} />
       )}
 
-      {draft && draftRow ? (
+      {draft && fields && draftRow ? (
         <div className="editor-panel__draft">
           <DraftPosition
             draft={draft}
+            position={fields}
             row={draftRow}
             orientations={editing.orientations}
             orientationIndex={editing.orientationIndex}
@@ -66,6 +67,9 @@ export function EditorSide({ editing, plan, body, preferences, onPreferences, on
             gridStep={preferences.step}
             onGridStep={(next) => onPreferences({ step: next })}
             onPatch={editing.patchDraft}
+            onType={editing.typeDraft}
+            onTouch={editing.touchField}
+            onNudge={editing.nudge}
             onRotate={editing.rotate}
             onCancel={onCancel}
             onApply={editing.apply}

@@ -9,6 +9,8 @@ import type { EditorMode } from './editorRules'
 export interface EditorTextState {
   mode: EditorMode
   preview: EditPreview | null
+  /** The preview waits for the keys being typed: it does not yet speak for the coordinates shown. */
+  pending: boolean
   draft: Placement | null
   locked: boolean
   disabled: boolean
@@ -19,11 +21,12 @@ export interface EditorTextState {
 }
 
 export function editor_texts(s: EditorTextState) {
+  const checked = s.pending ? null : s.preview
   const stateLine = s.locked
     ? t('Снимите закрепление, чтобы переместить груз.')
-    : s.preview?.error
-      ? t(s.preview.error)
-      : s.preview?.valid && s.preview.changed
+    : checked?.error
+      ? t(checked.error)
+      : checked?.valid && checked.changed
         ? t('Пересечений нет. Опоры и ограничения соблюдены.')
         : t('Выберите новое положение в сцене или введите координаты.')
   const viewStatus = s.disabled

@@ -2,94 +2,41 @@
 // previews the editor operations make of them (the plan shown never changes) and the commits of a
 // valid result, each handed to the shell as one undoable change.
 
-import { useCallback, useEffect, useMemo, useReducer, useState } from 'react'
-import { free_manual_position, manual_add_unit, manual_remove_unit, preview_move, type DraftPatch, type EditPreview } from '../../../engine/core/editor'
+import { useEffect, useMemo, useReducer, useState } from 'react'
+import { draft_changed, free_manual_position, manual_add_unit, manual_remove_unit, preview_move, type DraftPatch, type EditPreview } from '../../../engine/core/editor'
 import { orientations_of } from '../../../engine/core/geometry'
-import type { Plan, Project } from '../../../engine/core/model'
+import type { Placement, Plan, Project } from '../../../engine/core/model'
 import { REASON_EDITOR_ADD, REASON_EDITOR_MOVE, REASON_EDITOR_REMOVE } from '../../../engine/workspace/changeReasons'
 import type { ScenePlaceRequest } from '../scene/Scene'
-import { chosen_row, editor_inventory, orientation_index, rotate_patch, type EditorMode } from './editorRules'
-
-interface AddDraft {
-  rowId: string
-  container: number
-  patch: DraftPatch
-}
-interface MoveDraft {
-  plan: Plan
-  unitId: string
-  patch: DraftPatch
-}
+import { drafts, is_empty, NO_DRAFTS, type DraftAction, type PatchTarget } from './draftState'
+import { chosen_row, editor_inventory, nudge_patch, orientation_index, rotate_patch, type Axis, type EditorMode } from './editorRules'
+import { useTypingPause } from './useTypingPause'
 
 const NO_PATCH: DraftPatch = Object.freeze({})
 
-const is_empty = (patch: DraftPatch | null): patch is null => patch === null || Object.keys(patch).length === 0
-
 /**
- * The two drafts and the keys typed while a commit is on its way (null while none runs). They are one
- * state, changed in the order things happened: a key typed just as a commit lands goes where the landing
- * left it, never to the draft the landing is about to replace, so the field never shows a value it did
- * not type and its caret stays where it was.
+ * What a preview is made of: the plan, the mode, the draft's target (row and container, or unit) and its
+ * patch; and the unit selected in the scene drawn with it.
  */
-interface Drafts {
-  add: AddDraft | null
-  move: MoveDraft | null
-  typed: DraftPatch | null
+interface PreviewInput {
+  project: Project
+  plan: Plan
+  mode: EditorMode
+  rowId: string | null
+  container: number
+  unit: Placement | null
+  patch: DraftPatch
+  selected: string | null
 }
 
-/** What a patch applies to when no commit is on its way: the add draft's row and container, or the move draft's unit. */
-type PatchTarget = { add: Omit<AddDraft, 'patch'> } | { move: Omit<MoveDraft, 'patch'> } | null
-
-type DraftAction =
-  | { kind: 'patch'; patch: DraftPatch; target: PatchTarget }
-  | { kind: 'add'; draft: AddDraft | null }
-  | { kind: 'clear' }
-  /** The selected unit or the plan changed: a move draft made for others goes. */
-  | { kind: 'retarget'; plan: Plan; unitId: string | null }
-  | { kind: 'hold' }
-  /** A place committed (ok) or refused: what was typed meanwhile becomes the next add draft. */
-  | { kind: 'placed'; ok: boolean; draft: AddDraft }
-  /** A move committed (ok, on the plan it made) or refused. */
-  | { kind: 'moved'; ok: boolean; plan: Plan; unitId: string }
-
-const NO_DRAFTS: Drafts = { add: null, move: null, typed: null }
-
-function drafts(s: Drafts, a: DraftAction): Drafts {
-  switch (a.kind) {
-    case 'patch': {
-      if (s.typed !== null) return { ...s, typed: { ...s.typed, ...a.patch } }
-      if (a.target === null) return s
-      if ('add' in a.target) {
-        const { rowId, container } = a.target.add
-        const own = s.add && s.add.rowId === rowId && s.add.container === container ? s.add.patch : {}
-        return { ...s, add: { rowId, container, patch: { ...own, ...a.patch } } }
-      }
-      const { plan, unitId } = a.target.move
-      const own = s.move && s.move.plan === plan && s.move.unitId === unitId ? s.move.patch : {}
-      return { ...s, move: { plan, unitId, patch: { ...own, ...a.patch } } }
-    }
-    case 'add':
-      return { ...s, add: a.draft }
-    case 'clear':
-      return { ...s, add: null, move: null }
-    case 'retarget':
-      return s.move && (s.move.plan !== a.plan || s.move.unitId !== a.unitId) ? { ...s, move: null } : s
-    case 'hold':
-      return { ...s, typed: {} }
-    case 'placed': {
-      const { rowId, container, patch } = a.draft
-      const typed = s.typed
-      if (a.ok) return { ...s, typed: null, add: is_empty(typed) ? null : { rowId, container, patch: typed } }
-      return { ...s, typed: null, add: is_empty(typed) ? s.add : { rowId, container, patch: { ...patch, ...typed } } }
-    }
-    case 'moved': {
-      const typed = s.typed
-      // The store keeps the committed plan itself, so a draft for it is one for the plan shown next.
-      if (a.ok) return { ...s, typed: null, move: is_empty(typed) ? null : { plan: a.plan, unitId: a.unitId, patch: typed } }
-      return { ...s, typed: null, move: is_empty(typed) || !s.move ? s.move : { ...s.move, patch: { ...s.move.patch, ...typed } } }
-    }
-  }
+function preview_of({ project, plan, mode, rowId, container, unit, patch }: PreviewInput): EditPreview | null {
+  if (mode === 'add') return rowId === null ? null : manual_add_unit(project, plan, rowId, container, patch)
+  return unit ? preview_move(project, plan, unit.unitId, patch) : null
 }
+
+/** A preview held while typing stands for the same draft: the same mode, row, container and unit. */
+const same_target = (a: PreviewInput, b: PreviewInput) => a.mode === b.mode && a.rowId === b.rowId && a.container === b.container && a.unit?.unitId === b.unit?.unitId
+
 
 export interface EditorDraftInput {
   project: Project
@@ -109,6 +56,7 @@ export function useEditorDraft({ project, plan, container, selected, initialMode
   const [mode, setMode] = useState<EditorMode>(initialMode)
   const [pickedRow, setPickedRow] = useState<string | null>(null)
   const [{ add: addDraft, move: moveDraft, typed }, dispatch] = useReducer(drafts, NO_DRAFTS)
+  const pause = useTypingPause()
 
   // A change of the selected unit or of the plan clears the move draft, unless the draft was made for
   // them: the one carried over from keys typed during the commit that made this plan.
@@ -134,31 +82,77 @@ export function useEditorDraft({ project, plan, container, selected, initialMode
     const own = moveDraft && moveDraft.plan === plan && moveDraft.unitId === selectedUnit?.unitId ? moveDraft.patch : NO_PATCH
     return is_empty(typed) ? own : { ...own, ...typed }
   }, [moveDraft, plan, selectedUnit, typed])
-  const preview: EditPreview | null = useMemo(() => {
-    if (mode === 'add') return rowId === null ? null : manual_add_unit(project, plan, rowId, container, addPatch)
-    return selectedUnit ? preview_move(project, plan, selectedUnit.unitId, movePatch) : null
-  }, [mode, project, plan, rowId, container, addPatch, selectedUnit, movePatch])
-  const draft = preview?.placement ?? (mode === 'move' ? selectedUnit : null)
+  // The preview follows the draft, but not key by key: while the user types in the position fields a
+  // keystroke only changes its field, and the preview (the ghost in the scene, the distances, the checks)
+  // follows once the keys pause. Until then the preview made before the typing stands, also when a commit
+  // lands meanwhile, so a burst of keys never waits on a preview it would make stale at once.
+  const input = useMemo<PreviewInput>(
+    () => ({ project, plan, mode, rowId, container, unit: selectedUnit, patch: mode === 'add' ? addPatch : movePatch, selected }),
+    [project, plan, mode, rowId, container, selectedUnit, addPatch, movePatch, selected],
+  )
+  const [heldInput, setHeldInput] = useState(input)
+  const holding = pause.typing && same_target(heldInput, input)
+  const previewed = holding ? heldInput : input
+  const preview: EditPreview | null = useMemo(() => preview_of(previewed), [previewed])
+  const draft = preview?.placement ?? (previewed.mode === 'move' ? previewed.unit : null)
+  // The fields show the draft as typed: while the preview waits for the keys, the typed coordinates over it.
+  const live = mode === 'add' ? addPatch : movePatch
+  const fields: Pick<Placement, Axis> | null = draft && holding ? { x: live.x ?? draft.x, y: live.y ?? draft.y, z: live.z ?? draft.z } : draft
+  // The scene shows the project and plan the preview was made on, and its selection: a commit that lands while the user
+  // types is drawn with its next draft, once the keys pause.
+  const sceneUnits = useMemo(() => (previewed.plan === plan ? shown : previewed.plan.placements.filter((p) => p.container === container)), [previewed.plan, plan, shown, container])
+  const sceneSelected = previewed.selected
+  const sceneProject = previewed.project
   const removal = useMemo(() => (mode === 'move' && selectedUnit ? manual_remove_unit(project, plan, selectedUnit.unitId) : null), [mode, project, plan, selectedUnit])
   const draftRow = draft ? rows.get(draft.cargoId) : undefined
   const orientations = useMemo(() => (draftRow ? orientations_of(draftRow) : []), [draftRow])
   const orientationIndex = draft && draftRow ? orientation_index(draftRow, draft) : -1
   // A move draft that puts the unit back where it stands (a drag ended where it began) is none to cancel.
-  const hasDraft = (mode === 'add' && addDraft !== null) || (mode === 'move' && movePatch !== NO_PATCH && preview?.changed === true)
+  const hasDraft = (mode === 'add' && addDraft !== null) || (mode === 'move' && movePatch !== NO_PATCH && selectedUnit !== null && draft_changed({ ...selectedUnit, ...movePatch }, selectedUnit))
 
   // Keys typed while a commit is on its way belong to the next draft, not to the one being committed: the
   // drafts hold them, shown over the draft being committed, and make them the next draft once it has landed.
-  const patchDraft = useCallback(
-    (patch: DraftPatch) => {
-      if (mode === 'move' && locked) return
-      const target: PatchTarget =
-        mode === 'add' ? (rowId === null ? null : { add: { rowId, container } }) : selectedUnit ? { move: { plan, unitId: selectedUnit.unitId } } : null
-      dispatch({ kind: 'patch', patch, target })
-    },
-    [mode, rowId, container, selectedUnit, locked, plan],
-  )
+  // Undefined while the unit is locked: the move draft then ignores changes.
+  const patchTarget = (): PatchTarget | undefined => {
+    if (mode === 'move' && locked) return undefined
+    return mode === 'add' ? (rowId === null ? null : { add: { rowId, container } }) : selectedUnit ? { move: { plan, unitId: selectedUnit.unitId } } : null
+  }
 
-  const clear = () => dispatch({ kind: 'clear' })
+  /** A change of the draft other than typing (a drag, a click in the scene, a nudge, a rotation): its preview shows at once. */
+  const patchDraft = (patch: DraftPatch) => {
+    pause.settle()
+    const target = patchTarget()
+    if (target !== undefined) dispatch({ kind: 'patch', patch, target })
+  }
+
+  /** The user is at the position fields: the preview made before stands until the keys pause. */
+  const keepPreview = () => {
+    // The pause's own timer says whether the typing begins: the last render may not have seen it end yet.
+    if (pause.typed() || !holding) setHeldInput(input)
+  }
+
+  /** A coordinate typed in its field. */
+  const typeDraft = (patch: DraftPatch) => {
+    keepPreview()
+    const target = patchTarget()
+    if (target !== undefined) dispatch({ kind: 'patch', patch, target })
+  }
+
+  /** The user went into a coordinate field: during a commit the field keeps what it shows. */
+  const touchField = (axis: Axis) => {
+    keepPreview()
+    if (typed !== null) dispatch({ kind: 'touch', axis })
+  }
+
+  /** Moves the draft one step on an axis, from where the fields say it stands. */
+  const nudge = (axis: Axis, sign: 1 | -1, step: number) => {
+    if (fields) patchDraft(nudge_patch(fields, axis, sign, step))
+  }
+
+  const clear = () => {
+    pause.settle()
+    dispatch({ kind: 'clear' })
+  }
 
   const switchMode = (next: EditorMode) => {
     clear()
@@ -166,13 +160,17 @@ export function useEditorDraft({ project, plan, container, selected, initialMode
   }
 
   const pickRow = (id: string) => {
+    pause.settle()
     setPickedRow(id)
     dispatch({ kind: 'add', draft: null })
   }
 
-  /** Runs one commit while the keys typed meanwhile are held; `landed` hands them on with its outcome. */
-  const committing = async (commit: () => Promise<boolean>, landed: (ok: boolean) => DraftAction): Promise<void> => {
-    dispatch({ kind: 'hold' })
+  /**
+   * Runs one commit, the fields showing `fields`, while the keys typed meanwhile are held; `landed` hands
+   * them on with its outcome.
+   */
+  const committing = async (fields: Pick<Placement, Axis>, commit: () => Promise<boolean>, landed: (ok: boolean) => DraftAction): Promise<void> => {
+    dispatch({ kind: 'hold', shown: { x: fields.x, y: fields.y, z: fields.z } })
     let ok = false
     try {
       ok = await commit()
@@ -188,16 +186,21 @@ export function useEditorDraft({ project, plan, container, selected, initialMode
     const result = manual_add_unit(project, plan, rowId, container, draft.patch)
     if (!result.valid || !result.result || !result.placement) return
     await committing(
+      result.placement,
       () => onApply(result.result!, result.placement!.unitId, REASON_EDITOR_ADD),
       (ok) => ({ kind: 'placed', ok, draft }),
     )
   }
 
   const applyMove = async () => {
-    if (mode !== 'move' || locked || !canEdit() || !preview?.valid || !preview.changed || !preview.result || !selectedUnit) return
-    const moved = preview.result
+    if (mode !== 'move' || locked || !canEdit() || !selectedUnit) return
+    // The preview shown may still wait for the last keys; the move applied is the one the fields say.
+    const current = previewed === input ? preview : preview_of(input)
+    if (!current?.valid || !current.changed || !current.result || !current.placement) return
+    const moved = current.result
     const unitId = selectedUnit.unitId
     await committing(
+      current.placement,
       () => onApply(moved, unitId, REASON_EDITOR_MOVE),
       (ok) => ({ kind: 'moved', ok, plan: moved, unitId }),
     )
@@ -224,16 +227,24 @@ export function useEditorDraft({ project, plan, container, selected, initialMode
     pickRow,
     rows,
     shown,
+    sceneUnits,
+    sceneSelected,
+    sceneProject,
+    holding,
     selectedUnit,
     locked,
     preview,
     draft,
+    fields,
     draftRow,
     removal,
     orientations,
     orientationIndex,
     hasDraft,
     patchDraft,
+    typeDraft,
+    touchField,
+    nudge,
     place,
     applyMove,
     apply,

@@ -2,7 +2,7 @@
 // modifier chords, and act on the draft, the camera or the editor itself.
 
 import { useEffect, useRef } from 'react'
-import { editor_key_action, key_target, nudge_patch } from './editorRules'
+import { editor_key_action, key_target } from './editorRules'
 import type { EditorDraft } from './useEditorDraft'
 
 export interface EditorKeyActions {
@@ -21,7 +21,7 @@ export interface EditorKeyActions {
 export function useEditorKeys(editing: EditorDraft, actions: EditorKeyActions) {
   const onKey = useRef<(e: KeyboardEvent) => void>(() => {})
   onKey.current = (e: KeyboardEvent) => {
-    const { mode, hasDraft, draft } = editing
+    const { mode, hasDraft } = editing
     const action = editor_key_action(
       { key: e.key, code: e.code, ctrlKey: e.ctrlKey, metaKey: e.metaKey, altKey: e.altKey, target: key_target(document.activeElement) },
       { mode, firstPerson: actions.firstPerson, hasDraft, pointerLocked: actions.pointerLocked, aimed: actions.aimed },
@@ -30,8 +30,7 @@ export function useEditorKeys(editing: EditorDraft, actions: EditorKeyActions) {
     e.preventDefault()
     switch (action.kind) {
       case 'nudge':
-        if (draft) editing.patchDraft(nudge_patch(draft, action.axis, action.sign, actions.step))
-        return
+        return editing.nudge(action.axis, action.sign, actions.step)
       case 'rotate':
         return editing.rotate()
       case 'cancel':
