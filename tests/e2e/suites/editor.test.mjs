@@ -231,10 +231,9 @@ export const tests = [
         const [xField, yField] = await p.execute(POSITION_FIELDS, [EDITOR])
         const [dx, dy] = await pageOrigin(p, window, xField)
         const press = ([x, y]) => [`mousemove --window ${window} ${x + dx} ${y + dy}`, 'click 1']
-        // The engine sends keys and clicks on queues of their own, so a click overtakes the keys that still wait
-        // for the page. Typing at 20 ms a key, a user reaches for the next field a moment after the last key
-        // (the page must have taken the keys by then, however busy the core), and types once the caret is there.
-        const reach = 'sleep 0.5'
+        // The engine sends keys and clicks on queues of their own, so a click can overtake keys the page has not
+        // taken yet. A user reaches for the next field once the number stands in this one, and types once the
+        // caret is there: the case does the same, on the page's own fields.
         const clicked = (name) => until(p, FOCUSED, [EDITOR, name], `the click never put the focus in ${name}`, 30_000)
         const retype = (value) => ['key --delay 20 ctrl+a BackSpace', `type --delay 20 ${value}`]
         const load = busyCore(p)
@@ -244,7 +243,9 @@ export const tests = [
             if (round > 0) await committed(p)
             await xdotool([...(round > 0 ? ['key Return'] : []), ...press(xField)])
             await clicked('X')
-            await xdotool([...retype(x), reach, ...press(yField)])
+            await xdotool(retype(x))
+            await p.waitFor(() => p.execute(FIELD_VALUES, [EDITOR]), (v) => v[0] === String(x), 30_000, `round ${round + 1}: X never read ${x}`)
+            await xdotool(press(yField))
             await clicked('Y')
             await xdotool(retype(y))
             await p.waitFor(() => p.execute(FIELD_VALUES, [EDITOR]), (v) => v[0] === String(x) && v[1] === String(y), 30_000, `round ${round + 1}: X and Y never read ${x} and ${y}`)
