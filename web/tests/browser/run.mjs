@@ -130,6 +130,7 @@ async function runOne(browser, baseUrl, test) {
     if (test.before) await test.before({ context })
     const faults = watchFaults(context, { allow: test.allow })
     const page = await context.newPage()
+    keepShotsForPeople(page)
     // A recovery commit carries the whole workspace: the page hands over only the calls asked for.
     const host = {
       calls: (command) => page.evaluate((c) => window.__STOWRA_HOST__.calls.filter((call) => c === null || call.command === c), command ?? null),
@@ -145,6 +146,22 @@ async function runOne(browser, baseUrl, test) {
     assert.deepEqual(faults.take(), [], 'faults of the page')
   } finally {
     await context.close()
+  }
+}
+
+// A screenshot saved to a file is for people to look at and checks nothing: one the browser could not take
+// on a loaded machine (its compositor did not answer) is said in the log instead of failing the case.
+// A screenshot a case reads back (no path) fails as before.
+function keepShotsForPeople(page) {
+  const take = page.screenshot.bind(page)
+  page.screenshot = async (options) => {
+    if (!options?.path) return take(options)
+    try {
+      return await take(options)
+    } catch (error) {
+      console.log(`      (no screenshot ${options.path}: ${String(error.message).split('\n')[0]})`)
+      return null
+    }
   }
 }
 
