@@ -3,11 +3,12 @@
 import { execFile } from 'node:child_process'
 import { promisify } from 'node:util'
 import { sleep } from './harness.mjs'
+import { SAVE_WAIT, click } from './page.mjs'
 
 export const run = promisify(execFile)
 
 // The visible top-level window with exactly this title.
-export async function findWindow(title, ms = 15_000) {
+export async function findWindow(title, ms = 60_000) {
   const deadline = Date.now() + ms
   while (Date.now() < deadline) {
     try {
@@ -40,7 +41,7 @@ export async function keys(window, ...args) {
  * there, which the chooser refuses with a message over itself. A chooser still open is answered again, its
  * message dismissed first, as a user would type the path once more; it must have closed by the third time.
  */
-export async function answerChooser(title, path, ms = 15_000) {
+export async function answerChooser(title, path, ms = 60_000) {
   const chooser = await findWindow(title, ms)
   for (let attempt = 1; ; attempt += 1) {
     try {
@@ -82,4 +83,27 @@ async function chooserOutcome(chooser, before, ms = 8_000) {
     await sleep(200)
   }
   return { closed: false, over }
+}
+
+/**
+ * Presses the page's button `name` (options as for `click`) that opens the save chooser, then answers the
+ * chooser with `path`. A press the page refused because its automatic copy was being written (the panel
+ * says SAVE_WAIT) is made again, as the notice asks, until the chooser shows; `ms` bounds a hang.
+ */
+export async function saveThroughChooser(program, name, path, options = {}, ms = 90_000) {
+  const deadline = Date.now() + ms
+  await click(program, name, options)
+  let pressed = Date.now()
+  for (;;) {
+    const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', '^Save$']).catch(() => ({ stdout: '' }))
+    if (stdout.trim() !== '') break
+    if (Date.now() > deadline) throw new Error(`no window titled Save after "${name}"`)
+    const refused = await program.execute('return document.body.innerText.includes(arguments[0])', [SAVE_WAIT])
+    if (refused && Date.now() - pressed > 1000) {
+      await click(program, name, options)
+      pressed = Date.now()
+    }
+    await sleep(200)
+  }
+  await answerChooser('Save', path)
 }

@@ -4,7 +4,7 @@
 import { execFileSync } from 'node:child_process'
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
-import { answerChooser, run } from '../chooser.mjs'
+import { answerChooser, run, saveThroughChooser } from '../chooser.mjs'
 import { check, makeHome, sleep, withProgram } from '../harness.mjs'
 import { click, fill, pageShows, until } from '../page.mjs'
 
@@ -65,8 +65,7 @@ async function saveWithKey(p, path) {
   await fill(p, 'Include my OpenRouter key', true)
   await fill(p, 'Password', PASSWORD)
   await fill(p, 'Repeat the password', PASSWORD)
-  await click(p, 'Save')
-  await answerChooser('Save', path)
+  await saveThroughChooser(p, 'Save', path)
   await p.waitFor(() => { try { return readFileSync(path, 'utf8').length > 0 } catch { return false } }, (v) => v, 30_000, 'the protected file was not written')
   await pageShows(p, 'Workspace saved to your file.')
   const envelope = JSON.parse(readFileSync(path, 'utf8'))

@@ -3,7 +3,7 @@
 import { spawnSync } from 'node:child_process'
 import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
-import { answerChooser } from '../chooser.mjs'
+import { answerChooser, saveThroughChooser } from '../chooser.mjs'
 import { check, sleep, withProgram } from '../harness.mjs'
 import { click, fill, pageShows } from '../page.mjs'
 
@@ -27,8 +27,7 @@ export const tests = [
         await click(p, 'Workspace file', { within: 'header.topbar' })
         await click(p, 'Save')
         await fill(p, 'File name', 'From the top bar.stowra')
-        await click(p, 'Save')
-        await answerChooser('Save', file)
+        await saveThroughChooser(p, 'Save', file)
         await pageShows(p, 'Workspace saved to your file.')
         check(existsSync(file) && readFileSync(file, 'utf8').includes('"format"'), 'the file was not written')
       }),

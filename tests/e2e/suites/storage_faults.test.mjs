@@ -3,7 +3,7 @@
 import { execFileSync, spawn } from 'node:child_process'
 import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
-import { answerChooser } from '../chooser.mjs'
+import { answerChooser, saveThroughChooser } from '../chooser.mjs'
 import { READ_RECOVERY_COPY } from '../frames.mjs'
 import { check, makeHome, sleep, startProgram, withProgram } from '../harness.mjs'
 import { click, fill, pageShows, PROJECT_HEADING } from '../page.mjs'
@@ -59,8 +59,7 @@ const CLOSE_DIALOG = `
 async function saveAsThroughPanel(p, path) {
   await p.execute(SHORTCUT, ['s', true])
   await fill(p, 'File name', path.split('/').pop())
-  await click(p, 'Save')
-  await answerChooser('Save', path)
+  await saveThroughChooser(p, 'Save', path)
 }
 
 // Fills the filesystem under `folder` to the last block.

@@ -6,7 +6,7 @@ import { createHash } from 'node:crypto'
 import { existsSync, mkdirSync, readdirSync, readFileSync, renameSync, rmSync, truncateSync, writeFileSync } from 'node:fs'
 import { dirname, join } from 'node:path'
 import { fileURLToPath } from 'node:url'
-import { answerChooser, findWindow, keys, visibleWindows } from '../chooser.mjs'
+import { answerChooser, findWindow, keys, saveThroughChooser, visibleWindows } from '../chooser.mjs'
 import { FRAME_CODEC, READ_RECOVERY_COPY } from '../frames.mjs'
 import { check, makeHome, sleep, withProgram } from '../harness.mjs'
 import { click, fill, pageShows, PROJECT_HEADING, until } from '../page.mjs'
@@ -50,8 +50,7 @@ async function saveAsThroughPanel(p, path, password) {
     await fill(p, 'Password', password)
     await fill(p, 'Repeat the password', password)
   }
-  await click(p, 'Save')
-  await answerChooser('Save', path)
+  await saveThroughChooser(p, 'Save', path)
 }
 
 async function openThroughChooser(p, path) {

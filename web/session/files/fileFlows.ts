@@ -282,7 +282,11 @@ export function createFileFlows(core: FlowCore, port: () => WorkspaceFilePort | 
   }
 
   async function save(request: SaveRequest): Promise<FlowOutcome> {
-    if (occupied()) return { status: 'error', code: 'file_locked' }
+    if (occupied()) {
+      // A press that lands while the automatic copy is written says so in the panel instead of doing nothing.
+      if (!core.state().busy) core.set({ error: SAVE_WAIT })
+      return { status: 'error', code: 'file_locked' }
+    }
     const files = port()
     if (!files) return refuse(SAVE_FAILED, 'unsupported')
     const usable = !unusable()

@@ -10,7 +10,7 @@ import { sampleSnapshot } from '../../tests/workspace/fixtures'
 import { pageWorkspaceCodec } from '../../engine/workspace/codec'
 import { encode_workspace_file } from '../../engine/workspace/envelope'
 import { content_digest } from '../../engine/workspace/contentDigest'
-import { FILE_SAVED_COPY_NOT_UPDATED, OPEN_FAILED, PASSWORDS_RULE, WORKSPACE_SAVED } from '../../session/files/fileFlows'
+import { FILE_SAVED_COPY_NOT_UPDATED, OPEN_FAILED, PASSWORDS_RULE, SAVE_WAIT, WORKSPACE_SAVED } from '../../session/files/fileFlows'
 import { FILE_CHANGED, type FileBridge } from '../../session/files/fileOperations'
 import { workspaceFilePortOf } from '../../session/files/filePort'
 import { idle, settle, until } from '../../tests/support/settle'
@@ -132,6 +132,23 @@ describe('workspace open and save flows', () => {
     await store.recovery.restore_snapshot(sampleSnapshot())
     expect(store.getState().recovery).toMatchObject({ hasFile: false, fileName: 'workspace.stowra' })
     expect(store.recovery.has_file()).toBe(false)
+  })
+
+  it('a Save pressed while the automatic copy is written says to wait and writes nothing; pressed again once it is written, it saves', async () => {
+    const { store, recovery, disk, ref } = await openedStore()
+    await rename(store, 'Mine')
+    const before = disk.files.get(ref)!.text
+    recovery.holdCommits = true
+    store.set_preferences({ labels: true })
+    await vi.waitFor(() => expect(store.can_edit()).toBe(false), { timeout: 10_000 })
+    const request = { encrypt: false, includeKey: false, password: null, confirmation: null }
+    expect(await store.recovery.submit_save(request)).toEqual({ status: 'error', code: 'file_locked' })
+    expect(store.getState().recovery.error).toBe(SAVE_WAIT)
+    expect(disk.files.get(ref)!.text).toBe(before)
+    recovery.releaseCommits()
+    await idle(store)
+    expect(await store.recovery.submit_save(request)).toEqual({ status: 'saved' })
+    expect(disk.files.get(ref)!.text).toContain('Mine')
   })
 
   it('a file another program changed is left alone, and so is the recovery copy', async () => {
