@@ -184,7 +184,12 @@ function writeDurations(log) {
   const times = JSON.parse(readFileSync(durationsFile, 'utf8'))
   const files = new Set(readdirSync(suitesDir).filter((f) => f.endsWith('.test.mjs')))
   const measured = new Map()
-  for (const [, label, ms] of readFileSync(log, 'utf8').matchAll(/^(?:ok|FAIL) +(\w+): .* \((\d+) ms\)$/gm)) {
+  // The whole test command's output holds the browser phase's lines too, in the same form: only the
+  // end-to-end phase's part counts.
+  const text = readFileSync(log, 'utf8')
+  const phase = /^== end-to-end tests:.*$/m.exec(text)
+  const own = phase ? text.slice(phase.index).split(/^== (?:fuzz tests|program build|page tests|browser tests|test build|native tests|phase times)\b/m)[0] : text
+  for (const [, label, ms] of own.matchAll(/^(?:ok|FAIL) +(\w+): .* \((\d+) ms\)$/gm)) {
     measured.set(`${label}.test.mjs`, (measured.get(`${label}.test.mjs`) ?? 0) + Number(ms))
   }
   for (const [file, ms] of measured) times[file] = Math.round(ms / 1000)
