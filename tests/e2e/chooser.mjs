@@ -7,17 +7,23 @@ import { SAVE_WAIT, click } from './page.mjs'
 
 export const run = promisify(execFile)
 
-// The visible top-level window with exactly this title.
+// The visible top-level window with exactly this title, or null while there is none.
+async function windowTitled(title) {
+  try {
+    const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`])
+    const ids = stdout.trim().split('\n').filter(Boolean)
+    return ids.length > 0 ? ids[ids.length - 1] : null
+  } catch {
+    return null // not mapped yet
+  }
+}
+
+// The visible top-level window with exactly this title, waited for.
 export async function findWindow(title, ms = 60_000) {
   const deadline = Date.now() + ms
   while (Date.now() < deadline) {
-    try {
-      const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`])
-      const ids = stdout.trim().split('\n').filter(Boolean)
-      if (ids.length > 0) return ids[ids.length - 1]
-    } catch {
-      // not mapped yet
-    }
+    const id = await windowTitled(title)
+    if (id !== null) return id
     await sleep(100)
   }
   throw new Error(`no window titled ${title}`)
@@ -95,8 +101,7 @@ export async function saveThroughChooser(program, name, path, options = {}, ms =
   await click(program, name, options)
   let pressed = Date.now()
   for (;;) {
-    const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--name', '^Save$']).catch(() => ({ stdout: '' }))
-    if (stdout.trim() !== '') break
+    if ((await windowTitled('Save')) !== null) break
     if (Date.now() > deadline) throw new Error(`no window titled Save after "${name}"`)
     const refused = await program.execute('return document.body.innerText.includes(arguments[0])', [SAVE_WAIT])
     if (refused && Date.now() - pressed > 1000) {
