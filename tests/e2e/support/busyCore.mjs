@@ -2,11 +2,11 @@
 // core that a busy loop shares with them, so every stall of the page's thread lasts long enough for a
 // user's next keys and clicks to come in during it.
 import { execFileSync, spawn } from 'node:child_process'
-import { availableParallelism } from 'node:os'
+import { readFileSync } from 'node:fs'
 
 /** Pins the program to one core beside a busy loop; `release()` ends the loop (the program keeps its pin). */
 export function busyCore(program) {
-  const core = String(availableParallelism() - 1)
+  const core = String(allowedCores().at(-1))
   const pids = [...program.programPids(), program.webProcess()].filter(Boolean)
   if (pids.length < 2) throw new Error(`the program's processes were not found (${pids.join(', ')})`)
   for (const pid of pids) execFileSync('taskset', ['-a', '-p', '-c', core, String(pid)], { stdio: 'ignore' })
@@ -17,4 +17,14 @@ export function busyCore(program) {
       if (loop.exitCode === null && loop.signalCode === null) loop.kill('SIGKILL')
     },
   }
+}
+
+// The cores this process may run on ("0-3,6" in /proc), so that a run confined with taskset keeps the
+// loaded case inside its cores instead of on one it was never given.
+function allowedCores() {
+  const list = /^Cpus_allowed_list:\s*(\S+)/m.exec(readFileSync('/proc/self/status', 'utf8'))?.[1] ?? '0'
+  return list.split(',').flatMap((range) => {
+    const [from, to = from] = range.split('-').map(Number)
+    return Array.from({ length: to - from + 1 }, (_, i) => from + i)
+  })
 }
