@@ -161,7 +161,9 @@ describe('3D editor in Chromium', () => {
       await editor.getByText('Placed 0 of 4').waitFor()
       await x.fill('10')
       await x.press('Enter')
-      await x.selectText()
+      // Selected with the keys, as a user does: a selection made by script is no touch of the user's,
+      // so a commit landing right after it would rightly refill the field.
+      await x.press('Control+A')
       await page.keyboard.type('200', { delay: 20 })
       await page.waitForFunction(() => window.__plan.placements.length === 1)
       await editor.getByText('No collisions. Supports and constraints are satisfied.').waitFor()
@@ -173,7 +175,7 @@ describe('3D editor in Chromium', () => {
       await editor.getByRole('button', { name: 'Move', exact: true }).click()
       await x.fill('400')
       await x.press('Enter')
-      await x.selectText()
+      await x.press('Control+A')
       await page.keyboard.type('350', { delay: 20 })
       await page.waitForFunction(() => window.__plan.placements.some((p) => p.x === 400))
       await editor.getByText('No collisions. Supports and constraints are satisfied.').waitFor()
@@ -201,7 +203,7 @@ describe('3D editor in Chromium', () => {
         const next = 100 + ((i * 53) % 370)
         await x.press('Enter')
         // Every other number goes into a field emptied key by key, which stays empty for the digits.
-        if (i % 2 === 0) await x.selectText()
+        if (i % 2 === 0) await x.press('Control+A')
         else for (let k = 0; k < String(committed).length; k++) await x.press('Backspace')
         await page.keyboard.type(String(next), { delay: 20 })
         await page.waitForFunction((v) => window.__plan.placements[0]?.x === v, committed)
