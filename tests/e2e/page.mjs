@@ -86,3 +86,25 @@ export function fill(program, label, value) {
 export function pageShows(program, text, ms) {
   return until(program, 'return document.body.innerText.includes(arguments[0])', [text], `the page never showed "${text}"`, ms)
 }
+
+// Waits on what the program itself says, for the cases that must not wait on a wall clock.
+
+// The top bar's save state once the automatic copy holds every change and none waits for its pause.
+export const COPY_HOLDS_ALL = ['On this device', 'Encrypted automatic copy']
+
+/**
+ * Waits until the top bar says that the automatic copy holds every change (plainly or encrypted): no commit
+ * is under way and no change waits for the autosave's pause.
+ */
+export function untilCopyStored(program, what = 'the automatic copy never held every change', ms = 30_000) {
+  return until(program, `return arguments[0].includes(document.querySelector('.topbar .pill')?.textContent)`, [COPY_HOLDS_ALL], `${what} (the top bar never said ${COPY_HOLDS_ALL.join(' or ')})`, ms)
+}
+
+/** Waits until `probe()` (a look at the disk or the display, made by the test) gives true; `what` names what never came. */
+export async function untilTrue(probe, what, ms = 30_000) {
+  const deadline = Date.now() + ms
+  while (!(await probe())) {
+    if (Date.now() > deadline) throw new Error(`${what} within ${ms} ms`)
+    await new Promise((resolve) => setTimeout(resolve, 100))
+  }
+}
