@@ -64,7 +64,9 @@ const CLOSE_DIALOG = `
   button?.click()
   return true`
 
+// A save pressed while the automatic copy is written is refused; the top bar says when it is written.
 async function saveAsThroughPanel(p, path, password) {
+  await untilCopyStored(p)
   await p.execute(SHORTCUT, ['s', true])
   await fill(p, 'File name', path.split('/').pop())
   if (password) {
@@ -626,16 +628,27 @@ function fullWorkspaceText() {
     preferences: { language: 'en', plannerExperience: 'simple' },
     personalAI: { settings: { apiKey: '', modelId: '', maxOutputTokens: 2048, maxCostUsd: 0.05 }, conversations: { version: 1, conversations: {} } },
   })
-  const size = (entries) => Buffer.byteLength(JSON.stringify(snapshot(entries)))
-  const perEntry = size([entry(1), entry(2)]) - size([entry(1)])
   // Versions up to 2,000 bytes below the limit, the rest filled in the first one's reason: the page's own
-  // preferences fit in that room, one more version does not.
+  // preferences fit in that room, one more version does not. Versions differ only in the digits of their number
+  // (in the number and in the project's name), so the size of n of them is summed from one instead of writing
+  // 50 MB out again for each guess; the file written is measured once at the end.
   const target = SNAPSHOT_LIMIT - 2_000
-  const entries = Array.from({ length: Math.floor((target - size([entry(1)])) / perEntry) + 1 }, (_, i) => entry(i + 1))
-  while (size(entries) > target) entries.pop()
-  entries[0].reason += 'x'.repeat(target - size(entries))
+  const digits = (n) => String(n).length
+  const first = Buffer.byteLength(JSON.stringify(snapshot([entry(1)])))
+  const one = Buffer.byteLength(JSON.stringify(entry(1)))
+  // Each further version adds its text and a comma; the project's name carries the count's digits.
+  const grown = (size, n) => size + 1 + one + 2 * (digits(n) - 1) + digits(n) - digits(n - 1)
+  let total = first
+  let n = 1
+  while (grown(total, n + 1) <= target) total = grown(total, ++n)
+  const entries = Array.from({ length: n }, (_, i) => entry(i + 1))
+  entries[0].reason += 'x'.repeat(target - total)
   const count = entries.length
-  return { text: JSON.stringify({ format: 'vessora-workspace-file', schemaVersion: 1, includesSecrets: false, encryption: null, data: snapshot(entries) }), count }
+  const file = (data) => ({ format: 'vessora-workspace-file', schemaVersion: 1, includesSecrets: false, encryption: null, data })
+  const text = JSON.stringify(file(snapshot(entries)))
+  const written = Buffer.byteLength(text) - Buffer.byteLength(JSON.stringify(file(null))) + 'null'.length
+  check(written === target, `the full workspace is ${written} bytes, not ${target}`)
+  return { text, count }
 }
 
 tests.push({
