@@ -108,3 +108,10 @@ export async function untilTrue(probe, what, ms = 30_000) {
     await new Promise((resolve) => setTimeout(resolve, 100))
   }
 }
+
+// Page side: closes the topmost dialog (a panel a refused change or save left open) with its Cancel or Close, as a user does.
+export const CLOSE_DIALOG = `
+  const dialog = [...document.querySelectorAll('dialog[open]')].pop()
+  const button = dialog && [...dialog.querySelectorAll('button')].find((b) => ['Cancel', 'Close'].includes(b.textContent.trim()))
+  button?.click()
+  return true`

@@ -6,7 +6,7 @@ import { join } from 'node:path'
 import { answerChooser, saveThroughChooser } from '../chooser.mjs'
 import { READ_RECOVERY_COPY } from '../frames.mjs'
 import { check, makeHome, sleep, startProgram, withProgram } from '../harness.mjs'
-import { click, fill, pageShows, PROJECT_HEADING, untilCopyStored, untilTrue } from '../page.mjs'
+import { click, CLOSE_DIALOG, fill, pageShows, PROJECT_HEADING, untilCopyStored, untilTrue } from '../page.mjs'
 
 const SHORTCUT = `
   window.dispatchEvent(new KeyboardEvent('keydown', { key: arguments[0], ctrlKey: true, shiftKey: arguments[1], bubbles: true }))
@@ -48,13 +48,6 @@ async function typeProjectName(p, name) {
   await fill(p, 'Project name', name)
   await click(p, 'Save')
 }
-
-// Closes the dialog a refused change or save left open, as a user does with its Cancel.
-const CLOSE_DIALOG = `
-  const dialog = [...document.querySelectorAll('dialog[open]')].pop()
-  const button = dialog && [...dialog.querySelectorAll('button')].find((b) => ['Cancel', 'Close'].includes(b.textContent.trim()))
-  button?.click()
-  return true`
 
 async function saveAsThroughPanel(p, path) {
   await p.execute(SHORTCUT, ['s', true])

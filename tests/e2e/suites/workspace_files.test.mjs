@@ -9,7 +9,7 @@ import { fileURLToPath } from 'node:url'
 import { answerChooser, findWindow, keys, saveThroughChooser, visibleWindows } from '../chooser.mjs'
 import { FRAME_CODEC, READ_RECOVERY_COPY } from '../frames.mjs'
 import { check, makeHome, sleep, withProgram } from '../harness.mjs'
-import { click, COPY_HOLDS_ALL, fill, pageShows, PROJECT_HEADING, SAVE_WAIT, until, untilCopyStored } from '../page.mjs'
+import { click, CLOSE_DIALOG, COPY_HOLDS_ALL, fill, pageShows, PROJECT_HEADING, SAVE_WAIT, until, untilCopyStored } from '../page.mjs'
 
 const SHORTCUT = `
   window.dispatchEvent(new KeyboardEvent('keydown', { key: arguments[0], ctrlKey: true, shiftKey: arguments[1], bubbles: true }))
@@ -56,13 +56,6 @@ async function renameAndSaveInPlace(p, path, name) {
   await rename(p, name)
   await saveInPlace(p, path, name)
 }
-
-// Closes the panel a refused save left open, as a user does.
-const CLOSE_DIALOG = `
-  const dialog = [...document.querySelectorAll('dialog[open]')].pop()
-  const button = dialog && [...dialog.querySelectorAll('button')].find((b) => ['Cancel', 'Close'].includes(b.textContent.trim()))
-  button?.click()
-  return true`
 
 // A save pressed while the automatic copy is written is refused; the top bar says when it is written.
 async function saveAsThroughPanel(p, path, password) {
