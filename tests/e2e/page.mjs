@@ -100,6 +100,16 @@ export function untilCopyStored(program, what = 'the automatic copy never held e
   return until(program, `return arguments[0].includes(document.querySelector('.topbar .pill')?.textContent)`, [COPY_HOLDS_ALL], `${what} (the top bar never said ${COPY_HOLDS_ALL.join(' or ')})`, ms)
 }
 
+/**
+ * Waits until the workspace rests: the plan beside the project name is current and no calculation runs, and the
+ * top bar says that the automatic copy holds every change. A calculated plan's own commit follows its calculation,
+ * so the top bar alone may say "stored" while a calculation still runs.
+ */
+export function untilAtRest(program, what = 'the workspace never came to rest', ms = 60_000) {
+  const script = `return document.querySelector('.planner-pill')?.dataset.state === 'ready' && arguments[0].includes(document.querySelector('.topbar .pill')?.textContent)`
+  return until(program, script, [COPY_HOLDS_ALL], what, ms)
+}
+
 /** Waits until `probe()` (a look at the disk or the display, made by the test) gives true; `what` names what never came. */
 export async function untilTrue(probe, what, ms = 30_000) {
   const deadline = Date.now() + ms

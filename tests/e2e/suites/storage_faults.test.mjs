@@ -6,7 +6,7 @@ import { join } from 'node:path'
 import { answerChooser, saveThroughChooser } from '../chooser.mjs'
 import { READ_RECOVERY_COPY } from '../frames.mjs'
 import { check, makeHome, sleep, startProgram, withProgram } from '../harness.mjs'
-import { click, CLOSE_DIALOG, fill, pageShows, PROJECT_HEADING, untilCopyStored, untilTrue } from '../page.mjs'
+import { click, CLOSE_DIALOG, fill, pageShows, PROJECT_HEADING, untilAtRest, untilTrue } from '../page.mjs'
 
 const SHORTCUT = `
   window.dispatchEvent(new KeyboardEvent('keydown', { key: arguments[0], ctrlKey: true, shiftKey: arguments[1], bubbles: true }))
@@ -239,8 +239,8 @@ export const tests = [
           binary,
           async (p) => {
             await loadDemo(p)
-            // A save pressed while the demo's copy is written is refused; the top bar says when it is written.
-            await untilCopyStored(p)
+            // A save pressed while the demo's plan is calculated and written is refused; the page says when it rests.
+            await untilAtRest(p)
             await saveAsThroughPanel(p, file)
             await pageShows(p, 'Workspace saved to your file.')
           },

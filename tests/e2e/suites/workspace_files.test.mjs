@@ -9,7 +9,7 @@ import { fileURLToPath } from 'node:url'
 import { answerChooser, findWindow, keys, saveThroughChooser, visibleWindows } from '../chooser.mjs'
 import { FRAME_CODEC, READ_RECOVERY_COPY } from '../frames.mjs'
 import { check, makeHome, sleep, withProgram } from '../harness.mjs'
-import { click, CLOSE_DIALOG, COPY_HOLDS_ALL, fill, pageShows, PROJECT_HEADING, SAVE_WAIT, until, untilCopyStored } from '../page.mjs'
+import { click, CLOSE_DIALOG, fill, pageShows, PROJECT_HEADING, SAVE_WAIT, until, untilAtRest, untilCopyStored } from '../page.mjs'
 
 const SHORTCUT = `
   window.dispatchEvent(new KeyboardEvent('keydown', { key: arguments[0], ctrlKey: true, shiftKey: arguments[1], bubbles: true }))
@@ -325,10 +325,6 @@ async function opensWithoutQuestion(p) {
   return chooser !== null && !asked ? true : `chooser shown: ${chooser !== null}; asked: ${asked || 'nothing'}`
 }
 
-// Page side: the workspace rests: its plan is current and no calculation runs, and the top bar says the automatic
-// copy holds every change.
-const AT_REST = `return document.querySelector('.planner-pill')?.dataset.state === 'ready' && arguments[0].includes(document.querySelector('.topbar .pill')?.textContent)`
-
 // Waits until the workspace is left alone long enough to show that nothing changes it by itself. What could change
 // it (an automatic calculation, a preference written back) starts on the page's own pauses (350 ms before an
 // automatic calculation, 450 ms before the automatic copy), and a change once started shows in the plan's pill
@@ -336,10 +332,9 @@ const AT_REST = `return document.querySelector('.planner-pill')?.dataset.state =
 // long a calculation takes. Only the window is on the clock; nothing the page says marks the end of a pause
 // that never started.
 async function leftAlone(p) {
-  const rest = (what) => until(p, AT_REST, [COPY_HOLDS_ALL], what, 60_000)
-  await rest('the workspace never came to rest')
+  await untilAtRest(p)
   await sleep(2_000)
-  await rest('a change that started by itself never ended')
+  await untilAtRest(p, 'a change that started by itself never ended')
 }
 
 // The recovery copy records the file the workspace was saved to, so the next start knows it is saved.
@@ -356,6 +351,7 @@ tests.push({
       await click(p, 'Load demo data', { prefix: true })
       await click(p, 'Full mode')
       await pageShows(p, 'Plan calculated', 60_000)
+      await untilAtRest(p)
       await saveAsThroughPanel(p, file)
       await pageShows(p, 'Workspace saved to your file.')
       // Over the saved file's own workspace the page asks nothing.
@@ -380,6 +376,7 @@ tests.push({
           await click(p, 'Load demo data', { prefix: true })
           await click(p, 'Full mode')
           await pageShows(p, 'Plan calculated', 60_000)
+          await untilAtRest(p)
           await saveAsThroughPanel(p, file)
           await pageShows(p, 'Workspace saved to your file.')
           await p.waitFor(() => p.executeAsync(COPY_KNOWS_FILE), (v) => v === true, 20_000, 'the recovery copy never recorded the saved file')
