@@ -69,6 +69,8 @@ async function revisionOf(program) {
 export const tests = [
   {
     name: 'an edit committed before a SIGKILL is back after the next start, and a lone surrogate is kept as U+FFFD',
+    // Two starts and a calculation: a loaded two-core machine needs more than the default bound.
+    timeoutMs: 240_000,
     run: async (binary) => {
       const home = mkdtempSync(join(tmpdir(), 'stowra-home-'))
       try {
@@ -76,7 +78,7 @@ export const tests = [
         try {
           await click(first, 'Load demo data', { prefix: true, within: 'body' })
           await first.waitFor(() => first.execute(PROJECT_HEADING), (name) => typeof name === 'string', 20_000, 'no planner heading')
-          await first.waitFor(() => first.executeAsync(READ_RECOVERY_COPY), (c) => c.status === 'ready' && c.envelope.includes('"placements"'), 20_000, 'the demo plan was never stored')
+          await first.waitFor(() => first.executeAsync(READ_RECOVERY_COPY), (c) => c.status === 'ready' && c.envelope.includes('"placements"'), 60_000, 'the demo plan was never stored')
           const before = await revisionOf(first)
           await renameProject(first, 'Survives the crash')
           const copy = await editUntilStored(first, { open: 'Edit Box', label: 'Cargo name', typed: 'Pasted {LONE} box', save: 'Save changes', stored: 'Pasted \uFFFD box' })
@@ -108,6 +110,8 @@ export const tests = [
     // through it: the test waits for the shell to reload the page in a new web process, then reads the
     // page once more in the next start. The copy's revision shows the reloaded view stored nothing else.
     name: 'an edit committed before the web process is killed is back after the view restarts',
+    // Two starts and a calculation: a loaded two-core machine needs more than the default bound.
+    timeoutMs: 240_000,
     run: async (binary) => {
       const home = mkdtempSync(join(tmpdir(), 'stowra-home-'))
       try {
@@ -115,7 +119,7 @@ export const tests = [
         let committed
         try {
           await click(first, 'Load demo data', { prefix: true, within: 'body' })
-          await first.waitFor(() => first.executeAsync(READ_RECOVERY_COPY), (c) => c.status === 'ready' && c.envelope.includes('"placements"'), 20_000, 'the demo plan was never stored')
+          await first.waitFor(() => first.executeAsync(READ_RECOVERY_COPY), (c) => c.status === 'ready' && c.envelope.includes('"placements"'), 60_000, 'the demo plan was never stored')
           committed = await renameProject(first, 'Survives the view')
           const before = first.webProcess()
           check(before !== undefined, 'no web process found under the program')

@@ -90,7 +90,7 @@ export const tests = [
         const p = await startProgram(binary, { home, keepHome: true })
         try {
           await loadDemo(p)
-          await p.waitFor(() => p.executeAsync(READ_RECOVERY_COPY), (c) => c.status === 'ready' && c.envelope.includes('"placements"'), 20_000, 'the demo plan was never stored')
+          await p.waitFor(() => p.executeAsync(READ_RECOVERY_COPY), (c) => c.status === 'ready' && c.envelope.includes('"placements"'), 60_000, 'the demo plan was never stored')
           const view = p.webProcess()
           const filler = join(home, 'filler')
           mkdirSync(filler)
