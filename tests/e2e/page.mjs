@@ -86,3 +86,42 @@ export function fill(program, label, value) {
 export function pageShows(program, text, ms) {
   return until(program, 'return document.body.innerText.includes(arguments[0])', [text], `the page never showed "${text}"`, ms)
 }
+
+// Waits on what the program itself says, for the cases that must not wait on a wall clock.
+
+// The top bar's save state once the automatic copy holds every change and none waits for its pause.
+export const COPY_HOLDS_ALL = ['On this device', 'Encrypted automatic copy']
+
+/**
+ * Waits until the top bar says that the automatic copy holds every change (plainly or encrypted): no commit
+ * is under way and no change waits for the autosave's pause.
+ */
+export function untilCopyStored(program, what = 'the automatic copy never held every change', ms = 30_000) {
+  return until(program, `return arguments[0].includes(document.querySelector('.topbar .pill')?.textContent)`, [COPY_HOLDS_ALL], `${what} (the top bar never said ${COPY_HOLDS_ALL.join(' or ')})`, ms)
+}
+
+/**
+ * Waits until the workspace rests: the plan beside the project name is current and no calculation runs, and the
+ * top bar says that the automatic copy holds every change. A calculated plan's own commit follows its calculation,
+ * so the top bar alone may say "stored" while a calculation still runs.
+ */
+export function untilAtRest(program, what = 'the workspace never came to rest', ms = 60_000) {
+  const script = `return document.querySelector('.planner-pill')?.dataset.state === 'ready' && arguments[0].includes(document.querySelector('.topbar .pill')?.textContent)`
+  return until(program, script, [COPY_HOLDS_ALL], what, ms)
+}
+
+/** Waits until `probe()` (a look at the disk or the display, made by the test) gives true; `what` names what never came. */
+export async function untilTrue(probe, what, ms = 30_000) {
+  const deadline = Date.now() + ms
+  while (!(await probe())) {
+    if (Date.now() > deadline) throw new Error(`${what} within ${ms} ms`)
+    await new Promise((resolve) => setTimeout(resolve, 100))
+  }
+}
+
+// Page side: closes the topmost dialog (a panel a refused change or save left open) with its Cancel or Close, as a user does.
+export const CLOSE_DIALOG = `
+  const dialog = [...document.querySelectorAll('dialog[open]')].pop()
+  const button = dialog && [...dialog.querySelectorAll('button')].find((b) => ['Cancel', 'Close'].includes(b.textContent.trim()))
+  button?.click()
+  return true`

@@ -1,12 +1,31 @@
 // The planner page in the real program: the first run's start screen, the demo project calculated and
 // drawn, a transport preset that changes the plan's container, and the language kept across a restart.
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { answerChooser } from '../chooser.mjs'
-import { check, sleep, startProgram, storedOnDisk, withProgram } from '../harness.mjs'
+import { check, startProgram, withProgram } from '../harness.mjs'
 import { click, clickUntil, pageShows } from '../page.mjs'
 import { decodePng, greyVariance } from '../png.mjs'
+
+// Whether local storage on disk holds `key` with `value`: WebKit writes it a moment after setItem, into the
+// data directory's localstorage database, where a row keeps the key (as SQLite text) right before its value
+// (UTF-16). The key alone is no sign: the start already stores the language it loaded.
+function valueOnDisk(dataDir, key, value) {
+  const dir = join(dataDir, 'webview', 'data', 'localstorage')
+  if (!existsSync(dir)) return false
+  const needles = ['utf8', 'utf16le'].map((encoding) => Buffer.concat([Buffer.from(key, encoding), Buffer.from(value, 'utf16le')]))
+  return readdirSync(dir).some((name) => {
+    const bytes = readFileSync(join(dir, name))
+    return needles.some((needle) => bytes.includes(needle))
+  })
+}
+
+// Page side: where the plan card starts, read after two drawn frames.
+const PLAN_CARD_PLACE = `
+  await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))
+  const card = document.querySelector('.plan-card').getBoundingClientRect()
+  return { top: card.top, height: window.innerHeight }`
 
 const PLAN_TABS = `return [...document.querySelectorAll('.plan-card [role=tab]')].map((tab) => tab.textContent.trim())`
 
@@ -43,12 +62,19 @@ export const tests = [
         await pageShows(p, 'EVERY CENTIMETER COUNTS', 10_000)
         // The plan card's screenshot above scrolled the page; a user switching the mode sees it from the top.
         await p.execute(`document.querySelector('[data-testid="app-root"]').scrollTop = 0; return true`)
-        await sleep(1_000)
+        // The full mode's layout has settled once the card's place stays the same from one drawn frame to the next.
+        let previous = null
+        const place = await p.waitFor(
+          async () => {
+            const [last, now] = [previous, await p.executeAsync(PLAN_CARD_PLACE)]
+            previous = now
+            return JSON.stringify(last) === JSON.stringify(now) ? now : null
+          },
+          (settled) => settled !== null,
+          20_000,
+          'the full mode\'s layout never settled',
+        )
         writeFileSync(join(tmpdir(), 'stowra-e2e-full-mode.png'), Buffer.from(await p.screenshot(), 'base64'))
-        const place = await p.execute(`
-          const card = document.querySelector('.plan-card').getBoundingClientRect()
-          return { top: card.top, height: window.innerHeight }
-        `)
         check(place.top >= 0 && place.top < place.height / 2, `the plan card starts at ${place.top} of ${place.height}`)
       }),
   },
@@ -84,9 +110,7 @@ export const tests = [
             Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(select, 'de')
             select.dispatchEvent(new Event('change', { bubbles: true }))`)
           await pageShows(first, 'Planer', 30_000)
-          // WebKit writes local storage to disk a moment after the page sets it.
-          await first.waitFor(() => storedOnDisk(first.dataDir, 'vessora.language.v1'), (stored) => stored, 10_000, 'the language choice never reached the disk')
-          await sleep(1500)
+          await first.waitFor(() => valueOnDisk(first.dataDir, 'vessora.language.v1', 'de'), (stored) => stored, 20_000, 'the language choice never reached the disk')
         } finally {
           await first.stop()
         }

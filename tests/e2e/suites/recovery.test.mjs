@@ -2,12 +2,12 @@
 // alone, a store held by another process is reported as such, and a pasted lone surrogate neither breaks
 // the autosave nor survives as one.
 import { spawn } from 'node:child_process'
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs'
+import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { check, sleep, startProgram } from '../harness.mjs'
 import { READ_RECOVERY_COPY } from '../frames.mjs'
-import { click, PROJECT_HEADING } from '../page.mjs'
+import { click, PROJECT_HEADING, SAVE_WAIT, until, untilTrue } from '../page.mjs'
 
 // Page side: the field whose label reads `label` (its own caption, without the hint).
 const FIND_FIELD = `
@@ -36,26 +36,27 @@ async function waitForField(program, label, accept = (v) => v !== null) {
   })
 }
 
-async function waitForCopyHolding(program, text) {
-  return program.waitFor(() => program.executeAsync(READ_RECOVERY_COPY), (c) => c.status === 'ready' && c.envelope.includes(text), 3_000, `the copy never held ${text}`)
-}
+// Page side: the recovery copy once it holds `text`, 'refused' while the page shows its wait notice, else null.
+const COPY_OR_REFUSAL = `
+  const [text, refusal] = args
+  const copy = await (async () => { ${READ_RECOVERY_COPY} })()
+  if (copy.status === 'ready' && copy.envelope.includes(text)) return copy
+  return document.body.innerText.includes(refusal) ? 'refused' : null`
 
 // Opens a form, types into one field and saves, until the copy holds the text. A change that arrives while
-// the previous one is still being committed is refused with the wait notice, as it is for a user; the
-// form is then filled again.
+// the previous one is still being committed is refused with the wait notice, as it is for a user; once the
+// notice has gone the form is filled again.
 async function editUntilStored(program, { open, label, typed, save, stored }) {
-  for (let attempt = 0; attempt < 5; attempt++) {
+  for (let attempt = 1; ; attempt++) {
     if ((await program.execute(FIELD_VALUE, [label])) === null) await click(program, open, { prefix: true, within: 'body' })
     await waitForField(program, label)
     check(await program.execute(TYPE_INTO, [label, typed]), `could not type into "${label}"`)
     await click(program, save, { prefix: true, within: 'body' })
-    try {
-      return await waitForCopyHolding(program, stored)
-    } catch {
-      await sleep(500)
-    }
+    const outcome = await program.waitFor(() => program.executeAsync(COPY_OR_REFUSAL, [stored, SAVE_WAIT]), (v) => v !== null, 30_000, `the copy never held ${stored}`)
+    if (outcome !== 'refused') return outcome
+    if (attempt === 3) throw new Error(`the edit to ${stored} was refused ${attempt} times while the page saved`)
+    await until(program, 'return !document.body.innerText.includes(arguments[0])', [SAVE_WAIT], 'the saving notice never went')
   }
-  throw new Error(`the copy never held ${stored}`)
 }
 
 const renameProject = (program, name) =>
@@ -68,6 +69,8 @@ async function revisionOf(program) {
 export const tests = [
   {
     name: 'an edit committed before a SIGKILL is back after the next start, and a lone surrogate is kept as U+FFFD',
+    // Two starts and a calculation: a loaded two-core machine needs more than the default bound.
+    timeoutMs: 240_000,
     run: async (binary) => {
       const home = mkdtempSync(join(tmpdir(), 'stowra-home-'))
       try {
@@ -75,7 +78,7 @@ export const tests = [
         try {
           await click(first, 'Load demo data', { prefix: true, within: 'body' })
           await first.waitFor(() => first.execute(PROJECT_HEADING), (name) => typeof name === 'string', 20_000, 'no planner heading')
-          await first.waitFor(() => first.executeAsync(READ_RECOVERY_COPY), (c) => c.status === 'ready' && c.envelope.includes('"placements"'), 20_000, 'the demo plan was never stored')
+          await first.waitFor(() => first.executeAsync(READ_RECOVERY_COPY), (c) => c.status === 'ready' && c.envelope.includes('"placements"'), 60_000, 'the demo plan was never stored')
           const before = await revisionOf(first)
           await renameProject(first, 'Survives the crash')
           const copy = await editUntilStored(first, { open: 'Edit Box', label: 'Cargo name', typed: 'Pasted {LONE} box', save: 'Save changes', stored: 'Pasted \uFFFD box' })
@@ -107,6 +110,8 @@ export const tests = [
     // through it: the test waits for the shell to reload the page in a new web process, then reads the
     // page once more in the next start. The copy's revision shows the reloaded view stored nothing else.
     name: 'an edit committed before the web process is killed is back after the view restarts',
+    // Two starts and a calculation: a loaded two-core machine needs more than the default bound.
+    timeoutMs: 240_000,
     run: async (binary) => {
       const home = mkdtempSync(join(tmpdir(), 'stowra-home-'))
       try {
@@ -114,7 +119,7 @@ export const tests = [
         let committed
         try {
           await click(first, 'Load demo data', { prefix: true, within: 'body' })
-          await first.waitFor(() => first.executeAsync(READ_RECOVERY_COPY), (c) => c.status === 'ready' && c.envelope.includes('"placements"'), 20_000, 'the demo plan was never stored')
+          await first.waitFor(() => first.executeAsync(READ_RECOVERY_COPY), (c) => c.status === 'ready' && c.envelope.includes('"placements"'), 60_000, 'the demo plan was never stored')
           committed = await renameProject(first, 'Survives the view')
           const before = first.webProcess()
           check(before !== undefined, 'no web process found under the program')
@@ -126,7 +131,9 @@ export const tests = [
             5_000,
             'the shell did not reload the page',
           )
-          // Time for the reloaded view to read the copy and, were it to, write another.
+          // Time for the reloaded view to read the copy and, were it to, write another. Nothing the reloaded view
+          // does can be seen from here (the session ended with its process, which never goes idle while it shows
+          // the plan), so a window from the reload is what shows that it writes nothing.
           await sleep(3_000)
         } finally {
           await first.stop()
@@ -153,9 +160,10 @@ export const tests = [
       const recovery = join(home, '.local', 'share', 'com.stowra.cargo.desktop', 'recovery')
       mkdirSync(recovery, { recursive: true, mode: 0o700 })
       // Another process holding the store's lock for the whole test.
-      const holder = spawn('flock', ['--exclusive', '--nonblock', join(recovery, 'recovery.lock'), 'sleep', '120'], { stdio: 'ignore' })
+      const taken = join(home, 'lock-taken')
+      const holder = spawn('flock', ['--exclusive', '--nonblock', join(recovery, 'recovery.lock'), 'sh', '-c', `touch '${taken}'; exec sleep 120`], { stdio: 'ignore' })
       try {
-        await sleep(300)
+        await untilTrue(() => existsSync(taken) || holder.exitCode !== null, 'the lock holder did not start')
         check(holder.exitCode === null, 'the lock holder did not start')
         const program = await startProgram(binary, { home, keepHome: true })
         try {

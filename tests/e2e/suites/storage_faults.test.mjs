@@ -6,7 +6,7 @@ import { join } from 'node:path'
 import { answerChooser, saveThroughChooser } from '../chooser.mjs'
 import { READ_RECOVERY_COPY } from '../frames.mjs'
 import { check, makeHome, sleep, startProgram, withProgram } from '../harness.mjs'
-import { click, fill, pageShows, PROJECT_HEADING } from '../page.mjs'
+import { click, CLOSE_DIALOG, fill, pageShows, PROJECT_HEADING, untilAtRest, untilTrue } from '../page.mjs'
 
 const SHORTCUT = `
   window.dispatchEvent(new KeyboardEvent('keydown', { key: arguments[0], ctrlKey: true, shiftKey: arguments[1], bubbles: true }))
@@ -49,13 +49,6 @@ async function typeProjectName(p, name) {
   await click(p, 'Save')
 }
 
-// Closes the dialog a refused change or save left open, as a user does with its Cancel.
-const CLOSE_DIALOG = `
-  const dialog = [...document.querySelectorAll('dialog[open]')].pop()
-  const button = dialog && [...dialog.querySelectorAll('button')].find((b) => ['Cancel', 'Close'].includes(b.textContent.trim()))
-  button?.click()
-  return true`
-
 async function saveAsThroughPanel(p, path) {
   await p.execute(SHORTCUT, ['s', true])
   await fill(p, 'File name', path.split('/').pop())
@@ -80,12 +73,10 @@ function fillUp(folder) {
   }
 }
 
-async function waitForFile(path) {
-  for (let waited = 0; !existsSync(path); waited += 100) {
-    if (waited > 30_000) throw new Error(`${path} never appeared`)
-    await sleep(100)
-  }
-}
+const waitForFile = (path) => untilTrue(() => existsSync(path), `${path} never appeared`)
+
+// Page side: true once the page has drawn two frames since it was asked, so what it shows now reached the screen.
+const DRAWN = 'await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))); return true'
 
 export const tests = [
   {
@@ -99,7 +90,7 @@ export const tests = [
         const p = await startProgram(binary, { home, keepHome: true })
         try {
           await loadDemo(p)
-          await p.waitFor(() => p.executeAsync(READ_RECOVERY_COPY), (c) => c.status === 'ready' && c.envelope.includes('"placements"'), 20_000, 'the demo plan was never stored')
+          await p.waitFor(() => p.executeAsync(READ_RECOVERY_COPY), (c) => c.status === 'ready' && c.envelope.includes('"placements"'), 60_000, 'the demo plan was never stored')
           const view = p.webProcess()
           const filler = join(home, 'filler')
           mkdirSync(filler)
@@ -115,9 +106,17 @@ export const tests = [
 
           await click(p, 'My Projects', { prefix: true, within: 'body' })
           await pageShows(p, CHANGE_DISK_FULL)
-          // Time for the view to meet the full disk as it did when it crashed; the page must still answer.
-          await sleep(10_000)
-          check((await p.execute('return document.body.innerText')).includes(CHANGE_DISK_FULL), 'the disk-full warning went away')
+          // A view that cannot write its caches on a full disk ended at its next drawing (the settings dialog above,
+          // at the latest), with nothing the page could say first. From the switched page drawn, a short window for
+          // what the view finishes after drawing (a cache written from another thread), in which it must keep
+          // answering, in the same process, with the warning shown; a crash ends the wait at once.
+          await p.executeAsync(DRAWN)
+          const windowEnd = Date.now() + 2_000
+          while (Date.now() < windowEnd) {
+            check(p.webProcess() === view && !p.log().includes("the web view's process ended"), 'the web view crashed on the full disk')
+            check((await p.execute('return document.body.innerText')).includes(CHANGE_DISK_FULL), 'the disk-full warning went away')
+            await sleep(250)
+          }
           check((await p.execute(SAVE_STATE)).includes('Not saved'), `the top bar reads ${await p.execute(SAVE_STATE)}`)
           check(p.webProcess() === view, 'the web view was restarted')
           check(!p.log().includes("the web view's process ended"), 'the web view crashed')
@@ -240,6 +239,8 @@ export const tests = [
           binary,
           async (p) => {
             await loadDemo(p)
+            // A save pressed while the demo's plan is calculated and written is refused; the page says when it rests.
+            await untilAtRest(p)
             await saveAsThroughPanel(p, file)
             await pageShows(p, 'Workspace saved to your file.')
           },

@@ -9,7 +9,7 @@ import { fileURLToPath } from 'node:url'
 import { answerChooser, findWindow, keys, saveThroughChooser, visibleWindows } from '../chooser.mjs'
 import { FRAME_CODEC, READ_RECOVERY_COPY } from '../frames.mjs'
 import { check, makeHome, sleep, withProgram } from '../harness.mjs'
-import { click, fill, pageShows, PROJECT_HEADING, until } from '../page.mjs'
+import { click, CLOSE_DIALOG, fill, pageShows, PROJECT_HEADING, SAVE_WAIT, until, untilAtRest, untilCopyStored } from '../page.mjs'
 
 const SHORTCUT = `
   window.dispatchEvent(new KeyboardEvent('keydown', { key: arguments[0], ctrlKey: true, shiftKey: arguments[1], bubbles: true }))
@@ -17,32 +17,49 @@ const SHORTCUT = `
 
 const sha = (path) => createHash('sha256').update(readFileSync(path)).digest('hex')
 
-// Renames the project through its settings dialog.
+// Renames the project through its settings dialog (whose Save is enabled only while the page takes edits).
 async function rename(p, name) {
   await click(p, 'Project Settings')
   await fill(p, 'Project name', name)
   await click(p, 'Save')
-  await p.waitFor(() => p.execute(PROJECT_HEADING), (v) => v === name, 10_000, 'the name was not taken')
-  // The rename is committed before a save may start.
-  await sleep(1_000)
+  await p.waitFor(() => p.execute(PROJECT_HEADING), (v) => v === name, 20_000, 'the name was not taken')
+  // The rename's copy is written (after the autosave's pause) before a save may start.
+  await untilCopyStored(p, `the copy never held the rename to ${name}`)
 }
 
-// A change that arrives while the previous save still commits is refused with the wait notice, as it is
-// for a user, and so is a save then: both are tried again until the file holds the change.
-async function renameAndSaveInPlace(p, path, name) {
-  for (let attempt = 0; attempt < 5; attempt++) {
-    await rename(p, name)
+const revisionOf = async (p) => (await p.executeAsync(READ_RECOVERY_COPY)).revision
+
+// Saves in place with Ctrl+S until the save has ended: the file holds `name` and the copy records the save. A save
+// pressed while the automatic copy is written is refused with the wait notice, as it is for a user; the notice's
+// panel is closed and the save pressed again once the copy is written.
+async function saveInPlace(p, path, name) {
+  for (let attempt = 1; ; attempt++) {
+    await untilCopyStored(p)
+    const before = await revisionOf(p)
     await p.execute(SHORTCUT, ['s', false])
-    try {
-      return await p.waitFor(() => readFileSync(path, 'utf8').includes(name), (v) => v, 5_000, 'not yet')
-    } catch {
-      await sleep(500)
-    }
+    const outcome = await p.waitFor(
+      async () => {
+        if (readFileSync(path, 'utf8').includes(name)) return (await revisionOf(p)) > before ? 'saved' : null
+        return (await p.execute('return document.body.innerText.includes(arguments[0])', [SAVE_WAIT])) ? 'refused' : null
+      },
+      (v) => v !== null,
+      30_000,
+      `the file never held ${name}, or the copy never recorded its save`,
+    )
+    if (outcome === 'saved') return untilCopyStored(p, `the copy never settled after the save of ${name}`)
+    if (attempt === 3) throw new Error(`the save of ${name} was refused ${attempt} times while the page saved`)
+    await p.execute(CLOSE_DIALOG)
   }
-  throw new Error(`the file never held ${name}`)
 }
 
+async function renameAndSaveInPlace(p, path, name) {
+  await rename(p, name)
+  await saveInPlace(p, path, name)
+}
+
+// A save pressed while the automatic copy is written is refused; the top bar says when it is written.
 async function saveAsThroughPanel(p, path, password) {
+  await untilCopyStored(p)
   await p.execute(SHORTCUT, ['s', true])
   await fill(p, 'File name', path.split('/').pop())
   if (password) {
@@ -86,7 +103,6 @@ export const tests = [
 
         // A second save in place only works when the page took on the digest of what it wrote.
         await renameAndSaveInPlace(p, plain, 'Third version')
-        await sleep(1_000)
 
         writeFileSync(plain, readFileSync(plain, 'utf8') + '\n')
         const foreign = readFileSync(plain, 'utf8')
@@ -157,20 +173,18 @@ tests.push({
       const exported = JSON.parse(readFileSync(file, 'utf8'))
       check(exported.schemaVersion === 1 && exported.project.name === 'Exported project', 'the project file holds the project')
 
+      const storedProjects = async () => projectsIn(JSON.parse((await p.executeAsync(READ_RECOVERY_COPY)).envelope))
+      let stored
       for (let i = 0; i < 2; i++) {
         // An added project is shown in the planner: the list is opened again for the second import.
         await showProjects(p)
         await copyWritten(p)
+        // The same notice again would only keep the one shown: the second import's own notice shows once the first's has gone.
+        if (i > 0) await until(p, `return !document.body.innerText.includes('Project imported')`, [], 'the first import\'s notice never went', 30_000)
         await chooseFile(p, 'input[type=file][accept=".json"]', file)
         await pageShows(p, 'Project imported')
-        await sleep(4_500)
+        stored = await p.waitFor(storedProjects, (projects) => projects.length === 2 + i, 20_000, `the copy never held ${2 + i} projects`)
       }
-      const stored = await p.waitFor(
-        async () => projectsIn(JSON.parse((await p.executeAsync(READ_RECOVERY_COPY)).envelope)),
-        (projects) => projects.length === 3,
-        20_000,
-        'the copy never held three projects',
-      )
       const ids = new Set(stored.map((project) => project.id))
       check(ids.size === 3, `project ids ${[...ids]}`)
       check(stored.filter((project) => project.name === 'Exported project').length === 3, 'the imports keep the name')
@@ -311,6 +325,18 @@ async function opensWithoutQuestion(p) {
   return chooser !== null && !asked ? true : `chooser shown: ${chooser !== null}; asked: ${asked || 'nothing'}`
 }
 
+// Waits until the workspace is left alone long enough to show that nothing changes it by itself. What could change
+// it (an automatic calculation, a preference written back) starts on the page's own pauses (350 ms before an
+// automatic calculation, 450 ms before the automatic copy), and a change once started shows in the plan's pill
+// or the top bar until it ends: from rest, a window well past those pauses, then rest again, covers it however
+// long a calculation takes. Only the window is on the clock; nothing the page says marks the end of a pause
+// that never started.
+async function leftAlone(p) {
+  await untilAtRest(p)
+  await sleep(2_000)
+  await untilAtRest(p, 'a change that started by itself never ended')
+}
+
 // The recovery copy records the file the workspace was saved to, so the next start knows it is saved.
 const COPY_KNOWS_FILE = `${FRAME_CODEC}
   const copy = decodeFrame(await window.__STOWRA_HOST__.invoke('recovery_read', {}))
@@ -325,13 +351,13 @@ tests.push({
       await click(p, 'Load demo data', { prefix: true })
       await click(p, 'Full mode')
       await pageShows(p, 'Plan calculated', 60_000)
+      await untilAtRest(p)
       await saveAsThroughPanel(p, file)
       await pageShows(p, 'Workspace saved to your file.')
       // Over the saved file's own workspace the page asks nothing.
       await openThroughChooser(p, file)
       await pageShows(p, 'Workspace opened.')
-      // Long past the automatic calculation's pause and a calculation of the demo.
-      await sleep(5_000)
+      await leftAlone(p)
       const opened = await opensWithoutQuestion(p)
       check(opened === true, `the opened workspace counts as changed: ${opened}`)
     }),
@@ -350,6 +376,7 @@ tests.push({
           await click(p, 'Load demo data', { prefix: true })
           await click(p, 'Full mode')
           await pageShows(p, 'Plan calculated', 60_000)
+          await untilAtRest(p)
           await saveAsThroughPanel(p, file)
           await pageShows(p, 'Workspace saved to your file.')
           await p.waitFor(() => p.executeAsync(COPY_KNOWS_FILE), (v) => v === true, 20_000, 'the recovery copy never recorded the saved file')
@@ -360,7 +387,7 @@ tests.push({
         binary,
         async (p) => {
           await pageShows(p, 'Plan calculated', 60_000)
-          await sleep(5_000)
+          await leftAlone(p)
           const opened = await opensWithoutQuestion(p)
           check(opened === true, `the restored workspace counts as changed: ${opened}`)
         },
@@ -591,16 +618,27 @@ function fullWorkspaceText() {
     preferences: { language: 'en', plannerExperience: 'simple' },
     personalAI: { settings: { apiKey: '', modelId: '', maxOutputTokens: 2048, maxCostUsd: 0.05 }, conversations: { version: 1, conversations: {} } },
   })
-  const size = (entries) => Buffer.byteLength(JSON.stringify(snapshot(entries)))
-  const perEntry = size([entry(1), entry(2)]) - size([entry(1)])
   // Versions up to 2,000 bytes below the limit, the rest filled in the first one's reason: the page's own
-  // preferences fit in that room, one more version does not.
+  // preferences fit in that room, one more version does not. Versions differ only in the digits of their number
+  // (in the number and in the project's name), so the size of n of them is summed from one instead of writing
+  // 50 MB out again for each guess; the file written is measured once at the end.
   const target = SNAPSHOT_LIMIT - 2_000
-  const entries = Array.from({ length: Math.floor((target - size([entry(1)])) / perEntry) + 1 }, (_, i) => entry(i + 1))
-  while (size(entries) > target) entries.pop()
-  entries[0].reason += 'x'.repeat(target - size(entries))
+  const digits = (n) => String(n).length
+  const first = Buffer.byteLength(JSON.stringify(snapshot([entry(1)])))
+  const one = Buffer.byteLength(JSON.stringify(entry(1)))
+  // Each further version adds its text and a comma; the project's name carries the count's digits.
+  const grown = (size, n) => size + 1 + one + 2 * (digits(n) - 1) + digits(n) - digits(n - 1)
+  let total = first
+  let n = 1
+  while (grown(total, n + 1) <= target) total = grown(total, ++n)
+  const entries = Array.from({ length: n }, (_, i) => entry(i + 1))
+  entries[0].reason += 'x'.repeat(target - total)
   const count = entries.length
-  return { text: JSON.stringify({ format: 'vessora-workspace-file', schemaVersion: 1, includesSecrets: false, encryption: null, data: snapshot(entries) }), count }
+  const file = (data) => ({ format: 'vessora-workspace-file', schemaVersion: 1, includesSecrets: false, encryption: null, data })
+  const text = JSON.stringify(file(snapshot(entries)))
+  const written = Buffer.byteLength(text) - Buffer.byteLength(JSON.stringify(file(null))) + 'null'.length
+  check(written === target, `the full workspace is ${written} bytes, not ${target}`)
+  return { text, count }
 }
 
 tests.push({
