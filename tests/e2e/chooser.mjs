@@ -36,6 +36,7 @@ export async function visibleWindows() {
 
 export async function keys(window, ...args) {
   await run('xdotool', ['windowfocus', '--sync', window])
+  // The X server has moved the focus; when GTK has taken it is not seen from outside: a user's pause.
   await sleep(300)
   await run('xdotool', args)
 }
@@ -57,6 +58,8 @@ export async function answerChooser(title, path, ms = 60_000) {
       if (attempt > 1 && !(await visibleWindows()).includes(Number(chooser))) return
       throw error
     }
+    // Whether the location field has opened and taken the typed text is not seen on the X display (there is
+    // no accessibility bus): the keys keep a user's pace, and the chooser closing is what tells they were taken.
     await sleep(200)
     if (title === 'Open') await run('xdotool', ['key', '--clearmodifiers', 'ctrl+a'])
     await run('xdotool', ['type', '--delay', '20', path])

@@ -86,3 +86,28 @@ export function fill(program, label, value) {
 export function pageShows(program, text, ms) {
   return until(program, 'return document.body.innerText.includes(arguments[0])', [text], `the page never showed "${text}"`, ms)
 }
+
+// --- The automatic copy as the top bar tells it: untilCopyStored, copyStaysStored ---
+// The save state in the top bar says "On this device" only once the automatic copy holds all the page
+// shows; any change turns it to "updating" at once, for at least the copy's pause before it is written.
+
+const TOP_BAR_SAVE_STATE = `return document.querySelector('.topbar .pill')?.textContent ?? null`
+
+/** Waits until the top bar says the automatic copy holds the workspace as shown (`label`); a timeout says what it said. */
+export function untilCopyStored(program, { label = 'On this device', ms = 30_000 } = {}) {
+  return waitInPage(program, TOP_BAR_SAVE_STATE, [], (text) => text === label, `the top bar never said "${label}"`, ms)
+}
+
+/**
+ * Once the copy is stored, watches the top bar for `ms`: it must say `label` throughout, as it does while
+ * nothing changes. A window is needed only to show that something does not happen.
+ */
+export async function copyStaysStored(program, ms, { label = 'On this device' } = {}) {
+  await untilCopyStored(program, { label })
+  const end = Date.now() + ms
+  while (Date.now() < end) {
+    const text = await program.execute(TOP_BAR_SAVE_STATE)
+    if (text !== label) throw new Error(`the top bar said "${text}" instead of "${label}": the workspace changed`)
+    await new Promise((resolve) => setTimeout(resolve, 100))
+  }
+}

@@ -80,6 +80,7 @@ export const tests = [
         // The suggested name is preselected; typing a full path replaces it.
         await keys(chooser, 'key', '--clearmodifiers', 'ctrl+a')
         await run('xdotool', ['type', '--delay', '20', typed])
+        // The typed text is not seen from outside the chooser: a user's pause before Return, whose answer tells.
         await sleep(300)
         await run('xdotool', ['key', 'Return'])
         const first = await saveResult(p)
@@ -94,6 +95,7 @@ export const tests = [
         const again = await findWindow('Save')
         await keys(again, 'key', '--clearmodifiers', 'ctrl+a')
         await run('xdotool', ['type', '--delay', '20', `${typed}.stowra`])
+        // As above: a user's pause, then the confirmation shows the chooser took the name.
         await sleep(300)
         const before = new Set(await visibleWindows())
         await run('xdotool', ['key', 'Return'])
