@@ -102,8 +102,9 @@ export async function keys(window, ...args) {
  * Answers the open or save chooser with a full path of a file to open or a new file to save, as a user
  * typing it into the location field; waits `ms` for it. On a loaded machine the chooser can take the keys
  * before its location field is ready: the typed path then goes to its file list, or joins the name already
- * there, which the chooser refuses with a message over itself. A chooser still open is answered again, its
- * message dismissed first, as a user would type the path once more; it must have closed by the third time.
+ * there, which the chooser refuses with a message over itself. Return is pressed once the field reads back
+ * as the path; a field that never does, or a chooser still open, is answered again, a message dismissed
+ * first, as a user would type the path once more; it must have closed by the third time.
  */
 export async function answerChooser(title, path, ms = 60_000) {
   const chooser = await findWindow(title, ms)
