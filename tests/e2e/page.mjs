@@ -125,3 +125,20 @@ export const CLOSE_DIALOG = `
   const button = dialog && [...dialog.querySelectorAll('button')].find((b) => ['Cancel', 'Close'].includes(b.textContent.trim()))
   button?.click()
   return true`
+
+const TOP_BAR_SAVE_STATE = `return document.querySelector('.topbar .pill')?.textContent ?? null`
+
+/**
+ * Once the copy holds every change, watches the top bar for `ms`: it must go on saying so throughout, as it
+ * does while nothing changes (any change turns it to "updating" at once, for at least the copy's pause before
+ * it is written). A window is needed only to show that something does not happen.
+ */
+export async function copyStaysStored(program, ms) {
+  await untilCopyStored(program)
+  const end = Date.now() + ms
+  while (Date.now() < end) {
+    const text = await program.execute(TOP_BAR_SAVE_STATE)
+    if (!COPY_HOLDS_ALL.includes(text)) throw new Error(`the top bar said "${text}": the workspace changed`)
+    await new Promise((resolve) => setTimeout(resolve, 100))
+  }
+}

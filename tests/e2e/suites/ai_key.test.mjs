@@ -5,7 +5,7 @@ import { execFileSync } from 'node:child_process'
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { answerChooser, run, saveThroughChooser } from '../chooser.mjs'
-import { check, makeHome, sleep, withProgram } from '../harness.mjs'
+import { check, makeHome, withProgram } from '../harness.mjs'
 import { click, fill, pageShows, until } from '../page.mjs'
 
 const KEY = 'sk-or-v1-e2eKeyFromTheTest_0123456789'
@@ -84,12 +84,21 @@ const KEY_QUESTION_LAYOUT = `
     focused: document.activeElement?.textContent.trim() ?? null,
   }`
 
+// Page side: resolves once the fonts are in, no finite animation or transition (a focus ring's) runs, and a
+// frame after that has been painted, so the screenshot shows the question as it stays.
+const SETTLED_PAINT = `
+  await document.fonts.ready
+  const moving = () => document.getAnimations().filter((a) => a.playState === 'running' && a.effect?.getComputedTiming().iterations !== Infinity)
+  await Promise.all(moving().map((a) => a.finished.catch(() => {})))
+  await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))
+  return true`
+
 /** At the window's size every choice of the key question lies inside its frame, the first one focused. */
 async function checkKeyQuestionLayout(p) {
   const layout = await p.execute(KEY_QUESTION_LAYOUT)
   check(layout.outside.length === 0, `choices past the dialog's edges: ${layout.outside.join(', ')}`)
   check(layout.first === 'Use only in this session' && layout.focused === layout.first, `the dialog opened on ${layout.focused}, its first choice is ${layout.first}`)
-  await sleep(1_000)
+  await p.executeAsync(SETTLED_PAINT)
   writeFileSync(join(process.env.STOWRA_E2E_SHOTS ?? '/tmp', 'stowra-key-question.png'), Buffer.from(await p.screenshot(), 'base64'))
 }
 

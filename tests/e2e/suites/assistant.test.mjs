@@ -6,9 +6,9 @@
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
-import { check, sleep, withProgram } from '../harness.mjs'
+import { check, withProgram } from '../harness.mjs'
 import { READ_RECOVERY_COPY } from '../frames.mjs'
-import { click, fill, pageShows, until } from '../page.mjs'
+import { click, copyStaysStored, fill, pageShows, until, untilCopyStored } from '../page.mjs'
 import { ASSISTANT_KEY as KEY, CANCELLED, STOP_AND_MEASURE, TYPE_MESSAGE, openAssistantWithKey, sendMessage } from '../support/assistantPage.mjs'
 import { completion, startFakeAi, unreachableOrigin } from '../support/fakeAi.mjs'
 
@@ -142,8 +142,8 @@ export const tests = [
         async (p) => {
           await click(p, 'Load demo data', { prefix: true })
           await pageShows(p, 'Placed 30 of 30 cargo units in 1 transport unit.', 60_000)
-          // The recovery copy follows each change after a short pause.
-          await sleep(2_000)
+          // The recovery copy follows each change after a short pause: it is read once the top bar says it is stored.
+          await untilCopyStored(p)
           const before = await readWorkspace(p)
           await click(p, 'Personal AI', { within: 'body' })
           await pageShows(p, 'Your OpenRouter key', 30_000)
@@ -155,7 +155,9 @@ export const tests = [
             "return [...document.querySelectorAll('dialog[open] .assistant__composer button')].some((b) => b.textContent.trim() === 'Send' && !b.disabled)",
           )
           check(!sendable, 'a message can be sent without a model list')
-          await sleep(2_000)
+          // Nothing the failure did may change the workspace: a change would show at once in the top bar, and
+          // only a window of time can show that none comes.
+          await copyStaysStored(p, 2_000)
           check((await readWorkspace(p)) === before, 'the workspace changed')
         },
         { keyring: true, services: { aiOrigin: origin } },

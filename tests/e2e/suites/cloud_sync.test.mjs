@@ -8,8 +8,8 @@ import { join } from 'node:path'
 import { EMAIL, openCloudPanel, PASSWORD, signIn } from '../support/cloudPanel.mjs'
 import { startFakeCloud } from '../support/fakeCloud.mjs'
 import { READ_RECOVERY_COPY } from '../frames.mjs'
-import { check, makeHome, sleep, storedOnDisk, withProgram } from '../harness.mjs'
-import { click, fill, pageShows, PROJECT_HEADING, until } from '../page.mjs'
+import { check, makeHome, storedOnDisk, withProgram } from '../harness.mjs'
+import { click, fill, pageShows, PROJECT_HEADING, until, untilCopyStored } from '../page.mjs'
 
 const DAY_MS = 86_400_000
 
@@ -26,7 +26,7 @@ async function rename(p, name) {
   await click(p, 'Save')
   await p.waitFor(() => p.execute(PROJECT_HEADING), (v) => v === name, 10_000, 'the name was not taken')
   // The rename is committed before the cloud copy reads the workspace.
-  await sleep(1_000)
+  await untilCopyStored(p)
 }
 
 // A new project named `name`, saved as version 1 of the personal cloud, with the panel left open.

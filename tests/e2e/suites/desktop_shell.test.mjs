@@ -8,7 +8,7 @@ import { dirname, join } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { findWindow, keys, run, visibleWindows } from '../chooser.mjs'
 import { check, storedOnDisk, withProgram, withSharedProgram } from '../harness.mjs'
-import { click } from '../page.mjs'
+import { click, untilCopyStored } from '../page.mjs'
 
 const here = dirname(fileURLToPath(import.meta.url))
 const APP_PATH = '/com/stowra/cargo/desktop'
@@ -79,10 +79,14 @@ async function chooseFromFileMenu(program, id) {
   const order = ['new', 'open', 'save', 'saveAs']
   const enabled = await program.waitFor(async () => enabledItems(program), (e) => e[id] === true, 15_000, `${id} stayed disabled`)
   const downs = order.slice(0, order.indexOf(id) + 1).filter((item) => enabled[item]).length
+  const before = new Set(await visibleWindows())
+  const menusShown = async () => (await visibleWindows()).filter((window) => !before.has(window))
   await keys(await findWindow('Stowra'), 'key', 'F10')
-  await sleep(300)
+  // A GTK menu is a popup window of its own: the application menu shows, then the File menu in its place.
+  const [appMenu] = await program.waitFor(menusShown, (shown) => shown.length > 0, 20_000, 'F10 showed no menu')
   await run('xdotool', ['key', 'Right'])
-  await sleep(300)
+  await program.waitFor(menusShown, (shown) => shown.length > 0 && !shown.includes(appMenu), 20_000, 'Right did not show the File menu')
+  // Which item is selected is not seen from outside the menu: the keys keep a user's pace.
   for (let i = 0; i < downs; i++) await run('xdotool', ['key', '--delay', '100', 'Down'])
   await sleep(200)
   await run('xdotool', ['key', 'Return'])
@@ -128,7 +132,8 @@ async function makeUnsavedProject(program) {
     'a dialog stayed open',
   )
   await program.waitFor(() => program.execute(`return Boolean(document.querySelector('.planner-heading h1'))`), (shown) => shown, 10_000, 'the new project was not shown')
-  await sleep(700)
+  // The page is idle once the new project's automatic copy is written.
+  await untilCopyStored(program)
 }
 
 export const tests = [
@@ -146,7 +151,10 @@ export const tests = [
           await p.waitFor(question, (n) => n === 3, 10_000, 'the page did not ask about the close')
           await p.execute('document.querySelectorAll("dialog[open] .dialog__footer button")[0].click()')
           await p.waitFor(question, (n) => n === 0, 5_000, 'the question stayed open')
-          await sleep(500)
+          // The page has answered; only a window of time shows that the program does not end after it.
+          for (const end = Date.now() + 1_000; Date.now() < end; await sleep(100)) {
+            check(recorder.status() === null, 'the program ended after cancel')
+          }
           check((await p.windowRect()).width > 0, 'the window went away after cancel')
           check(recorder.status() === null, 'the program ended after cancel')
           closeWindows()

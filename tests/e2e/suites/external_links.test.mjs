@@ -43,7 +43,8 @@ export const tests = [
         check(refused?.ok === false && refused.error?.code === 'route_not_allowed', `refused reply ${JSON.stringify(refused)}`)
         const allowed = await open(p, 'https://STOWRA.app/manuals/guide en.html')
         check(allowed?.ok === true && allowed.value === null, `allowed reply ${JSON.stringify(allowed)}`)
-        for (let i = 0; i < 50 && opened().length === 0; i++) await sleep(100)
+        await p.waitFor(async () => opened().length, (n) => n > 0, 30_000, 'the handler never received the allowed link')
+        // The handler has run once; only a window of time shows that no second launch (of either link) follows.
         await sleep(300)
         const urls = opened()
         check(JSON.stringify(urls) === JSON.stringify(['https://stowra.app/manuals/guide%20en.html']), `handler received ${JSON.stringify(urls)}`)

@@ -2,11 +2,12 @@
 // workspace file, the chooser opens over "main" (transient for it), the user
 // types a name without the extension and confirms; saving onto that file
 // again asks before replacing.
-import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, utimesSync, watch, writeFileSync } from 'node:fs'
+import { spawn } from 'node:child_process'
+import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, utimesSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
-import { answerChooser, findWindow, keys, run, visibleWindows } from '../chooser.mjs'
+import { answerChooser, fieldHolds, findWindow, keys, run, visibleWindows } from '../chooser.mjs'
 import { FRAME_CODEC } from '../frames.mjs'
-import { check, makeHome, sleep, withProgram } from '../harness.mjs'
+import { check, makeHome, withProgram } from '../harness.mjs'
 
 const RECORD = {
   format: 'vessora-workspace-file',
@@ -80,7 +81,7 @@ export const tests = [
         // The suggested name is preselected; typing a full path replaces it.
         await keys(chooser, 'key', '--clearmodifiers', 'ctrl+a')
         await run('xdotool', ['type', '--delay', '20', typed])
-        await sleep(300)
+        check(await fieldHolds(typed, 20_000), `the chooser's name field never held ${typed}`)
         await run('xdotool', ['key', 'Return'])
         const first = await saveResult(p)
         check(first.ok === true, `first save: ${JSON.stringify(first)}`)
@@ -94,7 +95,7 @@ export const tests = [
         const again = await findWindow('Save')
         await keys(again, 'key', '--clearmodifiers', 'ctrl+a')
         await run('xdotool', ['type', '--delay', '20', `${typed}.stowra`])
-        await sleep(300)
+        check(await fieldHolds(`${typed}.stowra`, 20_000), `the chooser's name field never held ${typed}.stowra`)
         const before = new Set(await visibleWindows())
         await run('xdotool', ['key', 'Return'])
         // The confirmation is a new, untitled window over the chooser.
@@ -115,6 +116,31 @@ export const tests = [
   },
 ]
 
+// Kills the processes given after the folder and the name pattern the moment a file of that name is created
+// in the folder. A process of its own, blocked on the folder's inotify events and woken by the one it waits
+// for: the suite's event loop, and a look in /proc for the ids, would leave a busy machine's writer the time
+// to finish. Prints "ready" once it watches, "killed" once it has killed.
+const KILL_ON_TEMPORARY = `
+import ctypes, os, re, signal, struct, sys
+libc = ctypes.CDLL(None, use_errno=True)
+folder, pattern, pids = sys.argv[1], re.compile(sys.argv[2].encode()), [int(pid) for pid in sys.argv[3:]]
+fd = libc.inotify_init1(0)
+if fd < 0 or libc.inotify_add_watch(fd, folder.encode(), 0x100) < 0:  # IN_CREATE
+    sys.exit('no inotify watch on ' + folder)
+print('ready', flush=True)
+while True:
+    events, at = os.read(fd, 65536), 0
+    while at < len(events):
+        size = struct.unpack_from('iIII', events, at)[3]
+        name = events[at + 16:at + 16 + size].rstrip(b'\\0')
+        at += 16 + size
+        if pattern.match(name):
+            for pid in pids:
+                os.kill(pid, signal.SIGKILL)
+            print('killed', flush=True)
+            sys.exit(0)
+`
+
 // Starts a save of 64 MiB to a new file `target` and kills the program the moment its temporary file appears,
 // long before the content is written and flushed; answers the one leftover's name, made an hour old: a file
 // changed within the last ten minutes is kept even without a lock holder (its writer may be an earlier
@@ -124,17 +150,20 @@ async function killDuringSave(binary, home, target) {
   await withProgram(
     binary,
     async (p) => {
-      let crash = null
-      const watcher = watch(folder, (_, name) => {
-        if (crash === null && TEMPORARY.test(String(name))) crash = p.crash()
-      })
+      const pids = p.programPids()
+      check(pids.length > 0, 'the program is not running')
+      const killer = spawn('python3', ['-c', KILL_ON_TEMPORARY, folder, TEMPORARY.source, ...pids.map(String)], { stdio: ['ignore', 'pipe', 'inherit'] })
+      let said = ''
+      killer.stdout.on('data', (d) => (said += d))
       try {
+        await p.waitFor(() => said, (text) => text.includes('ready') || killer.exitCode !== null, 20_000, 'the killer never watched the folder')
+        check(said.includes('ready'), 'the killer could not watch the folder')
         await startSaveAs(p, 'Large plan', 64 << 20)
         await answerChooser('Save', target)
-        await p.waitFor(() => crash !== null, (started) => started, 60_000, 'no temporary file appeared')
-        await crash
+        await p.waitFor(() => said, (text) => text.includes('killed'), 60_000, 'no temporary file appeared')
+        await p.waitFor(async () => p.programPids().length, (n) => n === 0, 10_000, 'the program outlived its kill')
       } finally {
-        watcher.close()
+        if (killer.exitCode === null) killer.kill()
       }
     },
     { home, keepHome: true },

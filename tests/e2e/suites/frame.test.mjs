@@ -5,7 +5,7 @@ import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { answerChooser, saveThroughChooser } from '../chooser.mjs'
 import { check, sleep, withProgram } from '../harness.mjs'
-import { click, fill, pageShows } from '../page.mjs'
+import { click, fill, pageShows, untilCopyStored } from '../page.mjs'
 
 // A click as the user's pointer gives it (WebDriver's element click), which a file input needs to open its chooser.
 async function userClick(p, selector) {
@@ -50,8 +50,12 @@ export const tests = [
         await userClick(p, 'dialog[open] .cargo-dropzone')
         const cancelled = await p.executeAsync(`return await Promise.race([window.__chooserCancelled, new Promise((r) => setTimeout(() => r(false), 10000))])`)
         check(cancelled === true, 'the chooser was not dismissed')
-        await sleep(500)
-        check((await openDialogs(p)).includes('Import cargo'), 'cancelling the chooser closed the import dialog')
+        // The cancel has been heard; only a window of time shows that the dialog does not close after it.
+        const end = Date.now() + 1_000
+        while (Date.now() < end) {
+          check((await openDialogs(p)).includes('Import cargo'), 'cancelling the chooser closed the import dialog')
+          await sleep(100)
+        }
       }),
   },
   {
@@ -63,7 +67,8 @@ export const tests = [
         const file = join(p.home, 'Rescued-project.json')
         await click(p, 'Load demo data', { prefix: true })
         await pageShows(p, 'Placed 30 of 30', 60_000)
-        await sleep(1_500)
+        // The store holds the demo's copy before it is frozen: the next copy is the first it refuses.
+        await untilCopyStored(p)
         // Root writes through file modes, so the folder and its files are made immutable instead.
         const frozen = [recovery, ...readdirSync(recovery).map((name) => join(recovery, name))]
         const chattr = (flag) => spawnSync('chattr', [flag, ...frozen], { encoding: 'utf8' })
