@@ -34,48 +34,6 @@ export async function visibleWindows() {
   return stdout.trim().split('\n').filter(Boolean).map(Number)
 }
 
-// Prints the X PRIMARY selection as UTF-8 (nothing when no one holds it): a GTK entry hands its selected text
-// to it, so a chooser's field read back this way shows what the chooser took of the typed keys.
-const READ_PRIMARY = `
-import ctypes, sys, time
-x = ctypes.cdll.LoadLibrary('libX11.so.6')
-P, L, I = ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int
-class Selection(ctypes.Structure):
-    _fields_ = [('type', I), ('serial', L), ('send_event', I), ('display', P), ('requestor', L), ('selection', L), ('target', L), ('property', L), ('time', L)]
-class Event(ctypes.Union):
-    _fields_ = [('xselection', Selection), ('pad', ctypes.c_long * 24)]
-x.XOpenDisplay.restype = P
-x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x.XDefaultRootWindow.restype = L
-x.XDefaultRootWindow.argtypes = [P]
-x.XCreateSimpleWindow.restype = L
-x.XCreateSimpleWindow.argtypes = [P, L, I, I, ctypes.c_uint, ctypes.c_uint, ctypes.c_uint, L, L]
-x.XInternAtom.restype = L
-x.XInternAtom.argtypes = [P, ctypes.c_char_p, I]
-x.XConvertSelection.argtypes = [P, L, L, L, L, L]
-x.XFlush.argtypes = [P]
-x.XCheckTypedWindowEvent.argtypes = [P, L, I, ctypes.POINTER(Event)]
-x.XGetWindowProperty.argtypes = [P, L, L, ctypes.c_long, ctypes.c_long, I, L, ctypes.POINTER(L), ctypes.POINTER(I), ctypes.POINTER(L), ctypes.POINTER(L), ctypes.POINTER(ctypes.POINTER(ctypes.c_ubyte))]
-d = x.XOpenDisplay(None)
-if not d:
-    sys.exit('no display')
-w = x.XCreateSimpleWindow(d, x.XDefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0)
-prop = x.XInternAtom(d, b'STOWRA_E2E_SELECTION', 0)
-x.XConvertSelection(d, x.XInternAtom(d, b'PRIMARY', 0), x.XInternAtom(d, b'UTF8_STRING', 0), prop, w, 0)
-x.XFlush(d)
-event = Event()
-deadline = time.time() + 5
-while not x.XCheckTypedWindowEvent(d, w, 31, ctypes.byref(event)):
-    if time.time() > deadline:
-        sys.exit('the selection owner did not answer')
-    time.sleep(0.01)
-if event.xselection.property:
-    kind, size, items, rest, data = L(), I(), L(), L(), ctypes.POINTER(ctypes.c_ubyte)()
-    x.XGetWindowProperty(d, w, prop, 0, 1 << 20, 1, 0, ctypes.byref(kind), ctypes.byref(size), ctypes.byref(items), ctypes.byref(rest), ctypes.byref(data))
-    if data:
-        sys.stdout.buffer.write(ctypes.string_at(data, items.value))
-`
-
 /**
  * Selects the whole text of the chooser's focused field and waits up to `ms` until it reads back as `text`:
  * the keys typed into it have then all been taken. Answers whether it did.
@@ -84,7 +42,9 @@ export async function fieldHolds(text, ms = 10_000) {
   await run('xdotool', ['key', '--clearmodifiers', 'ctrl+a'])
   const deadline = Date.now() + ms
   while (Date.now() < deadline) {
-    const { stdout } = await run('python3', ['-c', READ_PRIMARY], { encoding: 'utf8' }).catch(() => ({ stdout: '' }))
+    // A GTK entry hands its selected text to the X PRIMARY selection: read back, it shows what the field took
+    // of the typed keys. xclip fails while nobody holds the selection yet.
+    const { stdout } = await run('xclip', ['-o', '-selection', 'primary', '-t', 'UTF8_STRING'], { encoding: 'utf8', timeout: 5_000 }).catch(() => ({ stdout: '' }))
     if (stdout === text) return true
     await sleep(100)
   }

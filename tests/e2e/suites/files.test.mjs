@@ -117,29 +117,18 @@ export const tests = [
 ]
 
 // Kills the processes given after the folder and the name pattern the moment a file of that name is created
-// in the folder. A process of its own, blocked on the folder's inotify events and woken by the one it waits
-// for: the suite's event loop, and a look in /proc for the ids, would leave a busy machine's writer the time
-// to finish. Prints "ready" once it watches, "killed" once it has killed.
-const KILL_ON_TEMPORARY = `
-import ctypes, os, re, signal, struct, sys
-libc = ctypes.CDLL(None, use_errno=True)
-folder, pattern, pids = sys.argv[1], re.compile(sys.argv[2].encode()), [int(pid) for pid in sys.argv[3:]]
-fd = libc.inotify_init1(0)
-if fd < 0 or libc.inotify_add_watch(fd, folder.encode(), 0x100) < 0:  # IN_CREATE
-    sys.exit('no inotify watch on ' + folder)
-print('ready', flush=True)
-while True:
-    events, at = os.read(fd, 65536), 0
-    while at < len(events):
-        size = struct.unpack_from('iIII', events, at)[3]
-        name = events[at + 16:at + 16 + size].rstrip(b'\\0')
-        at += 16 + size
-        if pattern.match(name):
-            for pid in pids:
-                os.kill(pid, signal.SIGKILL)
-            print('killed', flush=True)
-            sys.exit(0)
-`
+// in the folder: inotifywait, blocked on the folder's events, wakes with the one it waits for, where the
+// suite's event loop and a look in /proc would leave a busy machine's writer the time to finish. Prints
+// "ready" once it watches (inotifywait's own word for it comes on the same pipe), "killed" once it has killed.
+const KILL_ON_CREATE = `folder=$1 pattern=$2; shift 2
+inotifywait -m -e create --format %f "$folder" 2>&1 | while IFS= read -r name; do
+  case $name in
+    'Watches established.') echo ready ;;
+    $pattern) kill -KILL "$@"; echo killed; exit 0 ;;
+  esac
+done`
+// TEMPORARY as the shell's pattern.
+const TEMPORARY_PATTERN = `.qvx-${'?'.repeat(16)}.tmp`
 
 // Starts a save of 64 MiB to a new file `target` and kills the program the moment its temporary file appears,
 // long before the content is written and flushed; answers the one leftover's name, made an hour old: a file
@@ -152,7 +141,8 @@ async function killDuringSave(binary, home, target) {
     async (p) => {
       const pids = p.programPids()
       check(pids.length > 0, 'the program is not running')
-      const killer = spawn('python3', ['-c', KILL_ON_TEMPORARY, folder, TEMPORARY.source, ...pids.map(String)], { stdio: ['ignore', 'pipe', 'inherit'] })
+      // A group of its own, so that the watcher goes with the shell however the case ends.
+      const killer = spawn('sh', ['-c', KILL_ON_CREATE, 'sh', folder, TEMPORARY_PATTERN, ...pids.map(String)], { stdio: ['ignore', 'pipe', 'inherit'], detached: true })
       let said = ''
       killer.stdout.on('data', (d) => (said += d))
       try {
@@ -163,7 +153,11 @@ async function killDuringSave(binary, home, target) {
         await p.waitFor(() => said, (text) => text.includes('killed'), 60_000, 'no temporary file appeared')
         await p.waitFor(async () => p.programPids().length, (n) => n === 0, 10_000, 'the program outlived its kill')
       } finally {
-        if (killer.exitCode === null) killer.kill()
+        try {
+          process.kill(-killer.pid, 'SIGKILL')
+        } catch {
+          // The group has ended already.
+        }
       }
     },
     { home, keepHome: true },
