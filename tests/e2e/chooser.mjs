@@ -3,7 +3,7 @@
 import { execFile } from 'node:child_process'
 import { promisify } from 'node:util'
 import { sleep } from './harness.mjs'
-import { SAVE_WAIT, click } from './page.mjs'
+import { SAVE_WAIT, click, pressIfEnabled } from './page.mjs'
 
 export const run = promisify(execFile)
 
@@ -128,10 +128,9 @@ export async function saveThroughChooser(program, name, path, options = {}, ms =
     if ((await windowTitled('Save')) !== null) break
     if (Date.now() > deadline) throw new Error(`no window titled Save after "${name}"`)
     const refused = await program.execute('return document.body.innerText.includes(arguments[0])', [SAVE_WAIT])
-    if (refused && Date.now() - pressed > 1000) {
-      await click(program, name, options)
-      pressed = Date.now()
-    }
+    // The notice of a refused press can still stand while the press after it saves, its button disabled:
+    // the button is pressed again only when it is there to press.
+    if (refused && Date.now() - pressed > 1000 && (await pressIfEnabled(program, name, options))) pressed = Date.now()
     await sleep(200)
   }
   await answerChooser('Save', path)

@@ -360,11 +360,13 @@ export async function withSharedProgram(binary, body) {
 // A failed expectation fails the test with `message`.
 // Whether the page's local storage has reached the disk: WebKit writes it a
 // moment after setItem, into the data directory's localstorage database.
-export function storedOnDisk(dataDir, key) {
+// With `value`, whether the key holds that value there (WebKit keeps values as UTF-16 right after their key):
+// a key written at start-up is on disk long before a later change to it is.
+export function storedOnDisk(dataDir, key, value = null) {
   const dir = join(dataDir, 'webview', 'data', 'localstorage')
   if (!existsSync(dir)) return false
   // The key is stored as text; either encoding SQLite may have chosen counts.
-  const needles = [Buffer.from(key, 'utf8'), Buffer.from(key, 'utf16le')]
+  const needles = ['utf8', 'utf16le'].map((encoding) => Buffer.concat([Buffer.from(key, encoding), value === null ? Buffer.alloc(0) : Buffer.from(value, 'utf16le')]))
   return readdirSync(dir).some((name) => {
     const bytes = readFileSync(join(dir, name))
     return needles.some((needle) => bytes.includes(needle))

@@ -53,6 +53,11 @@ export function click(program, name, { prefix = false, within = null, ms } = {})
   return until(program, CLICK_BUTTON, [name, prefix, within], `no enabled button "${name}"`, ms)
 }
 
+/** Presses the button `name` (options as for `click`) if it is there and enabled now; answers whether it did. */
+export function pressIfEnabled(program, name, { prefix = false, within = null } = {}) {
+  return program.execute(CLICK_BUTTON, [name, prefix, within])
+}
+
 // What the page answers to an edit made while its automatic copy is being written: the edit is
 // refused, not queued, and the user is asked to make it again.
 export const SAVE_WAIT = 'Wait for saving to finish, then try the change again.'

@@ -207,7 +207,7 @@ export const tests = [
         await waitForLabels(p, ['File', 'New project'], 'the bar did not take the English labels')
         await p.execute(SWITCH_LANGUAGE, ['Interface language', 'de'])
         await waitForLabels(p, ['Datei', 'Bearbeiten', 'Neues Projekt'], 'the bar did not follow the language switch')
-        await p.waitFor(async () => storedOnDisk(p.dataDir, 'vessora.language.v1'), (stored) => stored, 10_000, 'the language choice never reached the disk')
+        await p.waitFor(async () => storedOnDisk(p.dataDir, 'vessora.language.v1', 'de'), (stored) => stored, 10_000, 'the language choice never reached the disk')
         // Labels only this test sends: the reloaded page must replace them with its own.
         const ids = [...MENU.commands, ...MENU.menus].map((row) => row.id)
         await p.executeAsync(

@@ -1,25 +1,12 @@
 // The planner page in the real program: the first run's start screen, the demo project calculated and
 // drawn, a transport preset that changes the plan's container, and the language kept across a restart.
-import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { answerChooser } from '../chooser.mjs'
-import { check, startProgram, withProgram } from '../harness.mjs'
+import { check, startProgram, storedOnDisk, withProgram } from '../harness.mjs'
 import { click, clickUntil, pageShows } from '../page.mjs'
 import { decodePng, greyVariance } from '../png.mjs'
-
-// Whether local storage on disk holds `key` with `value`: WebKit writes it a moment after setItem, into the
-// data directory's localstorage database, where a row keeps the key (as SQLite text) right before its value
-// (UTF-16). The key alone is no sign: the start already stores the language it loaded.
-function valueOnDisk(dataDir, key, value) {
-  const dir = join(dataDir, 'webview', 'data', 'localstorage')
-  if (!existsSync(dir)) return false
-  const needles = ['utf8', 'utf16le'].map((encoding) => Buffer.concat([Buffer.from(key, encoding), Buffer.from(value, 'utf16le')]))
-  return readdirSync(dir).some((name) => {
-    const bytes = readFileSync(join(dir, name))
-    return needles.some((needle) => bytes.includes(needle))
-  })
-}
 
 // Page side: where the plan card starts, read after two drawn frames.
 const PLAN_CARD_PLACE = `
@@ -110,7 +97,7 @@ export const tests = [
             Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(select, 'de')
             select.dispatchEvent(new Event('change', { bubbles: true }))`)
           await pageShows(first, 'Planer', 30_000)
-          await first.waitFor(() => valueOnDisk(first.dataDir, 'vessora.language.v1', 'de'), (stored) => stored, 20_000, 'the language choice never reached the disk')
+          await first.waitFor(() => storedOnDisk(first.dataDir, 'vessora.language.v1', 'de'), (stored) => stored, 20_000, 'the language choice never reached the disk')
         } finally {
           await first.stop()
         }
