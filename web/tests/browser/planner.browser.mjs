@@ -3,6 +3,7 @@ import assert from 'node:assert/strict'
 import { healthyHost } from './host_tables.js'
 import { clickUntil } from './saving.mjs'
 import { noticesFrom } from './notices.mjs'
+import { boxesSettled, planCardDrawn } from './page_frames.mjs'
 
 // Successive commits of the recovery copy, each answered with the next revision.
 const commits = Array.from({ length: 60 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 1 } } }))
@@ -69,8 +70,9 @@ tests.push({
     await page.getByText('Placed 30 of 30 cargo units in 1 transport unit.').waitFor({ timeout: 30_000 })
     await page.getByRole('navigation', { name: 'Main navigation' }).getByRole('button', { name: /My Projects/ }).click()
     await page.getByRole('heading', { name: 'My Projects' }).waitFor()
-    await clickUntil(page, page.getByRole('button', { name: /^Duplicate project/ }).first(), page.getByText('Project copy created'))
-    await page.getByText('Training example: 30 boxes in a van — копия').waitFor()
+    const notices = await noticesFrom(page)
+    await clickUntil(page, page.getByRole('button', { name: /^Duplicate project/ }).first(), page.getByText('Training example: 30 boxes in a van — копия'))
+    await notices.shown('Project copy created')
     await page.screenshot({ path: '/tmp/stowra-projects.png' })
     await page.getByRole('button', { name: 'How to work' }).click()
     await page.getByRole('heading', { name: 'Every cargo has its place' }).waitFor()
@@ -242,7 +244,8 @@ tests.push({
     await page.getByRole('button', { name: /Load demo data/ }).click()
     await page.getByRole('button', { name: 'Full mode' }).click()
     await page.getByText('Plan calculated', { exact: true }).waitFor({ timeout: 30_000 })
-    await page.waitForTimeout(500)
+    await planCardDrawn(page, 30)
+    await boxesSettled(page, '.planner-plan')
     await page.screenshot({ path: '/tmp/stowra-demo-full-1280x820.png' })
     // The plan's picture starts in the upper half of the window, so the loaded cargo is seen without scrolling.
     const plan = await page.locator('.planner-plan').boundingBox()
