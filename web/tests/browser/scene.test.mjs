@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict'
 import { describe, it } from 'node:test'
 import { fixtureSuite } from './fixture_suite.mjs'
-import { sceneAtRest } from './page_frames.mjs'
+import { framesDrawn, sceneAtRest } from './page_frames.mjs'
 
 const fixture = fixtureSuite('scene', { webgl: true })
 
@@ -71,8 +71,9 @@ describe('3D scene in Chromium', () => {
       assert.deepEqual(await page.evaluate(() => window.__selected), [])
       await page.evaluate(() => window.__setView('perspective'))
       await page.evaluate(() => window.__setView('top'))
-      // The drag left the camera gliding; it is put back from above and has stopped before the click.
-      await sceneAtRest(page)
+      // The view put back from above is drawn in the frames after. It still glides from the drag, for long
+      // in software on a loaded machine, but about the floor centre, where the click's ray goes.
+      await framesDrawn(page, 3)
       await page.mouse.click(cx, cy)
       await page.waitForFunction(() => window.__selected.length > 0)
       assert.deepEqual(await page.evaluate(() => window.__selected), ['grid-4:252'])
