@@ -82,7 +82,9 @@ const closeAnswers = (page, host, count) =>
 async function openAssistant(page, host) {
   await page.getByRole('button', { name: /Load demo data/ }).click()
   await page.getByText('Placed 30 of 30 cargo units in 1 transport unit.').waitFor({ timeout: 30_000 })
-  await page.getByRole('button', { name: 'Full mode' }).click()
+  // The full mode builds the whole planner, for long on a loaded machine: the click does not wait for the
+  // page to answer it, and the next step waits on what the page then shows.
+  await page.getByRole('button', { name: 'Full mode' }).click({ noWaitAfter: true })
   await page.getByText('Plan calculated', { exact: true }).waitFor({ timeout: 30_000 })
   await menuUndo(page, host, false)
   await page.getByRole('button', { name: 'Personal AI' }).click()

@@ -22,7 +22,9 @@ async function buildFromScratch(page) {
   await page.getByRole('heading', { name: 'Where shall we start loading?' }).waitFor()
   await page.getByRole('button', { name: /Load demo data/ }).click()
   await page.getByText('Placed 30 of 30 cargo units in 1 transport unit.').waitFor({ timeout: 30_000 })
-  await page.getByRole('button', { name: 'Full mode' }).click()
+  // The full mode builds the whole planner, for long on a loaded machine: the click does not wait for the
+  // page to answer it, and the next step waits on what the page then shows.
+  await page.getByRole('button', { name: 'Full mode' }).click({ noWaitAfter: true })
   await page.getByRole('button', { name: 'Build from scratch' }).click()
   const editor = page.getByRole('region', { name: '3D editor' })
   await editor.getByText('Placed 0 of 30').waitFor({ timeout: 30_000 })
@@ -70,7 +72,7 @@ export default [
       await page.getByRole('button', { name: /Load demo data/ }).click()
       // The editor draws the plan in software as the plan comes: a loaded machine needs more than 30 s.
       await page.getByText('Placed 30 of 30 cargo units in 1 transport unit.').waitFor({ timeout: 60_000 })
-      await page.getByRole('button', { name: 'Full mode' }).click({ timeout: 60_000 })
+      await page.getByRole('button', { name: 'Full mode' }).click({ timeout: 60_000, noWaitAfter: true })
       // The calculated plan opens in the editor's move mode, not in a build from scratch.
       const editor = page.getByRole('region', { name: '3D editor' })
       await editor.getByRole('img', { name: '3D loading plan' }).waitFor({ timeout: 30_000 })

@@ -82,7 +82,7 @@ export default [
       await release()
       await page.setViewportSize({ width: 1280, height: 820 })
       await demo(page)
-      await page.getByRole('button', { name: 'Full mode' }).click()
+      await page.getByRole('button', { name: 'Full mode' }).click({ noWaitAfter: true })
       // The projects of the copy sent last: their ids, names and the active one.
       const stored = () =>
         page.evaluate(() => {
