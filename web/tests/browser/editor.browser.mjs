@@ -155,10 +155,11 @@ export default [
       await page.getByRole('region', { name: '3D editor' }).waitFor({ state: 'detached' })
       assert.equal(await page.getByRole('button', { name: '3D editor', exact: true }).getAttribute('aria-pressed'), 'false')
       await page.getByText('3 places', { exact: true }).waitFor()
-      // The closed view's renderer lets its context go a moment after the view left the page, which nothing
-      // in the page tells: only a collection shows it, so one is made every quarter second until it does.
+      // The closed view's renderer lets its context go some time after the view left the page (up to a minute
+      // here), which nothing in the page tells: only a collection shows it, so one is made every quarter
+      // second until it does.
       let contexts
-      for (const end = Date.now() + 60_000; ; ) {
+      for (const end = Date.now() + 120_000; ; ) {
         contexts = await contextsAfterCollection(page)
         if (contexts.held <= contexts.drawn || Date.now() > end) break
         await page.waitForTimeout(250)
