@@ -9,6 +9,7 @@ import { menuUndo, untilHost } from './host_waits.mjs'
 import { pauseClock } from './page_clock.mjs'
 import { copyCaughtUp } from './saving.mjs'
 import { noticesFrom } from './notices.mjs'
+import { comesWholeIntoView } from './page_frames.mjs'
 
 const commits = Array.from({ length: 60 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 1 } } }))
 
@@ -35,27 +36,6 @@ const PROPOSAL = {
 
 // A plain answer whose text fills several lines, so that a few of them overflow the conversation's box.
 const answer = (lead) => ({ kind: 'answer', reply: `${lead} ${'The van holds the boxes in two layers along its length, with room left at the doors. '.repeat(6)}`, questions: [], actions: [], goal: 'none' })
-
-// Whether the window comes to show all of an element, clipped by every scrolling box around it, within 5 s.
-const wholeInView = (locator) =>
-  locator.evaluate(
-    (el) =>
-      new Promise((done) => {
-        const observer = new IntersectionObserver(
-          (entries) => {
-            if (!entries.some((e) => e.intersectionRatio >= 0.999)) return
-            observer.disconnect()
-            done(true)
-          },
-          { threshold: [0, 0.999] },
-        )
-        observer.observe(el)
-        setTimeout(() => {
-          observer.disconnect()
-          done(false)
-        }, 5000)
-      }),
-  )
 
 const chatReply = (reply, cost) => ({
   reply: { ok: true, value: { status: 200, body: { choices: [{ finish_reason: 'stop', message: { content: JSON.stringify(reply) } }], usage: { cost } }, cost } },
@@ -102,7 +82,9 @@ const closeAnswers = (page, host, count) =>
 async function openAssistant(page, host) {
   await page.getByRole('button', { name: /Load demo data/ }).click()
   await page.getByText('Placed 30 of 30 cargo units in 1 transport unit.').waitFor({ timeout: 30_000 })
-  await page.getByRole('button', { name: 'Full mode' }).click()
+  // The full mode builds the whole planner, for long on a loaded machine: the click does not wait for the
+  // page to answer it, and the next step waits on what the page then shows.
+  await page.getByRole('button', { name: 'Full mode' }).click({ noWaitAfter: true })
   await page.getByText('Plan calculated', { exact: true }).waitFor({ timeout: 30_000 })
   await menuUndo(page, host, false)
   await page.getByRole('button', { name: 'Personal AI' }).click()
@@ -202,7 +184,7 @@ export default [
       await dialog.getByRole('button', { name: 'Send' }).click()
       const candidate = dialog.getByRole('region', { name: 'Proposal' })
       await candidate.waitFor({ timeout: 30_000 })
-      assert.ok(await wholeInView(candidate.getByRole('button', { name: 'Apply' })), 'Apply is out of view')
+      assert.ok(await comesWholeIntoView(candidate.getByRole('button', { name: 'Apply' })), 'Apply is out of view')
       // The count the card shows is that of its change lines, which say what moves, not a count of its own.
       assert.equal(await candidate.getByText(/Units affected/).count(), 0)
       await page.screenshot({ path: '/tmp/stowra-assistant-long.png' })

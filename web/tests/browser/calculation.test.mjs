@@ -36,7 +36,8 @@ describe('calculation runs in Chromium', () => {
     assert.ok(await page.evaluate((ms) => window.__calc.cancelAfter(ms), duration * CANCEL_AT), `the second run ended within ${duration * CANCEL_AT} ms`)
     await page.getByRole('button', { name: 'Recalculate' }).waitFor()
     assert.equal((await page.evaluate(() => window.__calc.state())).busy, false)
-    // The cancelled worker is gone: nothing arrives after the time the run would have needed.
+    // The cancelled worker is gone: nothing arrives after the time the run would have needed. A reply that
+    // never comes has no signal to wait on, so the window is the first run's own measured time.
     await page.waitForTimeout(duration)
     assert.equal(await commits(), 1)
     assert.deepEqual(await page.evaluate(() => window.__calc.notices()), [notice])

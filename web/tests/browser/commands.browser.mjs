@@ -2,6 +2,7 @@
 // calculation runs, as the page's own export buttons do, and "Sign out…" opens the question how to sign out.
 import assert from 'node:assert/strict'
 import { cloudSession, healthyHost } from './host_tables.js'
+import { recordReportStatus, reportStatusShown } from './report_status.mjs'
 
 const commits = Array.from({ length: 60 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 1 } } }))
 
@@ -37,7 +38,10 @@ export default [
     timeout: 120_000,
     host: healthyHost({ recovery_commit: commits }),
     query: '?lang=en',
-    before: async ({ context }) => context.addInitScript(holdablePackingWorker),
+    before: async ({ context }) => {
+      await context.addInitScript(holdablePackingWorker)
+      await context.addInitScript(recordReportStatus)
+    },
     run: async ({ page, host }) => {
       await page.getByRole('button', { name: /Load demo data/ }).click()
       await page.getByText('Placed 30 of 30 cargo units in 1 transport unit.').waitFor({ timeout: 60_000 })
@@ -48,7 +52,11 @@ export default [
       await menuSays(page, 'exportPdf', false)
       await host.emit('desktop:menu', { action: 'exportPdf' })
       await page.keyboard.press('Control+Shift+E')
-      await page.waitForTimeout(500)
+      // The page takes the commands in order: once the About box asked for after them is open, an export
+      // either of them started has said so in the top bar, from its first moment.
+      await host.emit('desktop:menu', { action: 'about' })
+      await page.getByRole('dialog', { name: /^Stowra / }).waitFor()
+      assert.deepEqual(await reportStatusShown(page), [], 'a report was started while the calculation ran')
       assert.equal(await host.callCount('file_export'), 0)
     },
   },

@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict'
 import { describe, it } from 'node:test'
 import { fixtureSuite } from './fixture_suite.mjs'
+import { framesDrawn } from './page_frames.mjs'
 
 const SHOTS = process.argv.includes('--screenshots') ? '/tmp' : undefined
 
@@ -77,10 +78,11 @@ describe('company profile dialog in Chromium', () => {
     assert.equal(await saveButton.isDisabled(), true)
     await pick(page, dialog, png)
     await page.waitForFunction(() => document.querySelector('img[alt="Logo preview"]')?.naturalWidth === 60)
-    // The JPEG's preparation ends after the PNG's and must change nothing.
+    // The JPEG's preparation ends after the PNG's and must change nothing. It ends in the task its decode
+    // ended in; whatever it set would be drawn in the frames after.
     await page.evaluate(() => window.__releaseJpegs())
     await page.waitForFunction(() => window.__jpegDecodes === 1)
-    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 50))))
+    await framesDrawn(page, 3)
     assert.equal(await previewSize(dialog), '60×24')
     assert.equal(await saveButton.innerText(), 'Save company profile')
     assert.equal(await saveButton.isEnabled(), true)
@@ -89,7 +91,7 @@ describe('company profile dialog in Chromium', () => {
     await dialog.getByRole('button', { name: 'Remove logo' }).click()
     await page.evaluate(() => window.__releaseJpegs())
     await page.waitForFunction(() => window.__jpegDecodes === 2)
-    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 50))))
+    await framesDrawn(page, 3)
     assert.equal(await dialog.getByRole('img', { name: 'Logo preview' }).count(), 0)
     await dialog.getByText('No logo selected').waitFor()
     assert.equal(await saveButton.isEnabled(), true)

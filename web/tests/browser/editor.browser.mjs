@@ -6,10 +6,15 @@ import assert from 'node:assert/strict'
 import { healthyHost } from './host_tables.js'
 import { clickUntil } from './saving.mjs'
 import { noticesFrom } from './notices.mjs'
+import { comesWholeIntoView, sceneAtRest } from './page_frames.mjs'
 
 // Successive commits of the recovery copy, each answered with the next revision.
 const commits = Array.from({ length: 80 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 1 } } }))
 const host = () => healthyHost({ recovery_commit: commits })
+
+// A bound on a hung case: the editor draws in software, and three such cases side by side on a loaded
+// machine each take four times as long as alone.
+const CASE_BOUND_MS = 240_000
 
 // The demo van (420 × 210 cm) with 30 boxes of 60 × 40 × 40 cm, emptied by "Build from scratch".
 async function buildFromScratch(page) {
@@ -17,35 +22,15 @@ async function buildFromScratch(page) {
   await page.getByRole('heading', { name: 'Where shall we start loading?' }).waitFor()
   await page.getByRole('button', { name: /Load demo data/ }).click()
   await page.getByText('Placed 30 of 30 cargo units in 1 transport unit.').waitFor({ timeout: 30_000 })
-  await page.getByRole('button', { name: 'Full mode' }).click()
+  // The full mode builds the whole planner, for long on a loaded machine: the click does not wait for the
+  // page to answer it, and the next step waits on what the page then shows.
+  await page.getByRole('button', { name: 'Full mode' }).click({ noWaitAfter: true })
   await page.getByRole('button', { name: 'Build from scratch' }).click()
   const editor = page.getByRole('region', { name: '3D editor' })
   await editor.getByText('Placed 0 of 30').waitFor({ timeout: 30_000 })
   await editor.getByRole('img', { name: '3D loading plan' }).waitFor({ timeout: 30_000 })
   return editor
 }
-
-// Whether the window comes to show all of an element, clipped by every scrolling box around it, within 5 s
-// (the lazily loaded scene settles its layout over a few frames).
-const wholeInView = (locator) =>
-  locator.evaluate(
-    (el) =>
-      new Promise((done) => {
-        const observer = new IntersectionObserver(
-          (entries) => {
-            if (!entries.some((e) => e.intersectionRatio >= 0.999)) return
-            observer.disconnect()
-            done(true)
-          },
-          { threshold: [0, 0.999] },
-        )
-        observer.observe(el)
-        setTimeout(() => {
-          observer.disconnect()
-          done(false)
-        }, 5000)
-      }),
-  )
 
 const field = (editor, name) => editor.getByRole('spinbutton', { name, exact: true })
 const blur = (page) => page.evaluate(() => document.activeElement instanceof HTMLElement && document.activeElement.blur())
@@ -81,13 +66,13 @@ export default [
     webgl: true,
     host: host(),
     query: '?lang=en&editor=1',
-    timeout: 90_000,
+    timeout: CASE_BOUND_MS,
     run: async ({ page }) => {
       await page.setViewportSize({ width: 1280, height: 820 })
       await page.getByRole('button', { name: /Load demo data/ }).click()
       // The editor draws the plan in software as the plan comes: a loaded machine needs more than 30 s.
       await page.getByText('Placed 30 of 30 cargo units in 1 transport unit.').waitFor({ timeout: 60_000 })
-      await page.getByRole('button', { name: 'Full mode' }).click({ timeout: 60_000 })
+      await page.getByRole('button', { name: 'Full mode' }).click({ timeout: 60_000, noWaitAfter: true })
       // The calculated plan opens in the editor's move mode, not in a build from scratch.
       const editor = page.getByRole('region', { name: '3D editor' })
       await editor.getByRole('img', { name: '3D loading plan' }).waitFor({ timeout: 30_000 })
@@ -99,14 +84,14 @@ export default [
   {
     name: 'Build from scratch opens the editor in build mode; its keys place, rotate, nudge, apply, remove, and Escape cancels then closes, leaving its WebGL context to the collector',
     webgl: true,
-    timeout: 120_000,
+    timeout: CASE_BOUND_MS,
     host: host(),
     query: '?lang=en',
     run: async ({ page }) => {
       const editor = await buildFromScratch(page)
       // The editor opens below the summary and the toolbar; it is brought into view with its title and whole scene.
-      assert.ok(await wholeInView(editor.getByRole('heading', { name: '3D editor' })))
-      assert.ok(await wholeInView(editor.getByRole('img', { name: '3D loading plan' })))
+      assert.ok(await comesWholeIntoView(editor.getByRole('heading', { name: '3D editor' })))
+      assert.ok(await comesWholeIntoView(editor.getByRole('img', { name: '3D loading plan' })))
       await page.screenshot({ path: '/tmp/stowra-editor-opened.png' })
       // The status says what the plan is: a manual build, the previous load kept in history.
       assert.equal(await page.getByRole('status').filter({ hasText: 'Manual loading' }).count(), 1)
@@ -170,11 +155,13 @@ export default [
       await page.getByRole('region', { name: '3D editor' }).waitFor({ state: 'detached' })
       assert.equal(await page.getByRole('button', { name: '3D editor', exact: true }).getAttribute('aria-pressed'), 'false')
       await page.getByText('3 places', { exact: true }).waitFor()
-      // The closed view's renderer lets its context go a moment after the view left the page.
+      // The closed view's renderer lets its context go some time after the view left the page (up to a minute
+      // here), which nothing in the page tells: only a collection shows it, so one is made every quarter
+      // second until it does.
       let contexts
-      for (let attempt = 0; attempt < 20; attempt++) {
+      for (const end = Date.now() + 120_000; ; ) {
         contexts = await contextsAfterCollection(page)
-        if (contexts.held <= contexts.drawn) break
+        if (contexts.held <= contexts.drawn || Date.now() > end) break
         await page.waitForTimeout(250)
       }
       assert.ok(contexts.held <= contexts.drawn, `${contexts.held} WebGL contexts held with ${contexts.drawn} views drawn`)
@@ -183,7 +170,7 @@ export default [
   {
     name: 'a drag on the top face in the top view moves the unit in x and y only, and Escape puts it back',
     webgl: true,
-    timeout: 120_000,
+    timeout: CASE_BOUND_MS,
     host: host(),
     query: '?lang=en',
     run: async ({ page }) => {
@@ -206,9 +193,9 @@ export default [
       await page.mouse.move(box.x + 10, box.y + 10)
       await page.mouse.move(cx, cy)
       await page.waitForFunction(() => document.querySelector('.editor-panel canvas')?.style.cursor === 'grab')
-      // The expanded scene settles its size over a few frames; the press waits for them.
-      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(done)))))
-      await page.waitForTimeout(300)
+      // The expanded scene settles its size over a few frames, and draws again each time; the press waits
+      // until it has stopped.
+      await sceneAtRest(page)
       await page.mouse.move(cx, cy)
       await page.mouse.down()
       await page.mouse.move(cx + 60, cy + 30, { steps: 6 })
@@ -231,9 +218,9 @@ export default [
       await page.mouse.move(box.x + 10, box.y + 10)
       await page.mouse.move(gx, gy)
       await page.waitForFunction(() => document.querySelector('.editor-panel canvas')?.style.cursor === 'grab')
-      // The expanded scene settles its size over a few frames; the press waits for them.
-      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(done)))))
-      await page.waitForTimeout(300)
+      // The expanded scene settles its size over a few frames, and draws again each time; the press waits
+      // until it has stopped.
+      await sceneAtRest(page)
       await page.mouse.move(cx, cy)
       await page.mouse.down()
       await page.mouse.move(gx + 80, gy, { steps: 6 })
@@ -249,7 +236,7 @@ export default [
   {
     name: 'a refused pointer lock in the first-person view is marked on the canvas and right-button looking still works',
     webgl: true,
-    timeout: 120_000,
+    timeout: CASE_BOUND_MS,
     host: host(),
     query: '?lang=en',
     before: async ({ context }) => {

@@ -51,6 +51,9 @@ const systemPointerLock = (context) =>
     )
   })
 
+// Waits until the first-person camera, walking toward the closed end, stands below `x` (metres).
+const walkedBelow = (page, x) => page.waitForFunction((limit) => Number(document.querySelector('canvas')?.dataset.cameraX) < limit, x, { timeout: 60_000 })
+
 async function open({ refusePointerLock = false, systemLock = false, query = '', viewport = { width: 1280, height: 900 } } = {}) {
   const prepare = refusePointerLock ? refusingPointerLock : systemLock ? systemPointerLock : undefined
   const { page, context } = await fixture.open(query, { context: { viewport }, prepare })
@@ -262,8 +265,9 @@ describe('3D editor in Chromium', () => {
       await page.screenshot({ path: join(shots, '5-first-person-start.png') })
 
       await canvas.focus()
+      // W is held until the view has walked, as far as the page needs on a loaded machine.
       await page.keyboard.down('KeyW')
-      await page.waitForTimeout(600)
+      await walkedBelow(page, 3.7)
       await page.keyboard.up('KeyW')
       const walked = Number(await canvas.evaluate((c) => c.dataset.cameraX))
       assert.ok(walked < 3.7, `walked toward the closed end, x ${walked}`)
@@ -291,7 +295,7 @@ describe('3D editor in Chromium', () => {
       await controls.getByRole('button', { name: 'Look around', pressed: false }).waitFor()
       const released = Number(await canvas.evaluate((c) => c.dataset.cameraX))
       await page.keyboard.down('KeyW')
-      await page.waitForTimeout(400)
+      await walkedBelow(page, released - 0.1).catch(() => assert.fail('W walks after the release'))
       await page.keyboard.up('KeyW')
       assert.ok(Number(await canvas.evaluate((c) => c.dataset.cameraX)) < released - 0.1, 'W walks after the release')
       await page.keyboard.press('Escape')

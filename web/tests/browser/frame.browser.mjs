@@ -4,6 +4,7 @@ import assert from 'node:assert/strict'
 import { healthyHost } from './host_tables.js'
 import { actUntil, COMMAND_WAITS } from './saving.mjs'
 import { noticesFrom } from './notices.mjs'
+import { boxesSettled, framesDrawn, planCardDrawn } from './page_frames.mjs'
 
 const commits = Array.from({ length: 60 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 1 } } }))
 const cancelled = { reply: { ok: false, cancelled: true } }
@@ -45,6 +46,8 @@ export default [
       await settings.waitFor()
       const exportsBefore = await host.callCount('file_export')
       for (const key of ['Control+n', 'F1', 'Control+Shift+E']) await page.keyboard.press(key)
+      // A key refused under the dialog says nothing, and a new project would show only once its copy was
+      // stored: only a window after the keys can show that none of them started anything.
       await page.waitForTimeout(300)
       assert.equal(await host.callCount('file_export'), exportsBefore)
       assert.equal(await page.getByRole('heading', { name: 'Every cargo has its place' }).count(), 0)
@@ -79,7 +82,7 @@ export default [
       await release()
       await page.setViewportSize({ width: 1280, height: 820 })
       await demo(page)
-      await page.getByRole('button', { name: 'Full mode' }).click()
+      await page.getByRole('button', { name: 'Full mode' }).click({ noWaitAfter: true })
       // The projects of the copy sent last: their ids, names and the active one.
       const stored = () =>
         page.evaluate(() => {
@@ -87,24 +90,17 @@ export default [
           const { workspace } = JSON.parse(new TextDecoder().decode(Uint8Array.from(call.frame.payload))).data
           return { ids: workspace.projects.map((p) => p.id), names: workspace.projects.map((p) => p.name), active: workspace.activeId }
         })
-      // Every notice the page shows is kept: the waiting notice gives way to "Project data updated" as soon as
-      // the rename is stored, sooner than a loaded page lets a test look.
-      await page.evaluate(() => {
-        window.__notices = []
-        new MutationObserver(() => {
-          const text = document.querySelector('[data-testid="notice"]')?.textContent
-          if (text && window.__notices.at(-1) !== text) window.__notices.push(text)
-        }).observe(document.body, { childList: true, subtree: true, characterData: true })
-      })
       // While the copy is held Ctrl+N says it waits and starts nothing; once the copy is written it starts the
       // project by itself, without a second press, after the change the copy carried.
       const waitsThenStarts = async (step, pressed) => {
         const before = await stored()
         const written = await host.callCount('recovery_commit')
-        await page.evaluate(() => (window.__notices = []))
         await hold()
+        // The waiting notice gives way to "Project data updated" as soon as the rename is stored, sooner than a
+        // loaded page lets a test look: it is read from the notice record.
+        const notices = await noticesFrom(page)
         await pressed()
-        await page.waitForFunction((wait) => window.__notices.some((text) => text.includes(wait)), COMMAND_WAITS).catch(() => assert.fail(`${step}: Ctrl+N did nothing and said nothing`))
+        await notices.shown(COMMAND_WAITS).catch((error) => assert.fail(`${step}: Ctrl+N did nothing and said nothing (${error.message})`))
         assert.equal(await page.getByText(COMMAND_WAITS).count(), 1, `${step}: the waiting notice is not shown while the copy is held`)
         if (step === 'rename 0') await page.screenshot({ path: '/tmp/stowra-ctrl-n-waits-1280x820.png' })
         assert.deepEqual((await stored()).ids, before.ids, `${step}: a project was started while the copy was being written`)
@@ -120,7 +116,7 @@ export default [
             { n: before.ids.length, count: written },
           )
           .then((handle) => handle.jsonValue())
-          .catch(async () => assert.fail(`${step}: the waiting Ctrl+N never started a project; the page said ${JSON.stringify(await page.evaluate(() => window.__notices))}`))
+          .catch(async () => assert.fail(`${step}: the waiting Ctrl+N never started a project; the page said ${JSON.stringify(await notices.seen())}`))
         assert.equal(after.ids.length, before.ids.length + 1, `${step}: one project is started`)
         assert.ok(!before.ids.includes(after.active), `${step}: the new project is the active one`)
         await page.getByText(COMMAND_WAITS).waitFor({ state: 'detached' })
@@ -169,7 +165,8 @@ export default [
       assert.equal(await frame.getAttribute('aria-busy'), 'true')
       // Keys reach none of the page's handlers: no settings dialog opens.
       await page.keyboard.press('Control+,')
-      await page.waitForTimeout(300)
+      // A dialog the key opened would be drawn in the frames that follow it.
+      await framesDrawn(page, 3)
       assert.equal(await page.getByRole('dialog').count(), 0)
       const answers = (await host.calls('host_respond_close')).map((c) => c.args.input.decision)
       assert.deepEqual(answers, ['discard'])
@@ -225,7 +222,8 @@ export default [
       await page.getByRole('dialog').waitFor({ state: 'detached' })
       await page.getByRole('button', { name: 'Full mode' }).click({ noWaitAfter: true })
       await page.getByText('EVERY CENTIMETER COUNTS').waitFor({ timeout: 60_000 })
-      await page.waitForTimeout(1_000)
+      await planCardDrawn(page, 30)
+      await boxesSettled(page, '.planner-workspace > :first-child, .planner-plan, .sidebar')
       await page.screenshot({ path: '/tmp/stowra-full-1280x820.png' })
       const box = (selector) => page.locator(selector).first().boundingBox()
       const tabs = await box('.planner-workspace > :first-child')
@@ -236,8 +234,11 @@ export default [
       assert.ok(sidebar.scroll <= sidebar.client, `the sidebar scrolls sideways (${sidebar.scroll} > ${sidebar.client})`)
       // The priority choice shows its whole text left of its arrow, in English and in German.
       for (const language of ['en', 'de']) {
-        if (language === 'de') await page.getByRole('combobox', { name: 'Interface language' }).selectOption('de')
-        await page.waitForTimeout(500)
+        if (language === 'de') {
+          await page.getByRole('combobox', { name: 'Interface language' }).selectOption('de')
+          await page.getByRole('combobox', { name: 'Platzierungspriorität' }).waitFor()
+          await boxesSettled(page, '.tabbed-card, .cargo-priority select')
+        }
         const select = await page.locator('.cargo-priority select').evaluate((el) => ({ scroll: el.scrollWidth, client: el.clientWidth }))
         assert.ok(select.scroll <= select.client, `the priority text is cut in ${language}: ${JSON.stringify(select)}`)
         const [card, choice] = [await box('.tabbed-card'), await box('.cargo-priority select')]
@@ -254,7 +255,8 @@ export default [
     query: '?lang=en',
     run: async ({ page }) => {
       await page.getByRole('heading', { name: 'The recovery copy could not be read' }).waitFor()
-      await page.waitForTimeout(300)
+      // The notice and what stands under it come from one state: a spinner beside it is drawn with it.
+      await framesDrawn(page, 3)
       assert.equal(await page.locator('.planner-opening').count(), 0)
     },
   },
@@ -289,7 +291,8 @@ export default [
       await page.getByRole('dialog').getByRole('button', { name: 'Save' }).click()
       await page.getByRole('dialog').waitFor({ state: 'detached' })
       await page.getByRole('tab', { name: 'Verification' }).or(page.getByRole('button', { name: 'Verification' })).first().click()
-      await page.waitForTimeout(1_000)
+      await page.locator('.tabbed-card').first().getByText('Known mass of placed cargo').first().waitFor()
+      await boxesSettled(page, '.tabbed-card')
       await page.screenshot({ path: '/tmp/stowra-imperial-1280x820.png' })
       const shown = await page.locator('.tabbed-card').first().innerText()
       assert.ok(!/\d\s*(kg|cm)\b/.test(shown), `metric figures in the verification tab: ${shown.match(/.{0,30}\d\s*(kg|cm)\b.{0,10}/)?.[0]}`)

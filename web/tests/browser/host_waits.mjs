@@ -11,6 +11,7 @@ export async function untilHost(page, probe, what) {
     const answer = await probe()
     if (answer) return answer
     if (Date.now() > end) assert.fail(what)
+    // The poll's interval: the wait itself ends at the condition.
     await page.waitForTimeout(100)
   }
 }

@@ -3,6 +3,7 @@ import assert from 'node:assert/strict'
 import { healthyHost } from './host_tables.js'
 import { clickUntil } from './saving.mjs'
 import { noticesFrom } from './notices.mjs'
+import { boxesSettled, planCardDrawn } from './page_frames.mjs'
 
 // Successive commits of the recovery copy, each answered with the next revision.
 const commits = Array.from({ length: 60 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 1 } } }))
@@ -19,7 +20,9 @@ const tests = [
       await page.getByText('Placed 30 of 30 cargo units in 1 transport unit.').waitFor({ timeout: 30_000 })
       await page.screenshot({ path: '/tmp/stowra-demo-simple.png' })
       assert.equal(await page.getByTestId('start-screen').count(), 0)
-      await page.getByRole('button', { name: 'Full mode' }).click()
+      // The full mode builds the whole planner, for long on a loaded machine: the click does not wait for the
+      // page to answer it, and the next step waits on what the page then shows.
+      await page.getByRole('button', { name: 'Full mode' }).click({ noWaitAfter: true })
       await page.getByText('EVERY CENTIMETER COUNTS').waitFor()
       await page.screenshot({ path: '/tmp/stowra-demo-full.png' })
 
@@ -69,8 +72,9 @@ tests.push({
     await page.getByText('Placed 30 of 30 cargo units in 1 transport unit.').waitFor({ timeout: 30_000 })
     await page.getByRole('navigation', { name: 'Main navigation' }).getByRole('button', { name: /My Projects/ }).click()
     await page.getByRole('heading', { name: 'My Projects' }).waitFor()
-    await clickUntil(page, page.getByRole('button', { name: /^Duplicate project/ }).first(), page.getByText('Project copy created'))
-    await page.getByText('Training example: 30 boxes in a van — копия').waitFor()
+    const notices = await noticesFrom(page)
+    await clickUntil(page, page.getByRole('button', { name: /^Duplicate project/ }).first(), page.getByText('Training example: 30 boxes in a van — копия'))
+    await notices.shown('Project copy created')
     await page.screenshot({ path: '/tmp/stowra-projects.png' })
     await page.getByRole('button', { name: 'How to work' }).click()
     await page.getByRole('heading', { name: 'Every cargo has its place' }).waitFor()
@@ -96,7 +100,7 @@ tests.push({
   run: async ({ page }) => {
     await page.getByRole('button', { name: /Load demo data/ }).click()
     await page.getByText('Placed 30 of 30 cargo units in 1 transport unit.').waitFor({ timeout: 30_000 })
-    await page.getByRole('button', { name: 'Full mode' }).click()
+    await page.getByRole('button', { name: 'Full mode' }).click({ noWaitAfter: true })
     await page.getByRole('button', { name: 'Load history · v2' }).click()
     const dialog = page.getByRole('dialog')
     await dialog.getByRole('img', { name: 'Cargo height in preview' }).waitFor()
@@ -179,9 +183,9 @@ tests.push({
   query: '?lang=en',
   run: async ({ page }) => {
     await page.getByRole('button', { name: /Load demo data/ }).click()
-    await page.getByRole('button', { name: 'Full mode' }).click()
+    await page.getByRole('button', { name: 'Full mode' }).click({ noWaitAfter: true })
     // The demo's calculation is committed first: a new project asked for meanwhile would wait for saving.
-    await page.getByText('Plan calculated', { exact: true }).waitFor({ timeout: 30_000 })
+    await page.getByText('Plan calculated', { exact: true }).waitFor({ timeout: 60_000 })
     const recent = page.getByRole('region', { name: 'RECENT PROJECTS' }).getByRole('list')
     await clickUntil(page, page.getByRole('button', { name: 'Start a new project' }), recent.getByRole('button', { name: 'New upload' }))
     const search = page.getByRole('searchbox', { name: 'Search cargo' })
@@ -206,7 +210,7 @@ tests.push({
     await form.waitFor()
     await form.getByRole('button', { name: 'Cancel' }).click()
     await form.waitFor({ state: 'detached' })
-    await page.getByRole('button', { name: 'Full mode' }).click()
+    await page.getByRole('button', { name: 'Full mode' }).click({ noWaitAfter: true })
     await page.getByText('EVERY CENTIMETER COUNTS').waitFor()
     await page.getByRole('button', { name: 'Simple mode' }).click()
     await page.getByRole('button', { name: 'Full mode' }).waitFor()
@@ -240,9 +244,10 @@ tests.push({
   run: async ({ page }) => {
     await page.setViewportSize({ width: 1280, height: 820 })
     await page.getByRole('button', { name: /Load demo data/ }).click()
-    await page.getByRole('button', { name: 'Full mode' }).click()
-    await page.getByText('Plan calculated', { exact: true }).waitFor({ timeout: 30_000 })
-    await page.waitForTimeout(500)
+    await page.getByRole('button', { name: 'Full mode' }).click({ noWaitAfter: true })
+    await page.getByText('Plan calculated', { exact: true }).waitFor({ timeout: 60_000 })
+    await planCardDrawn(page, 30)
+    await boxesSettled(page, '.planner-plan')
     await page.screenshot({ path: '/tmp/stowra-demo-full-1280x820.png' })
     // The plan's picture starts in the upper half of the window, so the loaded cargo is seen without scrolling.
     const plan = await page.locator('.planner-plan').boundingBox()

@@ -3,6 +3,7 @@
 import assert from 'node:assert/strict'
 import { healthyHost } from './host_tables.js'
 import { noticesFrom } from './notices.mjs'
+import { recordReportStatus, reportStatusShown } from './report_status.mjs'
 
 const commits = Array.from({ length: 60 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 1 } } }))
 const saved = (name) => ({ reply: { ok: true, value: { descriptor: { ref: 'a'.repeat(32), displayName: name, size: 1, digest: 'b'.repeat(64), modifiedAt: null, kind: 'pdf' }, delivery: 'durable' } } })
@@ -60,6 +61,7 @@ export default [
     timeout: 90_000,
     host: healthyHost({ recovery_commit: commits, file_export: { ...saved('Stowra-loading-instructions.pdf'), held: true } }),
     query: '?lang=en',
+    before: async ({ context }) => context.addInitScript(recordReportStatus),
     run: async ({ page, host }) => {
       await page.setViewportSize({ width: 1280, height: 820 })
       await demo(page)
@@ -72,7 +74,8 @@ export default [
       await menuSays(true)
       const status = page.getByTestId('report-status')
       await page.getByRole('button', { name: 'Loading instructions · PDF' }).first().click()
-      await status.getByText(/^Preparing the loading instructions/).waitFor({ timeout: 5_000 })
+      await status.waitFor()
+      assert.match((await reportStatusShown(page))[0] ?? '', /^Preparing the loading instructions/)
       await menuSays(false)
       assert.equal(await page.getByRole('button', { name: 'Loading Plan · PDF' }).first().isDisabled(), true)
       await host.emit('desktop:menu', { action: 'exportPdf' })

@@ -1,3 +1,9 @@
+import assert from 'node:assert/strict'
+import { noticesFrom } from './notices.mjs'
+
+// A bound on a page that neither does a change nor refuses it.
+const BOUND_MS = 60_000
+
 // What the page answers to a change made while its automatic copy is being written: the change is
 // refused, not queued, and the user is asked to make it again.
 export const SAVE_WAIT = 'Wait for saving to finish, then try the change again.'
@@ -13,16 +19,22 @@ export const copyCaughtUp = (page) => page.locator('.topbar [role="status"]', { 
 
 /**
  * Does `act` (a click, a key press) until `done` (a locator) shows. An act the page refuses while it
- * saves (SAVE_WAIT) is made again once that notice has gone, as a user would, at most three times.
+ * saves (SAVE_WAIT, a notice that the next one may replace before a case can look, so read from the
+ * notice record) is made again once that notice has gone, as a user would, at most three times.
  */
 export async function actUntil(page, act, done, attempts = 3) {
-  const refused = page.getByText(SAVE_WAIT).first()
   for (let attempt = 1; ; attempt += 1) {
+    const notices = await noticesFrom(page)
     await act()
-    await done.or(refused).first().waitFor()
-    if (await done.first().isVisible()) return
+    for (const end = Date.now() + BOUND_MS; ; ) {
+      if (await done.first().isVisible()) return
+      if ((await notices.seen()).some((text) => text.includes(SAVE_WAIT))) break
+      if (Date.now() > end) assert.fail(`the page neither did the change nor refused it; it said: ${JSON.stringify(await notices.seen())}`)
+      // The poll's interval: the wait itself ends at either answer.
+      await page.waitForTimeout(100)
+    }
     if (attempt === attempts) throw new Error(`the page refused the change ${attempts} times while it saved`)
-    await refused.waitFor({ state: 'hidden' })
+    await page.getByText(SAVE_WAIT).first().waitFor({ state: 'hidden' })
   }
 }
 

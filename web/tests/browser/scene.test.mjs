@@ -3,6 +3,7 @@
 import assert from 'node:assert/strict'
 import { describe, it } from 'node:test'
 import { fixtureSuite } from './fixture_suite.mjs'
+import { framesDrawn, sceneAtRest } from './page_frames.mjs'
 
 const fixture = fixtureSuite('scene', { webgl: true })
 
@@ -58,7 +59,8 @@ describe('3D scene in Chromium', () => {
     try {
       const canvas = page.getByRole('img', { name: '3D loading plan' })
       await page.waitForFunction(() => document.querySelector('canvas')?.dataset.cargoVisibleUnits === '2500')
-      await page.waitForTimeout(300)
+      // The 2500 units are drawn and the view stands still before the pointer goes down.
+      await sceneAtRest(page)
       const box = await canvas.boundingBox()
       const cx = box.x + box.width / 2
       const cy = box.y + box.height / 2
@@ -69,7 +71,9 @@ describe('3D scene in Chromium', () => {
       assert.deepEqual(await page.evaluate(() => window.__selected), [])
       await page.evaluate(() => window.__setView('perspective'))
       await page.evaluate(() => window.__setView('top'))
-      await page.waitForTimeout(300)
+      // The view put back from above is drawn in the frames after. It still glides from the drag, for long
+      // in software on a loaded machine, but about the floor centre, where the click's ray goes.
+      await framesDrawn(page, 3)
       await page.mouse.click(cx, cy)
       await page.waitForFunction(() => window.__selected.length > 0)
       assert.deepEqual(await page.evaluate(() => window.__selected), ['grid-4:252'])
