@@ -242,7 +242,7 @@ async function runPageTests(tests, dist, endpoints) {
     }
     const retry = []
     // Each case waits mostly on its page's timers and workers; three run side by side where the
-    // machine has the cores for it, from the start, beside the suites (a file fewer side by side than
+    // machine has the cores for it, from the start, beside the suites (four side by side where there are eight cores, else a file fewer than
     // the cores, run_suites.mjs): the page cases take longer than the suites together, and the cases
     // left for the lanes after the suites ended made the phase's tail. A fourth lane made every case
     // beside it slower than it saved. The lanes take the longest case left, so they end together.

@@ -10,9 +10,12 @@ import { spec } from 'node:test/reporters'
 
 const oneAtATime = process.argv.includes('--one-at-a-time')
 const files = process.argv.slice(2).filter((arg) => arg !== '--one-at-a-time')
-// As many as `node --test` runs side by side, less one where the page cases run three lanes beside them (run.mjs).
+// Side by side, a file fewer than the cores; where the page cases run three lanes beside them (run.mjs),
+// four: the page lanes take longer than the suites together even then, and every page more at once in the
+// phase's first minutes only made each of them, and the end-to-end suite the test command runs beside
+// them, slower on a machine that is busy throughout.
 const cores = availableParallelism()
-const stream = run({ files, concurrency: oneAtATime ? 1 : Math.max(1, cores - (cores >= 8 ? 2 : 1)) })
+const stream = run({ files, concurrency: oneAtATime ? 1 : cores >= 8 ? 4 : Math.max(1, cores - 1) })
 const failedCases = []
 // Each file's time, the sum of its top-level suites' and cases': what durations.json keeps.
 const fileMs = new Map()
