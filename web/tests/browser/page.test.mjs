@@ -5,13 +5,14 @@
 import assert from 'node:assert/strict'
 import { describe, it } from 'node:test'
 import { fixtureSuite } from './fixture_suite.mjs'
+import { noticesFrom, recordNotices } from './notices.mjs'
 
 const SHOTS = process.argv.includes('--screenshots') ? '/tmp' : undefined
 
 const fixture = fixtureSuite('page')
 
 async function open(query = '') {
-  const opened = await fixture.open(query, { context: { viewport: { width: 1200, height: 900 } } })
+  const opened = await fixture.open(query, { context: { viewport: { width: 1200, height: 900 } }, prepare: (context) => context.addInitScript(recordNotices) })
   await opened.page.getByRole('button', { name: 'Recalculate' }).or(opened.page.getByRole('button', { name: 'Calculate loading' })).first().waitFor()
   return opened
 }
@@ -82,8 +83,9 @@ describe('planner page connectors in Chromium', () => {
     await page.getByRole('button', { name: 'Improve layout' }).click()
     await page.getByText('Attempts checked: 7').waitFor()
     assert.equal(await page.getByRole('button', { name: 'Improve layout' }).isDisabled(), true)
+    const notices = await noticesFrom(page)
     await page.getByRole('button', { name: 'Stop search' }).click()
-    await page.getByText('Search stopped. Current plan saved.').waitFor()
+    await notices.shown('Search stopped. Current plan saved.')
     await page.getByText("Changes are saved in this load's history.", { exact: false }).waitFor()
     assert.deepEqual(await recorded(page, 'requests'), [{ operation: 'optimize', terminated: true }])
     assert.equal(await page.getByRole('button', { name: 'Improve layout' }).isEnabled(), true)
