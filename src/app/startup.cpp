@@ -19,6 +19,7 @@
 #include "common/state_registry.h"
 #include "context/identity.h"
 #include "files/service.h"
+#include "files/write_journal.h"
 #include "host/close_gate.h"
 #include "host/external_links.h"
 #include "menu/commands.h"
@@ -125,6 +126,7 @@ AppDirs resolve_app_dirs(const platform::PathService& paths) {
     dirs.vault = *data / "vault";
     dirs.recovery = *data / "recovery";
     dirs.workspace_folder = *data / "workspace-folder";
+    dirs.pending_writes = *data / "pending-writes";
   }
   return dirs;
 }
@@ -168,6 +170,13 @@ Result<Unit, std::string> setup_app(platform::Shell& shell, StateRegistry& state
   // Vault folder, vault state, user agent, the shared HTTP client and the
   // two brokers. A data directory that cannot be resolved is not fatal.
   AppDirs dirs = resolve_app_dirs(shell.paths());
+  // A save killed while its temporary file had a name left that file in the
+  // user's folder; the records say where. They are listed before this run
+  // writes anything, so only the files of earlier runs are removed.
+  if (dirs.pending_writes) {
+    files::attach_write_journal(*dirs.pending_writes);
+    files::remove_recorded_leftovers_in_background();
+  }
   vault::VaultConfig vault_config;
   vault_config.service = std::string(context::kBundleId);
   vault_config.state_dir = dirs.vault;

@@ -44,9 +44,10 @@ struct AppDirs {
   std::optional<std::filesystem::path> vault;
   std::optional<std::filesystem::path> recovery;
   std::optional<std::filesystem::path> workspace_folder;  // record of the last workspace file's folder
+  std::optional<std::filesystem::path> pending_writes;    // records of the durable writer's temporary files
 };
-// "vault", "recovery" and "workspace-folder" inside the data directory; none
-// when it is unknown.
+// "vault", "recovery", "workspace-folder" and "pending-writes" inside the data
+// directory; none when it is unknown.
 AppDirs resolve_app_dirs(const platform::PathService& paths);
 
 // What the shell is built from: the context's window, policy, permissions and

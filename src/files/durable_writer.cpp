@@ -15,6 +15,7 @@
 #include "common/hex.h"
 #include "files/leftover_sweep.h"
 #include "files/unique_fd.h"
+#include "files/write_journal.h"
 #include "files/written_file.h"
 #include "context/identity.h"
 
@@ -28,13 +29,16 @@ constexpr std::string_view kTempSuffix = ".tmp";
 FileErrorKind last_error() { return file_error_kind_of(errno); }
 
 std::atomic<BeforeRenameHook> before_rename_hook{nullptr};
+std::atomic<bool> unnamed_allowed{true};
 
-int fsync_retrying(int fd) {
-  int rc;
-  do {
-    rc = ::fsync(fd);
-  } while (rc != 0 && errno == EINTR);
-  return rc;
+// Errors of an O_TMPFILE open that mean the kernel or the file system has no
+// unnamed files (EISDIR: a kernel that reads the flag as O_DIRECTORY only).
+bool no_unnamed_files(int error) { return error == EOPNOTSUPP || error == ENOTSUP || error == EISDIR || error == EINVAL; }
+
+std::string random_temp_name() {
+  std::array<std::uint8_t, 8> random{};
+  if (!fill_random(random)) return {};
+  return std::string(kTempPrefix) + hex_lower(random) + std::string(kTempSuffix);
 }
 
 // The process's file-creation mask, read without changing it (umask() would
@@ -104,18 +108,37 @@ std::optional<FileErrorKind> verify_unchanged_status(const std::filesystem::path
   return std::nullopt;
 }
 
+// The temporary file: unnamed while its content is written, so that a writer
+// killed then leaves nothing in the user's folder. `path` is empty until it
+// has a name; `record` covers the time it has one.
 struct TempFile {
-  std::filesystem::path path;
+  UniqueFd folder;
   UniqueFd fd;
+  std::filesystem::path path;
+  std::optional<WriteRecord> record;
 };
 
-Result<TempFile, FileErrorKind> create_temp_file(const std::filesystem::path& dir) {
+Result<TempFile, FileErrorKind> create_temp_file(const std::filesystem::path& dir, std::string_view target_name) {
+  TempFile temp;
+  temp.folder = UniqueFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!temp.folder) return fail(last_error());
+  // Private while the content is written: others get access only once the
+  // final mode is set, after the flush.
+  if (unnamed_allowed.load(std::memory_order_acquire)) {
+    temp.fd = UniqueFd(::openat(temp.folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    if (temp.fd) {
+      lock_unnamed_as_writer(temp.fd.get());
+      return temp;
+    }
+    if (!no_unnamed_files(errno)) return fail(last_error());
+  }
+  // A file system without unnamed files: the file is named from the start,
+  // and recorded before it is created.
   for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
-    std::array<std::uint8_t, 8> random{};
-    if (!fill_random(random)) return fail(FileErrorKind::other);
-    std::filesystem::path candidate = dir / (std::string(kTempPrefix) + hex_lower(random) + std::string(kTempSuffix));
-    // Private while the content is written: others get access only once the
-    // final mode is set, after the flush.
+    std::string name = random_temp_name();
+    if (name.empty()) return fail(FileErrorKind::other);
+    std::filesystem::path candidate = dir / name;
+    auto record = WriteRecord::make(temp.folder.get(), dir, name, target_name);
     UniqueFd fd(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd) {
       if (errno != EEXIST) return fail(last_error());
@@ -125,9 +148,42 @@ Result<TempFile, FileErrorKind> create_temp_file(const std::filesystem::path& di
     // process or thread leaves it alone. A file a sweep took in the moment
     // before the lock is the sweep's to remove; the writer starts afresh.
     if (lock_as_writer(fd.get(), candidate) == WriterLock::lost) continue;
-    return TempFile{std::move(candidate), std::move(fd)};
+    temp.fd = std::move(fd);
+    temp.path = std::move(candidate);
+    temp.record = std::move(record);
+    return temp;
   }
   return fail(FileErrorKind::other);
+}
+
+// Links the unnamed file `fd` in as `to`; fails with EEXIST when the name is
+// taken, never replacing it. Through /proc, which needs no privilege; the
+// empty-path form (which does) where /proc is not mounted.
+int link_unnamed(int fd, const std::filesystem::path& to) {
+  std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+  if (errno != ENOENT || ::access("/proc/self/fd", F_OK) == 0) return -1;
+  return ::linkat(fd, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH);
+}
+
+// An unnamed file that is to replace an existing target needs a name for the
+// rename, which alone replaces a file in one step: a fresh temporary name,
+// recorded before the link makes it.
+std::optional<FileErrorKind> name_for_rename(TempFile& temp, const std::filesystem::path& dir,
+                                             std::string_view target_name) {
+  for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
+    std::string name = random_temp_name();
+    if (name.empty()) return FileErrorKind::other;
+    auto record = WriteRecord::make(temp.folder.get(), dir, name, target_name);
+    if (link_unnamed(temp.fd.get(), dir / name) != 0) {
+      if (errno == EEXIST) continue;
+      return last_error();
+    }
+    temp.path = dir / name;
+    temp.record = std::move(record);
+    return std::nullopt;
+  }
+  return FileErrorKind::other;
 }
 
 std::optional<FileErrorKind> write_all(int fd, std::string_view bytes) {
@@ -154,13 +210,20 @@ Result<FileStamp, FileErrorKind> fill_and_replace(TempFile& temp, const std::fil
   if (::fchmod(temp.fd.get(), mode) != 0) return fail(last_error());
   struct stat temp_status {};
   if (::fstat(temp.fd.get(), &temp_status) != 0) return fail(last_error());
+  const bool unnamed = temp.path.empty();
+  if (unnamed && !target_is_new) {
+    if (auto failure = name_for_rename(temp, target.parent_path(), target.filename().native())) return fail(*failure);
+  }
   if (expected) {
     if (auto failure = verify_unchanged_status(target, *expected)) return fail(*failure);
   }
   if (auto hook = before_rename_hook.load(std::memory_order_acquire)) hook(target);
   // A new name must still be free: a file another program put there since the
-  // status query is theirs, not ours to replace.
-  int moved = target_is_new ? rename_no_replace(temp.path, target) : ::rename(temp.path.c_str(), target.c_str());
+  // status query is theirs, not ours to replace. An unnamed file linked in
+  // as the target is that check by itself.
+  int moved = temp.path.empty()                 ? link_unnamed(temp.fd.get(), target)
+              : target_is_new                   ? rename_no_replace(temp.path, target)
+                                                : ::rename(temp.path.c_str(), target.c_str());
   if (moved != 0) {
     if (target_is_new && errno == EEXIST) return fail(FileErrorKind::changed);
     FileErrorKind kind = last_error();
@@ -174,6 +237,14 @@ Result<FileStamp, FileErrorKind> fill_and_replace(TempFile& temp, const std::fil
 }
 
 }  // namespace
+
+int fsync_retrying(int fd) {
+  int rc;
+  do {
+    rc = ::fsync(fd);
+  } while (rc != 0 && errno == EINTR);
+  return rc;
+}
 
 FileStamp settle_written_file(const struct stat* after_rename, const struct stat& temp_status,
                               std::uint64_t bytes_written, const Digest& digest) {
@@ -216,6 +287,8 @@ int rename_no_replace(const std::filesystem::path& from, const std::filesystem::
 
 void set_before_rename_hook(BeforeRenameHook hook) { before_rename_hook.store(hook, std::memory_order_release); }
 
+void set_unnamed_temporaries(bool allowed) { unnamed_allowed.store(allowed, std::memory_order_release); }
+
 Result<FileStamp, FileErrorKind> write_durably(const std::filesystem::path& target, std::string_view bytes,
                                                const std::optional<FileStamp>& expected, ExistingTarget existing) {
   const std::filesystem::path parent = target.parent_path();
@@ -242,13 +315,14 @@ Result<FileStamp, FileErrorKind> write_durably(const std::filesystem::path& targ
   // save is the moment to reclaim the space, before it needs some itself.
   remove_dead_temporaries(parent, name.native());
 
-  auto temp = create_temp_file(parent);
+  auto temp = create_temp_file(parent, name.native());
   if (!temp) return fail(temp.error());
   bool renamed = false;
   auto result = fill_and_replace(*temp, target, bytes, target_mode, expected, renamed);
   // Removed while the lock is still held: once it is released the name could
-  // be swept and taken by another writer.
-  if (!renamed) ::unlink(temp->path.c_str());
+  // be swept and taken by another writer. The record goes with the name.
+  if (!renamed && !temp->path.empty()) ::unlink(temp->path.c_str());
+  temp->record.reset();
   temp->fd.reset();
   return result;
 }

@@ -13,10 +13,14 @@
 
 namespace stowra::files {
 
-// Writes `bytes` to a private temporary file beside `target` (".qvx-" + 16 hex
-// + ".tmp"), flushes it to the device, gives it the target's permission mode
-// (a new target: 0666 less the file-creation mask), renames it over the target
-// and flushes the directory.
+// Writes `bytes` to a private temporary file in the folder of `target`,
+// flushes it to the device, gives it the target's permission mode (a new
+// target: 0666 less the file-creation mask), puts it in place and flushes the
+// directory. The temporary file has no name while it is written (O_TMPFILE):
+// a new target gets it by a link that never replaces a file; an existing
+// target by a rename from a temporary name (".qvx-" + 16 hex + ".tmp") the
+// file takes just before. Where the file system has no unnamed files, the
+// file has that name from the start.
 //
 // With `expected`, the target must still be the file that stamp describes
 // (identity, size, time and content digest), checked before anything is
@@ -27,11 +31,13 @@ namespace stowra::files {
 // its file stays. With ExistingTarget::refuse a target that is already there
 // is `changed` too (the caller checked it was free).
 //
-// A writer killed before its rename leaves its temporary file behind, never a
-// torn target. Each call first removes such leftovers of dead writers from
-// the target's folder (leftover_sweep.h), and so does opening a file in a
-// folder; the temporary files of live writers, in this process or another,
-// stay.
+// A writer killed before the file is in place leaves the old target whole
+// and, while the file is unnamed, nothing else. Killed while the file has a
+// name, it leaves that temporary file, which the write journal recorded
+// before the name existed (write_journal.h) so that the next start removes
+// it. Each call also removes leftovers of dead writers from the target's
+// folder (leftover_sweep.h), and so does opening a file in a folder; the
+// temporary files of live writers, in this process or another, stay.
 //
 // Returns the state of the written file. Once the rename succeeded the new
 // content is in place, so the result is a success even if the final status
@@ -51,6 +57,13 @@ int link_then_unlink(const std::filesystem::path& from, const std::filesystem::p
 // tests put another program's action into that window. Null: nothing.
 using BeforeRenameHook = void (*)(const std::filesystem::path& target);
 void set_before_rename_hook(BeforeRenameHook hook);
+
+// Tests take the road of file systems without unnamed files with false.
+void set_unnamed_temporaries(bool allowed);
+
+// Flushes the open file `fd` to the device, retrying an interrupted call;
+// 0, or -1 with errno.
+int fsync_retrying(int fd);
 
 // Flushes the directory `dir` to the device; failures are ignored because the
 // callers have nothing better to do than carry on.

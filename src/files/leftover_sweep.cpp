@@ -42,10 +42,12 @@ bool changed_within(const struct stat& status, std::chrono::seconds age) {
   return now.tv_sec - status.st_mtim.tv_sec < age.count();
 }
 
+}  // namespace
+
 // Whether the entry `name` of `dir_fd` is a dead writer's file, checked in an
 // order that never opens anything but a regular file of ours, and removed
 // while this sweep holds its lock.
-bool remove_if_dead(int dir_fd, const char* name, std::chrono::seconds min_age) {
+bool remove_dead_temporary(int dir_fd, const char* name, std::chrono::seconds min_age) {
   struct stat listed {};
   if (::fstatat(dir_fd, name, &listed, AT_SYMLINK_NOFOLLOW) != 0) return false;
   if (!S_ISREG(listed.st_mode) || listed.st_uid != ::geteuid()) return false;
@@ -63,6 +65,8 @@ bool remove_if_dead(int dir_fd, const char* name, std::chrono::seconds min_age) 
   if (::fstatat(dir_fd, name, &again, AT_SYMLINK_NOFOLLOW) != 0 || !same_file(again, opened)) return false;
   return ::unlinkat(dir_fd, name, 0) == 0;
 }
+
+namespace {
 
 struct CloseDir {
   void operator()(DIR* dir) const { ::closedir(dir); }
@@ -97,6 +101,8 @@ WriterLock lock_as_writer(int fd, const std::filesystem::path& path) {
   return WriterLock::held;
 }
 
+void lock_unnamed_as_writer(int fd) { (void)flock_now(fd); }
+
 std::size_t remove_dead_temporaries(const std::filesystem::path& dir, std::string_view keep_name,
                                     const SweepLimits& limits) {
   int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -117,7 +123,7 @@ std::size_t remove_dead_temporaries(const std::filesystem::path& dir, std::strin
     ++inspected;
     if (!is_temporary_file_name(name) || name == keep_name) continue;
     if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) continue;
-    if (remove_if_dead(::dirfd(stream.get()), entry->d_name, limits.min_age)) ++removed;
+    if (remove_dead_temporary(::dirfd(stream.get()), entry->d_name, limits.min_age)) ++removed;
   }
   return removed;
 }

@@ -45,6 +45,14 @@ struct SweepLimits {
 std::size_t remove_dead_temporaries(const std::filesystem::path& dir, std::string_view keep_name,
                                     const SweepLimits& limits = {});
 
+// Removes the one entry `name` of the folder `dir_fd` under the same rules
+// as the sweep, other than the name pattern: true when it was removed.
+bool remove_dead_temporary(int dir_fd, const char* name, std::chrono::seconds min_age);
+
+// Takes the writer's lock on a temporary file that has no name yet: no sweep
+// can take a file before it is named, so nothing can be lost.
+void lock_unnamed_as_writer(int fd);
+
 // Sweeps `dir` as above on the blocking pool, nobody waiting for it: the
 // folder of a file the program opened, which may never be saved into again
 // and would keep a killed save's leftovers for good. A request for a folder

@@ -157,11 +157,13 @@ TEST(Setup, ResolvesVaultAndRecoveryInsideTheDataDirectory) {
   EXPECT_EQ(dirs.vault, std::filesystem::path("/data/com.stowra.cargo.desktop/vault"));
   EXPECT_EQ(dirs.recovery, std::filesystem::path("/data/com.stowra.cargo.desktop/recovery"));
   EXPECT_EQ(dirs.workspace_folder, std::filesystem::path("/data/com.stowra.cargo.desktop/workspace-folder"));
+  EXPECT_EQ(dirs.pending_writes, std::filesystem::path("/data/com.stowra.cargo.desktop/pending-writes"));
   platform::headless::FixedPathService unknown(std::nullopt);
   auto none = app::resolve_app_dirs(unknown);
   EXPECT_FALSE(none.vault.has_value());
   EXPECT_FALSE(none.recovery.has_value());
   EXPECT_FALSE(none.workspace_folder.has_value());
+  EXPECT_FALSE(none.pending_writes.has_value());
 }
 
 TEST(Setup, WithoutADataDirectoryTheProgramStillStarts) {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include "files/leftover_sweep.h"
 #include "files/operations.h"
 #include "files/unique_fd.h"
+#include "files/write_journal.h"
 #include "files_fixture.h"
 #include "platform/headless/scripted_dialogs.h"
 
@@ -253,6 +255,189 @@ TEST(LeftoverSweep, OpeningAFileSweepsItsFolderInTheBackground) {
   EXPECT_TRUE(std::filesystem::exists(dir / "elsewhere" / kLeftover));
   EXPECT_TRUE(std::filesystem::exists(dir / "refused" / kLeftover));
   EXPECT_EQ(read_file(plans / "linked.txt"), std::string(4096, 'x'));
+}
+
+// How a killed writer is stopped: part-way through writing its content (the
+// file-size limit raises SIGXFSZ inside write(), whose handler kills the
+// process), or in the moment before the file is put in place.
+enum class KillPoint { inside_write, before_rename };
+
+void kill_self(int) { ::raise(SIGKILL); }
+
+// Runs write_durably of `bytes` onto `target` in a child process with the
+// journal `journal`, and kills the child at `point`.
+void write_and_get_killed(const std::filesystem::path& journal, const std::filesystem::path& target,
+                          std::string_view bytes, bool unnamed, KillPoint point) {
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    attach_write_journal(journal);
+    set_unnamed_temporaries(unnamed);
+    if (point == KillPoint::inside_write) {
+      ::signal(SIGXFSZ, kill_self);
+      rlimit limit{64 << 10, 64 << 10};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    } else {
+      set_before_rename_hook([](const std::filesystem::path&) { ::raise(SIGKILL); });
+    }
+    (void)write_durably(target, bytes, std::nullopt);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer was not killed";
+}
+
+// What the next start does with the journal, as setup runs it.
+std::size_t next_start(const std::filesystem::path& journal) {
+  attach_write_journal(journal);
+  std::size_t removed = remove_recorded_leftovers(list_write_records());
+  attach_write_journal({});
+  return removed;
+}
+
+// The names in `dir`, sorted; none when it does not exist (a journal no write needed).
+std::vector<std::string> names_in(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end; it.increment(error))
+    names.push_back(it->path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> temporaries_in_folder(const std::filesystem::path& dir) {
+  auto names = names_in(dir);
+  std::erase_if(names, [](const std::string& name) { return !is_temporary_file_name(name); });
+  return names;
+}
+
+TEST(WriteJournal, AWriterKilledPartWayLeavesNothingAfterTheNextStart) {
+  struct Case {
+    const char* name;
+    bool unnamed;
+    bool target_exists;
+    KillPoint point;
+    std::size_t left_before_start;  // temporary files in the user's folder right after the kill
+  };
+  const Case cases[] = {
+      {"unnamed, killed while writing over a file", true, true, KillPoint::inside_write, 0},
+      {"unnamed, killed while writing a new file", true, false, KillPoint::inside_write, 0},
+      {"unnamed, killed between its link and the rename", true, true, KillPoint::before_rename, 1},
+      {"unnamed, killed before a new file is linked in", true, false, KillPoint::before_rename, 0},
+      {"named, killed while writing over a file", false, true, KillPoint::inside_write, 1},
+      {"named, killed before the rename", false, true, KillPoint::before_rename, 1},
+      {"named, killed before a new file is moved in", false, false, KillPoint::before_rename, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::filesystem::path folder = dir / "plans";
+    const std::filesystem::path journal = dir / "data" / "pending-writes";
+    std::filesystem::create_directory(folder);
+    const std::filesystem::path target = folder / "plan.stowra";
+    if (c.target_exists) write_file(target, "old content");
+    write_and_get_killed(journal, target, std::string(1 << 20, 'y'), c.unnamed, c.point);
+    EXPECT_EQ(temporaries_in_folder(folder).size(), c.left_before_start);
+
+    EXPECT_EQ(next_start(journal), c.left_before_start);
+    EXPECT_EQ(names_in(folder), c.target_exists ? std::vector<std::string>{"plan.stowra"} : std::vector<std::string>{});
+    if (c.target_exists) {
+      EXPECT_EQ(read_file(target), "old content");
+    }
+    EXPECT_EQ(names_in(journal), std::vector<std::string>{}) << "the records outlived the clean-up";
+  }
+}
+
+// A record as a writer killed with it would leave: made in a child that ends
+// without dropping it.
+void leave_record(const std::filesystem::path& journal, const std::filesystem::path& folder, std::string_view temp_name,
+                  std::string_view target_name) {
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    attach_write_journal(journal);
+    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    auto record = fd ? WriteRecord::make(fd.get(), folder, temp_name, target_name) : std::nullopt;
+    ::_exit(record ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "no record for " << temp_name;
+}
+
+TEST(WriteJournal, TheCleanUpRemovesOnlyTheFilesTheProgramCreated) {
+  TempDir dir;
+  const std::filesystem::path journal = dir / "data" / "pending-writes";
+  const std::filesystem::path plans = dir / "plans";
+  std::filesystem::create_directory(plans);
+  write_file(plans / "plan.stowra", "target");
+  write_file(plans / kLeftover, "left by a killed save", 0600);  // the one file to remove
+  leave_record(journal, plans, kLeftover, "plan.stowra");
+
+  // A record naming the target itself, or a name outside the writer's pattern.
+  leave_record(journal, plans, "plan.stowra", "plan.stowra");
+  write_file(plans / "notes.txt", "notes");
+  leave_record(journal, plans, "notes.txt", "plan.stowra");
+  // A symbolic link under a recorded name: neither it nor what it points at goes.
+  write_file(dir / "elsewhere.txt", "elsewhere");
+  std::filesystem::create_symlink(dir / "elsewhere.txt", plans / ".qvx-2222222222222222.tmp");
+  leave_record(journal, plans, ".qvx-2222222222222222.tmp", "plan.stowra");
+  // A recorded folder that was moved away, and another folder put at its path.
+  std::filesystem::create_directory(dir / "moved");
+  leave_record(journal, dir / "moved", ".qvx-3333333333333333.tmp", "plan.stowra");
+  std::filesystem::rename(dir / "moved", dir / "moved-away");
+  std::filesystem::create_directory(dir / "moved");
+  write_file(dir / "moved" / ".qvx-3333333333333333.tmp", "another folder's", 0600);
+  write_file(dir / "moved-away" / ".qvx-3333333333333333.tmp", "the recorded folder's, at a path not recorded", 0600);
+  // A recorded folder whose path is now a symbolic link to a folder holding that name.
+  std::filesystem::create_directory(dir / "linked");
+  leave_record(journal, dir / "linked", ".qvx-4444444444444444.tmp", "plan.stowra");
+  std::filesystem::remove(dir / "linked");
+  std::filesystem::create_directory_symlink(plans, dir / "linked");
+  write_file(plans / ".qvx-4444444444444444.tmp", "reached through a link", 0600);
+  // A temporary file a live writer holds.
+  write_file(plans / ".qvx-7777777777777777.tmp", "being written", 0600);
+  leave_record(journal, plans, ".qvx-7777777777777777.tmp", "plan.stowra");
+  LockingChild writer(plans / ".qvx-7777777777777777.tmp");
+
+  std::vector<std::string> kept = names_in(plans);
+  std::erase(kept, kLeftover);
+  EXPECT_EQ(next_start(journal), 1u);
+  EXPECT_EQ(names_in(plans), kept);
+  EXPECT_EQ(read_file(plans / "plan.stowra"), "target");
+  EXPECT_EQ(read_file(dir / "elsewhere.txt"), "elsewhere");
+  EXPECT_EQ(read_file(dir / "moved" / ".qvx-3333333333333333.tmp"), "another folder's");
+  EXPECT_TRUE(std::filesystem::exists(dir / "moved-away" / ".qvx-3333333333333333.tmp"));
+  // Only the live writer's record waits for a later start, which removes its
+  // file once the writer is gone.
+  EXPECT_EQ(names_in(journal).size(), 1u);
+  writer.end();
+  EXPECT_EQ(next_start(journal), 1u);
+  EXPECT_FALSE(std::filesystem::exists(plans / ".qvx-7777777777777777.tmp"));
+  EXPECT_EQ(names_in(journal), std::vector<std::string>{});
+}
+
+TEST(WriteJournal, AFinishedWriteLeavesNoRecordAndWithoutAJournalSavesAllTheSame) {
+  TempDir dir;
+  const std::filesystem::path journal = dir / "data" / "pending-writes";
+  write_file(dir / "plan.stowra", "old");
+  for (bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed" : "named");
+    set_unnamed_temporaries(unnamed);
+    attach_write_journal(journal);
+    ASSERT_TRUE(write_durably(dir / "plan.stowra", "over", std::nullopt));
+    ASSERT_TRUE(write_durably(dir / "new.stowra", "new", std::nullopt));
+    EXPECT_EQ(names_in(journal), std::vector<std::string>{});
+    // A journal that cannot be made (its parent is a file) records nothing.
+    attach_write_journal(dir / "plan.stowra" / "pending-writes");
+    ASSERT_TRUE(write_durably(dir / "plan.stowra", "unrecorded", std::nullopt));
+    EXPECT_EQ(read_file(dir / "plan.stowra"), "unrecorded");
+    std::filesystem::remove(dir / "new.stowra");
+  }
+  attach_write_journal({});
+  set_unnamed_temporaries(true);
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"data", "plan.stowra"}));
 }
 
 }  // namespace

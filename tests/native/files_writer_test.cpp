@@ -67,47 +67,77 @@ TEST(WriteDurably, KeepsTheModeOfAnExistingTarget) {
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"plan.stowra"});
 }
 
+// The mode of the file this process has open whose inode is `inode`: an
+// unnamed file can be looked at only through a descriptor.
+int mode_of_open_inode(ino_t inode) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    struct stat status {};
+    if (::stat(entry.path().c_str(), &status) == 0 && status.st_ino == inode) return status.st_mode & 0777;
+  }
+  return -1;
+}
+
 TEST(WriteDurably, TheTemporaryFileIsPrivateWhileItIsWritten) {
-  TempDir dir;
   UmaskScope scope(0);  // the finished file will be 0666
   std::string big(64u << 20, 'x');
-
-  // The watcher sees the temporary file the moment it is created and reads
-  // its mode while the large content is still being written. On a loaded
-  // machine the watcher may be scheduled only after the file was renamed
-  // into place, so the write is made again until one of them is seen.
-  int seen_mode = -1;
-  for (int attempt = 0; attempt < 5 && seen_mode == -1; ++attempt) {
-    std::filesystem::remove(dir / "big.csv");  // each attempt writes a new file, as the first did
-    int watch = ::inotify_init1(IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(::inotify_add_watch(watch, dir.path().c_str(), IN_CREATE), 0);
-    std::atomic<int> seen{-1};
-    std::thread watcher([&] {
-      alignas(inotify_event) char buffer[4096];
-      pollfd p{watch, POLLIN, 0};
-      while (::poll(&p, 1, 5000) > 0) {
-        ssize_t n = ::read(watch, buffer, sizeof buffer);
-        for (char* at = buffer; n > 0 && at < buffer + n;) {
-          auto* event = reinterpret_cast<inotify_event*>(at);
-          if (event->len > 0 && is_temporary_file_name(event->name)) {
-            struct stat status {};
-            if (::lstat((dir.path() / event->name).c_str(), &status) == 0) seen = status.st_mode & 0777;
-            return;
+  // The watcher sees the temporary file the moment it is first written (an
+  // unnamed file is reported by its inode, "#" and the number) or created,
+  // and reads its mode while the large content is still being written. On a
+  // loaded machine the watcher may be scheduled only after the file was put
+  // in place, so the write is made again until one of them is seen.
+  for (bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "an unnamed temporary file" : "a file system without unnamed files");
+    set_unnamed_temporaries(unnamed);
+    TempDir dir;
+    int seen_mode = -1;
+    std::vector<std::string> created;
+    for (int attempt = 0; attempt < 5 && seen_mode == -1; ++attempt) {
+      std::filesystem::remove(dir / "big.csv");  // each attempt writes a new file, as the first did
+      created.clear();
+      int watch = ::inotify_init1(IN_CLOEXEC);
+      ASSERT_GE(watch, 0);
+      ASSERT_GE(::inotify_add_watch(watch, dir.path().c_str(), IN_CREATE | IN_MODIFY), 0);
+      std::atomic<int> seen{-1};
+      std::atomic<bool> done{false};
+      std::thread watcher([&] {
+        alignas(inotify_event) char buffer[4096];
+        pollfd p{watch, POLLIN, 0};
+        while (!done.load() || ::poll(&p, 1, 0) > 0) {
+          if (::poll(&p, 1, 50) <= 0) continue;
+          ssize_t n = ::read(watch, buffer, sizeof buffer);
+          for (char* at = buffer; n > 0 && at < buffer + n;) {
+            auto* event = reinterpret_cast<inotify_event*>(at);
+            at += sizeof(inotify_event) + event->len;
+            if (event->len == 0) continue;
+            std::string name = event->name;
+            if (event->mask & IN_CREATE) created.push_back(name);
+            if (seen.load() != -1) continue;
+            if (unnamed && (event->mask & IN_MODIFY) && name.starts_with("#")) {
+              seen = mode_of_open_inode(static_cast<ino_t>(std::stoull(name.substr(1))));
+            } else if (!unnamed && (event->mask & IN_CREATE) && is_temporary_file_name(name)) {
+              struct stat status {};
+              if (::lstat((dir.path() / name).c_str(), &status) == 0) seen = status.st_mode & 0777;
+            }
           }
-          at += sizeof(inotify_event) + event->len;
         }
-      }
-    });
-    auto written = write_durably(dir / "big.csv", big, std::nullopt);
-    watcher.join();
-    ::close(watch);
-    ASSERT_TRUE(written);
-    seen_mode = seen.load();
+      });
+      auto written = write_durably(dir / "big.csv", big, std::nullopt);
+      done = true;
+      watcher.join();
+      ::close(watch);
+      ASSERT_TRUE(written);
+      seen_mode = seen.load();
+    }
+    ASSERT_NE(seen_mode, -1) << "the temporary file was gone before it could be inspected, five times";
+    EXPECT_EQ(seen_mode, 0600);
+    EXPECT_EQ(mode_of(dir / "big.csv"), 0666u);
+    // An unnamed file is linked in under the target's name: no other name
+    // ever appears in the folder.
+    if (unnamed) {
+      EXPECT_EQ(created, std::vector<std::string>{"big.csv"});
+    }
   }
-  ASSERT_NE(seen_mode, -1) << "the temporary file was gone before it could be inspected, five times";
-  EXPECT_EQ(seen_mode, 0600);
-  EXPECT_EQ(mode_of(dir / "big.csv"), 0666u);
+  set_unnamed_temporaries(true);
 }
 
 TEST(WriteDurably, RefusesTargetsItMustNotReplace) {
