@@ -204,11 +204,14 @@ export const tests = [
             console.log(`      window ${JSON.stringify(await p.windowRect())}`)
             writeFileSync(join(process.env.STOWRA_E2E_SHOTS ?? '/tmp', 'stowra-readable-recovery-copy.png'), Buffer.from(await p.screenshot(), 'base64'))
 
-            const exported = join(home, 'Kept copy.json')
+            // The copy is a workspace file: the name typed with its extension is the name written.
+            const exported = join(home, 'Kept copy.stowra')
             await click(p, 'Save the copy to a file…', { within: '.recovery-notice' })
             await answerChooser('Save', exported)
-            await pageShows(p, 'Recovery copy saved:')
+            await pageShows(p, 'Recovery copy saved: Kept copy.stowra')
             check(readFileSync(exported, 'utf8').includes('Kept on a read-only folder'), 'the saved copy lacks the work')
+            check(JSON.parse(readFileSync(exported, 'utf8')).format === 'vessora-workspace-file', 'the saved copy is no workspace file')
+            check(readdirSync(home).filter((name) => name.startsWith('Kept copy')).join() === 'Kept copy.stowra', `saved as ${readdirSync(home)}`)
 
             await click(p, 'Open the copy', { within: '.recovery-notice' })
             await p.waitFor(() => p.execute(PROJECT_HEADING), (name) => name === 'Kept on a read-only folder', 20_000, 'the copy was not opened')

@@ -214,11 +214,11 @@ export function createRecoveryCopy(cell: ControllerCell, chain: RecoveryChain, d
     // The copy a store that cannot be written still holds is saved as the workspace file it is.
     const copy: Original | null = memory.original ?? (memory.readable ? { kind: 'text', text: memory.readable.envelope } : null)
     if (!copy) return { status: 'error', code: 'not_found' }
-    // A text copy is offered as a workspace file; the host gives a JSON export its own extension, and the
-    // user may pick another name, so the notice names the file the host wrote.
+    // A text copy is saved as the workspace file it is; the user may pick another name, so the notice names
+    // the file the host wrote.
     const name = copy.kind === 'host' ? `${ORIGINAL_EXPORT_NAME}.qvxr` : `${ORIGINAL_EXPORT_NAME}.stowra`
     try {
-      const outcome = copy.kind === 'host' ? await port.exportOriginal(ORIGINAL_EXPORT_NAME) : await port.exportText(name, copy.text)
+      const outcome = copy.kind === 'host' ? await port.exportOriginal(ORIGINAL_EXPORT_NAME) : await port.saveWorkspaceCopy(name, copy.text)
       if (outcome.ok) return { status: 'saved', name: writtenName(outcome.value) ?? name }
       if ('cancelled' in outcome) return { status: 'cancelled' }
       return { status: 'error', code: outcome.error.code }

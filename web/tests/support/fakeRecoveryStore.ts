@@ -81,11 +81,11 @@ export class FakeRecoveryStore implements RecoveryPort {
     return this.exportAnswer(`${suggestedName}.qvxr`)
   }
 
-  // The host's JSON export drops a workspace extension from the suggested name and writes ".json".
-  async exportText(suggestedName: string, text: string): Promise<CommandOutcome> {
+  // The host's workspace save offers the suggested name with the workspace extension.
+  async saveWorkspaceCopy(suggestedName: string, text: string): Promise<CommandOutcome> {
     this.exported.push(suggestedName)
     this.exportedTexts.push(text)
-    return this.exportAnswer(`${suggestedName.replace(/\.(stowra|json)$/i, '')}.json`)
+    return this.exportAnswer(`${suggestedName.replace(/\.(stowra|json)$/i, '')}.stowra`)
   }
 
   private exportAnswer(offered: string): CommandOutcome {
