@@ -120,7 +120,8 @@ struct TempFile {
 
 Result<TempFile, FileErrorKind> create_temp_file(const std::filesystem::path& dir, std::string_view target_name) {
   TempFile temp;
-  temp.folder = UniqueFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  // O_PATH: a folder the user may write into but not list is still a folder to save in.
+  temp.folder = UniqueFd(::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!temp.folder) return fail(last_error());
   // Private while the content is written: others get access only once the
   // final mode is set, after the flush.
@@ -162,7 +163,11 @@ Result<TempFile, FileErrorKind> create_temp_file(const std::filesystem::path& di
 int link_unnamed(int fd, const std::filesystem::path& to) {
   std::string self = "/proc/self/fd/" + std::to_string(fd);
   if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
-  if (errno != ENOENT || ::access("/proc/self/fd", F_OK) == 0) return -1;
+  const int error = errno;
+  if (error != ENOENT || ::access("/proc/self/fd", F_OK) == 0) {
+    errno = error;
+    return -1;
+  }
   return ::linkat(fd, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH);
 }
 

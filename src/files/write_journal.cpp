@@ -133,7 +133,7 @@ enum class Settled : unsigned char { removed, dropped, kept };
 // What the record's file is now, and its removal when it is a leftover.
 Settled settle(const Recorded& record) {
   if (!is_temporary_file_name(record.temp_name) || record.temp_name == record.target_name) return Settled::dropped;
-  UniqueFd folder(::open(record.folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  UniqueFd folder(::open(record.folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!folder) {
     // Gone or replaced by something else: nothing of ours is left there. Any
     // other failure (no access now, an absent network share) may pass.

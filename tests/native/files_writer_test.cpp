@@ -296,6 +296,19 @@ TEST(WriteDurably, ADirectoryWithoutWritePermissionIsPermissionDenied) {
   EXPECT_EQ(read_file(dir / "plan.stowra"), "old");
 }
 
+TEST(WriteDurably, AFolderThatCannotBeListedIsStillSavedIn) {
+  TempDir dir;
+  write_file(dir / "plan.stowra", "old", 0666);
+  ::chmod(dir.path().c_str(), 0733);  // others may enter and write, not list
+  int status = testing::run_as_nobody([&] {
+    return write_durably(dir / "plan.stowra", "over", std::nullopt) && write_durably(dir / "new.stowra", "new", std::nullopt);
+  });
+  ::chmod(dir.path().c_str(), 0700);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"new.stowra", "plan.stowra"}));
+  EXPECT_EQ(read_file(dir / "plan.stowra"), "over");
+}
+
 TEST(SettleWrittenFile, AFailedFinalStatusStillDescribesTheWrittenFile) {
   struct stat temp {};
   temp.st_dev = 5;

@@ -116,41 +116,54 @@ export const tests = [
   },
 ]
 
-// Kills the processes given after the folder and the name pattern the moment a file of that name is created
-// in the folder: inotifywait, blocked on the folder's events, wakes with the one it waits for, where the
-// suite's event loop and a look in /proc would leave a busy machine's writer the time to finish. Prints
-// "ready" once it watches (inotifywait's own word for it comes on the same pipe), "killed" once it has killed.
-const KILL_ON_CREATE = `folder=$1 pattern=$2; shift 2
-inotifywait -m -e create --format %f "$folder" 2>&1 | while IFS= read -r name; do
+// Starts file_save over the workspace file behind `ref` (a save in place, as Ctrl+S does for a bound file)
+// without waiting for it; `padding` characters are added to the note in the page.
+function startSaveInPlace(p, ref, expectedDigest, padding) {
+  return p.execute(
+    `${FRAME_CODEC}
+     const record = arguments[2]
+     record.data.note += 'x'.repeat(arguments[3])
+     const frame = encodeFrame({ target: { kind: 'existing', ref: arguments[0], expectedDigest: arguments[1] },
+       content: { kind: 'text', mediaType: 'application/json' } }, JSON.stringify(record))
+     window.__fileSave = null
+     window.__STOWRA_HOST__.invoke('file_save', frame).then(
+       (reply) => { window.__fileSave = reply },
+       (error) => { window.__fileSave = { thrown: String(error) } })
+     return true`,
+    [ref, expectedDigest, RECORD, padding],
+  )
+}
+
+// Kills the processes given after the folder the moment a file of the folder that has no name is first
+// written: the writer's temporary file, written unnamed, which inotify reports as "#" and its inode number.
+// inotifywait, blocked on the folder's events, wakes with the one it waits for, where the suite's event loop
+// and a look in /proc would leave a busy machine's writer the time to finish. Prints "ready" once it watches
+// (inotifywait's own word for it comes on the same pipe), "killed" once it has killed.
+const KILL_ON_UNNAMED_WRITE = `folder=$1; shift
+inotifywait -m -e modify --format %f "$folder" 2>&1 | while IFS= read -r name; do
   case $name in
     'Watches established.') echo ready ;;
-    $pattern) kill -KILL "$@"; echo killed; exit 0 ;;
+    '#'*) kill -KILL "$@"; echo killed; exit 0 ;;
   esac
 done`
-// TEMPORARY as the shell's pattern.
-const TEMPORARY_PATTERN = `.qvx-${'?'.repeat(16)}.tmp`
 
-// Starts a save of 64 MiB to a new file `target` and kills the program the moment its temporary file appears,
-// long before the content is written and flushed; answers the one leftover's name, made an hour old: a file
-// changed within the last ten minutes is kept even without a lock holder (its writer may be an earlier
-// release, which took no lock), so it stands as a later day's start finds it.
-async function killDuringSave(binary, home, target) {
-  const folder = join(target, '..')
+// Runs `startWrite(p)`, a write of 64 MiB into `folder`, and kills the program the moment the content starts
+// to reach the writer's unnamed temporary file, long before it is written and flushed.
+async function killDuringWrite(binary, home, folder, startWrite) {
   await withProgram(
     binary,
     async (p) => {
       const pids = p.programPids()
       check(pids.length > 0, 'the program is not running')
       // A group of its own, so that the watcher goes with the shell however the case ends.
-      const killer = spawn('sh', ['-c', KILL_ON_CREATE, 'sh', folder, TEMPORARY_PATTERN, ...pids.map(String)], { stdio: ['ignore', 'pipe', 'inherit'], detached: true })
+      const killer = spawn('sh', ['-c', KILL_ON_UNNAMED_WRITE, 'sh', folder, ...pids.map(String)], { stdio: ['ignore', 'pipe', 'inherit'], detached: true })
       let said = ''
       killer.stdout.on('data', (d) => (said += d))
       try {
         await p.waitFor(() => said, (text) => text.includes('ready') || killer.exitCode !== null, 20_000, 'the killer never watched the folder')
         check(said.includes('ready'), 'the killer could not watch the folder')
-        await startSaveAs(p, 'Large plan', 64 << 20)
-        await answerChooser('Save', target)
-        await p.waitFor(() => said, (text) => text.includes('killed'), 60_000, 'no temporary file appeared')
+        await startWrite(p)
+        await p.waitFor(() => said, (text) => text.includes('killed'), 60_000, 'no unnamed temporary file was written')
         await p.waitFor(async () => p.programPids().length, (n) => n === 0, 10_000, 'the program outlived its kill')
       } finally {
         try {
@@ -162,16 +175,31 @@ async function killDuringSave(binary, home, target) {
     },
     { home, keepHome: true },
   )
+}
+
+// Kills a save of 64 MiB to the new file `target`; the killed save leaves nothing in its folder.
+async function killDuringSave(binary, home, target) {
+  const folder = join(target, '..')
+  await killDuringWrite(binary, home, folder, async (p) => {
+    await startSaveAs(p, 'Large plan', 64 << 20)
+    await answerChooser('Save', target)
+  })
   check(!existsSync(target), 'the killed save never put a partial file in place')
-  const left = temporariesIn(folder)
-  check(left.length === 1, `the killed save left ${JSON.stringify(readdirSync(folder))}`)
+  check(temporariesIn(folder).length === 0, `the killed save left ${JSON.stringify(readdirSync(folder))}`)
+}
+
+// A temporary file as a killed save of an earlier release left it, an hour ago, with no lock: a file changed
+// within the last ten minutes is kept even without a lock holder (its writer may be such a release), so it
+// stands as a later day's start finds it.
+function leaveEarlierLeftover(folder) {
+  const leftover = join(folder, '.qvx-00112233445566aa.tmp')
+  writeFileSync(leftover, 'x'.repeat(1 << 20), { mode: 0o600 })
   const hourAgo = Date.now() / 1000 - 3600
-  utimesSync(join(folder, left[0]), hourAgo, hourAgo)
-  return left[0]
+  utimesSync(leftover, hourAgo, hourAgo)
 }
 
 tests.push({
-  name: 'a save killed while it writes leaves only a temporary file, which the next save into the folder removes',
+  name: 'a save killed while it writes leaves nothing in the folder; the next save into it removes an earlier release\'s leftover',
   timeoutMs: 240_000,
   run: async (binary) => {
     const home = makeHome()
@@ -179,6 +207,7 @@ tests.push({
       const folder = join(home, 'chosen')
       mkdirSync(folder)
       await killDuringSave(binary, home, join(folder, 'Large plan.stowra'))
+      leaveEarlierLeftover(folder)
 
       await withProgram(
         binary,
@@ -205,7 +234,46 @@ tests.push({
 })
 
 tests.push({
-  name: 'a save killed while it writes leaves a temporary file, which goes once a restart opens a file of that folder',
+  name: 'a save in place killed while it writes leaves the file whole and, after the next start, nothing beside it',
+  timeoutMs: 240_000,
+  run: async (binary) => {
+    const home = makeHome()
+    try {
+      const folder = join(home, 'plans')
+      mkdirSync(folder)
+      const plan = join(folder, 'Plan.stowra')
+      const before = JSON.stringify({ ...RECORD, data: { ...RECORD.data, note: 'before' } })
+      writeFileSync(plan, before)
+      await killDuringWrite(binary, home, folder, async (p) => {
+        await p.execute(START_OPEN_AND_READ)
+        await answerChooser('Open', plan)
+        const opened = await p.waitFor(() => p.execute('return window.__fileOpen'), (r) => r !== null, 20_000, 'the plan did not open')
+        check(opened.opened?.ok === true && opened.text === before, `open and read: ${JSON.stringify(opened).slice(0, 400)}`)
+        await startSaveInPlace(p, opened.opened.value.ref, opened.opened.value.digest, 64 << 20)
+      })
+      // The kill came while the content was written, so the file is the one the user had; on a machine busy
+      // enough to delay the kill past the rename it is the new one, but never a mixture.
+      const after = readFileSync(plan, 'utf8')
+      const saved = JSON.stringify({ ...RECORD, data: { ...RECORD.data, note: RECORD.data.note + 'x'.repeat(64 << 20) } })
+      check(after === before || after === saved, `the killed save left a file of ${after.length} characters`)
+      if (after !== before) console.log('      the kill came after the rename')
+
+      await withProgram(
+        binary,
+        async (p) => {
+          await p.waitFor(() => readdirSync(folder), (names) => names.length === 1, 10_000, `left beside the file: ${JSON.stringify(readdirSync(folder))}`)
+          check(readFileSync(plan, 'utf8') === after, 'the next start changed the file')
+        },
+        { home, keepHome: true },
+      )
+    } finally {
+      rmSync(home, { recursive: true, force: true })
+    }
+  },
+})
+
+tests.push({
+  name: 'an earlier release\'s leftover beside a killed save goes once a restart opens a file of that folder',
   timeoutMs: 240_000,
   run: async (binary) => {
     const home = makeHome()
@@ -215,6 +283,7 @@ tests.push({
       const plan = join(folder, 'Plan.stowra')
       writeFileSync(plan, ENVELOPE)
       await killDuringSave(binary, home, join(folder, 'Large plan.stowra'))
+      leaveEarlierLeftover(folder)
 
       // The user starts the program on the plan beside the leftover and never saves into the folder again.
       await withProgram(
