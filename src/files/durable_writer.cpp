@@ -215,8 +215,7 @@ Result<FileStamp, FileErrorKind> fill_and_replace(TempFile& temp, const std::fil
   if (::fchmod(temp.fd.get(), mode) != 0) return fail(last_error());
   struct stat temp_status {};
   if (::fstat(temp.fd.get(), &temp_status) != 0) return fail(last_error());
-  const bool unnamed = temp.path.empty();
-  if (unnamed && !target_is_new) {
+  if (temp.path.empty() && !target_is_new) {
     if (auto failure = name_for_rename(temp, target.parent_path(), target.filename().native())) return fail(*failure);
   }
   if (expected) {
@@ -226,9 +225,13 @@ Result<FileStamp, FileErrorKind> fill_and_replace(TempFile& temp, const std::fil
   // A new name must still be free: a file another program put there since the
   // status query is theirs, not ours to replace. An unnamed file linked in
   // as the target is that check by itself.
-  int moved = temp.path.empty()                 ? link_unnamed(temp.fd.get(), target)
-              : target_is_new                   ? rename_no_replace(temp.path, target)
-                                                : ::rename(temp.path.c_str(), target.c_str());
+  int moved;
+  if (temp.path.empty())
+    moved = link_unnamed(temp.fd.get(), target);
+  else if (target_is_new)
+    moved = rename_no_replace(temp.path, target);
+  else
+    moved = ::rename(temp.path.c_str(), target.c_str());
   if (moved != 0) {
     if (target_is_new && errno == EEXIST) return fail(FileErrorKind::changed);
     FileErrorKind kind = last_error();
