@@ -174,7 +174,7 @@ Result<Unit, std::string> setup_app(platform::Shell& shell, StateRegistry& state
   // user's folder; the records say where. They are listed before this run
   // writes anything, so only the files of earlier runs are removed.
   if (dirs.pending_writes) {
-    files::attach_write_journal(*dirs.pending_writes);
+    files::attach_write_journal(*dirs.pending_writes, dirs.recovery.value_or(std::filesystem::path()));
     files::remove_recorded_leftovers_in_background();
   }
   vault::VaultConfig vault_config;

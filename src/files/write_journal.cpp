@@ -35,6 +35,8 @@ constexpr std::size_t kMaxRecordBytes = 16384;
 struct Journal {
   std::mutex lock;
   std::filesystem::path dir;
+  // A folder whose owner removes the writer's leftovers by itself at start.
+  std::filesystem::path self_cleaning;
 };
 
 Journal& journal() {
@@ -45,6 +47,11 @@ Journal& journal() {
 std::filesystem::path journal_dir() {
   std::lock_guard guard(journal().lock);
   return journal().dir;
+}
+
+bool is_self_cleaning(const std::filesystem::path& folder) {
+  std::lock_guard guard(journal().lock);
+  return !journal().self_cleaning.empty() && folder.lexically_normal() == journal().self_cleaning;
 }
 
 bool is_record_name(std::string_view name) {
@@ -159,9 +166,12 @@ Settled settle(const Recorded& record) {
 
 }  // namespace
 
-void attach_write_journal(const std::filesystem::path& dir) {
+void attach_write_journal(const std::filesystem::path& dir, const std::filesystem::path& self_cleaning) {
+  std::error_code error;
+  std::filesystem::path exempt = self_cleaning.empty() ? self_cleaning : std::filesystem::absolute(self_cleaning, error);
   std::lock_guard guard(journal().lock);
   journal().dir = dir;
+  journal().self_cleaning = error ? std::filesystem::path() : exempt.lexically_normal();
 }
 
 std::optional<WriteRecord> WriteRecord::make(int folder_fd, const std::filesystem::path& folder,
@@ -173,6 +183,8 @@ std::optional<WriteRecord> WriteRecord::make(int folder_fd, const std::filesyste
   std::error_code error;
   std::filesystem::path absolute = std::filesystem::absolute(folder, error);
   if (error) return std::nullopt;
+  // Every autosave writes there: a record would only slow it down.
+  if (is_self_cleaning(absolute)) return std::nullopt;
   const std::string device = std::to_string(status.st_dev);
   const std::string inode = std::to_string(status.st_ino);
   std::string bytes;

@@ -23,8 +23,9 @@ namespace stowra::files {
 
 // Where records are kept from now on: a private folder of the data
 // directory, created on first use. Until it is attached, writes keep no
-// record.
-void attach_write_journal(const std::filesystem::path& dir);
+// record. Writes into `self_cleaning` (the recovery folder, whose store
+// removes the writer's leftovers itself when it opens) keep none either.
+void attach_write_journal(const std::filesystem::path& dir, const std::filesystem::path& self_cleaning = {});
 
 // One record: the temporary file `temp_name` beside the target `target_name`
 // in the folder `folder`, whose device and inode were looked up when the
