@@ -10,7 +10,7 @@ import { answerChooser, findWindow, keys, saveThroughChooser, visibleWindows } f
 import { FRAME_CODEC, READ_RECOVERY_COPY } from '../frames.mjs'
 import { check, makeHome, sleep, withProgram } from '../harness.mjs'
 import { REFUSED, pressUntil } from '../../shared/save_state.mjs'
-import { click, CLOSE_DIALOG, fill, pageShows, PROJECT_HEADING, SAVE_WAIT, until, untilAtRest, untilCopyStored, TOP_BAR_SAVE_STATE } from '../page.mjs'
+import { click, CLOSE_DIALOG, fill, noticesFrom, pageShows, PROJECT_HEADING, SAVE_WAIT, until, untilAtRest, untilCopyStored, TOP_BAR_SAVE_STATE } from '../page.mjs'
 
 const SHORTCUT = `
   window.dispatchEvent(new KeyboardEvent('keydown', { key: arguments[0], ctrlKey: true, shiftKey: arguments[1], bubbles: true }))
@@ -100,12 +100,14 @@ export const tests = [
 
         // A new project opens its first cargo row's form; the project is made without it.
         await newProject(p, 'First version')
+        const savedSaid = await noticesFrom(p)
         await saveAsThroughPanel(p, plain)
-        await pageShows(p, 'Workspace saved to your file.')
+        await savedSaid.shown('Workspace saved to your file.', { timeout: 20_000 })
         check(readFileSync(plain, 'utf8').includes('First version'), 'the new file holds the workspace')
 
+        const openedSaid = await noticesFrom(p)
         await openThroughChooser(p, plain)
-        await pageShows(p, 'Workspace opened.')
+        await openedSaid.shown('Workspace opened.', { timeout: 20_000 })
 
         const before = sha(plain)
         await renameAndSaveInPlace(p, plain, 'Second version')
@@ -227,8 +229,9 @@ tests.push({
           await newProject(p)
           await click(p, 'Full mode')
           await rename(p, 'Opened from the launch')
+          const savedSaid = await noticesFrom(p)
           await saveAsThroughPanel(p, file)
-          await pageShows(p, 'Workspace saved to your file.')
+          await savedSaid.shown('Workspace saved to your file.', { timeout: 20_000 })
         },
         { home, keepHome: true },
       )
@@ -269,8 +272,9 @@ tests.push({
         binary,
         async (p) => {
           await newProject(p, 'Named across two lines')
+          const savedSaid = await noticesFrom(p)
           await saveAsThroughPanel(p, saved)
-          await pageShows(p, 'Workspace saved to your file.')
+          await savedSaid.shown('Workspace saved to your file.', { timeout: 20_000 })
         },
         { home, keepHome: true },
       )
@@ -357,11 +361,13 @@ tests.push({
       await click(p, 'Full mode')
       await pageShows(p, 'Plan calculated', 60_000)
       await untilAtRest(p)
+      const savedSaid = await noticesFrom(p)
       await saveAsThroughPanel(p, file)
-      await pageShows(p, 'Workspace saved to your file.')
+      await savedSaid.shown('Workspace saved to your file.', { timeout: 20_000 })
       // Over the saved file's own workspace the page asks nothing.
+      const openedSaid = await noticesFrom(p)
       await openThroughChooser(p, file)
-      await pageShows(p, 'Workspace opened.')
+      await openedSaid.shown('Workspace opened.', { timeout: 20_000 })
       await leftAlone(p)
       const opened = await opensWithoutQuestion(p)
       check(opened === true, `the opened workspace counts as changed: ${opened}`)
@@ -382,8 +388,9 @@ tests.push({
           await click(p, 'Full mode')
           await pageShows(p, 'Plan calculated', 60_000)
           await untilAtRest(p)
+          const savedSaid = await noticesFrom(p)
           await saveAsThroughPanel(p, file)
-          await pageShows(p, 'Workspace saved to your file.')
+          await savedSaid.shown('Workspace saved to your file.', { timeout: 20_000 })
           await p.waitFor(() => p.executeAsync(COPY_KNOWS_FILE), (v) => v === true, 20_000, 'the recovery copy never recorded the saved file')
         },
         { home, keepHome: true },
@@ -429,8 +436,9 @@ tests.push({
         binary,
         async (p) => {
           await newProject(p, 'Saved before the restart')
+          const savedSaid = await noticesFrom(p)
           await saveAsThroughPanel(p, file)
-          await pageShows(p, 'Workspace saved to your file.')
+          await savedSaid.shown('Workspace saved to your file.', { timeout: 20_000 })
           await p.waitFor(() => p.executeAsync(COPY_KNOWS_FILE), (v) => v === true, 20_000, 'the recovery copy never recorded the saved file')
         },
         { home, keepHome: true },
@@ -479,8 +487,9 @@ tests.push({
     withProgram(binary, async (p) => {
       const file = join(p.home, 'Kept apart.stowra')
       await newProject(p, 'Opened past the damage')
+      const savedSaid = await noticesFrom(p)
       await saveAsThroughPanel(p, file)
-      await pageShows(p, 'Workspace saved to your file.')
+      await savedSaid.shown('Workspace saved to your file.', { timeout: 20_000 })
       // Both slots of the store damaged on disk, then the page read again as after a restart.
       const recovery = join(p.dataDir, 'recovery')
       for (const slot of ['slot-a.qvxr', 'slot-b.qvxr']) writeFileSync(join(recovery, slot), 'not a recovery copy', { mode: 0o600 })
@@ -531,8 +540,9 @@ tests.push({
         binary,
         async (p) => {
           await newProject(p, 'The other file')
+          const savedSaid = await noticesFrom(p)
           await saveAsThroughPanel(p, other, 'another password')
-          await pageShows(p, 'Workspace saved to your file.')
+          await savedSaid.shown('Workspace saved to your file.', { timeout: 20_000 })
           // The last save, with its own password, leaves the recovery copy encrypted with that password.
           await rename(p, 'Kept behind its password')
           await saveAsThroughPanel(p, kept, 'correct horse battery')
