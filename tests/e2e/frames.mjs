@@ -3,6 +3,8 @@
 // module is page-side source to put in front of a script given to execute or executeAsync.
 //   encodeFrame(header, payload)  payload: a string (sent as UTF-8) or a Uint8Array; gives a Uint8Array
 //   decodeFrame(reply)            an ArrayBuffer or a Uint8Array; gives { header, payload, text() }
+import { workspaceOf } from '../shared/stored_workspace.mjs'
+
 export const FRAME_CODEC = `
   const encodeFrame = (header, payload) => {
     const head = new TextEncoder().encode(JSON.stringify(header))
@@ -25,3 +27,9 @@ export const FRAME_CODEC = `
 export const READ_RECOVERY_COPY = `${FRAME_CODEC}
   const copy = decodeFrame(await window.__STOWRA_HOST__.invoke('recovery_read', {}))
   return { status: copy.header.status, revision: copy.header.record?.revision ?? null, envelope: copy.text() }`
+
+/** The workspace the recovery copy holds now (tests/shared/stored_workspace.mjs), null while there is none ready. */
+export async function storedWorkspace(program) {
+  const copy = await program.executeAsync(READ_RECOVERY_COPY)
+  return copy.status === 'ready' ? workspaceOf(copy.envelope) : null
+}

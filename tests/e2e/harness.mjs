@@ -7,6 +7,7 @@ import { createServer } from 'node:net'
 import { tmpdir } from 'node:os'
 import { dirname, join } from 'node:path'
 import { fileURLToPath } from 'node:url'
+import { XVFB_PID, displayState } from './display.mjs'
 
 const DRIVER = '/usr/bin/WebKitWebDriver'
 const SESSION_CONF = join(dirname(fileURLToPath(import.meta.url)), 'session.conf')
@@ -46,6 +47,30 @@ function programEnv(home) {
 }
 
 export class WebDriverError extends Error {}
+
+// A fault of the harness, not of the case that met it: the program could not open the lane's display.
+export class HarnessError extends Error {}
+
+// What the program (GTK) and the X libraries say when the display does not take a client.
+const DISPLAY_REFUSED = /cannot open display|Maximum number of clients reached/
+
+// The lane's display as it is now: whether its Xvfb runs, whether its socket is there, what xdpyinfo says.
+function displayFault() {
+  const display = process.env.DISPLAY ?? '(none)'
+  const pid = Number(process.env[XVFB_PID]) || null
+  return new HarnessError(`harness: the program could not open its display ${display}; ${displayState(display, pid).text}`)
+}
+
+// Rejects with the display's fault as soon as the program's output says it could not open the display,
+// rather than when the driver gives up on a browser that never came; `cancel()` ends the watch.
+function watchDisplay(log) {
+  let timer
+  const refused = new Promise((_, reject) => {
+    const look = () => (DISPLAY_REFUSED.test(log()) ? reject(displayFault()) : (timer = setTimeout(look, 100)))
+    look()
+  })
+  return { refused, cancel: () => clearTimeout(timer) }
+}
 
 // A fresh HOME for startProgram's option `home`: several starts of the
 // program can then share one data directory. The caller removes it.
@@ -92,13 +117,22 @@ async function launch(binary, options = {}) {
   driver.stdout.on('data', (d) => (log += d))
   driver.stderr.on('data', (d) => (log += d))
   const program = new Program({ driver, port, home, ownsHome: !options.home && !options.keepHome, binary, log: () => log, args: [...(options.args ?? []), ...serviceArgs(options.services)] })
+  const display = watchDisplay(() => log)
   try {
-    await program.waitForDriver()
-    await program.createSession()
-    await program.waitForPage()
+    await Promise.race([
+      (async () => {
+        await program.waitForDriver()
+        await program.createSession()
+        await program.waitForPage()
+      })(),
+      display.refused,
+    ])
   } catch (error) {
     await program.stop()
-    throw new Error(`${error.message}\n--- driver and program output ---\n${log.slice(-4000)}`)
+    const fault = error instanceof HarnessError ? error : DISPLAY_REFUSED.test(log) ? displayFault() : error
+    throw new (fault instanceof HarnessError ? HarnessError : Error)(`${fault.message}\n--- driver and program output ---\n${log.slice(-4000)}`)
+  } finally {
+    display.cancel()
   }
   return program
 }

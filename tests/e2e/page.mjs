@@ -1,7 +1,12 @@
 // What the suites do on the program's page as a user would: press a button by its text, fill a
 // field by its label, wait for a text, read the project heading. Controls are looked for in the
 // topmost open dialog, as a user sees them, else in the page. A wait that runs out says what the
-// page showed.
+// page showed. What the browser cases ask of the page too (the notice record, the top bar's save state,
+// a press made again while the page saves) is written once in tests/shared and adapted here.
+import { NOTICE, recordFrom } from '../shared/page_record.mjs'
+import { COPY_HOLDS_ALL, COPY_STORED, READ_SAVE_STATE, REFUSED, SAVE_WAIT, pressUntil } from '../shared/save_state.mjs'
+
+export { COPY_HOLDS_ALL, SAVE_WAIT }
 
 // Page side: the enabled button whose text is (with `prefix`, begins with) the name, or whose
 // accessible label is the name; in the element matching `within` when one is given.
@@ -58,31 +63,38 @@ export function pressIfEnabled(program, name, { prefix = false, within = null } 
   return program.execute(CLICK_BUTTON, [name, prefix, within])
 }
 
-// What the page answers to an edit made while its automatic copy is being written: the edit is
-// refused, not queued, and the user is asked to make it again.
-export const SAVE_WAIT = 'Wait for saving to finish, then try the change again.'
-
 /**
  * Presses the button `name` (options as for `click`) until the page script `done` returns true. A press
  * the page refuses while it saves (SAVE_WAIT) is made again once that notice has gone, as a user would,
  * at most three times; a timeout says what the page shows.
  */
-export async function clickUntil(program, name, options, done, args, what, ms = 60_000) {
-  for (let attempt = 1; ; attempt += 1) {
-    await click(program, name, options)
-    const outcome = await waitInPage(
-      program,
-      `return (() => { ${done} })() === true ? 'done' : document.body.innerText.includes(arguments[arguments.length - 1]) ? 'refused' : null`,
-      [...args, SAVE_WAIT],
-      (state) => state !== null,
-      what,
-      ms,
-    )
-    if (outcome === 'done') return
-    if (attempt === 3) throw new Error(`${what}: "${name}" was refused ${attempt} times while the page saved`)
-    await until(program, 'return !document.body.innerText.includes(arguments[0])', [SAVE_WAIT], 'the saving notice never went')
-  }
+export function clickUntil(program, name, options, done, args, what, ms = 60_000) {
+  return pressUntil({
+    press: () => click(program, name, options),
+    outcome: () =>
+      waitInPage(
+        program,
+        `return (() => { ${done} })() === true ? 'done' : document.body.innerText.includes(arguments[arguments.length - 1]) ? '${REFUSED}' : null`,
+        [...args, SAVE_WAIT],
+        (state) => state !== null,
+        what,
+        ms,
+      ),
+    recover: () => untilSaveWaitGone(program),
+    refused: (n) => `${what}: "${name}" was refused ${n} times while the page saved`,
+  })
 }
+
+/** Waits until the page no longer asks for the change again (SAVE_WAIT has gone). */
+export function untilSaveWaitGone(program) {
+  return until(program, 'return !document.body.innerText.includes(arguments[0])', [SAVE_WAIT], 'the saving notice never went')
+}
+
+/**
+ * The notices the page shows from now on, recorded as they appear (installed on the page on first use):
+ * shown(text) waits until one holds `text` (`{ exact }`: is it) and resolves to it; seen() gives them all.
+ */
+export const noticesFrom = (program) => recordFrom((body, args) => program.execute(body, args), NOTICE, { install: true })
 
 export function fill(program, label, value) {
   return until(program, FILL, [label, value], `no field "${label}"`)
@@ -94,15 +106,12 @@ export function pageShows(program, text, ms) {
 
 // Waits on what the program itself says, for the cases that must not wait on a wall clock.
 
-// The top bar's save state once the automatic copy holds every change and none waits for its pause.
-export const COPY_HOLDS_ALL = ['On this device', 'Encrypted automatic copy']
-
 /**
  * Waits until the top bar says that the automatic copy holds every change (plainly or encrypted): no commit
  * is under way and no change waits for the autosave's pause.
  */
 export function untilCopyStored(program, what = 'the automatic copy never held every change', ms = 30_000) {
-  return until(program, `return arguments[0].includes(document.querySelector('.topbar .pill')?.textContent)`, [COPY_HOLDS_ALL], `${what} (the top bar never said ${COPY_HOLDS_ALL.join(' or ')})`, ms)
+  return until(program, COPY_STORED, [], `${what} (the top bar never said ${COPY_HOLDS_ALL.join(' or ')})`, ms)
 }
 
 /**
@@ -111,8 +120,8 @@ export function untilCopyStored(program, what = 'the automatic copy never held e
  * so the top bar alone may say "stored" while a calculation still runs.
  */
 export function untilAtRest(program, what = 'the workspace never came to rest', ms = 60_000) {
-  const script = `return document.querySelector('.planner-pill')?.dataset.state === 'ready' && arguments[0].includes(document.querySelector('.topbar .pill')?.textContent)`
-  return until(program, script, [COPY_HOLDS_ALL], what, ms)
+  const script = `if (document.querySelector('.planner-pill')?.dataset.state !== 'ready') return false; ${COPY_STORED}`
+  return until(program, script, [], what, ms)
 }
 
 /** Waits until `probe()` (a look at the disk or the display, made by the test) gives true; `what` names what never came. */
@@ -131,7 +140,8 @@ export const CLOSE_DIALOG = `
   button?.click()
   return true`
 
-const TOP_BAR_SAVE_STATE = `return document.querySelector('.topbar .pill')?.textContent ?? null`
+// Page side: the top bar's save state.
+export const TOP_BAR_SAVE_STATE = READ_SAVE_STATE
 
 /**
  * Once the copy holds every change, watches the top bar for `ms`: it must go on saying so throughout, as it

@@ -20,6 +20,8 @@ import { availableParallelism } from 'node:os'
 import { readdirSync, readFileSync, writeFileSync } from 'node:fs'
 import { dirname, join } from 'node:path'
 import { fileURLToPath, pathToFileURL } from 'node:url'
+import { inLanes, longestFirst, mergeTimes, ranAgainLine, withTimeout } from '../shared/runner_core.mjs'
+import { XVFB_PID, startDisplay } from './display.mjs'
 import { stopAll } from './harness.mjs'
 
 const TEST_TIMEOUT_MS = 120_000
@@ -27,14 +29,6 @@ const here = dirname(fileURLToPath(import.meta.url))
 const suitesDir = join(here, 'suites')
 const durationsFile = join(here, 'durations.json')
 const SUMMARY = /^(\d+) passed, (\d+) failed$/m
-
-function withTimeout(promise, ms, name) {
-  let timer
-  const timeout = new Promise((_, reject) => {
-    timer = setTimeout(() => reject(new Error(`${name} timed out after ${ms} ms`)), ms)
-  })
-  return Promise.race([promise, timeout]).finally(() => clearTimeout(timer))
-}
 
 // A suite file's name in the output: "editor" for editor.test.mjs.
 const suiteLabel = (file) => file.replace(/\.test\.mjs$/, '')
@@ -48,7 +42,8 @@ async function runSuite(file, binary, only = []) {
     const name = `${suiteLabel(file)}: ${test.name}`
     const started = Date.now()
     try {
-      await withTimeout(test.run(binary), test.timeoutMs ?? TEST_TIMEOUT_MS, name)
+      const ms = test.timeoutMs ?? TEST_TIMEOUT_MS
+      await withTimeout(test.run(binary), ms, `${name} timed out after ${ms} ms`)
       passed++
       console.log(`ok   ${name} (${Date.now() - started} ms)`)
     } catch (error) {
@@ -61,33 +56,10 @@ async function runSuite(file, binary, only = []) {
   return failed === 0 ? 0 : 1
 }
 
-// Starts a private Xvfb, which picks a free display itself and writes its number to fd 3.
-function startDisplay() {
-  return new Promise((resolve, reject) => {
-    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] })
-    let written = ''
-    let log = ''
-    const timer = setTimeout(() => fail(new Error('Xvfb did not start')), 10_000)
-    const fail = (error) => {
-      clearTimeout(timer)
-      xvfb.kill()
-      reject(new Error(`${error.message}\n${log}`))
-    }
-    xvfb.stderr.on('data', (chunk) => (log += chunk))
-    xvfb.on('error', fail)
-    xvfb.stdio[3].on('data', (chunk) => {
-      written += chunk
-      if (!written.includes('\n')) return
-      clearTimeout(timer)
-      resolve({ display: `:${written.trim()}`, stop: () => new Promise((done) => (xvfb.exitCode !== null ? done() : (xvfb.once('exit', done), xvfb.kill()))) })
-    })
-  })
-}
-
-function runSuiteProcess(file, binary, display, only = []) {
+function runSuiteProcess(file, binary, screen, only = []) {
   return new Promise((resolve) => {
     const child = spawn(process.execPath, [fileURLToPath(import.meta.url), '--suite', file, binary, ...only], {
-      env: { ...process.env, DISPLAY: display },
+      env: { ...process.env, DISPLAY: screen.display, [XVFB_PID]: String(screen.pid) },
       stdio: ['ignore', 'pipe', 'pipe'],
     })
     const output = []
@@ -97,49 +69,59 @@ function runSuiteProcess(file, binary, display, only = []) {
   })
 }
 
+// A lane's display, made again when it no longer answers: a display that died is the harness's fault,
+// said as such with what was seen of it, and the next file gets a display of its own rather than a case
+// that cannot start its program.
+async function usableDisplay(lane) {
+  if (lane.screen?.alive()) return lane.screen
+  if (lane.screen) {
+    console.log(`HARNESS: the lane's display no longer answers (${lane.screen.state()}); the lane starts a new one`)
+    await lane.screen.stop()
+  }
+  lane.screen = await startDisplay()
+  return lane.screen
+}
+const openLane = async () => ({ screen: null })
+const closeLane = async (lane) => lane.screen?.stop()
+
 async function runAll(binary, filter) {
   const files = readdirSync(suitesDir).filter((f) => f.endsWith('.test.mjs') && (!filter || f.includes(filter)))
-  // The longest suites start first: a long suite taken last would leave its lane running alone at the end.
   const durations = JSON.parse(readFileSync(durationsFile, 'utf8'))
-  const queue = files.sort((a, b) => (durations[b] ?? Infinity) - (durations[a] ?? Infinity) || a.localeCompare(b))
-  const lanes = Math.max(1, Math.min(queue.length, Math.floor(availableParallelism() / 2)))
+  const queue = longestFirst(files, (f) => durations[f], (a, b) => a.localeCompare(b))
   let passed = 0
   let failed = 0
-  const lane = async () => {
-    const { display, stop } = await startDisplay()
-    try {
-      for (let file = queue.shift(); file; file = queue.shift()) {
-        const { code, output } = await runSuiteProcess(file, binary, display)
-        // The suite's own summary closes its output; the counts go into the run's summary below.
-        const counts = SUMMARY.exec(output)
-        process.stdout.write(output.replace(SUMMARY, '').trimEnd() + '\n')
-        if (counts && code === 0 && Number(counts[2]) === 0) {
-          passed += Number(counts[1])
-        } else {
-          // The cases that passed count; the failed ones run again. A suite that ended before its
-          // summary runs again whole.
-          const failedCases = counts ? failedCaseNames(file, output) : []
-          if (counts && failedCases.length > 0) passed += Number(counts[1])
-          again.push({ file, only: failedCases })
-        }
-      }
-    } finally {
-      await stop()
-    }
-  }
   // A case that failed while the others ran beside it is run once more, alone, and its count is
   // that of this run: the lanes share the machine's cores, and a few cases wait on the program's
   // own saves and calculations. The first failure stays in the output above.
   const again = []
-  await Promise.all(Array.from({ length: lanes }, lane))
+  await inLanes(
+    queue,
+    Math.floor(availableParallelism() / 2),
+    async (file, lane) => {
+      const { code, output } = await runSuiteProcess(file, binary, await usableDisplay(lane))
+      // The suite's own summary closes its output; the counts go into the run's summary below.
+      const counts = SUMMARY.exec(output)
+      process.stdout.write(output.replace(SUMMARY, '').trimEnd() + '\n')
+      if (counts && code === 0 && Number(counts[2]) === 0) {
+        passed += Number(counts[1])
+      } else {
+        // The cases that passed count; the failed ones run again. A suite that ended before its
+        // summary runs again whole.
+        const failedCases = counts ? failedCaseNames(file, output) : []
+        if (counts && failedCases.length > 0) passed += Number(counts[1])
+        again.push({ file, only: failedCases })
+      }
+    },
+    { open: openLane, close: closeLane },
+  )
   // Every case that needed a second run is named in the closing lines, like a failure, though the run passes.
   const named = again.map(({ file, only }) => (only.length > 0 ? only.map((name) => `${suiteLabel(file)}: ${name}`) : [`${file} (the whole suite)`])).flat()
   if (again.length > 0) {
     console.log(`== running again, one at a time: ${named.join('; ')}`)
-    const { display, stop } = await startDisplay()
+    const lane = await openLane()
     try {
       for (const { file, only } of again) {
-        let { code, output } = await runSuiteProcess(file, binary, display, only)
+        let { code, output } = await runSuiteProcess(file, binary, await usableDisplay(lane), only)
         // The lone run can still share the machine with the browser suites of the test command; a
         // case that fails it gets one more lone run, whose count is the one that counts.
         if (code !== 0) {
@@ -150,7 +132,7 @@ async function runAll(binary, filter) {
           if (still.length > 0) passed += Number(counts[1])
           const retried = still.length > 0 ? still : only
           console.log(`== running ${retried.length > 0 ? retried.map((name) => `${file}: ${name}`).join('; ') : file} once more`)
-          ;({ code, output } = await runSuiteProcess(file, binary, display, retried))
+          ;({ code, output } = await runSuiteProcess(file, binary, await usableDisplay(lane), retried))
         }
         const counts = SUMMARY.exec(output)
         process.stdout.write(output.replace(SUMMARY, '').trimEnd() + '\n')
@@ -164,10 +146,10 @@ async function runAll(binary, filter) {
         }
       }
     } finally {
-      await stop()
+      await closeLane(lane)
     }
   }
-  console.log(`${named.length} ${named.length === 1 ? 'case' : 'cases'} ran again${named.length > 0 ? `: ${named.join('; ')}` : ''}`)
+  console.log(ranAgainLine(named))
   console.log(`${passed} passed, ${failed} failed`)
   return failed === 0 && passed > 0 ? 0 : 1
 }
@@ -192,9 +174,7 @@ function writeDurations(log) {
   for (const [, label, ms] of own.matchAll(/^(?:ok|FAIL) +(\w+): .* \((\d+) ms\)$/gm)) {
     measured.set(`${label}.test.mjs`, (measured.get(`${label}.test.mjs`) ?? 0) + Number(ms))
   }
-  for (const [file, ms] of measured) times[file] = Math.round(ms / 1000)
-  const kept = Object.entries(times).filter(([file]) => files.has(file)).sort(([, a], [, b]) => b - a)
-  writeFileSync(durationsFile, `${JSON.stringify(Object.fromEntries(kept), null, 2)}\n`)
+  writeFileSync(durationsFile, `${JSON.stringify(mergeTimes(times, measured, files), null, 2)}\n`)
 }
 
 const args = process.argv.slice(2)

@@ -7,17 +7,14 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { check, withProgram } from '../harness.mjs'
-import { READ_RECOVERY_COPY } from '../frames.mjs'
+import { storedWorkspace } from '../frames.mjs'
 import { click, copyStaysStored, fill, pageShows, until, untilCopyStored } from '../page.mjs'
 import { ASSISTANT_KEY as KEY, CANCELLED, STOP_AND_MEASURE, TYPE_MESSAGE, openAssistantWithKey, sendMessage } from '../support/assistantPage.mjs'
 import { completion, startFakeAi, unreachableOrigin } from '../support/fakeAi.mjs'
 
 const NO_SERVICE = 'Could not reach OpenRouter. Check your connection. There is no automatic retry.'
 
-const readWorkspace = async (p) => {
-  const copy = await p.executeAsync(READ_RECOVERY_COPY)
-  return JSON.stringify(JSON.parse(copy.envelope).data.workspace)
-}
+const readWorkspace = async (p) => JSON.stringify(await storedWorkspace(p))
 
 const withFake = async (body) => {
   const ai = await startFakeAi({ key: KEY })

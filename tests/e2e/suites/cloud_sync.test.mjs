@@ -9,7 +9,7 @@ import { EMAIL, openCloudPanel, PASSWORD, signIn } from '../support/cloudPanel.m
 import { startFakeCloud } from '../support/fakeCloud.mjs'
 import { READ_RECOVERY_COPY } from '../frames.mjs'
 import { check, makeHome, storedOnDisk, withProgram } from '../harness.mjs'
-import { click, fill, pageShows, PROJECT_HEADING, until, untilCopyStored } from '../page.mjs'
+import { click, fill, pageShows, PROJECT_HEADING, until, untilCopyStored, TOP_BAR_SAVE_STATE } from '../page.mjs'
 
 const DAY_MS = 86_400_000
 
@@ -66,7 +66,7 @@ const SYNC_SWITCH_ENABLED = `
 const accountButton = (p) => p.execute(`return document.querySelector('[data-testid="cloud-account-button"]')?.textContent.trim() ?? null`)
 
 // The top bar's save state.
-const SAVE_PILL = `return document.querySelector('.topbar .pill')?.textContent ?? null`
+const SAVE_PILL = TOP_BAR_SAVE_STATE
 
 const cloudHolds = (workspace, name) => workspace.document.data.workspace.projects.some((project) => project.name === name)
 

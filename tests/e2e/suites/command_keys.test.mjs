@@ -9,23 +9,14 @@ import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { findWindow, run } from '../chooser.mjs'
 import { check, makeHome, withProgram } from '../harness.mjs'
-import { READ_RECOVERY_COPY } from '../frames.mjs'
-import { click, pageShows, until } from '../page.mjs'
+import { storedWorkspace } from '../frames.mjs'
+import { click, noticesFrom, pageShows, until } from '../page.mjs'
+import { COMMAND_WAITS } from '../../shared/save_state.mjs'
 
 const ROUNDS = 10
 // The page's notice while a command waits for the write under way.
-const WAITS = 'Saving is in progress. “New project” will run as soon as it finishes.'
+const WAITS = COMMAND_WAITS
 const NOTHING_TO_SAVE = 'Nothing was saved: the recovery copy could not be read, so there is nothing to save yet. Open another file or start a new session.'
-
-// Page side: every notice the page shows, kept as it appears (a notice can give way to the next one sooner
-// than a look from here comes).
-const KEEP_NOTICES = `
-  window.__notices = []
-  new MutationObserver(() => {
-    const text = document.querySelector('[data-testid="notice"]')?.textContent
-    if (text && window.__notices.at(-1) !== text) window.__notices.push(text)
-  }).observe(document.body, { childList: true, subtree: true, characterData: true })
-  return true`
 
 // Page side: the open dialog titled arguments[0] has its field labelled arguments[1] focused.
 const FIELD_FOCUSED = `
@@ -39,9 +30,8 @@ const FOCUSED_VALUE = 'return document.activeElement?.value ?? null'
 
 // The stored workspace: its projects (id, name, cargo row names) and the active one.
 async function stored(p) {
-  const copy = await p.executeAsync(READ_RECOVERY_COPY)
-  if (copy.status !== 'ready') return null
-  const { workspace } = JSON.parse(copy.envelope).data
+  const workspace = await storedWorkspace(p)
+  if (workspace === null) return null
   return { active: workspace.activeId, projects: workspace.projects.map((q) => ({ id: q.id, name: q.name, rows: q.cargo.map((r) => r.name) })) }
 }
 
@@ -64,7 +54,9 @@ const xdotool = (...args) => run('xdotool', args)
  */
 async function round(p, i, { open, title, label, text, landed }) {
   const before = await p.waitFor(() => stored(p), (s) => s !== null, 30_000, 'no stored workspace')
-  await p.execute('window.__notices = []; return true')
+  // Every notice of the round, kept as it appears (a notice can give way to the next one sooner than a look
+  // from here comes).
+  const record = await noticesFrom(p)
   await open()
   await until(p, FIELD_FOCUSED, [title, label], `round ${i}: the ${title} form did not open with "${label}" focused`, 30_000)
   await xdotool('key', '--clearmodifiers', 'ctrl+a')
@@ -79,10 +71,10 @@ async function round(p, i, { open, title, label, text, landed }) {
       `round ${i}: Ctrl+N made no project`,
     )
     .catch(async (error) => {
-      throw new Error(`${error.message}; notices ${JSON.stringify(await p.execute('return window.__notices'))}; focused value ${JSON.stringify(await p.execute(FOCUSED_VALUE))}`)
+      throw new Error(`${error.message}; notices ${JSON.stringify(await record.seen())}; focused value ${JSON.stringify(await p.execute(FOCUSED_VALUE))}`)
     })
     .then((s) => s.copy)
-  const notices = await p.execute('return window.__notices')
+  const notices = await record.seen()
   check(after.projects.length === before.projects.length + 1, `round ${i}: ${after.projects.length - before.projects.length} projects started; notices ${JSON.stringify(notices)}`)
   const changed = after.projects.find((q) => q.id === before.active)
   check(landed(changed), `round ${i}: the change did not land on its project: ${JSON.stringify(changed)}; notices ${JSON.stringify(notices)}`)
@@ -114,7 +106,6 @@ const CARGO_FORM = (p, i) => ({
 // ROUNDS rounds on the form from a first project; gives in how many Ctrl+N said it waited for the write.
 async function rounds(p, form) {
   await firstProject(p)
-  await p.execute(KEEP_NOTICES)
   let waited = 0
   for (let i = 0; i < ROUNDS; i++) if ((await round(p, i, form(p, i))).includes(WAITS)) waited += 1
   return waited

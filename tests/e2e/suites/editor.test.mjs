@@ -9,6 +9,7 @@ import { readdirSync, readFileSync } from 'node:fs'
 import { findWindow, run } from '../chooser.mjs'
 import { READ_RECOVERY_COPY } from '../frames.mjs'
 import { check, withProgram } from '../harness.mjs'
+import { REFUSED, pressUntil } from '../../shared/save_state.mjs'
 import { SAVE_WAIT, click, clickUntil, fill, pageShows, until } from '../page.mjs'
 import { busyCore } from '../support/busyCore.mjs'
 
@@ -116,23 +117,23 @@ function webProcessMiB(program) {
 // Types into the field `label` and presses Enter there (as fill does), which applies it, until the page
 // script `done` returns true; an Enter the page refused while it saved (its notice says so; the editor's
 // own status line says so during every commit) is pressed again, as clickUntil does.
-async function fillUntil(p, label, value, done, args, what) {
-  for (let attempt = 1; attempt <= 3; attempt += 1) {
-    await fill(p, label, value)
-    const outcome = await p.waitFor(
-      () =>
-        p.execute(
-          `return (() => { ${done} })() === true ? 'done' : document.querySelector('[data-testid="notice"]')?.innerText.includes(arguments[arguments.length - 1]) ? 'refused' : null`,
-          [...args, SAVE_WAIT],
-        ),
-      (state) => state !== null,
-      60_000,
-      what,
-    )
-    if (outcome === 'done') return
-    await until(p, `return !document.querySelector('[data-testid="notice"]')?.innerText.includes(arguments[0])`, [SAVE_WAIT], 'the saving notice never went')
-  }
-  throw new Error(`${what}: refused three times while the page saved`)
+function fillUntil(p, label, value, done, args, what) {
+  return pressUntil({
+    press: () => fill(p, label, value),
+    outcome: () =>
+      p.waitFor(
+        () =>
+          p.execute(
+            `return (() => { ${done} })() === true ? 'done' : document.querySelector('[data-testid="notice"]')?.innerText.includes(arguments[arguments.length - 1]) ? '${REFUSED}' : null`,
+            [...args, SAVE_WAIT],
+          ),
+        (state) => state !== null,
+        60_000,
+        what,
+      ),
+    recover: () => until(p, `return !document.querySelector('[data-testid="notice"]')?.innerText.includes(arguments[0])`, [SAVE_WAIT], 'the saving notice never went'),
+    refused: () => `${what}: refused three times while the page saved`,
+  })
 }
 
 async function buildFromScratch(p) {

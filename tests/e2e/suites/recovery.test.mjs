@@ -7,7 +7,8 @@ import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { check, sleep, startProgram } from '../harness.mjs'
 import { READ_RECOVERY_COPY } from '../frames.mjs'
-import { click, PROJECT_HEADING, SAVE_WAIT, until, untilTrue } from '../page.mjs'
+import { pressUntil } from '../../shared/save_state.mjs'
+import { click, PROJECT_HEADING, SAVE_WAIT, untilSaveWaitGone, untilTrue } from '../page.mjs'
 
 // Page side: the field whose label reads `label` (its own caption, without the hint).
 const FIND_FIELD = `
@@ -46,17 +47,18 @@ const COPY_OR_REFUSAL = `
 // Opens a form, types into one field and saves, until the copy holds the text. A change that arrives while
 // the previous one is still being committed is refused with the wait notice, as it is for a user; once the
 // notice has gone the form is filled again.
-async function editUntilStored(program, { open, label, typed, save, stored }) {
-  for (let attempt = 1; ; attempt++) {
-    if ((await program.execute(FIELD_VALUE, [label])) === null) await click(program, open, { prefix: true, within: 'body' })
-    await waitForField(program, label)
-    check(await program.execute(TYPE_INTO, [label, typed]), `could not type into "${label}"`)
-    await click(program, save, { prefix: true, within: 'body' })
-    const outcome = await program.waitFor(() => program.executeAsync(COPY_OR_REFUSAL, [stored, SAVE_WAIT]), (v) => v !== null, 30_000, `the copy never held ${stored}`)
-    if (outcome !== 'refused') return outcome
-    if (attempt === 3) throw new Error(`the edit to ${stored} was refused ${attempt} times while the page saved`)
-    await until(program, 'return !document.body.innerText.includes(arguments[0])', [SAVE_WAIT], 'the saving notice never went')
-  }
+function editUntilStored(program, { open, label, typed, save, stored }) {
+  return pressUntil({
+    press: async () => {
+      if ((await program.execute(FIELD_VALUE, [label])) === null) await click(program, open, { prefix: true, within: 'body' })
+      await waitForField(program, label)
+      check(await program.execute(TYPE_INTO, [label, typed]), `could not type into "${label}"`)
+      await click(program, save, { prefix: true, within: 'body' })
+    },
+    outcome: () => program.waitFor(() => program.executeAsync(COPY_OR_REFUSAL, [stored, SAVE_WAIT]), (v) => v !== null, 30_000, `the copy never held ${stored}`),
+    recover: () => untilSaveWaitGone(program),
+    refused: (n) => `the edit to ${stored} was refused ${n} times while the page saved`,
+  })
 }
 
 const renameProject = (program, name) =>

@@ -6,7 +6,7 @@ import { join } from 'node:path'
 import { answerChooser, saveThroughChooser } from '../chooser.mjs'
 import { READ_RECOVERY_COPY } from '../frames.mjs'
 import { check, makeHome, sleep, startProgram, withProgram } from '../harness.mjs'
-import { click, CLOSE_DIALOG, fill, pageShows, PROJECT_HEADING, untilAtRest, untilTrue } from '../page.mjs'
+import { click, CLOSE_DIALOG, fill, pageShows, PROJECT_HEADING, untilAtRest, untilTrue, TOP_BAR_SAVE_STATE } from '../page.mjs'
 
 const SHORTCUT = `
   window.dispatchEvent(new KeyboardEvent('keydown', { key: arguments[0], ctrlKey: true, shiftKey: arguments[1], bubbles: true }))
@@ -18,7 +18,7 @@ const CHANGE_DISK_FULL = 'Change not applied: the disk has no room left for the 
 const SAVE_STATE = `return document.querySelector('.topbar')?.innerText ?? ''`
 const NOTICE = `return document.querySelector('.recovery-notice')?.textContent ?? null`
 // The top bar's save state, and the sidebar's words on where the work is kept.
-const SAVE_PILL = `return document.querySelector('.topbar .pill')?.textContent ?? null`
+const SAVE_PILL = TOP_BAR_SAVE_STATE
 const SIDEBAR_CARDS = `return { copy: document.querySelector('[data-testid="sidebar-copy"]')?.textContent, local: document.querySelector('[data-testid="sidebar-local"]')?.textContent }`
 const NO_COPY_CARDS = { copy: 'No automatic copy is kept on this device. Save your workspace to a file so that your work is not lost.', local: 'In this window and in the files you save' }
 const FILE_SAVED_COPY_NOT_UPDATED = 'File saved. Could not update the recovery copy.'

@@ -9,7 +9,8 @@ import { fileURLToPath } from 'node:url'
 import { answerChooser, findWindow, keys, saveThroughChooser, visibleWindows } from '../chooser.mjs'
 import { FRAME_CODEC, READ_RECOVERY_COPY } from '../frames.mjs'
 import { check, makeHome, sleep, withProgram } from '../harness.mjs'
-import { click, CLOSE_DIALOG, fill, pageShows, PROJECT_HEADING, SAVE_WAIT, until, untilAtRest, untilCopyStored } from '../page.mjs'
+import { REFUSED, pressUntil } from '../../shared/save_state.mjs'
+import { click, CLOSE_DIALOG, fill, noticesFrom, pageShows, PROJECT_HEADING, SAVE_WAIT, until, untilAtRest, untilCopyStored, TOP_BAR_SAVE_STATE } from '../page.mjs'
 
 const SHORTCUT = `
   window.dispatchEvent(new KeyboardEvent('keydown', { key: arguments[0], ctrlKey: true, shiftKey: arguments[1], bubbles: true }))
@@ -33,23 +34,34 @@ const revisionOf = async (p) => (await p.executeAsync(READ_RECOVERY_COPY)).revis
 // pressed while the automatic copy is written is refused with the wait notice, as it is for a user; the notice's
 // panel is closed and the save pressed again once the copy is written.
 async function saveInPlace(p, path, name) {
-  for (let attempt = 1; ; attempt++) {
-    await untilCopyStored(p)
-    const before = await revisionOf(p)
-    await p.execute(SHORTCUT, ['s', false])
-    const outcome = await p.waitFor(
-      async () => {
-        if (readFileSync(path, 'utf8').includes(name)) return (await revisionOf(p)) > before ? 'saved' : null
-        return (await p.execute('return document.body.innerText.includes(arguments[0])', [SAVE_WAIT])) ? 'refused' : null
-      },
-      (v) => v !== null,
-      30_000,
-      `the file never held ${name}, or the copy never recorded its save`,
-    )
-    if (outcome === 'saved') return untilCopyStored(p, `the copy never settled after the save of ${name}`)
-    if (attempt === 3) throw new Error(`the save of ${name} was refused ${attempt} times while the page saved`)
-    await p.execute(CLOSE_DIALOG)
-  }
+  let before
+  await pressUntil({
+    press: async () => {
+      await untilCopyStored(p)
+      before = await revisionOf(p)
+      await p.execute(SHORTCUT, ['s', false])
+    },
+    outcome: () =>
+      p.waitFor(
+        async () => {
+          if (readFileSync(path, 'utf8').includes(name)) return (await revisionOf(p)) > before ? 'saved' : null
+          return (await p.execute('return document.body.innerText.includes(arguments[0])', [SAVE_WAIT])) ? REFUSED : null
+        },
+        (v) => v !== null,
+        30_000,
+        `the file never held ${name}, or the copy never recorded its save`,
+      ),
+    recover: () => p.execute(CLOSE_DIALOG),
+    refused: (n) => `the save of ${name} was refused ${n} times while the page saved`,
+  })
+  return untilCopyStored(p, `the copy never settled after the save of ${name}`)
+}
+
+// A new project from the start screen, made without its first cargo row's form, which it opens; named `name`.
+async function newProject(p, name = null) {
+  await click(p, 'Start a new project')
+  await click(p, 'Cancel')
+  if (name !== null) await rename(p, name)
 }
 
 async function renameAndSaveInPlace(p, path, name) {
@@ -87,15 +99,15 @@ export const tests = [
         const secret = join(folder, 'Secret.stowra')
 
         // A new project opens its first cargo row's form; the project is made without it.
-        await click(p, 'Start a new project')
-        await click(p, 'Cancel')
-        await rename(p, 'First version')
+        await newProject(p, 'First version')
+        const savedSaid = await noticesFrom(p)
         await saveAsThroughPanel(p, plain)
-        await pageShows(p, 'Workspace saved to your file.')
+        await savedSaid.shown('Workspace saved to your file.', { timeout: 20_000 })
         check(readFileSync(plain, 'utf8').includes('First version'), 'the new file holds the workspace')
 
+        const openedSaid = await noticesFrom(p)
         await openThroughChooser(p, plain)
-        await pageShows(p, 'Workspace opened.')
+        await openedSaid.shown('Workspace opened.', { timeout: 20_000 })
 
         const before = sha(plain)
         await renameAndSaveInPlace(p, plain, 'Second version')
@@ -163,9 +175,7 @@ tests.push({
   run: (binary) =>
     withProgram(binary, async (p) => {
       const file = join(p.home, 'Demo-project.json')
-      await click(p, 'Start a new project')
-      await click(p, 'Cancel')
-      await rename(p, 'Exported project')
+      await newProject(p, 'Exported project')
       await showProjects(p)
       await click(p, 'Download project Exported project')
       await answerChooser('Save', file)
@@ -216,12 +226,12 @@ tests.push({
       await withProgram(
         binary,
         async (p) => {
-          await click(p, 'Start a new project')
-          await click(p, 'Cancel')
+          await newProject(p)
           await click(p, 'Full mode')
           await rename(p, 'Opened from the launch')
+          const savedSaid = await noticesFrom(p)
           await saveAsThroughPanel(p, file)
-          await pageShows(p, 'Workspace saved to your file.')
+          await savedSaid.shown('Workspace saved to your file.', { timeout: 20_000 })
         },
         { home, keepHome: true },
       )
@@ -261,11 +271,10 @@ tests.push({
       await withProgram(
         binary,
         async (p) => {
-          await click(p, 'Start a new project')
-          await click(p, 'Cancel')
-          await rename(p, 'Named across two lines')
+          await newProject(p, 'Named across two lines')
+          const savedSaid = await noticesFrom(p)
           await saveAsThroughPanel(p, saved)
-          await pageShows(p, 'Workspace saved to your file.')
+          await savedSaid.shown('Workspace saved to your file.', { timeout: 20_000 })
         },
         { home, keepHome: true },
       )
@@ -352,11 +361,13 @@ tests.push({
       await click(p, 'Full mode')
       await pageShows(p, 'Plan calculated', 60_000)
       await untilAtRest(p)
+      const savedSaid = await noticesFrom(p)
       await saveAsThroughPanel(p, file)
-      await pageShows(p, 'Workspace saved to your file.')
+      await savedSaid.shown('Workspace saved to your file.', { timeout: 20_000 })
       // Over the saved file's own workspace the page asks nothing.
+      const openedSaid = await noticesFrom(p)
       await openThroughChooser(p, file)
-      await pageShows(p, 'Workspace opened.')
+      await openedSaid.shown('Workspace opened.', { timeout: 20_000 })
       await leftAlone(p)
       const opened = await opensWithoutQuestion(p)
       check(opened === true, `the opened workspace counts as changed: ${opened}`)
@@ -377,8 +388,9 @@ tests.push({
           await click(p, 'Full mode')
           await pageShows(p, 'Plan calculated', 60_000)
           await untilAtRest(p)
+          const savedSaid = await noticesFrom(p)
           await saveAsThroughPanel(p, file)
-          await pageShows(p, 'Workspace saved to your file.')
+          await savedSaid.shown('Workspace saved to your file.', { timeout: 20_000 })
           await p.waitFor(() => p.executeAsync(COPY_KNOWS_FILE), (v) => v === true, 20_000, 'the recovery copy never recorded the saved file')
         },
         { home, keepHome: true },
@@ -423,11 +435,10 @@ tests.push({
       await withProgram(
         binary,
         async (p) => {
-          await click(p, 'Start a new project')
-          await click(p, 'Cancel')
-          await rename(p, 'Saved before the restart')
+          await newProject(p, 'Saved before the restart')
+          const savedSaid = await noticesFrom(p)
           await saveAsThroughPanel(p, file)
-          await pageShows(p, 'Workspace saved to your file.')
+          await savedSaid.shown('Workspace saved to your file.', { timeout: 20_000 })
           await p.waitFor(() => p.executeAsync(COPY_KNOWS_FILE), (v) => v === true, 20_000, 'the recovery copy never recorded the saved file')
         },
         { home, keepHome: true },
@@ -475,11 +486,10 @@ tests.push({
   run: (binary) =>
     withProgram(binary, async (p) => {
       const file = join(p.home, 'Kept apart.stowra')
-      await click(p, 'Start a new project')
-      await click(p, 'Cancel')
-      await rename(p, 'Opened past the damage')
+      await newProject(p, 'Opened past the damage')
+      const savedSaid = await noticesFrom(p)
       await saveAsThroughPanel(p, file)
-      await pageShows(p, 'Workspace saved to your file.')
+      await savedSaid.shown('Workspace saved to your file.', { timeout: 20_000 })
       // Both slots of the store damaged on disk, then the page read again as after a restart.
       const recovery = join(p.dataDir, 'recovery')
       for (const slot of ['slot-a.qvxr', 'slot-b.qvxr']) writeFileSync(join(recovery, slot), 'not a recovery copy', { mode: 0o600 })
@@ -510,7 +520,7 @@ const COPY_FILE_NAME = `${FRAME_CODEC}
 const RECOVERY_NOTICE_TITLE = `return document.querySelector('.recovery-notice-title')?.textContent ?? null`
 
 // Page side: the top bar's save state.
-const SAVE_PILL = `return document.querySelector('.topbar .pill')?.textContent ?? null`
+const SAVE_PILL = TOP_BAR_SAVE_STATE
 const COPY_WAITS = 'Copy waiting for password'
 
 // Page side: presses the planner's "Project Settings" when the page offers it; false when it does not.
@@ -529,11 +539,10 @@ tests.push({
       await withProgram(
         binary,
         async (p) => {
-          await click(p, 'Start a new project')
-          await click(p, 'Cancel')
-          await rename(p, 'The other file')
+          await newProject(p, 'The other file')
+          const savedSaid = await noticesFrom(p)
           await saveAsThroughPanel(p, other, 'another password')
-          await pageShows(p, 'Workspace saved to your file.')
+          await savedSaid.shown('Workspace saved to your file.', { timeout: 20_000 })
           // The last save, with its own password, leaves the recovery copy encrypted with that password.
           await rename(p, 'Kept behind its password')
           await saveAsThroughPanel(p, kept, 'correct horse battery')

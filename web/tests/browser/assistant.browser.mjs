@@ -85,7 +85,7 @@ async function openAssistant(page, host) {
   // The full mode builds the whole planner, for long on a loaded machine: the click does not wait for the
   // page to answer it, and the next step waits on what the page then shows.
   await page.getByRole('button', { name: 'Full mode' }).click({ noWaitAfter: true })
-  await page.getByText('Plan calculated', { exact: true }).waitFor({ timeout: 30_000 })
+  await page.locator('.planner-pill[data-state="ready"]').waitFor({ timeout: 30_000 })
   await menuUndo(page, host, false)
   await page.getByRole('button', { name: 'Personal AI' }).click()
   const dialog = page.getByRole('dialog', { name: 'Personal AI' })

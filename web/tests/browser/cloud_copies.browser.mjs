@@ -108,7 +108,7 @@ export default [
       // Kept: nothing was downloaded, and the rename is still the project's name.
       assert.equal((await cloudCalls(host, 'GET', '/workspace')).length, reads)
       await page.getByRole('dialog', { name: 'Cloud' }).getByRole('button', { name: 'Close' }).click()
-      await page.getByText('Renamed, not saved').first().waitFor()
+      await page.getByRole('heading', { level: 1, name: 'Renamed, not saved' }).waitFor()
 
       await page.getByTestId('cloud-account-button').click()
       await panel.getByRole('button', { name: 'Load cloud copy' }).click()
@@ -116,7 +116,7 @@ export default [
       const notices = await noticesFrom(page)
       await question.getByRole('button', { name: 'Do not save and open' }).click()
       await notices.shown('Cloud copy opened. Your personal key stayed on this device.', { timeout: 30_000 })
-      await page.getByText('Harbour job from the cloud').first().waitFor()
+      await page.getByRole('heading', { level: 1, name: 'Harbour job from the cloud' }).waitFor()
       assert.equal(await page.getByText('Renamed, not saved').count(), 0)
     },
   },

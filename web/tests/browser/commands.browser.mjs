@@ -48,7 +48,7 @@ export default [
       await menuSays(page, 'exportPdf', true)
       await page.evaluate(() => (window.__holdPacking = true))
       await page.getByRole('button', { name: 'Recalculate' }).click()
-      await page.getByText('Calculating…').first().waitFor()
+      await page.locator('.planner-pill[data-state="busy"]').waitFor()
       await menuSays(page, 'exportPdf', false)
       await host.emit('desktop:menu', { action: 'exportPdf' })
       await page.keyboard.press('Control+Shift+E')

@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict'
 import { jsPDF } from 'jspdf'
 import { credentialStatus, healthyHost } from './host_tables.js'
+import { storedWorkspace } from './host_waits.mjs'
 import { noticesFrom } from './notices.mjs'
 
 const commits = Array.from({ length: 60 }, (_, i) => ({ reply: { ok: true, value: { revision: i + 1 } } }))
@@ -115,14 +116,11 @@ async function openDocumentImport(page) {
   return dialog
 }
 
-// The workspace as the last recovery copy holds it.
-async function storedWorkspace(host) {
-  const last = await host.lastCall('recovery_commit')
-  return JSON.parse(Buffer.from(last.frame.payload).toString('utf8')).data.workspace
-}
 const storedCatalog = async (host) => (await storedWorkspace(host)).catalog.map((row) => row.name)
 
 const cargoNames = (page) => page.locator('.cargo-tab .cargo-name').allInnerTexts()
+// The cargo list's row of that name: the plan, its notices and the history name a row too.
+const cargoRow = (page, name) => page.locator('.cargo-tab').getByRole('button', { name, exact: true })
 
 export default [
   {
@@ -183,7 +181,7 @@ export default [
       await review.getByRole('combobox', { name: 'Import item 2' }).selectOption({ label: 'Skip' })
       await dialog.getByRole('button', { name: 'Import 2 items' }).click()
       await dialog.waitFor({ state: 'detached' })
-      await page.getByText('Drum C').waitFor()
+      await cargoRow(page, 'Drum C').waitFor()
       const after = await cargoNames(page)
       assert.deepEqual(after, [...before, before[0], 'Drum C'])
       assert.deepEqual(await storedCatalog(host), [before[0], 'Drum C'])
@@ -199,7 +197,7 @@ export default [
       )
 
       await page.getByRole('button', { name: 'Undo change' }).click()
-      await page.getByText('Drum C').waitFor({ state: 'detached' })
+      await cargoRow(page, 'Drum C').waitFor({ state: 'detached' })
       assert.deepEqual(await cargoNames(page), before)
       assert.deepEqual(await storedCatalog(host), [before[0]])
     },

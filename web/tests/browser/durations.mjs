@@ -6,25 +6,20 @@
 import { readdirSync, readFileSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { fileURLToPath } from 'node:url'
+import { mergeTimes } from '../../../tests/shared/runner_core.mjs'
 
 const here = fileURLToPath(new URL('.', import.meta.url))
 const file = join(here, 'durations.json')
 const log = readFileSync(process.argv[2], 'utf8')
 const { page, suites } = JSON.parse(readFileSync(file, 'utf8'))
-const seen = new Set()
-for (const [, name, ms] of log.matchAll(/^ok {4}(.+) \((\d+) ms\)$/gm)) {
-  if (seen.has(name)) continue
-  seen.add(name)
-  page[name] = Math.round(Number(ms) / 1000)
-}
-for (const [, name, seconds] of log.matchAll(/^suite time: (\S+): (\d+) s$/gm)) suites[name] = Number(seconds)
+// A case's first "ok" line counts; a case that ran again is timed as it failed.
+const pageMs = new Map()
+for (const [, name, ms] of log.matchAll(/^ok {4}(.+) \((\d+) ms\)$/gm)) if (!pageMs.has(name)) pageMs.set(name, Number(ms))
+const suiteMs = new Map([...log.matchAll(/^suite time: (\S+): (\d+) s$/gm)].map(([, name, seconds]) => [name, Number(seconds) * 1000]))
 // The names run.mjs gives the cases and the suites there are now.
 const cases = new Set()
 for (const name of readdirSync(here).filter((f) => f.endsWith('.browser.mjs'))) {
   for (const test of (await import(join(here, name))).default) cases.add(`${name.replace('.browser.mjs', '')}: ${test.name}`)
 }
 const files = new Set(readdirSync(here).filter((f) => f.endsWith('.test.mjs')))
-for (const name of Object.keys(page)) if (!cases.has(name)) delete page[name]
-for (const name of Object.keys(suites)) if (!files.has(name)) delete suites[name]
-const longestFirst = (times) => Object.fromEntries(Object.entries(times).sort(([, a], [, b]) => b - a))
-writeFileSync(file, `${JSON.stringify({ page: longestFirst(page), suites: longestFirst(suites) }, null, 2)}\n`)
+writeFileSync(file, `${JSON.stringify({ page: mergeTimes(page, pageMs, cases), suites: mergeTimes(suites, suiteMs, files) }, null, 2)}\n`)

@@ -22,7 +22,7 @@ async function openFleetDialog(page, { imperial = false } = {}) {
   await page.getByRole('button', { name: /Load demo data/ }).click()
   await page.getByText('Placed 30 of 30 cargo units in 1 transport unit.').waitFor({ timeout: 30_000 })
   await page.getByRole('button', { name: 'Full mode' }).click()
-  await page.getByText('Plan calculated', { exact: true }).waitFor({ timeout: 30_000 })
+  await page.locator('.planner-pill[data-state="ready"]').waitFor({ timeout: 30_000 })
   if (imperial) {
     await page.getByRole('button', { name: 'Project Settings' }).click()
     await page.getByRole('dialog').locator('select').first().selectOption({ label: 'Inches and pounds' })

@@ -119,7 +119,8 @@ export default [
           .catch(async () => assert.fail(`${step}: the waiting Ctrl+N never started a project; the page said ${JSON.stringify(await notices.seen())}`))
         assert.equal(after.ids.length, before.ids.length + 1, `${step}: one project is started`)
         assert.ok(!before.ids.includes(after.active), `${step}: the new project is the active one`)
-        await page.getByText(COMMAND_WAITS).waitFor({ state: 'detached' })
+        // The notice that said the command waits, not the words wherever they stand.
+        await page.getByTestId('notice').filter({ hasText: COMMAND_WAITS }).waitFor({ state: 'detached' })
         return { before, after }
       }
       for (let i = 0; i < 2; i++) {

@@ -118,7 +118,7 @@ tests.push({
     assert.equal(await page.getByText('Plan calculated', { exact: true }).count(), 0, 'version 1 holds no plan')
     await page.locator('body').click({ position: { x: 700, y: 110 } })
     await page.keyboard.press('Control+z')
-    await page.getByText('Plan calculated', { exact: true }).waitFor()
+    await page.locator('.planner-pill[data-state="ready"]').waitFor()
 
     await page.getByRole('button', { name: 'Improve layout' }).click()
     const review = page.getByRole('dialog')
@@ -185,7 +185,7 @@ tests.push({
     await page.getByRole('button', { name: /Load demo data/ }).click()
     await page.getByRole('button', { name: 'Full mode' }).click({ noWaitAfter: true })
     // The demo's calculation is committed first: a new project asked for meanwhile would wait for saving.
-    await page.getByText('Plan calculated', { exact: true }).waitFor({ timeout: 60_000 })
+    await page.locator('.planner-pill[data-state="ready"]').waitFor({ timeout: 60_000 })
     const recent = page.getByRole('region', { name: 'RECENT PROJECTS' }).getByRole('list')
     await clickUntil(page, page.getByRole('button', { name: 'Start a new project' }), recent.getByRole('button', { name: 'New upload' }))
     const search = page.getByRole('searchbox', { name: 'Search cargo' })
@@ -245,7 +245,7 @@ tests.push({
     await page.setViewportSize({ width: 1280, height: 820 })
     await page.getByRole('button', { name: /Load demo data/ }).click()
     await page.getByRole('button', { name: 'Full mode' }).click({ noWaitAfter: true })
-    await page.getByText('Plan calculated', { exact: true }).waitFor({ timeout: 60_000 })
+    await page.locator('.planner-pill[data-state="ready"]').waitFor({ timeout: 60_000 })
     await planCardDrawn(page, 30)
     await boxesSettled(page, '.planner-plan')
     await page.screenshot({ path: '/tmp/stowra-demo-full-1280x820.png' })

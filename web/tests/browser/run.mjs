@@ -31,7 +31,8 @@
 // its page (an uncaught error, a console error, a failed request; page_faults.mjs)
 // that `allow` does not name, and on any content security policy violation,
 // which is how zod's jitless mode is held to. Every notice the page shows is
-// recorded as it appears (notices.mjs), for a case to wait on with noticesFrom.
+// recorded as it appears (notices.mjs), for a case to wait on with noticesFrom. The lanes, the bound, the
+// closing "ran again" line and the durations are those of the end-to-end runner too (tests/shared/runner_core.mjs).
 //
 // A suite that needs a page of its own (a fixture built from its own entry)
 // can instead be a node:test file named <topic>.test.mjs with its fixture in
@@ -53,6 +54,7 @@ import { chromium } from 'playwright-core'
 import { serveFolder, startSharedBrowsers, startSharedFixtures } from './loopback.mjs'
 import { watchFaults } from './page_faults.mjs'
 import { recordNotices } from './notices.mjs'
+import { inLanes, longestFirst, ranAgainLine, withTimeout } from '../../../tests/shared/runner_core.mjs'
 
 const here = fileURLToPath(new URL('.', import.meta.url))
 const webDir = resolve(here, '..', '..')
@@ -103,17 +105,8 @@ async function loadTests() {
 // renamed) starts first, as it may be long. `node tests/browser/durations.mjs LOG` writes them from the
 // output of a whole run.
 const durations = JSON.parse(readFileSync(join(here, 'durations.json'), 'utf8'))
-const longestFirst = (items, seconds) => items.toSorted((a, b) => (seconds(b) ?? Infinity) - (seconds(a) ?? Infinity) || 0)
 
 const hostScript = readFileSync(join(here, 'scripted_host.js'), 'utf8')
-
-function withTimeout(promise, ms, what) {
-  let timer
-  const timeout = new Promise((_, reject) => {
-    timer = setTimeout(() => reject(new Error(`${what} took longer than ${ms} ms`)), ms)
-  })
-  return Promise.race([promise, timeout]).finally(() => clearTimeout(timer))
-}
 
 async function runOne(browser, baseUrl, test) {
   const context = await browser.newContext()
@@ -140,7 +133,8 @@ async function runOne(browser, baseUrl, test) {
     }
     await page.goto(`${baseUrl}/index.html${test.query ?? ''}`)
     // A case's own limit only lengthens the runner's.
-    await withTimeout(test.run({ page, host, context }), Math.max(test.timeout ?? 0, TEST_TIMEOUT_MS), test.name)
+    const ms = Math.max(test.timeout ?? 0, TEST_TIMEOUT_MS)
+    await withTimeout(test.run({ page, host, context }), ms, `${test.name} took longer than ${ms} ms`)
     const violations = await page.evaluate(() => window.__policyViolations ?? [])
     assert.deepEqual(violations, [], 'content security policy violations')
     assert.deepEqual(faults.take(), [], 'faults of the page')
@@ -186,9 +180,6 @@ async function runNodeTestSuites(suites, shared) {
   process.stdout.write(again.output)
   return { status: again.status === 0 ? 0 : 1, ranAgain: failedCases.length > 0 ? failedCases : failed }
 }
-
-/** The line that says how many cases needed a second run, and which. */
-const ranAgainLine = (names) => `${names.length} ${names.length === 1 ? 'case' : 'cases'} ran again${names.length > 0 ? `: ${names.join('; ')}` : ''}`
 
 async function main() {
   const tests = await loadTests()
@@ -246,21 +237,18 @@ async function runPageTests(tests, dist, endpoints) {
     // the cores, run_suites.mjs): the page cases take longer than the suites together, and the cases
     // left for the lanes after the suites ended made the phase's tail. A fourth lane made every case
     // beside it slower than it saved. The lanes take the longest case left, so they end together.
-    const queue = [...tests]
-    const lane = async () => {
-      for (let test = queue.shift(); test; test = queue.shift()) if (!(await attempt(test))) retry.push(test)
-    }
-    await Promise.all(Array.from({ length: Math.max(1, Math.min(queue.length, PAGE_LANES)) }, lane))
+    await inLanes([...tests], PAGE_LANES, async (test) => {
+      if (!(await attempt(test))) retry.push(test)
+    })
     // The page cases run while the program builds and the end-to-end suite runs beside them, and each
     // waits on a whole page boot within its bound. A case that failed runs once more after the others,
     // two side by side on the machine the other phases have mostly left by then; it must pass then, and
     // the first failure stays in the log above.
     ranAgain = retry.map((t) => t.name)
     if (retry.length > 0) console.log(`\n== running again: ${ranAgain.join('; ')}`)
-    const again = async () => {
-      for (let test = retry.shift(); test; test = retry.shift()) if (!(await attempt(test))) failed += 1
-    }
-    await Promise.all([again(), again()])
+    await inLanes(retry, 2, async (test) => {
+      if (!(await attempt(test))) failed += 1
+    })
   } finally {
     await browser?.close()
     await webglBrowser?.close()

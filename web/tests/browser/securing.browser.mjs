@@ -5,6 +5,7 @@
 // planner link selects its unit only for the layout version shown.
 import assert from 'node:assert/strict'
 import { healthyHost } from './host_tables.js'
+import { storedWorkspace as committedWorkspace } from './host_waits.mjs'
 import { copyCaughtUp } from './saving.mjs'
 import { noticesFrom } from './notices.mjs'
 
@@ -30,8 +31,7 @@ async function demoChecks(page) {
 
 // The active project, its layout history and its plan as the last recovery copy holds them.
 async function storedWorkspace(host) {
-  const last = await host.lastCall('recovery_commit')
-  const { workspace } = JSON.parse(Buffer.from(last.frame.payload).toString('utf8')).data
+  const workspace = await committedWorkspace(host)
   const id = workspace.activeId ?? workspace.projects[0].id
   return { id, project: workspace.projects.find((p) => p.id === id), history: workspace.histories[id], plan: workspace.plans[id] }
 }

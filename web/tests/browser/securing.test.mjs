@@ -176,7 +176,11 @@ describe('camera scanning in Chromium', () => {
       await scanner.getByRole('button', { name: 'Turn on camera' }).click()
       await scanner.getByRole('button', { name: 'Close camera' }).waitFor()
       if (SHOTS) await page.screenshot({ path: `${SHOTS}/scan-camera.png`, fullPage: true })
-      await scanner.waitFor({ state: 'detached' })
+      // The read ends the dialog, or the dialog says why it did not (a camera it could not start, a link it
+      // refused): the case ends at the page's answer, and a refusal fails it with the page's words.
+      const said = scanner.getByRole('alert')
+      const answer = await Promise.race([scanner.waitFor({ state: 'detached' }).then(() => null), said.waitFor().then(() => said.innerText())])
+      assert.equal(answer, null, 'the scanning dialog answered the camera with a message')
       assert.equal(await page.evaluate(() => window.__scannedUnit), 'crate:2')
       await context.close()
     } finally {
