@@ -10,7 +10,7 @@ import type { PlanQuality } from '../../engine/solvers/planQuality'
 import { placedVolume } from '../../engine/solvers/solvePlan'
 import { unplaced_causes, type UnplacedCause } from '../../engine/solvers/unplacedCause'
 import { rowsById } from '../../engine/core/geometry'
-import { missing_weights, total_capacity, unit_mass } from '../../engine/core/records'
+import { missing_weights, place_count, total_capacity, unit_mass } from '../../engine/core/records'
 import type { StoredPlanStatus } from '../../session/calculation/planStatus'
 import type { Formats } from '../kit/measurements'
 import { AXLES, BALANCE, CHECKS, DASH, QUALITY, REVIEW, UNKNOWN } from './texts'
@@ -53,7 +53,7 @@ export interface CheckRow {
 
 export function check_rows(f: Formats, project: Project, plan: Plan | undefined, status: StoredPlanStatus): CheckRow[] {
   const current = status === 'current' && plan !== undefined
-  const all = project.cargo.reduce((n, r) => n + r.quantity, 0)
+  const all = place_count(project.cargo)
   const missing = missing_weights(project)
   const massText =
     missing.units > 0
