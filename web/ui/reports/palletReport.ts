@@ -62,7 +62,7 @@ const CARTON_GAP = 2
 const NOTES_COLOR = '#596e53'
 /** Space between the two views set side by side, in mm. */
 const VIEWS_GAP = 6
-/** The least share of their full height at which the two views still share a row. */
+/** The least share of their full height at which the two views share a row even where they would fit one above the other. */
 const MIN_ROW_FIT = 0.85
 /** The least share of their height the side-by-side views shrink to for the carton list to stay on the page. */
 const MIN_VIEW_SHARE = 0.6
