@@ -5,7 +5,7 @@ import { X } from 'lucide-react'
 import { LANGUAGES, t } from '../engine/i18n'
 import { useLanguage } from '../ui/kit/useLanguage'
 import { RecoveryArea } from '../ui/recovery/RecoveryArea'
-import { save_state, type PageId } from '../ui/navigation/navigation'
+import { save_state, workspace_is_users, type PageId } from '../ui/navigation/navigation'
 import { recent_projects } from '../ui/projects/projectCards'
 import { Sidebar } from '../ui/navigation/Sidebar'
 import { TopBar } from '../ui/navigation/TopBar'
@@ -52,12 +52,13 @@ function useFrameTopBar(page: string) {
   const copyWritten = usePlanner((s) => copy_written(s.recovery))
   const fileCurrent = usePlanner((s) => s.recovery.fileCurrent)
   const copyLocked = usePlanner((s) => s.recovery.bootstrap === 'unlock')
+  const copyRead = usePlanner((s) => s.recovery.bootstrap !== 'pending')
   const storageError = usePlanner((s) => s.storageError !== null)
   const encrypted = usePlanner((s) => s.encrypted)
   const lastSavedAt = usePlanner((s) => s.lastSavedAt)
   const firstRun = usePlanner((s) => s.experience.firstRun)
   const time = lastSavedAt === null ? '' : new Intl.DateTimeFormat(language, { hour: '2-digit', minute: '2-digit' }).format(lastSavedAt)
-  const saveState = firstRun ? undefined : save_state({ storageError, recoveryStatus: status, protectedWorkspace: encrypted, lastSavedTime: time, copyWritten, fileCurrent, copyLocked })
+  const saveState = firstRun ? null : save_state({ storageError, recoveryStatus: status, protectedWorkspace: encrypted, lastSavedTime: time, copyWritten, fileCurrent, copyLocked, copyRead })
   return { pageName: PAGE_NAMES[page as PageId] ?? PAGE_NAMES.planner, saveState, lastSavedTime: time, language, copyWritten }
 }
 
@@ -80,6 +81,7 @@ export function PlannerRoot({ reload, version, topBarStatus, topBarExtras, topBa
   usePlannerFreeze(frozen)
   const page = usePlanner((s) => s.preferences.page ?? 'planner')
   const projects = usePlanner((s) => s.workspace.projects)
+  const usersWorkspace = usePlanner((s) => workspace_is_users(s.recovery.bootstrap, s.recovery.hasWork))
   const catalogSize = usePlanner((s) => s.workspace.catalog.length)
   const full = usePlanner((s) => s.experience.experience === 'full')
   const project = useActiveProject()
@@ -98,10 +100,10 @@ export function PlannerRoot({ reload, version, topBarStatus, topBarExtras, topBa
     <div className="app-frame" data-testid="app-frame" inert={frozen} aria-busy={frozen || undefined}>
       <Sidebar
         page={page}
-        projectCount={projects.length}
+        projectCount={usersWorkspace ? projects.length : undefined}
         catalogSize={catalogSize}
         fullExperience={full}
-        recent={recent_projects(projects)}
+        recent={usersWorkspace ? recent_projects(projects) : []}
         activeId={project.id}
         canEdit={canEdit}
         copyWritten={top.copyWritten}

@@ -69,6 +69,14 @@ export function shape_label(row: Pick<CargoRow, 'shape' | 'cylinderKind'>): stri
   return row.cylinderKind === 'roll' ? SHAPE_ROLL : SHAPE_BUCKET
 }
 
+/**
+ * Places of cargo rows as every screen and paper counts them: each unit of a row is one place, a pallet
+ * too (its cartons are the pallet's own, counted by `source_unit_count`).
+ */
+export function place_count(rows: readonly Pick<CargoRow, 'quantity'>[]): number {
+  return rows.reduce((sum, row) => sum + (Number.isFinite(row.quantity) ? row.quantity : 0), 0)
+}
+
 /** Source units of a row: a pallet row counts its items once per unit. */
 export function source_unit_count(row: Pick<CargoRow, 'quantity' | 'pallet'>): number {
   return row.pallet ? row.pallet.items.length * row.quantity : row.quantity

@@ -67,6 +67,7 @@ export const COUNTED_TEXTS: readonly CountedText[] = [
   // other languages keep their abbreviations, each in its own form ("1 pc.", "2 pcs.").
   { one: msg('{p0} штука'), few: msg('{p0} штуки'), many: msg('{p0} штук') },
   { one: msg('штука'), few: msg('штуки'), many: msg('штук') },
+  { one: msg('Позиция {p0} · {p1} — {p2} штука · {p3} см · {p4}'), few: msg('Позиция {p0} · {p1} — {p2} штуки · {p3} см · {p4}'), many: msg('Позиция {p0} · {p1} — {p2} штук · {p3} см · {p4}'), count: 'p2' },
   { one: msg('Воспроизведение группами по {p0} месту'), few: msg('Воспроизведение группами по {p0} места'), many: msg('Воспроизведение группами по {p0} мест') },
   // Texts counting two things: the forms of the first count, each with the forms of the second.
   {

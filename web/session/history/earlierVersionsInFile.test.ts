@@ -76,22 +76,25 @@ describe('keeping the earlier versions in a file', () => {
     expect(files.writes).toHaveLength(1)
   })
 
-  it('with a workspace bound to a file, asks for a new one named beside it and never writes the bound file', async () => {
+  it.each([
+    { name: 'Job', why: 'a plain name' },
+    { name: "Cost $& $' $` $$ $1", why: 'a name with the signs of replacement patterns, kept as they are' },
+  ])('with a workspace bound to a file of $why, asks for a new one named beside it and never writes the bound file', async ({ name }) => {
     const { store, files } = await renamedFiveTimes()
     store.recovery.save()
-    await store.recovery.submit_save({ ...plain, name: 'Job.stowra' })
+    await store.recovery.submit_save({ ...plain, name: `${name}.stowra` })
     await idle(store)
     expect(store.recovery.has_file()).toBe(true)
 
     const kept = store.history.keep_earlier_versions_in_file()
     expect(filePanel(store)).toBe('save')
     // The test store shows the dictionaries' keys, so the proposed name carries the Russian words.
-    expect(store.getState().recovery.fileName).toBe('Job (прежние версии).stowra')
+    expect(store.getState().recovery.fileName).toBe(`${name} (прежние версии).stowra`)
     await store.recovery.submit_save(plain)
     expect(await kept).toBe(true)
     expect(files.writes.map((write) => [write.target, write.name])).toEqual([
-      ['new', 'Job.stowra'],
-      ['new', 'Job (прежние версии).stowra'],
+      ['new', `${name}.stowra`],
+      ['new', `${name} (прежние версии).stowra`],
     ])
     const archive = (await decode_workspace_file(files.writes[1]!.text)).snapshot.workspace.histories![store.active_project().id]!
     expect(archive.entries).toHaveLength(5)

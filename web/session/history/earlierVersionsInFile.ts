@@ -2,6 +2,7 @@
 // a new file the user names (proposed beside the file it came from), and then goes on, without a file, with
 // each project's current version and its anchor. The new file keeps the earlier versions; the file the
 // workspace came from is never written over unasked, and nothing is cut from the workspace without that save.
+import { fill_placeholders } from '../../engine/i18n'
 import { msg } from '../../engine/i18n/messages'
 import { workspace_has_earlier_versions, workspace_without_earlier_versions, type WorkspaceSnapshot } from '../../engine/workspace'
 
@@ -28,7 +29,8 @@ export interface VersionsFileHost {
 /** The current file's name without its extension, followed by the words for the earlier versions. */
 function versionsFileName(host: VersionsFileHost): string {
   const stem = host.fileName().replace(/\.(stowra|json)$/i, '')
-  return `${host.translate(VERSIONS_FILE_NAME).replaceAll('{p0}', stem)}.stowra`
+  // Filled as a value, never as a replacement pattern: a name may hold "$&" or "$'".
+  return `${fill_placeholders(host.translate(VERSIONS_FILE_NAME), { p0: stem })}.stowra`
 }
 
 export function createVersionsFile(host: VersionsFileHost) {

@@ -73,6 +73,37 @@ export default [
     },
   },
   {
+    name: 'a password typed while the panel checks the account again stays in the form and is the one sent',
+    // The start's check and the panel's, then the check another page's session change causes, held.
+    host: healthyHost({ cloud_request: { byRoute: { 'GET /config': CONFIG, 'GET /session': [SIGNED_OUT, SIGNED_OUT, { ...SIGNED_OUT, held: true }], 'POST /session': SIGNED_IN, 'GET /personal-space': SPACE } } }),
+    query: '?lang=en',
+    run: async ({ page }) => {
+      const sessionChecks = (n) => page.waitForFunction((count) => window.__STOWRA_HOST__.calls.filter((c) => c.command === 'cloud_request' && c.args.input.path === '/session').length === count, n)
+      await sessionChecks(1)
+      const panel = await openPanel(page)
+      await sessionChecks(2)
+      const signIn = panel.getByRole('button', { name: 'Sign in', exact: true })
+      const password = panel.getByLabel('Password', { exact: true })
+      await panel.getByLabel('Email').fill(USER.email)
+      await password.fill('correct horse')
+      // A session change in another page of the origin, as its cross-page message says it: what was typed
+      // before the check stays, and the typing goes on while it runs.
+      await page.evaluate(() => new BroadcastChannel('stowra-cloud-session-v1').postMessage({ version: 1, id: 'another-page-1', kind: 'changed' }))
+      await sessionChecks(3)
+      await password.pressSequentially(' battery')
+      assert.equal(await signIn.isDisabled(), true, 'Sign in waits for the check')
+      await page.evaluate(() => window.__STOWRA_HOST__.release('cloud_request'))
+      // The click waits for Sign in to be enabled again, when the check has answered.
+      await signIn.click()
+      await panel.getByText(`Signed in as ${USER.email}`).waitFor()
+      const sent = (await page.evaluate(() => window.__STOWRA_HOST__.calls)).filter((c) => c.command === 'cloud_request' && c.args.input.method === 'POST' && c.args.input.path === '/session')
+      assert.deepEqual(
+        sent.map((c) => [c.args.input.body.email, c.args.input.body.password]),
+        [[USER.email, 'correct horse battery']],
+      )
+    },
+  },
+  {
     name: 'Return in the second-factor code field sends the code, as "Verify code" does',
     host: healthyHost({
       cloud_request: {

@@ -42,6 +42,10 @@ describe('save state', () => {
   it('says the copy waits for its password while it does, whole at 1280 × 820, in English and French', async () => {
     const { page: waiting, context } = await fixture.open('?protected', { context: { viewport: { width: 1280, height: 820 } } })
     await waiting.getByLabel('Workspace password').waitFor()
+    // The page holds a stand-in workspace until the copy is unlocked: the sidebar lists none of its projects.
+    const sidebar = waiting.getByRole('complementary')
+    await sidebar.getByRole('region', { name: 'RECENT PROJECTS' }).waitFor()
+    assert.equal(await sidebar.getByRole('region', { name: 'RECENT PROJECTS' }).getByRole('listitem').count(), 0)
     for (const [language, text] of [['en', 'Copy waiting for password'], ['fr', 'Copie attend le mot de passe']]) {
       if (language !== 'en') await waiting.locator('.language__select').selectOption(language)
       const label = waiting.locator('.topbar .pill').filter({ hasText: text })
@@ -60,6 +64,8 @@ describe('save state', () => {
     await locked.getByRole('button', { name: 'Unlock' }).click()
     const pill = locked.locator('.topbar').getByRole('status').filter({ hasText: 'Encrypted automatic copy' })
     await pill.waitFor()
+    // Unlocked, the sidebar lists the copy's own projects.
+    await locked.getByRole('complementary').getByRole('button', { name: 'Склад → Рига' }).waitFor()
     for (const [language, text] of [['en', 'Encrypted automatic copy'], ['de', 'Verschlüsselte automatische Kopie']]) {
       if (language !== 'en') await locked.locator('.language__select').selectOption(language)
       const label = locked.locator('.topbar .pill').filter({ hasText: text })

@@ -1,7 +1,9 @@
 import { describe, expect, it } from 'vitest'
 import type { CargoRow } from '../../engine/core/model'
 import { new_cargo_row } from '../../engine/core/records'
-import { apply_kind, finished_row, has_placement_rules, row_draft_acceptable } from './cargoRules'
+import { palletRow, project, row as fixtureRow } from '../../tests/planner/fixtures'
+import { project_figures } from '../planner/projectFigures'
+import { apply_kind, finished_row, has_placement_rules, row_draft_acceptable, row_totals } from './cargoRules'
 
 const row = (patch: Partial<CargoRow> = {}): CargoRow => ({ ...new_cargo_row(0), name: 'Crate', ...patch })
 
@@ -49,5 +51,16 @@ describe('the cargo form rules', () => {
     expect(finished_row(row({ name: '\u202eCrate\u0000 A\u001b\u2028B' })).name).toBe('Crate A B')
     expect(finished_row(row({ note: 'Side\u202e up\u0000\nkeep dry\u2069' })).note).toBe('Side up\nkeep dry')
     expect(row_draft_acceptable(row({ name: '\u0000\u202e' }))).toBe(false)
+  })
+})
+
+describe('the cargo footer', () => {
+  it.each([
+    { name: 'no rows', rows: [], want: 0 },
+    { name: 'two rows of 3 and 4 units', rows: [fixtureRow('a', { quantity: 3 }), fixtureRow('b', { quantity: 4 })], want: 7 },
+    { name: 'pallets of 6 and 8 cartons beside 4 crates', rows: [palletRow('p1', 6, 1), palletRow('p2', 8, 2), fixtureRow('k', { quantity: 4 })], want: 6 },
+  ] as { name: string; rows: CargoRow[]; want: number }[])('counts $want places for $name, as the headline does', ({ rows, want }) => {
+    expect(row_totals(rows).units).toBe(want)
+    expect(project_figures(project(rows), undefined).units).toBe(want)
   })
 })

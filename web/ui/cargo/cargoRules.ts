@@ -5,7 +5,7 @@ import { msg } from '../../engine/i18n/messages'
 import type { CargoRow, Plan, Project } from '../../engine/core/model'
 import { effectiveRotation } from '../../engine/core/readings'
 import { clean_name, printable_text } from '../../engine/core/textRules'
-import { source_unit_count, unit_volume } from '../../engine/core/records'
+import { place_count, unit_volume } from '../../engine/core/records'
 
 export type ShapeFilter = 'all' | 'box' | 'cylinder'
 export type FormKind = 'box' | 'bucket' | 'roll'
@@ -36,8 +36,9 @@ export interface RowTotals {
   readonly volume: number
 }
 
+/** The footer's figures: the places as the headline and the papers count them, and the cargo volume. */
 export function row_totals(rows: readonly CargoRow[]): RowTotals {
-  return rows.reduce((t, r) => ({ units: t.units + source_unit_count(r), volume: t.volume + unit_volume(r) * r.quantity }), { units: 0, volume: 0 })
+  return { units: place_count(rows), volume: rows.reduce((v, r) => v + unit_volume(r) * r.quantity, 0) }
 }
 
 /** Placed units of each row of a plan. */

@@ -1,6 +1,8 @@
 import { renderToStaticMarkup } from 'react-dom/server'
 import { describe, expect, it } from 'vitest'
 import { find_preset } from '../../engine/core/catalogue'
+import { NOT_PLACED_MANUALLY, start_manual_build } from '../../engine/core/manualBuild'
+import type { Plan } from '../../engine/core/model'
 import { translate } from '../../engine/i18n'
 import { solve_plan } from '../../engine/solvers/solvePlan'
 import { project, row } from '../../tests/planner/fixtures'
@@ -11,9 +13,9 @@ import { unplaced_groups } from './view'
 const en: Formats = { tr: (text, params) => translate('en', text, params), locale: 'en' }
 const truck = { ...find_preset('truck')!.equipment, count: 1 }
 
-function listed(cargo: Parameters<typeof project>[0]): string {
+function listed(cargo: Parameters<typeof project>[0], planned: (p: ReturnType<typeof project>) => Plan = solve_plan): string {
   const p = project(cargo, { equipment: truck })
-  const groups = unplaced_groups(en, p, solve_plan(p))
+  const groups = unplaced_groups(en, p, planned(p))
   return renderToStaticMarkup(<UnplacedList f={en} groups={groups} onOpenCargo={() => {}} onFindTransport={() => {}} findDisabled={false} />)
 }
 
@@ -64,6 +66,25 @@ describe('the unplaced list', () => {
     expect(html).toContain(note)
     expect(html).not.toContain(note === CANNOT_TAKE ? NOT_IN_PLAN : CANNOT_TAKE)
     expect(html).toMatch(/<button[^>]*>Find transport<\/button>/)
+  })
+
+  it.each([
+    { why: 'units waiting in a hand build', planned: start_manual_build, offered: false },
+    {
+      why: 'a unit taken out by hand beside a beam the packer could not place',
+      planned: (p: ReturnType<typeof project>): Plan => {
+        const plan = solve_plan(p)
+        const [taken, ...kept] = plan.placements
+        return { ...plan, placements: kept, unplaced: [...plan.unplaced, { cargoId: taken!.cargoId, instance: taken!.instance, reason: NOT_PLACED_MANUALLY }] }
+      },
+      offered: true,
+    },
+  ])('lists $why and offers other transport only for what the packer left: $offered', ({ planned, offered }) => {
+    const html = listed([row('box', { name: 'Crate', quantity: 3 }), row('long', { name: 'Beam', length: 1500 })], planned)
+    expect(html).toContain('Crate')
+    expect(html).toContain('Not yet placed manually')
+    expect(html.includes('Find transport')).toBe(offered)
+    expect(html.includes(NOT_IN_PLAN)).toBe(offered)
   })
 
   it.each([

@@ -112,7 +112,7 @@ describe('quality and unplaced', () => {
     const figures = quality_figures(en, plan_quality(p, plan))
     expect(figures[0]).toEqual({ label: 'Placed', value: '1 place' })
     expect(figures[3]!.value).toMatch(/^\d+\.\d\d m²$/)
-    expect(unplaced_groups(ru, p, plan)).toEqual([{ rowId: 'r1', name: 'Box 1', reason: 'Не поместилось', count: 1 }])
+    expect(unplaced_groups(ru, p, plan)).toEqual([{ rowId: 'r1', name: 'Box 1', reason: 'Не поместилось', count: 1, packerLeft: true }])
   })
 
   it.each([

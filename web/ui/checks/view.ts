@@ -10,7 +10,8 @@ import type { PlanQuality } from '../../engine/solvers/planQuality'
 import { placedVolume } from '../../engine/solvers/solvePlan'
 import { unplaced_causes, type UnplacedCause } from '../../engine/solvers/unplacedCause'
 import { rowsById } from '../../engine/core/geometry'
-import { missing_weights, total_capacity, unit_mass } from '../../engine/core/records'
+import { NOT_PLACED_MANUALLY } from '../../engine/core/manualBuild'
+import { missing_weights, place_count, total_capacity, unit_mass } from '../../engine/core/records'
 import type { StoredPlanStatus } from '../../session/calculation/planStatus'
 import type { Formats } from '../kit/measurements'
 import { AXLES, BALANCE, CHECKS, DASH, QUALITY, REVIEW, UNKNOWN } from './texts'
@@ -53,7 +54,7 @@ export interface CheckRow {
 
 export function check_rows(f: Formats, project: Project, plan: Plan | undefined, status: StoredPlanStatus): CheckRow[] {
   const current = status === 'current' && plan !== undefined
-  const all = project.cargo.reduce((n, r) => n + r.quantity, 0)
+  const all = place_count(project.cargo)
   const missing = missing_weights(project)
   const massText =
     missing.units > 0
@@ -231,6 +232,8 @@ export interface UnplacedGroup {
   name: string
   reason: string
   count: number
+  /** Whether the packer left some of its units out; units only waiting to be placed by hand are not its misfits. */
+  packerLeft: boolean
   /** What the plan shows leaves no room for the row, beside the stored reason; absent when it shows nothing. */
   cause?: string
 }
@@ -244,7 +247,8 @@ export function unplaced_groups(f: Formats, project: Project, plan: Plan | undef
   return project.cargo.flatMap((r) => {
     const units = plan.unplaced.filter((u) => u.cargoId === r.id)
     if (units.length === 0) return []
-    const group: UnplacedGroup = { rowId: r.id, name: r.name, reason: f.tr(units[0]!.reason), count: units.length }
+    const packerLeft = units.some((u) => u.reason !== NOT_PLACED_MANUALLY)
+    const group: UnplacedGroup = { rowId: r.id, name: r.name, reason: f.tr(units[0]!.reason), count: units.length, packerLeft }
     const cause = causes.get(r.id)
     if (cause) group.cause = f.tr(CAUSE_TEXTS[cause])
     return [group]

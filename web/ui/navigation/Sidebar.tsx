@@ -15,7 +15,8 @@ export interface SidebarProject {
 
 export interface SidebarProps {
   page: PageId | string
-  projectCount: number
+  /** Undefined while the workspace in memory is no copy of the user's (`workspace_is_users`). */
+  projectCount: number | undefined
   catalogSize: number
   fullExperience: boolean
   /** At most four, newest first (recent_projects). */

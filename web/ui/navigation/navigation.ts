@@ -16,6 +16,8 @@ export interface SaveStateInput {
   fileCurrent: boolean
   /** An encrypted automatic copy waits for its password; nothing is written until it is entered. */
   copyLocked: boolean
+  /** The automatic copy was read at start, or found missing: before that there is no state to tell. */
+  copyRead: boolean
 }
 
 export interface SaveState {
@@ -37,7 +39,9 @@ const NO_COPY_TOOLTIP = msg('Автоматическая копия на это
 const COPY_LOCKED = msg('Копия ждёт пароль')
 const COPY_LOCKED_TOOLTIP = msg('Зашифрованная автоматическая копия ждёт пароль рабочего пространства. Пока он не введён, ничего не записывается.')
 
-export function save_state(input: SaveStateInput): SaveState {
+/** What the top bar's pill says of the automatic copy; nothing while the copy is still being read. */
+export function save_state(input: SaveStateInput): SaveState | null {
+  if (!input.copyRead) return null
   if (input.copyLocked) return { failed: false, label: COPY_LOCKED, tooltip: COPY_LOCKED_TOOLTIP }
   if (input.storageError) return { failed: true, label: NOT_SAVED, tooltip: NOT_SAVED }
   if (input.recoveryStatus === 'error' || !input.copyWritten) {
@@ -54,6 +58,15 @@ export function save_state(input: SaveStateInput): SaveState {
     }
   }
   return { failed: false, label: UPDATING_COPY, tooltip: UPDATING_COPY }
+}
+
+/**
+ * Whether the workspace in memory is the user's: read from the automatic copy or a file, worked on here, or
+ * the fresh one of a first start. Not the stand-in the page holds while the copy is read, waits for its
+ * password or could not be read: the project of that stand-in is in no copy, and the sidebar lists none of it.
+ */
+export function workspace_is_users(bootstrap: string, hasWork: boolean): boolean {
+  return hasWork || bootstrap === 'absent'
 }
 
 export interface StorageCards {

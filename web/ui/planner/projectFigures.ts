@@ -3,7 +3,7 @@
 import { plan_is_current } from '../../engine/core/fingerprint'
 import { rowsById } from '../../engine/core/geometry'
 import type { Plan, Project } from '../../engine/core/model'
-import { missing_weights, total_capacity, unit_volume } from '../../engine/core/records'
+import { missing_weights, place_count, total_capacity, unit_volume } from '../../engine/core/records'
 import { format_measure } from '../../engine/core/units'
 import { validate_project } from '../../engine/core/validate'
 import type { Formats } from '../kit/measurements'
@@ -12,7 +12,7 @@ import { SUMMARY } from './texts'
 const quantityOf = (q: number) => (Number.isFinite(q) ? q : 0)
 
 export interface ProjectFigures {
-  /** Sum of the rows' quantities. */
+  /** Places of the rows (`place_count`): a pallet is one. */
   units: number
   /** m³: unit volume × quantity over every row. */
   volume: number
@@ -24,12 +24,8 @@ export interface ProjectFigures {
 }
 
 export function project_figures(project: Project, plan: Plan | undefined): ProjectFigures {
-  let units = 0
   let volume = 0
-  for (const row of project.cargo) {
-    units += quantityOf(row.quantity)
-    volume += unit_volume(row) * quantityOf(row.quantity)
-  }
+  for (const row of project.cargo) volume += unit_volume(row) * quantityOf(row.quantity)
   let fill: number | null = null
   if (plan_is_current(project, plan)) {
     const rows = rowsById(project.cargo)
@@ -40,7 +36,7 @@ export function project_figures(project: Project, plan: Plan | undefined): Proje
     const capacity = total_capacity(project)
     fill = capacity > 0 ? (placed / capacity) * 100 : 0
   }
-  return { units, volume, unitsWithoutWeight: missing_weights(project).units, messages: validate_project(project), fill }
+  return { units: place_count(project.cargo), volume, unitsWithoutWeight: missing_weights(project).units, messages: validate_project(project), fill }
 }
 
 /** A count without decimals in the interface locale. */

@@ -1,5 +1,5 @@
 // Pure parts of the project list: its order, the recent projects, the duplicate of a project and the figures of its card.
-import { containerCount, new_id } from '../../engine/core/records'
+import { containerCount, new_id, place_count } from '../../engine/core/records'
 import type { Project } from '../../engine/core/model'
 
 const RECENT_PROJECT_COUNT = 4
@@ -21,7 +21,7 @@ export function duplicate_project(project: Project, nowIso: string, id: string =
 }
 
 export function project_unit_count(project: Pick<Project, 'cargo'>): number {
-  return project.cargo.reduce((sum, row) => sum + row.quantity, 0)
+  return place_count(project.cargo)
 }
 
 export function project_container_count(project: Pick<Project, 'equipment'>): number {

@@ -5,7 +5,7 @@ import { canonical_json } from '../../engine/core/fingerprint'
 import { TOLERANCE } from '../../engine/core/limits'
 import type { CargoRow, Equipment, Placement, Plan, Project, UnplacedUnit } from '../../engine/core/model'
 import { orientationCodeOf } from '../../engine/core/readings'
-import { container_body } from '../../engine/core/records'
+import { container_body, place_count } from '../../engine/core/records'
 import { sha256Hex } from '../../engine/core/securing'
 
 const DEFAULT_UNITS_PER_STAGE = 6
@@ -166,8 +166,7 @@ export function build_instruction_model(project: Project, plan: Plan, perStage?:
   const rowNumber = new Map(project.cargo.map((row, i) => [row.id, i + 1]))
   const rows = new Map(project.cargo.map((row) => [row.id, row]))
   const pinned = new Set((project.fixedPlacements ?? []).map((p) => p.unitId))
-  // Places as the cargo list counts them: a pallet is one place, its cartons are the pallet's.
-  const totalUnits = project.cargo.reduce((sum, row) => sum + row.quantity, 0)
+  const totalUnits = place_count(project.cargo)
   const compact = perStage === undefined && totalUnits > COMPACT_ABOVE_UNITS
   const size = perStage ?? DEFAULT_UNITS_PER_STAGE
   const vehicles: InstructionVehicle[] = []

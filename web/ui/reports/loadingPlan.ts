@@ -4,7 +4,7 @@
 import { container_figures, oriented_mass_center, rowsById } from '../../engine/core/geometry'
 import type { CargoRow, Plan, Project } from '../../engine/core/model'
 import { clearancesOf, cylinderAxisOf, effectiveRotation, handlingLiftOf, loadingModeOf } from '../../engine/core/readings'
-import { container_body, shape_label, unit_volume } from '../../engine/core/records'
+import { container_body, place_count, shape_label, unit_volume } from '../../engine/core/records'
 import type { LanguageCode } from '../../engine/i18n'
 import { plan_quality } from '../../engine/solvers/planQuality'
 import type { CompanyProfile } from '../../engine/workspace/companyProfile'
@@ -72,8 +72,7 @@ export async function build_loading_plan(source: Project, plan: Plan, language: 
   const vehicles = project.containers
     ? bodies.map((b, i) => `№${i + 1} ${equipment_name(b, language)}`).join(' / ')
     : `${count} × ${equipment_name(project.equipment, language)}`
-  // Places as the cargo list counts them: a pallet is one place, its cartons are the pallet's.
-  const allUnits = project.cargo.reduce((n, row) => n + row.quantity, 0)
+  const allUnits = place_count(project.cargo)
   const volume = plan.placements.reduce((v, p) => v + unit_volume(rows.get(p.cargoId) ?? { shape: 'box', length: 0, width: 0, height: 0 }), 0)
   flow.paragraph(u.text(T.summary, { p0: vehicles, p1: plan.placements.length, p2: allUnits, p3: u.num(volume, 'volume', 3, true) }), { size: 11, bold: true })
   flow.paragraph(u.text(T.disclaimer), { size: 8, color: '#68766b' })

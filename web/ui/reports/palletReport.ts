@@ -62,7 +62,7 @@ const CARTON_GAP = 2
 const NOTES_COLOR = '#596e53'
 /** Space between the two views set side by side, in mm. */
 const VIEWS_GAP = 6
-/** The least share of their full height at which the two views still share a row. */
+/** The least share of their full height at which the two views share a row even where they would fit one above the other. */
 const MIN_ROW_FIT = 0.85
 /** The least share of their height the side-by-side views shrink to for the carton list to stay on the page. */
 const MIN_VIEW_SHARE = 0.6
@@ -81,22 +81,19 @@ async function diagram(flow: ReportFlow, u: ReportUnits, entry: PalletEntry, vie
 
 /**
  * Both views. Most of a view's width is empty background, so the two pallet bands share one row when they
- * fit beside each other at the full height, or nearly (a low load seen from the side is wide): a pallet of
- * a few cartons then keeps its label on one page. A long pallet's views stay one above the other.
- * `room` is the height the row may take for the rest of the label to stay on this page: the views
- * shrink to it, down to a share that keeps them readable; a list too long even then leaves them whole.
+ * fit beside each other at the full height, or nearly: a pallet of a few cartons then keeps its label on
+ * one page. A long pallet's views, and a low one's (its side view is as wide as the page), stand one above
+ * the other at their full height while the page has room for that; when it has not, they share a row too,
+ * no lower than the least a row of nearly fitting views may shrink to.
+ * `room` is the height the views may take for the rest of the label to stay on this page: a row shrinks to
+ * it, down to a share that keeps the views readable; a list too long even then leaves them whole.
  */
 async function diagrams(flow: ReportFlow, u: ReportUnits, entry: PalletEntry, render: DiagramRenderer, room: number): Promise<void> {
   const record = entry.row.pallet
   const views = ['top', 'side'] as const
   const full = views.map((view) => (pallet_diagram_band(record, view).width / PALLET_DIAGRAM.height) * DIAGRAM_HEIGHT)
   const fit = Math.min(1, (GRID.width - VIEWS_GAP) / (full[0]! + full[1]!))
-  if (fit < MIN_ROW_FIT) {
-    for (const view of views) await diagram(flow, u, entry, view, render)
-    return
-  }
   const fullHeight = DIAGRAM_HEIGHT * fit
-  const pictures = await Promise.all(views.map((view) => render(pallet_diagram_svg(record, view, 'band'))))
   const columnsAt = (scale: number) =>
     views.map((view, i) => {
       const width = full[i]! * fit * scale
@@ -104,9 +101,17 @@ async function diagrams(flow: ReportFlow, u: ReportUnits, entry: PalletEntry, re
       return { title: viewTitle(u, view), style: { ...DIAGRAM_TITLE, indent, rightRoom: GRID.width - indent - width }, width }
     })
   const titlesHeight = (columns: ReturnType<typeof columnsAt>) => Math.max(...columns.map((c) => flow.measure(c.title, c.style)))
+  // The least share of the row's own height: never below what a row of nearly fitting views prints.
+  const least = Math.max(MIN_VIEW_SHARE, (MIN_ROW_FIT * MIN_VIEW_SHARE) / fit)
   // The titles of the narrowest columns take the most lines.
-  const fitted = room - titlesHeight(columnsAt(MIN_VIEW_SHARE)) - 2
-  const scale = fitted < fullHeight && fitted >= MIN_VIEW_SHARE * fullHeight ? fitted / fullHeight : 1
+  const fitted = room - titlesHeight(columnsAt(least)) - 2
+  const stacked = views.reduce((sum, view) => sum + flow.measure(viewTitle(u, view), DIAGRAM_TITLE) + DIAGRAM_HEIGHT + 2, 0)
+  if (fit < MIN_ROW_FIT && (stacked <= room || least > 1 || fitted < least * fullHeight)) {
+    for (const view of views) await diagram(flow, u, entry, view, render)
+    return
+  }
+  const pictures = await Promise.all(views.map((view) => render(pallet_diagram_svg(record, view, 'band'))))
+  const scale = fitted < fullHeight && fitted >= least * fullHeight ? fitted / fullHeight : 1
   const height = fullHeight * scale
   const columns = columnsAt(scale)
   const titleHeight = titlesHeight(columns)

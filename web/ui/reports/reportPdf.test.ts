@@ -185,6 +185,25 @@ describe('the count of places after palletising', () => {
   })
 })
 
+describe('counts on paper', () => {
+  // One row of `count` cartons in a trailer: the composition row, the summary and the vehicle's figures
+  // of the loading plan and the instructions' summary each take the form of their count.
+  it.each([
+    { language: 'en', count: 1, plan: ['— 1 pc ·', '1/1 place ', '1 unit ·'], instructions: 'Placed 1 of 1 unit ·' },
+    { language: 'en', count: 2, plan: ['— 2 pcs ·', '2/2 places', '2 units ·'], instructions: 'Placed 2 of 2 units ·' },
+    { language: 'ru', count: 1, plan: ['— 1 штука ·', '1/1 место ', '1 место ·'], instructions: 'Размещено 1 из 1 места ·' },
+    { language: 'ru', count: 3, plan: ['— 3 штуки ·', '3/3 места', '3 места ·'], instructions: 'Размещено 3 из 3 мест ·' },
+    { language: 'ru', count: 21, plan: ['— 21 штука ·', '21/21 место ', '21 место ·'], instructions: 'Размещено 21 из 21 места ·' },
+    { language: 'pl', count: 2, plan: ['— 2 szt. ·', '2/2 miejsca', '2 miejsca ·'], instructions: 'Rozmieszczono 2 z 2 miejsc ·' },
+    { language: 'fr', count: 1, plan: ['— 1 pc ·', '1/1 colis'], instructions: '1 colis placés sur 1 ·' },
+  ] as { language: LanguageCode; count: number; plan: string[]; instructions: string }[])('$language, $count: $plan.0', async ({ language, count, plan: lines, instructions }) => {
+    const { project: p, plan } = planned(project([row('a', { name: 'Carton', quantity: count, weight: 12 })], { equipment: TRAILER }))
+    const report = pdfPages(await build_loading_plan(p, plan, language, drawing)).join('\n')
+    for (const line of lines) expect(report).toContain(line)
+    expect(pdfPages(await build_loading_instructions(p, plan, language, drawing))[0]).toContain(instructions)
+  })
+})
+
 describe('unit coordinates on paper', () => {
   // A paper roll and a drum whose positions carry the leftovers of floating-point arithmetic.
   const noisy = (unitSystem: Project['unitSystem']) => {
@@ -238,6 +257,18 @@ describe('pallet labels', () => {
     expect(pages).toHaveLength(6)
     expect(pages[0]).toContain('Pallet labels and contents')
     pages.slice(1).forEach((page, i) => expect([...page.matchAll(/Assembly step (\d+) · .* → pallet (\d+)/g)].map((m) => `${m[2]}:${m[1]}`)).toEqual(Array.from({ length: 8 }, (_, k) => `${i + 1}:${k + 1}`)))
+  })
+
+  it.each([
+    { name: 'six cartons on one layer, a low pallet whose side view is as wide as the page', carton: { length: 40, width: 40, height: 40 }, quantity: 6 },
+    { name: 'four flat cartons', carton: { length: 60, width: 40, height: 15 }, quantity: 4 },
+    { name: 'ten cartons on two layers', carton: { length: 40, width: 40, height: 40 }, quantity: 10 },
+    { name: 'six cartons named in Arabic, set in the fallback face', carton: { length: 40, width: 40, height: 40, name: 'صناديق خشب' }, quantity: 6 },
+    { name: 'six cartons named in letters no face has', carton: { length: 40, width: 40, height: 40, name: 'नमस्ते box' }, quantity: 6 },
+  ])('keep the label of $name on one page with its whole carton list', async ({ carton, quantity }) => {
+    const pages = await labels(palletised(project([row('c', { name: 'Carton', weight: 10, quantity, ...carton })]), ['c']))
+    expect(pages).toHaveLength(1)
+    expect([...pages[0]!.matchAll(/Assembly step (\d+) · /g)].map((m) => Number(m[1]))).toEqual(Array.from({ length: quantity }, (_, k) => k + 1))
   })
 
   it('run onto a second page only for a long carton list', async () => {

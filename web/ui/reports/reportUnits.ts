@@ -3,7 +3,7 @@
 import type { Project } from '../../engine/core/model'
 import { format_measure, imperial_unit_words, number_locale, to_display, unit_label, type Quantity, type UnitSystem } from '../../engine/core/units'
 import { i18n, type LanguageCode, type TranslationParams } from '../../engine/i18n'
-import { fill_placeholders } from '../../engine/i18n'
+import { counted_key, fill_placeholders } from '../../engine/i18n'
 import { FRAME } from './reportTexts'
 
 export type Tr = (text: string, params?: TranslationParams) => string
@@ -36,7 +36,8 @@ export async function report_translator(language: LanguageCode): Promise<Tr> {
 }
 
 function sentence(language: LanguageCode, system: UnitSystem, key: string, params?: TranslationParams): string {
-  const template = i18n.translate(language, key, {})
+  // The template is translated without its values, so a counted text takes its form here, from its count.
+  const template = i18n.translate(language, counted_key(language, key, params), {})
   const swapped = system === 'imperial' ? imperial_unit_words(template, language) : template
   return fill_placeholders(swapped, params)
 }

@@ -99,8 +99,9 @@ export function CloudPanel({ enabled, reason, signingOut = false, onSigningOut, 
           {account.session ? <SecondFactor session={account.session} /> : null}
           <CloudCopiesMount />
         </section>
-      ) : account.status === 'checking' && !busy ? null : (
-        <SignInForm busy={busy} desktop={cloud.available} />
+      ) : (
+        // The form stays while the account is checked, so what the user types meanwhile is kept.
+        <SignInForm busy={busy} checking={account.status === 'checking'} desktop={cloud.available} />
       )}
       {signingOut && panelShown && cloud.available ? <SignOutDialog forgetDevice={forget} onDone={() => onSigningOut?.(false)} onCancel={() => onSigningOut?.(false)} /> : null}
     </Dialog>

@@ -29,6 +29,8 @@ const WEBSITE_DONE = msg('Завершите шаги на сайте. Вход 
 export interface SignInFormProps {
   /** A call of the panel runs. */
   busy: boolean
+  /** The panel checks the account: the fields take typing, and sending waits for the answer. */
+  checking: boolean
   /** The desktop's cloud: the remember choice is offered, and account creation and recovery go to the website. */
   desktop: boolean
 }
@@ -41,7 +43,7 @@ function usePassword(drops: number): [string, (text: string) => void] {
   return [typed.drops === drops ? typed.text : '', (text) => setTyped({ drops, text })]
 }
 
-export function SignInForm({ busy, desktop }: SignInFormProps) {
+export function SignInForm({ busy, checking, desktop }: SignInFormProps) {
   const flow = usePlannerStore().cloud.sign_in
   const form = usePlanner((s) => s.cloud.signIn)
   const cloudEnabled = usePlanner((s) => s.cloud.account.config?.enabled !== false)
@@ -55,7 +57,7 @@ export function SignInForm({ busy, desktop }: SignInFormProps) {
   const handedToWebsite = desktop && (mode === 'signup' || mode === 'recover')
   const submit = (event: FormEvent) => {
     event.preventDefault()
-    void flow.submit(password)
+    if (!checking) void flow.submit(password)
   }
   const resendButton = (
     <Button disabled={busy || resendWait > 0} onClick={() => void flow.resend()}>
@@ -64,7 +66,7 @@ export function SignInForm({ busy, desktop }: SignInFormProps) {
   )
 
   return (
-    <form className="cloud-signin" onSubmit={submit} noValidate data-testid="cloud-signin">
+    <form className="cloud-signin" onSubmit={submit} noValidate data-testid="cloud-signin" aria-busy={checking}>
       <div className="cloud-signin__modes" role="group">
         {mode !== 'signin' ? (
           <Button variant="ghost" onClick={() => flow.set_mode('signin')}>
@@ -117,11 +119,11 @@ export function SignInForm({ busy, desktop }: SignInFormProps) {
           ) : null}
           {mode === 'signin' && desktop ? <RememberSignIn form={form} busy={busy} onChange={flow.set_remember} /> : null}
           {form.pendingId !== null ? (
-            <Button variant="primary" disabled={busy || submitWait > 0} onClick={() => void flow.check_status()}>
+            <Button variant="primary" disabled={busy || checking || submitWait > 0} onClick={() => void flow.check_status()}>
               {waitLabel(msg('Обновить статус'), submitWait)}
             </Button>
           ) : (
-            <Button type="submit" variant="primary" disabled={busy || submitWait > 0 || !cloudEnabled || form.email.trim() === '' || (mode !== 'recover' && password === '') || passwordShort}>
+            <Button type="submit" variant="primary" disabled={busy || checking || submitWait > 0 || !cloudEnabled || form.email.trim() === '' || (mode !== 'recover' && password === '') || passwordShort}>
               {waitLabel(submitLabel, submitWait)}
             </Button>
           )}
