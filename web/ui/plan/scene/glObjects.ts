@@ -1,8 +1,8 @@
 // The GL objects a view's context holds, deleted while the context still takes calls. A closing view's
 // scene is disposed only when the page is idle, after its context was already lost, so the deletions
-// three.js then makes reach nothing: its buffers, textures, programs and the shadow map's targets would
-// stay in the lost context, a window-sized and a 2048-pixel picture among them, until the context is
-// collected, which may be long after the view closed.
+// three.js then makes reach nothing: its buffers, textures, programs and the shadow map's 2048-pixel
+// targets would stay in the lost context until the context is collected, which may be long after the
+// view closed.
 
 type Kind = 'Buffer' | 'Texture' | 'Framebuffer' | 'Renderbuffer' | 'Program' | 'Shader' | 'VertexArray' | 'Query' | 'Sampler' | 'TransformFeedback'
 const KINDS: readonly Kind[] = ['Buffer', 'Texture', 'Framebuffer', 'Renderbuffer', 'Program', 'Shader', 'VertexArray', 'Query', 'Sampler', 'TransformFeedback']
