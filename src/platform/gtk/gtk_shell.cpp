@@ -57,6 +57,15 @@ class GtkUrlOpener final : public UrlOpener {
 // set for Mesa is kept.
 void keep_shader_cache_off_disk() { g_setenv("MESA_SHADER_CACHE_DISABLE", "true", FALSE); }
 
+// Each 3D view the page opens and closes makes and frees a software WebGL context, tens of megabytes in
+// large blocks. With the C library's own thresholds, which rise with the largest block it has freed, much
+// of that stays in the web process after the views are gone; fixed thresholds give large freed blocks
+// back to the system. Values the user set are kept.
+void give_freed_memory_back() {
+  g_setenv("MALLOC_MMAP_THRESHOLD_", "131072", FALSE);
+  g_setenv("MALLOC_TRIM_THRESHOLD_", "131072", FALSE);
+}
+
 // The page's storage (local storage, IndexedDB, Web Locks, caches) lives in
 // the program's data directory, so it survives a restart and stays with the
 // rest of the program's data. Without a data directory it lives in memory.
@@ -105,6 +114,7 @@ class GtkShell final : public ShellBuilder, public Shell {
     on_run_event_ = std::move(on_run_event);
     // Before any thread or web process starts, so every web process inherits it.
     keep_shader_cache_off_disk();
+    give_freed_memory_back();
     paths_ = std::make_unique<GtkPathService>(config_.application_id);
     transport_ = std::make_unique<BridgeTransport>(config_.granted_commands, config_.page_origin, listeners_, sink_);
     auto flags = static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_COMMAND_LINE | G_APPLICATION_HANDLES_OPEN |

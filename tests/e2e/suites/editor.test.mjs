@@ -5,13 +5,13 @@
 // the web view alive and its WebGL contexts given back, and the shell grants the pointer lock to the
 // first-person view.
 import { spawn } from 'node:child_process'
-import { readdirSync, readFileSync } from 'node:fs'
 import { findWindow, run } from '../chooser.mjs'
 import { READ_RECOVERY_COPY } from '../frames.mjs'
-import { check, withProgram } from '../harness.mjs'
+import { check, sleep, withProgram } from '../harness.mjs'
 import { REFUSED, pressUntil } from '../../shared/save_state.mjs'
 import { SAVE_WAIT, click, clickUntil, fill, pageShows, until } from '../page.mjs'
 import { busyCore } from '../support/busyCore.mjs'
+import { webProcessMemory } from '../support/webProcess.mjs'
 
 const EPS = 0.001
 
@@ -92,26 +92,8 @@ const WEBGL_STATE = `
 
 // The resident memory of the program's web process in MiB (Linux), or null when it cannot be read.
 function webProcessMiB(program) {
-  try {
-    const parents = new Map()
-    for (const pid of readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
-      try {
-        const stat = readFileSync(`/proc/${pid}/stat`, 'utf8')
-        parents.set(Number(pid), { ppid: Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]), name: stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')) })
-      } catch {
-        // gone meanwhile
-      }
-    }
-    const under = (pid) => {
-      for (let p = parents.get(pid)?.ppid, hops = 0; p && hops < 12; p = parents.get(p)?.ppid, hops++) if (p === program.driver.pid) return true
-      return false
-    }
-    const [pid] = [...parents].find(([p, v]) => v.name.startsWith('WebKitWebProces') && under(p)) ?? []
-    if (!pid) return null
-    return Math.round(Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))?.[1]) / 1024)
-  } catch {
-    return null
-  }
+  const memory = webProcessMemory(program)
+  return memory ? Math.round(memory.rssBytes / 1048576) : null
 }
 
 // Types into the field `label` and presses Enter there (as fill does), which applies it, until the page
@@ -263,6 +245,34 @@ export const tests = [
         const typed = [[0, 0], ...spots].sort((a, b) => a[0] - b[0] || a[1] - b[1])
         check(JSON.stringify(placed) === JSON.stringify(typed), `the units stand at ${JSON.stringify(placed)}, typed ${JSON.stringify(typed)}`)
         check(geometryFaults(built.plan, built.project.equipment).length === 0, 'the stored plan fails its checks')
+      }),
+  },
+  {
+    name: 'an X field emptied with real keys and Enter place nothing and name the field, which stays empty; a number typed there then places the unit',
+    timeoutMs: 180_000,
+    run: (binary) =>
+      withProgram(binary, async (p) => {
+        await buildFromScratch(p)
+        await editorShows(p, 'No collisions. Supports and constraints are satisfied.')
+        const window = await findWindow('Stowra')
+        await run('xdotool', ['windowfocus', '--sync', window])
+        const [xField] = await p.execute(POSITION_FIELDS, [EDITOR])
+        const [dx, dy] = await pageOrigin(p, window, xField)
+        await xdotool([`mousemove --window ${window} ${xField[0] + dx} ${xField[1] + dy}`, 'click 1'])
+        await until(p, FOCUSED, [EDITOR, 'X'], 'the click never put the focus in X', 30_000)
+        await xdotool(['key --delay 20 ctrl+a BackSpace', 'key Return'])
+        await editorShows(p, 'Enter the X coordinate: the field is empty or not a number.')
+        // Past the typing pause and any commit Enter could have started, nothing was placed and the field
+        // still shows what the user left in it, not a 0 or the old coordinate.
+        await sleep(1_500)
+        const [x] = await p.execute(FIELD_VALUES, [EDITOR])
+        check(x === '', `the emptied X field reads "${x}"`)
+        check(await p.execute(EDITOR_SHOWS, ['Placed 0 of 30', EDITOR]), 'Enter on an emptied X placed a unit')
+        // The one unit stored is the one placed from the number typed: the refused Enter stored none.
+        await xdotool(['type --delay 20 70', 'key Return'])
+        await editorShows(p, 'Placed 1 of 30')
+        const built = await storedPlan(p, (c) => c.plan.placements.length === 1, 'the stored plan never held the unit placed at X 70')
+        check(built.plan.placements[0].x === 70, `the unit stands at X ${built.plan.placements[0].x}`)
       }),
   },
   {

@@ -44,6 +44,43 @@ async function placeAt(page, editor, x, y, placed) {
   await editor.getByText(`Placed ${placed} of 30`).waitFor()
 }
 
+// Page side, before the page loads: counts the GL objects each WebGL context holds, and keeps in
+// window.__glLeftAtLoss what each context still held when the page lost it.
+function countGlObjects() {
+  const KINDS = ['Buffer', 'Texture', 'Framebuffer', 'Renderbuffer', 'Program', 'Shader', 'VertexArray']
+  const live = new WeakMap()
+  const of = (gl) => live.get(gl) ?? live.set(gl, Object.fromEntries(KINDS.map((k) => [k, new Set()]))).get(gl)
+  const proto = WebGL2RenderingContext.prototype
+  for (const kind of KINDS) {
+    const create = proto[`create${kind}`]
+    const remove = proto[`delete${kind}`]
+    proto[`create${kind}`] = function (...args) {
+      const made = create.apply(this, args)
+      if (made) of(this)[kind].add(made)
+      return made
+    }
+    proto[`delete${kind}`] = function (object) {
+      of(this)[kind].delete(object)
+      return remove.call(this, object)
+    }
+  }
+  window.__glLeftAtLoss = []
+  const getExtension = proto.getExtension
+  proto.getExtension = function (name, ...rest) {
+    const extension = getExtension.call(this, name, ...rest)
+    if (name === 'WEBGL_lose_context' && extension && !extension.__counted) {
+      const gl = this
+      const lose = extension.loseContext.bind(extension)
+      extension.__counted = true
+      extension.loseContext = () => {
+        window.__glLeftAtLoss.push(Object.fromEntries(KINDS.map((k) => [k, of(gl)[k].size])))
+        lose()
+      }
+    }
+    return extension
+  }
+}
+
 // The WebGL contexts the page still holds after a full collection, and the views drawn in the page: a
 // closed view's context must be free for the collector, not kept by something the page shares.
 async function contextsAfterCollection(page) {
@@ -87,6 +124,7 @@ export default [
     timeout: CASE_BOUND_MS,
     host: host(),
     query: '?lang=en',
+    before: ({ context }) => context.addInitScript(countGlObjects),
     run: async ({ page }) => {
       const editor = await buildFromScratch(page)
       // The editor opens below the summary and the toolbar; it is brought into view with its title and whole scene.
@@ -165,6 +203,15 @@ export default [
         await page.waitForTimeout(250)
       }
       assert.ok(contexts.held <= contexts.drawn, `${contexts.held} WebGL contexts held with ${contexts.drawn} views drawn`)
+      // Every view closed so far gave its GL objects back while its context still took calls: nothing but what
+      // the renderer makes with the context (four one-pixel textures, three empty framebuffers for copies) was
+      // left for the lost context to keep.
+      const left = await page.evaluate(() => window.__glLeftAtLoss)
+      assert.ok(left.length >= 1, 'no view lost its context')
+      for (const { Texture, Framebuffer, ...others } of left) {
+        assert.ok(Texture <= 4 && Framebuffer <= 3, `a lost context kept ${Texture} textures and ${Framebuffer} framebuffers`)
+        assert.deepEqual(others, { Buffer: 0, Renderbuffer: 0, Program: 0, Shader: 0, VertexArray: 0 })
+      }
     },
   },
   {

@@ -34,10 +34,15 @@ export interface MetricInputProps extends FieldAttributes {
   readonly onKeyDown?: KeyboardEventHandler<HTMLInputElement>
   readonly required?: boolean
   /**
-   * What the caller stores for an emptied field (a coordinate counts it as 0): when it comes back after the
-   * field was emptied, the field stays empty, so the digits typed next are the field's whole text.
+   * What the caller stores for an emptied field: when it comes back after the field was emptied, the field
+   * stays empty, so the digits typed next are the field's whole text.
    */
   readonly emptyValue?: number
+  /**
+   * What the caller is sent for a text that reads as no number (letters, a lone sign); when it comes back
+   * the text stays as typed. Without it such a text sends nothing and the last value stands.
+   */
+  readonly unreadableValue?: number
   readonly inputMode?: HTMLAttributes<HTMLInputElement>['inputMode']
 }
 
@@ -52,6 +57,23 @@ interface Shown {
 
 const same_value = (a: number | null | undefined, b: number | null | undefined) => Object.is(a, b)
 
+/**
+ * What a typed text sends: its metric value, null for an empty field, the unreadable value for a text that
+ * reads as no number (`unparseable` is the browser's own verdict on it); null when it sends nothing.
+ */
+export function read_field(
+  typed: string,
+  unparseable: boolean,
+  quantity: Quantity,
+  system: UnitSystem,
+  { required, unreadableValue }: { required?: boolean | undefined; unreadableValue?: number | undefined } = {},
+): { value: number | null } | null {
+  const parsed = unparseable ? undefined : parse_measure(typed, quantity, system)
+  if (parsed === undefined) return unreadableValue === undefined ? null : { value: unreadableValue }
+  if (parsed === null && required) return null
+  return { value: parsed }
+}
+
 export function MetricInput({
   value,
   quantity,
@@ -64,6 +86,7 @@ export function MetricInput({
   onKeyDown,
   required,
   emptyValue,
+  unreadableValue,
   inputMode = 'decimal',
   ...field
 }: MetricInputProps) {
@@ -94,11 +117,10 @@ export function MetricInput({
 
   const accept = (typed: string, unparseable: boolean) => {
     setText(typed)
-    if (unparseable) return
-    const parsed = parse_measure(typed, quantity, system)
-    if (parsed === undefined || (parsed === null && required)) return
-    setEmitted({ value: parsed })
-    onChange(parsed)
+    const reading = read_field(typed, unparseable, quantity, system, { required, unreadableValue })
+    if (reading === null) return
+    setEmitted(reading)
+    onChange(reading.value)
   }
 
   const stepByKey = (event: KeyboardEvent<HTMLInputElement>) => {

@@ -1,5 +1,6 @@
 // The draft's position controls: its size, the grid step, rotation, typed coordinates, the nudges
-// by one step and the orientation among the row's allowed ones.
+// by one step and the orientation among the row's allowed ones. An emptied or unreadable coordinate is
+// none: the draft then holds no position to place, and the check line names the field.
 
 import type { DraftPatch } from '../../../engine/core/editor'
 import type { orientations_of } from '../../../engine/core/geometry'
@@ -11,7 +12,7 @@ import { Field } from '../../kit/Field'
 import type { Measurements } from '../../kit/measurements'
 import { MetricInput } from '../../kit/MetricInput'
 import { Select } from '../../kit/Select'
-import { GRID_STEPS, grid_step_cm, orientation_patch, submits_field, type Axis } from './editorRules'
+import { GRID_STEPS, grid_step_cm, NO_COORDINATE, orientation_patch, submits_field, type Axis } from './editorRules'
 
 const NUDGES: { axis: Axis; sign: 1 | -1; label: string; text?: string }[] = [
   { axis: 'y', sign: -1, label: msg('Сдвиг по −Y') },
@@ -77,8 +78,9 @@ export function DraftPosition(props: DraftPositionProps) {
               precision={field_precision('length')}
               step={0.1}
               unitSystem={props.unitSystem}
-              emptyValue={0}
-              onChange={(v) => props.onType({ [axis]: v ?? 0 })}
+              emptyValue={NO_COORDINATE}
+              unreadableValue={NO_COORDINATE}
+              onChange={(v) => props.onType({ [axis]: v ?? NO_COORDINATE })}
               onFocus={() => onTouch(axis)}
               onPointerDown={() => onTouch(axis)}
               onKeyDown={(e) => {

@@ -126,7 +126,7 @@ export function EditorPanel(props: EditorPanelProps) {
     [],
   )
 
-  const texts = editor_texts({ mode, preview, pending: editing.holding, draft, locked, disabled, firstPerson, aimed, dragging, tool: preferences.tool })
+  const texts = editor_texts({ mode, preview, pending: editing.holding, draft, fields: editing.fields, locked, disabled, firstPerson, aimed, dragging, tool: preferences.tool })
   const grid = m.n(step, 'length', 2)
 
   return (

@@ -10,7 +10,7 @@ import type { UnitSystem } from '../../../engine/core/units'
 import { LazyScene } from '../scene/LazyScene'
 import type { ScenePlaceRequest } from '../scene/Scene'
 import type { SceneCommand } from '../scene/sceneCommand'
-import type { EditorMode } from './editorRules'
+import { missing_coordinate, type EditorMode } from './editorRules'
 
 export interface EditorSceneProps {
   area: RefObject<HTMLDivElement | null>
@@ -59,7 +59,9 @@ export function EditorScene({ area, viewStatus, hint, shortcuts, ...scene }: Edi
 type SceneViewProps = Omit<EditorSceneProps, 'area' | 'viewStatus' | 'hint' | 'shortcuts'>
 
 // Drawn again only when what the scene shows changes, not when the lines under it do.
-const SceneView = memo(function SceneView({ mode, draft, valid, locked, shown, project, body, selected, disabled, ...props }: SceneViewProps) {
+const SceneView = memo(function SceneView({ mode, draft: typed, valid, locked, shown, project, body, selected, disabled, ...props }: SceneViewProps) {
+  // A draft with a coordinate field that holds no number stands nowhere: it has no ghost to draw or drag.
+  const draft = typed && missing_coordinate(typed) === null ? typed : null
   return (
     <LazyScene
       equipment={body}

@@ -1,6 +1,6 @@
 // The "Cargo location" dialog: typed X, Y, Z and one of the row's allowed orientations for one placed
 // unit. Saving is the shell's: it runs the checked move on the current plan and commits it; a refusal
-// comes back as the message shown here.
+// comes back as the message shown here. A coordinate field left empty or unreadable saves nothing.
 
 import { useState } from 'react'
 import { oriented_mass_center, orientations_of } from '../../../engine/core/geometry'
@@ -16,7 +16,7 @@ import { useMeasurements } from '../../kit/measurements'
 import { Notice } from '../../kit/Notice'
 import { Select } from '../../kit/Select'
 import { INVALID_POSITION } from '../../../engine/core/editor'
-import { orientation_index, orientation_patch, submits_field } from './editorRules'
+import { coordinate_refusal, NO_COORDINATE, orientation_index, orientation_patch, submits_field } from './editorRules'
 
 /** The shell's answer: saved, or the message to show (null when the shell told the user itself). */
 export type PositionSaveOutcome = { ok: true } | { ok: false; error: string | null }
@@ -38,9 +38,14 @@ export function PositionDialog({ project, placement, onCancel, onSave, unitSyste
   const [z, setZ] = useState(placement.z)
   const [orientation, setOrientation] = useState(() => (row ? Math.max(0, orientation_index(row, placement)) : 0))
   const [error, setError] = useState<string | null>(null)
+  // Once a save was asked for, a coordinate field that holds no number is named until it holds one.
+  const [asked, setAsked] = useState(false)
+  const missing = asked ? coordinate_refusal({ x, y, z }) : null
   const [busy, setBusy] = useState(false)
 
   const save = async () => {
+    setAsked(true)
+    if (coordinate_refusal({ x, y, z }) !== null) return
     const chosen = orientations[orientation]
     if (!chosen) return setError(INVALID_POSITION)
     setBusy(true)
@@ -93,8 +98,9 @@ export function PositionDialog({ project, placement, onCancel, onSave, unitSyste
               min={0}
               step={0.1}
               unitSystem={unitSystem}
-              emptyValue={0}
-              onChange={(v) => set(v ?? 0)}
+              emptyValue={NO_COORDINATE}
+              unreadableValue={NO_COORDINATE}
+              onChange={(v) => set(v ?? NO_COORDINATE)}
               onKeyDown={(e) => {
                 // Enter in a coordinate checks and applies, as the dialog's main button does.
                 if (!submits_field(e) || busy) return
@@ -116,9 +122,9 @@ export function PositionDialog({ project, placement, onCancel, onSave, unitSyste
         </Select>
       </Field>
       <p className="position-dialog__note">{t('Перед сохранением проверим пересечения, границы и опору всего груза. Порядок загрузки обновится автоматически.')}</p>
-      {error && (
+      {(missing !== null || error) && (
         <Notice tone="error" as="p" role="alert">
-          {t(error)}
+          {missing ?? t(error ?? '')}
         </Notice>
       )}
     </Dialog>

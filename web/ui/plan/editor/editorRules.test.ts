@@ -1,6 +1,22 @@
 import { describe, expect, it } from 'vitest'
 import { at, body, planOf, project, row } from '../../../tests/planner/fixtures'
-import { chosen_row, editor_inventory, editor_key_action, grid_step_cm, nudge_patch, rotate_patch, step_zoom, submits_field, wall_distances, type KeyContext, type KeyPress } from './editorRules'
+import { i18n } from '../../../engine/i18n'
+import {
+  chosen_row,
+  coordinate_refusal,
+  editor_inventory,
+  editor_key_action,
+  grid_step_cm,
+  NO_COORDINATE,
+  nudge_patch,
+  rotate_patch,
+  step_zoom,
+  submits_field,
+  wall_distances,
+  type KeyContext,
+  type KeyPress,
+} from './editorRules'
+import { editor_texts, type EditorTextState } from './editorTexts'
 
 const press = (key: string, more: Partial<KeyPress> = {}): KeyPress => ({ key, code: '', ctrlKey: false, metaKey: false, altKey: false, target: 'other', ...more })
 const orbitMove: KeyContext = { mode: 'move', firstPerson: false, hasDraft: true, pointerLocked: false, aimed: false }
@@ -83,4 +99,35 @@ describe('grid steps and typed coordinates', () => {
     { name: 'Enter that ends an input method composition does not', press: { key: 'Enter', nativeEvent: { isComposing: true } }, want: false },
     { name: 'another key does not', press: { key: 'Tab' }, want: false },
   ])('$name', ({ press, want }) => expect(submits_field({ ctrlKey: false, metaKey: false, altKey: false, ...press })).toBe(want))
+
+  it.each([
+    { name: 'three typed coordinates place', position: { x: 0, y: 40, z: 0 }, want: null },
+    { name: 'no draft says nothing', position: null, want: null },
+    { name: 'an emptied X is named', position: { x: NO_COORDINATE, y: 40, z: 0 }, want: 'Enter the X coordinate: the field is empty or not a number.' },
+    { name: 'an unreadable Z is named', position: { x: 0, y: 40, z: NO_COORDINATE }, want: 'Enter the Z coordinate: the field is empty or not a number.' },
+    { name: 'of two empty fields the first is named', position: { x: 0, y: NO_COORDINATE, z: NO_COORDINATE }, want: 'Enter the Y coordinate: the field is empty or not a number.' },
+  ])('$name', async ({ position, want }) => {
+    await i18n.set_language('en', false, false)
+    expect(coordinate_refusal(position)).toBe(want)
+  })
+
+  it('names the empty field on the check line before the check of the position shown, also while the keys are typed', async () => {
+    await i18n.set_language('en', false, false)
+    const draft = at(row('a'), 1, 0, 0, 0, 1)
+    const state: EditorTextState = {
+      mode: 'add',
+      preview: { placement: draft, result: null, error: 'Недопустимое положение', valid: false, changed: true },
+      pending: false,
+      draft,
+      fields: { x: NO_COORDINATE, y: 0, z: 0 },
+      locked: false,
+      disabled: false,
+      firstPerson: false,
+      aimed: false,
+      dragging: false,
+      tool: 'move',
+    }
+    for (const pending of [false, true]) expect(editor_texts({ ...state, pending }).stateLine).toBe('Enter the X coordinate: the field is empty or not a number.')
+    expect(editor_texts({ ...state, fields: { x: 0, y: 0, z: 0 }, pending: true }).stateLine).toBe('Choose a new position in the scene or enter coordinates.')
+  })
 })

@@ -7,6 +7,7 @@ import type { CargoRow, Equipment, Placement, Plan, Project } from '../../../eng
 import { cylinderAxisOf, DEFAULT_ORIENTATION_CODE } from '../../../engine/core/readings'
 import type { DraftPatch } from '../../../engine/core/editor'
 import { from_display, type UnitSystem } from '../../../engine/core/units'
+import { msg, t } from '../../../engine/i18n'
 
 export type EditorMode = 'add' | 'move'
 
@@ -87,6 +88,24 @@ export function rotate_patch(row: CargoRow, draft: Pick<Placement, 'length' | 'w
 }
 
 export type Axis = 'x' | 'y' | 'z'
+
+/**
+ * A coordinate field that is empty or reads as no number holds no coordinate: the draft carries NaN there,
+ * which no check accepts, so nothing is placed from it, and the field keeps the user's text.
+ */
+export const NO_COORDINATE = Number.NaN
+export const COORDINATE_MISSING = msg('Введите координату {p0}: поле пустое или не число.')
+
+/** The first of X, Y, Z whose field holds no coordinate, or null when all three hold one. */
+export function missing_coordinate(position: Pick<Placement, Axis>): Axis | null {
+  return (['x', 'y', 'z'] as const).find((axis) => !Number.isFinite(position[axis])) ?? null
+}
+
+/** What the editor says of a position with a field that holds no coordinate, naming that field; null otherwise. */
+export function coordinate_refusal(position: Pick<Placement, Axis> | null): string | null {
+  const axis = position ? missing_coordinate(position) : null
+  return axis === null ? null : t(COORDINATE_MISSING, { p0: axis.toUpperCase() })
+}
 
 /** One grid step along an axis, rounded to 3 decimals and not snapped to the grid. */
 export function nudge_patch(draft: Pick<Placement, Axis>, axis: Axis, sign: 1 | -1, step: number): DraftPatch {

@@ -4,7 +4,7 @@
 import type { EditPreview } from '../../../engine/core/editor'
 import type { EditorPreferences, Placement } from '../../../engine/core/model'
 import { t } from '../../../engine/i18n'
-import type { EditorMode } from './editorRules'
+import { coordinate_refusal, type Axis, type EditorMode } from './editorRules'
 
 export interface EditorTextState {
   mode: EditorMode
@@ -12,6 +12,8 @@ export interface EditorTextState {
   /** The preview waits for the keys being typed: it does not yet speak for the coordinates shown. */
   pending: boolean
   draft: Placement | null
+  /** The coordinates the fields hold: a field that holds no number is named before any other check. */
+  fields: Pick<Placement, Axis> | null
   locked: boolean
   disabled: boolean
   firstPerson: boolean
@@ -22,9 +24,12 @@ export interface EditorTextState {
 
 export function editor_texts(s: EditorTextState) {
   const checked = s.pending ? null : s.preview
+  const missing = coordinate_refusal(s.fields)
   const stateLine = s.locked
     ? t('Снимите закрепление, чтобы переместить груз.')
-    : checked?.error
+    : missing !== null
+      ? missing
+      : checked?.error
       ? t(checked.error)
       : checked?.valid && checked.changed
         ? t('Пересечений нет. Опоры и ограничения соблюдены.')

@@ -6,6 +6,7 @@ import { useEffect, useLayoutEffect } from 'react'
 import type { Placement } from '../../../engine/core/model'
 import type { BatchPlan } from './batches'
 import { release_shared_geometries } from './geometries'
+import { follow_gl_objects } from './glObjects'
 
 export function DatasetKeys({ mode, visibleUnits, labelCount }: { mode: 'instanced' | 'individual'; visibleUnits: number; labelCount: number }) {
   const canvas = useThree((s) => s.gl.domElement)
@@ -37,13 +38,19 @@ export function ShadowRefresh({ placements, batches, selected, selectedCargo }: 
 
 /**
  * Gives back, when a canvas goes, what its context holds beyond what the renderer's own teardown frees:
- * the page-wide geometries it drew, and the drawing buffer. A lost context may keep its buffers (a
- * window-sized picture, kept for reading back, with its multisampled copy) until the context is collected,
- * which can be long after the view closed; shrunk to one pixel first, it keeps nearly nothing. Opening
- * and closing the editor again and again otherwise filled the web view's memory.
+ * every GL object it made (the scene's own disposal comes only after the context is lost), the page-wide
+ * geometries it drew, and the drawing buffer. A lost context may keep its buffers (a window-sized picture,
+ * kept for reading back, with its multisampled copy) until the context is collected, which can be long
+ * after the view closed; shrunk to one pixel first, it keeps nearly nothing. Opening and closing the
+ * editor again and again otherwise filled the web view's memory.
  */
 export function ReleaseCanvasResources() {
   const gl = useThree((s) => s.gl)
+  // Followed from the first commit on, before the first frame makes the scene's objects.
+  useLayoutEffect(() => {
+    const objects = follow_gl_objects(gl.getContext())
+    return () => objects.release()
+  }, [gl])
   useEffect(
     () => () => {
       release_shared_geometries()
