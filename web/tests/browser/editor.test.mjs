@@ -191,6 +191,26 @@ describe('3D editor in Chromium', () => {
     }
   })
 
+  it('places with an Enter pressed while the last place is still being stored, once the store takes edits again', async () => {
+    // Each commit takes 600 ms: the second number and its Enter come well inside the first commit.
+    const { page, close } = await open({ query: '?commitMs=600' })
+    try {
+      const editor = page.getByRole('region', { name: '3D editor' })
+      const x = editor.getByRole('spinbutton', { name: 'X', exact: true })
+      await editor.getByText('Placed 0 of 4').waitFor()
+      await x.fill('10')
+      await x.press('Enter')
+      await x.press('Control+A')
+      await page.keyboard.type('200', { delay: 20 })
+      await x.press('Enter')
+      assert.equal(await page.evaluate(() => window.__plan.placements.length), 0, 'the first commit is still under way')
+      await page.waitForFunction(() => window.__plan.placements.length === 2)
+      assert.deepEqual((await placements(page)).map((p) => p.x), [10, 200])
+    } finally {
+      await close()
+    }
+  })
+
   it('takes 20 numbers typed at 20 ms a key right after each Enter commit whole, also into a field emptied with Backspace', async () => {
     // Each commit takes 40 ms, so the commit lands among the keys of the next number.
     const { page, close } = await open({ query: '?commitMs=40' })

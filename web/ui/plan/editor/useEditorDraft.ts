@@ -2,7 +2,7 @@
 // previews the editor operations make of them (the plan shown never changes) and the commits of a
 // valid result, each handed to the shell as one undoable change.
 
-import { useEffect, useMemo, useReducer, useState } from 'react'
+import { useEffect, useMemo, useReducer, useRef, useState } from 'react'
 import { draft_changed, free_manual_position, manual_add_unit, manual_remove_unit, preview_move, type DraftPatch, type EditPreview } from '../../../engine/core/editor'
 import { orientations_of } from '../../../engine/core/geometry'
 import type { Placement, Plan, Project } from '../../../engine/core/model'
@@ -52,11 +52,15 @@ export interface EditorDraftInput {
 
 export type EditorDraft = ReturnType<typeof useEditorDraft>
 
+/** An apply asked for while a commit or save kept edits back: it runs once edits are allowed again. */
+type HeldApply = { kind: 'place'; position?: ScenePlaceRequest } | { kind: 'move' } | { kind: 'remove' }
+
 export function useEditorDraft({ project, plan, container, selected, initialMode, canEdit, onApply }: EditorDraftInput) {
   const [mode, setMode] = useState<EditorMode>(initialMode)
   const [pickedRow, setPickedRow] = useState<string | null>(null)
   const [{ add: addDraft, move: moveDraft, typed }, dispatch] = useReducer(drafts, NO_DRAFTS)
   const pause = useTypingPause()
+  const held = useRef<HeldApply | null>(null)
 
   // A change of the selected unit or of the plan clears the move draft, unless the draft was made for
   // them: the one carried over from keys typed during the commit that made this plan.
@@ -151,6 +155,7 @@ export function useEditorDraft({ project, plan, container, selected, initialMode
 
   const clear = () => {
     pause.settle()
+    held.current = null
     dispatch({ kind: 'clear' })
   }
 
@@ -179,8 +184,19 @@ export function useEditorDraft({ project, plan, container, selected, initialMode
     }
   }
 
+  /**
+   * Keeps an apply pressed while edits are held (the last commit or a save is still being written), so the
+   * Enter typed right after the numbers is not lost: the status line says to wait meanwhile, and the apply
+   * runs on the plan and the fields as they stand once edits are allowed. A second press adds nothing.
+   */
+  const heldBack = (apply: HeldApply): boolean => {
+    if (canEdit()) return false
+    held.current ??= apply
+    return true
+  }
+
   const place = async (position?: ScenePlaceRequest) => {
-    if (mode !== 'add' || rowId === null || !canEdit()) return
+    if (mode !== 'add' || rowId === null || heldBack({ kind: 'place', position })) return
     const draft = { rowId, container, patch: { ...addPatch, ...(position ?? {}) } }
     dispatch({ kind: 'add', draft })
     const result = manual_add_unit(project, plan, rowId, container, draft.patch)
@@ -193,7 +209,7 @@ export function useEditorDraft({ project, plan, container, selected, initialMode
   }
 
   const applyMove = async () => {
-    if (mode !== 'move' || locked || !canEdit() || !selectedUnit) return
+    if (mode !== 'move' || locked || !selectedUnit || heldBack({ kind: 'move' })) return
     // The preview shown may still wait for the last keys; the move applied is the one the fields say.
     const current = previewed === input ? preview : preview_of(input)
     if (!current?.valid || !current.changed || !current.result || !current.placement) return
@@ -210,9 +226,20 @@ export function useEditorDraft({ project, plan, container, selected, initialMode
   const apply = () => void (mode === 'add' ? place() : applyMove())
 
   const remove = async () => {
-    if (mode !== 'move' || locked || !canEdit() || !removal?.valid || !removal.result) return
+    if (mode !== 'move' || locked || !removal?.valid || !removal.result || heldBack({ kind: 'remove' })) return
     await onApply(removal.result, null, REASON_EDITOR_REMOVE)
   }
+
+  // Every render may be the one that sees edits allowed again; the held apply then runs with this render's
+  // plan and drafts, once this editor's own commit has handed on the keys typed during it.
+  useEffect(() => {
+    const waiting = held.current
+    if (waiting === null || typed !== null || !canEdit()) return
+    held.current = null
+    if (waiting.kind === 'place') void place(waiting.position)
+    else if (waiting.kind === 'move') void applyMove()
+    else void remove()
+  })
 
   const rotate = () => {
     if (draft && draftRow) patchDraft(rotate_patch(draftRow, draft))
