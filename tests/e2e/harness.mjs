@@ -78,6 +78,16 @@ export function makeHome() {
   return mkdtempSync(join(tmpdir(), 'stowra-home-'))
 }
 
+/** Runs `body(home)` on a fresh HOME (as from makeHome) and removes it afterwards, however the body ends. */
+export async function withHome(body) {
+  const home = makeHome()
+  try {
+    return await body(home)
+  } finally {
+    rmSync(home, { recursive: true, force: true })
+  }
+}
+
 // The automation build's options that point its brokers at loopback fakes:
 // services.cloudOrigin and services.aiOrigin ("https://127.0.0.1:PORT") and
 // services.caFile (the PEM file of the fakes' test CA).

@@ -3,7 +3,7 @@
 // topmost open dialog, as a user sees them, else in the page. A wait that runs out says what the
 // page showed. What the browser cases ask of the page too (the notice record, the top bar's save state,
 // a press made again while the page saves) is written once in tests/shared and adapted here.
-import { NOTICE, recordFrom } from '../shared/page_record.mjs'
+import { NOTICE, REPORT_STATUS, recordFrom } from '../shared/page_record.mjs'
 import { COPY_HOLDS_ALL, COPY_STORED, READ_SAVE_STATE, REFUSED, SAVE_WAIT, pressUntil } from '../shared/save_state.mjs'
 
 export { COPY_HOLDS_ALL, SAVE_WAIT }
@@ -95,6 +95,9 @@ export function untilSaveWaitGone(program) {
  * shown(text) waits until one holds `text` (`{ exact }`: is it) and resolves to it; seen() gives them all.
  */
 export const noticesFrom = (program) => recordFrom((body, args) => program.execute(body, args), NOTICE, { install: true })
+
+/** The texts the top bar's report line shows from now on, recorded as the notices are (`noticesFrom`). */
+export const reportStatusFrom = (program) => recordFrom((body, args) => program.execute(body, args), REPORT_STATUS, { install: true })
 
 export function fill(program, label, value) {
   return until(program, FILL, [label, value], `no field "${label}"`)

@@ -14,7 +14,9 @@ export const INSTALL_RECORD = `
   const [selector, name] = arguments
   if (Array.isArray(window[name])) return true
   const log = (window[name] = [])
-  let last = null
+  // A text already shown when the record is installed is its first: a mark taken now counts it as shown.
+  let last = document.querySelector(selector)?.textContent ?? null
+  if (last) log.push(last)
   new MutationObserver(() => {
     const text = document.querySelector(selector)?.textContent ?? null
     if (text !== last && text) log.push(text)
@@ -26,7 +28,8 @@ export const INSTALL_RECORD = `
 export const recordScript = ({ selector, log }) => `(function () { ${INSTALL_RECORD} }).apply(null, ${JSON.stringify([selector, log])})`
 
 // Page side (arguments: selector, log name): where the texts after the mark begin.
-const MARK = `const [selector, name] = arguments; return window[name].length - (document.querySelector(selector) ? 1 : 0)`
+const MARK = `const [selector, name] = arguments; const log = window[name]; const shown = document.querySelector(selector)?.textContent
+  return log.length - (shown && log[log.length - 1] === shown ? 1 : 0)`
 const SEEN = `const [name, from] = arguments; return window[name].slice(from)`
 const FIND = `const [name, from, text, exact] = arguments; return window[name].slice(from).find((n) => (exact ? n === text : n.includes(text))) ?? null`
 

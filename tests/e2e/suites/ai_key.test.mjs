@@ -6,7 +6,7 @@ import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { answerChooser, run, saveThroughChooser } from '../chooser.mjs'
 import { check, makeHome, withProgram } from '../harness.mjs'
-import { click, fill, pageShows, until } from '../page.mjs'
+import { click, fill, noticesFrom, pageShows } from '../page.mjs'
 
 const KEY = 'sk-or-v1-e2eKeyFromTheTest_0123456789'
 const PASSWORD = 'correct horse battery'
@@ -65,9 +65,10 @@ async function saveWithKey(p, path) {
   await fill(p, 'Include my OpenRouter key', true)
   await fill(p, 'Password', PASSWORD)
   await fill(p, 'Repeat the password', PASSWORD)
+  const savedSaid = await noticesFrom(p)
   await saveThroughChooser(p, 'Save', path)
   await p.waitFor(() => { try { return readFileSync(path, 'utf8').length > 0 } catch { return false } }, (v) => v, 30_000, 'the protected file was not written')
-  await pageShows(p, 'Workspace saved to your file.')
+  await savedSaid.shown('Workspace saved to your file.', { timeout: 20_000 })
   const envelope = JSON.parse(readFileSync(path, 'utf8'))
   check(envelope.includesSecrets === true && envelope.encryption !== null, 'the file says it carries the key, encrypted')
   check(!readFileSync(path, 'utf8').includes(KEY), 'the key is not readable in the file')
@@ -103,6 +104,9 @@ async function checkKeyQuestionLayout(p) {
 }
 
 /** Opens the protected file and answers the key question with the button `choice`. */
+// Page side: whether an open dialog's alert holds arguments[0].
+const DIALOG_ALERT_SAYS = `return [...document.querySelectorAll('dialog[open] [role="alert"]')].some((alert) => alert.textContent.includes(arguments[0]))`
+
 async function openAndChoose(p, path, choice) {
   await p.execute(SHORTCUT, ['o', false])
   await answerChooser('Open', path)
@@ -168,8 +172,9 @@ export const tests = [
           check(keyringItem(p) === null, 'the keyring no longer holds the key')
           await click(p, 'Close')
 
+          const openedSaid = await noticesFrom(p)
           await openAndChoose(p, file, "Remember in the system's secure storage")
-          await pageShows(p, "Workspace opened. The key from the file was saved in the system's secure storage.")
+          await openedSaid.shown("Workspace opened. The key from the file was saved in the system's secure storage.", { timeout: 20_000 })
           check(keyringItem(p)?.includes(KEY), 'the keyring holds the key from the file')
           await openKeySettings(p)
           await pageShows(p, "The key is saved in the system's storage")
@@ -194,10 +199,13 @@ export const tests = [
           await saveWithKey(p, file)
 
           await lockKeyring(p)
+          const lockedSaid = await noticesFrom(p)
           await openAndChoose(p, file, "Remember in the system's secure storage")
           // The keep is refused once the workspace is open, or the stage itself is refused: either way the
-          // user reads that the storage is locked, and the keyring holds nothing.
-          await until(p, 'return /storage is locked/.test(document.body.innerText)', [], 'the locked message never showed', 30_000)
+          // user reads that the storage is locked (in the opened notice, or in the file panel's alert), and
+          // the keyring holds nothing.
+          const locked = async () => (await lockedSaid.seen()).some((text) => /storage is locked/.test(text)) || (await p.execute(DIALOG_ALERT_SAYS, ['storage is locked']))
+          await p.waitFor(locked, (said) => said === true, 30_000, 'the locked message never showed')
           check(keyringItem(p) === null, 'nothing was written to the locked keyring')
         },
         { keyring: true },

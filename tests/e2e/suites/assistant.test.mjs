@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { check, withProgram } from '../harness.mjs'
 import { storedWorkspace } from '../frames.mjs'
-import { click, copyStaysStored, fill, pageShows, until, untilCopyStored } from '../page.mjs'
+import { click, copyStaysStored, fill, noticesFrom, pageShows, until, untilCopyStored } from '../page.mjs'
 import { ASSISTANT_KEY as KEY, CANCELLED, STOP_AND_MEASURE, TYPE_MESSAGE, openAssistantWithKey, sendMessage } from '../support/assistantPage.mjs'
 import { completion, startFakeAi, unreachableOrigin } from '../support/fakeAi.mjs'
 
@@ -192,8 +192,9 @@ export const tests = [
               check(ai.chats().length === 1 && chat.authorized, 'the import was not sent once with the stored key')
               const parts = chat.body.messages[1].content
               check(parts.length === 1 && JSON.parse(parts[0].text).text.includes(CRATE_LINE), `the service was sent ${JSON.stringify(parts)}`)
+              const importSaid = await noticesFrom(p)
               await click(p, 'Import 1', { prefix: true })
-              await pageShows(p, 'Cargo saved. Calculating the load…', 15_000)
+              await importSaid.shown('Cargo saved. Calculating the load…', { timeout: 15_000 })
               await until(p, PLAN_COUNTS_CRATES, [], 'the load with the crates was never calculated', 60_000)
             },
             { keyring: true, services: { aiOrigin: ai.origin, caFile: ai.caFile } },

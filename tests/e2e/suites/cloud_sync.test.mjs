@@ -9,7 +9,7 @@ import { EMAIL, openCloudPanel, PASSWORD, signIn } from '../support/cloudPanel.m
 import { startFakeCloud } from '../support/fakeCloud.mjs'
 import { READ_RECOVERY_COPY } from '../frames.mjs'
 import { check, makeHome, storedOnDisk, withProgram } from '../harness.mjs'
-import { click, fill, pageShows, PROJECT_HEADING, until, untilCopyStored, TOP_BAR_SAVE_STATE } from '../page.mjs'
+import { click, fill, noticesFrom, pageShows, PROJECT_HEADING, until, untilCopyStored, TOP_BAR_SAVE_STATE } from '../page.mjs'
 
 const DAY_MS = 86_400_000
 
@@ -178,8 +178,9 @@ export const tests = [
             await click(p, 'Load cloud copy')
             await click(p, 'Replace local workspace')
             await pageShows(p, 'Open the cloud copy?')
+            const openedSaid = await noticesFrom(p)
             await click(p, 'Do not save and open')
-            await pageShows(p, 'Cloud copy opened. Your personal key stayed on this device. Automatic sync is off: switch it on to keep the cloud copy up to date.', 30_000)
+            await openedSaid.shown('Cloud copy opened. Your personal key stayed on this device. Automatic sync is off: switch it on to keep the cloud copy up to date.', { timeout: 30_000 })
             writeFileSync(join(process.env.STOWRA_E2E_SHOTS ?? '/tmp', 'cloud-copy-opened.png'), Buffer.from(await p.screenshot(), 'base64'))
             check(!(await p.execute(`return document.body.innerText`)).includes('Open the cloud copy?'), 'the unsaved-changes question was asked again after the download')
             check((await p.execute(`return document.querySelectorAll('dialog[open]').length`)) === 0, 'the opened workspace shows the planner')

@@ -1,7 +1,7 @@
 // Fleet selection in the real program: the demo project's transport compared in the fleet dialog by the
 // fleet worker of the web view, and another fleet applied with its plan.
 import { check, withProgram } from '../harness.mjs'
-import { click, pageShows, until } from '../page.mjs'
+import { click, noticesFrom, pageShows, until } from '../page.mjs'
 
 const PLAN_TABS = `return [...document.querySelectorAll('.plan-card [role=tab]')].map((tab) => tab.textContent.trim())`
 
@@ -29,8 +29,9 @@ export const tests = [
         await pageShows(p, 'Evaluated options', 60_000)
         await pageShows(p, 'Attempts:')
         await until(p, CHOOSE_OTHER_FLEET, [], 'no other fleet to choose')
+        const appliedSaid = await noticesFrom(p)
         await click(p, 'Apply selected fleet')
-        await pageShows(p, 'Transport and layout applied. The previous plan is preserved in history.', 30_000)
+        await appliedSaid.shown('Transport and layout applied. The previous plan is preserved in history.', { timeout: 30_000 })
         const tabs = await p.execute(PLAN_TABS)
         check(Array.isArray(tabs) && tabs.length > 0 && tabs.every((tab) => !tab.includes('VAN')), `the plan still shows ${JSON.stringify(tabs)}`)
         const open = await p.execute(`return document.querySelectorAll('dialog[open]').length`)

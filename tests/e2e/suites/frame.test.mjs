@@ -5,7 +5,7 @@ import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { answerChooser, saveThroughChooser } from '../chooser.mjs'
 import { check, sleep, withProgram } from '../harness.mjs'
-import { click, fill, pageShows, untilCopyStored } from '../page.mjs'
+import { click, fill, noticesFrom, pageShows, untilCopyStored } from '../page.mjs'
 
 // A click as the user's pointer gives it (WebDriver's element click), which a file input needs to open its chooser.
 async function userClick(p, selector) {
@@ -27,8 +27,9 @@ export const tests = [
         await click(p, 'Workspace file', { within: 'header.topbar' })
         await click(p, 'Save')
         await fill(p, 'File name', 'From the top bar.stowra')
+        const savedSaid = await noticesFrom(p)
         await saveThroughChooser(p, 'Save', file)
-        await pageShows(p, 'Workspace saved to your file.')
+        await savedSaid.shown('Workspace saved to your file.', { timeout: 20_000 })
         check(existsSync(file) && readFileSync(file, 'utf8').includes('"format"'), 'the file was not written')
       }),
   },

@@ -2,7 +2,7 @@
 // into a plan that the recovery copy keeps, and undo bringing the boxes back.
 import { READ_RECOVERY_COPY } from '../frames.mjs'
 import { check, withProgram } from '../harness.mjs'
-import { click, pageShows, until } from '../page.mjs'
+import { click, noticesFrom, pageShows, until } from '../page.mjs'
 
 // Page side: whether the cargo list's rows carry these names, in this order (given as JSON text).
 const CARGO_NAMES_ARE = `return JSON.stringify([...document.querySelectorAll('button[title$=" — click to select, double-click to edit"]')].map((b) => b.textContent.trim())) === arguments[0]`
@@ -45,8 +45,9 @@ export const tests = [
         await pageShows(p, 'Cargo palletizing')
         await click(p, 'Calculate pallets')
         await pageShows(p, 'Source units: 30; pallets: 3; unplaced: 0', 60_000)
+        const appliedSaid = await noticesFrom(p)
         await click(p, 'Apply pallets')
-        await pageShows(p, 'Pallets saved. Calculate their positions in the vehicle.')
+        await appliedSaid.shown('Pallets saved. Calculate their positions in the vehicle.', { timeout: 20_000 })
         await namesAre(p, ['Pallet 1', 'Pallet 2', 'Pallet 3'], 'the cargo list never showed the three pallets')
 
         await click(p, 'Calculate loading', { within: 'body' })

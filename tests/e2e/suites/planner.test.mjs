@@ -5,7 +5,7 @@ import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { answerChooser } from '../chooser.mjs'
 import { check, startProgram, storedOnDisk, withProgram } from '../harness.mjs'
-import { click, clickUntil, pageShows } from '../page.mjs'
+import { click, clickUntil, pageShows, until } from '../page.mjs'
 import { decodePng, greyVariance } from '../png.mjs'
 
 // Page side: where the plan card starts, read after two drawn frames.
@@ -15,6 +15,9 @@ const PLAN_CARD_PLACE = `
   return { top: card.top, height: window.innerHeight }`
 
 const PLAN_TABS = `return [...document.querySelectorAll('.plan-card [role=tab]')].map((tab) => tab.textContent.trim())`
+
+// Page side: whether the top bar names the page shown arguments[0] (the sidebar's entry says it too).
+const TOP_BAR_PAGE_IS = `return document.querySelector('.topbar__page')?.textContent === arguments[0]`
 
 export const tests = [
   {
@@ -96,14 +99,14 @@ export const tests = [
             const select = [...document.querySelectorAll('select')].find((s) => s.getAttribute('aria-label') === 'Interface language' || s.labels?.[0]?.textContent === 'Interface language')
             Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(select, 'de')
             select.dispatchEvent(new Event('change', { bubbles: true }))`)
-          await pageShows(first, 'Planer', 30_000)
+          await until(first, TOP_BAR_PAGE_IS, ['Planer'], 'the top bar never named the page "Planer"', 30_000)
           await first.waitFor(() => storedOnDisk(first.dataDir, 'vessora.language.v1', 'de'), (stored) => stored, 20_000, 'the language choice never reached the disk')
         } finally {
           await first.stop()
         }
         const second = await startProgram(binary, { home, keepHome: true })
         try {
-          await pageShows(second, 'Planer', 30_000)
+          await until(second, TOP_BAR_PAGE_IS, ['Planer'], 'the top bar never named the page "Planer"', 30_000)
           const lang = await second.execute('return document.documentElement.lang')
           check(lang === 'de', `the document language after the restart is ${lang}`)
         } finally {

@@ -7,7 +7,7 @@ import { existsSync, readFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { answerChooser, findWindow, keys, run } from '../chooser.mjs'
 import { check, withProgram } from '../harness.mjs'
-import { click, pageShows } from '../page.mjs'
+import { click, noticesFrom, pageShows, reportStatusFrom } from '../page.mjs'
 
 // The save dialog opens once the report is drawn, which takes a while on a loaded machine.
 const DRAWING_MS = 90_000
@@ -42,17 +42,21 @@ export const tests = [
         await pageShows(p, 'Placed 30 of 30 cargo units in 1 transport unit.', 30_000)
 
         const instructions = join(p.home, 'Stowra-loading-instructions.pdf')
+        // The report line moves from one stage to the next, and the notice passes, sooner than a loaded
+        // machine lets the case look: both are waited for in their records, marked before the export.
+        const status = await reportStatusFrom(p)
+        const savedSaid = await noticesFrom(p)
         await click(p, 'Loading instructions · PDF', { prefix: true, within: 'body' })
-        await pageShows(p, 'Preparing the loading instructions', 10_000)
+        await status.shown('Preparing the loading instructions', { timeout: 10_000 })
         await keys(await findWindow('Stowra'), 'key', '--clearmodifiers', 'ctrl+shift+e')
         chooseFromMenu(p, 'exportPdf')
         await findWindow('Save', DRAWING_MS)
-        await pageShows(p, 'Saving “Stowra-loading-instructions.pdf”…', 10_000)
+        await status.shown('Saving “Stowra-loading-instructions.pdf”…', { timeout: 10_000 })
         chooseFromMenu(p, 'exportPdf')
         check((await saveDialogs()) === 1, 'a second save dialog opened')
         await answerChooser('Save', instructions, DRAWING_MS)
         const instructionsText = await savedPdf(p, instructions)
-        await pageShows(p, 'PDF saved.', 30_000)
+        await savedSaid.shown('PDF saved.', { timeout: 30_000 })
         check((await saveDialogs()) === 0, 'another save dialog followed the first')
         for (const text of ['Loading instructions', 'Training example: 30 boxes in a van', 'Step 1 · item 1 · unit 1 — Box', 'Before loading']) {
           check(instructionsText.includes(text), `the instructions lack "${text}": ${instructionsText.slice(0, 400)}`)

@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { check, startProgram, withProgram } from '../harness.mjs'
 import { READ_RECOVERY_COPY } from '../frames.mjs'
-import { click, fill, pageShows } from '../page.mjs'
+import { click, fill, noticesFrom, pageShows } from '../page.mjs'
 
 async function demoChecks(program) {
   await click(program, 'Load demo data', { prefix: true, within: 'body' })
@@ -27,8 +27,9 @@ export const tests = [
           await fill(first, 'Case name', 'Rear box on the floor')
           await click(first, 'Check measurements against the current plan')
           await pageShows(first, 'The case has been checked against the selected layout; save the changes.')
+          const savedSaid = await noticesFrom(first)
           await click(first, 'Save')
-          await pageShows(first, 'Securing reference calculation cases updated')
+          await savedSaid.shown('Securing reference calculation cases updated', { timeout: 20_000 })
           // The automatic copy is written a moment after the page shows the change.
           await first.waitFor(
             () => first.executeAsync(READ_RECOVERY_COPY),

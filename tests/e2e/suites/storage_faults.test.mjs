@@ -6,7 +6,7 @@ import { join } from 'node:path'
 import { answerChooser, saveThroughChooser } from '../chooser.mjs'
 import { READ_RECOVERY_COPY } from '../frames.mjs'
 import { check, makeHome, sleep, startProgram, withProgram } from '../harness.mjs'
-import { click, CLOSE_DIALOG, fill, pageShows, PROJECT_HEADING, untilAtRest, untilTrue, TOP_BAR_SAVE_STATE } from '../page.mjs'
+import { click, CLOSE_DIALOG, fill, noticesFrom, pageShows, PROJECT_HEADING, untilAtRest, untilTrue, TOP_BAR_SAVE_STATE } from '../page.mjs'
 
 const SHORTCUT = `
   window.dispatchEvent(new KeyboardEvent('keydown', { key: arguments[0], ctrlKey: true, shiftKey: arguments[1], bubbles: true }))
@@ -155,8 +155,9 @@ export const tests = [
             await checkNoCopyCards(p)
             await keepShot(p, 'storage-unwritable-no-copy.png')
             const file = join(home, 'Without a copy.stowra')
+            const savedSaid = await noticesFrom(p)
             await saveAsThroughPanel(p, file)
-            await pageShows(p, FILE_SAVED_COPY_NOT_UPDATED)
+            await savedSaid.shown(FILE_SAVED_COPY_NOT_UPDATED, { timeout: 20_000 })
             // The demo's cargo, not the empty workspace a page without work would write.
             await p.waitFor(() => existsSync(file) && readFileSync(file, 'utf8').includes('"cargo":[{'), (v) => v, 10_000, 'the saved file lacks the demo cargo')
             check((await p.execute(NOTICE))?.includes('Work continues, but save the file yourself.'), 'the notice no longer says that no copy is kept')
@@ -206,9 +207,10 @@ export const tests = [
 
             // The copy is a workspace file: the name typed with its extension is the name written.
             const exported = join(home, 'Kept copy.stowra')
+            const exportedSaid = await noticesFrom(p)
             await click(p, 'Save the copy to a file…', { within: '.recovery-notice' })
             await answerChooser('Save', exported)
-            await pageShows(p, 'Recovery copy saved: Kept copy.stowra')
+            await exportedSaid.shown('Recovery copy saved: Kept copy.stowra', { timeout: 20_000 })
             check(readFileSync(exported, 'utf8').includes('Kept on a read-only folder'), 'the saved copy lacks the work')
             check(JSON.parse(readFileSync(exported, 'utf8')).format === 'vessora-workspace-file', 'the saved copy is no workspace file')
             check(readdirSync(home).filter((name) => name.startsWith('Kept copy')).join() === 'Kept copy.stowra', `saved as ${readdirSync(home)}`)
@@ -217,8 +219,9 @@ export const tests = [
             await p.waitFor(() => p.execute(PROJECT_HEADING), (name) => name === 'Kept on a read-only folder', 20_000, 'the copy was not opened')
             await p.waitFor(() => p.execute(NOTICE), (text) => text?.includes('Work continues, but save the file yourself.') === true, 10_000, 'the notice does not say that no copy is written')
             const file = join(home, 'From the copy.stowra')
+            const savedSaid = await noticesFrom(p)
             await saveAsThroughPanel(p, file)
-            await pageShows(p, 'File saved. Could not update the recovery copy.')
+            await savedSaid.shown('File saved. Could not update the recovery copy.', { timeout: 20_000 })
             check(readFileSync(file, 'utf8').includes('Kept on a read-only folder'), 'the saved file lacks the work')
           },
           { home, keepHome: true },
@@ -244,8 +247,9 @@ export const tests = [
             await loadDemo(p)
             // A save pressed while the demo's plan is calculated and written is refused; the page says when it rests.
             await untilAtRest(p)
+            const savedSaid = await noticesFrom(p)
             await saveAsThroughPanel(p, file)
-            await pageShows(p, 'Workspace saved to your file.')
+            await savedSaid.shown('Workspace saved to your file.', { timeout: 20_000 })
           },
           { home, keepHome: true },
         )
@@ -258,18 +262,20 @@ export const tests = [
           binary,
           async (p) => {
             await p.waitFor(() => p.execute(NOTICE), (text) => typeof text === 'string' && text.includes('in use by another Stowra process'), 20_000, 'no notice of the held store')
+            const openedSaid = await noticesFrom(p)
             await click(p, 'Open another file', { within: '.recovery-notice' })
             await answerChooser('Open', file)
-            await pageShows(p, 'Workspace opened.', 30_000)
+            await openedSaid.shown('Workspace opened.', { timeout: 30_000 })
             await p.waitFor(() => p.execute(NOTICE), (text) => text?.includes('the automatic copy is not written') === true, 10_000, 'the notice does not say that no copy is written')
             await pillReads(p, 'Saved to file', 'the top bar does not say that the opened file holds the work')
             await checkNoCopyCards(p)
             await typeProjectName(p, 'Edited beside the held store')
             await p.waitFor(() => p.execute(PROJECT_HEADING), (name) => name === 'Edited beside the held store', 20_000, 'the edit was not taken')
             await pillReads(p, 'No automatic copy', 'the top bar does not say that the edit is kept nowhere yet')
+            const savedInPlaceSaid = await noticesFrom(p)
             await p.execute(SHORTCUT, ['s', false])
             await p.waitFor(() => readFileSync(file, 'utf8').includes('Edited beside the held store'), (v) => v, 20_000, 'the file was not saved in place')
-            await pageShows(p, FILE_SAVED_COPY_NOT_UPDATED)
+            await savedInPlaceSaid.shown(FILE_SAVED_COPY_NOT_UPDATED, { timeout: 20_000 })
             await pillReads(p, 'Saved to file', 'the top bar does not say that the file holds the edit')
             await checkNoCopyCards(p)
           },

@@ -8,7 +8,7 @@ import { dirname, join } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { answerChooser, findWindow, keys, saveThroughChooser, visibleWindows } from '../chooser.mjs'
 import { FRAME_CODEC, READ_RECOVERY_COPY } from '../frames.mjs'
-import { check, makeHome, sleep, withProgram } from '../harness.mjs'
+import { check, sleep, withHome, withProgram } from '../harness.mjs'
 import { REFUSED, pressUntil } from '../../shared/save_state.mjs'
 import { click, CLOSE_DIALOG, fill, noticesFrom, pageShows, PROJECT_HEADING, SAVE_WAIT, until, untilAtRest, untilCopyStored, TOP_BAR_SAVE_STATE } from '../page.mjs'
 
@@ -219,9 +219,8 @@ const pointerClickExperience = (p, label) => pointerClick(p, `//*[contains(@clas
 tests.push({
   name: 'a workspace file passed on the first launch opens once the page is attached, in the experience it was saved in',
   timeoutMs: 180_000,
-  run: async (binary) => {
-    const home = makeHome()
-    try {
+  run: (binary) =>
+    withHome(async (home) => {
       const file = join(home, 'Launched.stowra')
       await withProgram(
         binary,
@@ -250,10 +249,7 @@ tests.push({
         },
         { home, keepHome: true, args: [file] },
       )
-    } finally {
-      rmSync(home, { recursive: true, force: true })
-    }
-  },
+    }),
 })
 
 // The file name the recovery copy now on disk records.
@@ -264,9 +260,8 @@ const RECOVERY_RECORD_NAME = `${FRAME_CODEC}
 tests.push({
   name: 'a valid workspace file whose name holds a line feed opens from the launch, and its recovery copy carries the name with a blank',
   timeoutMs: 180_000,
-  run: async (binary) => {
-    const home = makeHome()
-    try {
+  run: (binary) =>
+    withHome(async (home) => {
       const saved = join(home, 'Saved.stowra')
       await withProgram(
         binary,
@@ -293,18 +288,14 @@ tests.push({
         },
         { home, keepHome: true, args: [file] },
       )
-    } finally {
-      rmSync(home, { recursive: true, force: true })
-    }
-  },
+    }),
 })
 
 tests.push({
   name: 'a launch with a workspace file over the size limit shows one notice naming the file and the limit',
   timeoutMs: 120_000,
-  run: async (binary) => {
-    const home = makeHome()
-    try {
+  run: (binary) =>
+    withHome(async (home) => {
       const file = join(home, 'Huge.stowra')
       // 80 MiB of blanks: the host refuses it by its size before reading a byte.
       writeFileSync(file, '')
@@ -318,10 +309,7 @@ tests.push({
         },
         { home, keepHome: true, args: [file] },
       )
-    } finally {
-      rmSync(home, { recursive: true, force: true })
-    }
-  },
+    }),
 })
 
 // Opening again goes straight to the chooser when nothing changed; with changes the page asks first.
@@ -377,9 +365,8 @@ tests.push({
 tests.push({
   name: 'a saved workspace with a current plan, restored at the next start and left alone, is no change',
   timeoutMs: 240_000,
-  run: async (binary) => {
-    const home = makeHome()
-    try {
+  run: (binary) =>
+    withHome(async (home) => {
       const file = join(home, 'Restored.stowra')
       await withProgram(
         binary,
@@ -405,10 +392,7 @@ tests.push({
         },
         { home, keepHome: true },
       )
-    } finally {
-      rmSync(home, { recursive: true, force: true })
-    }
-  },
+    }),
 })
 
 // Page side: the file name in the open save panel, or null while it is not shown.
@@ -426,9 +410,8 @@ function closeMainWindow(window) {
 tests.push({
   name: 'after a restart, Save in the close question opens the save panel with the saved file\'s name, then the chooser in its folder, and replaces it without asking again',
   timeoutMs: 240_000,
-  run: async (binary) => {
-    const home = makeHome()
-    try {
+  run: (binary) =>
+    withHome(async (home) => {
       const folder = join(home, 'ports')
       mkdirSync(folder)
       const file = join(folder, 'hamburg-4711.stowra')
@@ -471,10 +454,7 @@ tests.push({
         },
         { home, keepHome: true },
       )
-    } finally {
-      rmSync(home, { recursive: true, force: true })
-    }
-  },
+    }),
 })
 
 
@@ -529,9 +509,8 @@ const OPEN_SETTINGS = `const b = [...document.querySelectorAll('button')].find((
 tests.push({
   name: 'an encrypted recovery copy still asks for its password after another encrypted file was opened in front of it and given up, or its replacement was cancelled, and opens with it',
   timeoutMs: 240_000,
-  run: async (binary) => {
-    const home = makeHome()
-    try {
+  run: (binary) =>
+    withHome(async (home) => {
       const folder = join(home, 'work')
       mkdirSync(folder)
       const other = join(folder, 'Other.stowra')
@@ -602,10 +581,7 @@ tests.push({
         },
         { home, keepHome: true },
       )
-    } finally {
-      rmSync(home, { recursive: true, force: true })
-    }
-  },
+    }),
 })
 
 // A workspace file whose layout history has filled the workspace to within one version of its limit: a project

@@ -1,13 +1,17 @@
 // The cloud panel as the suites reach it: opened from the top bar's account button, signed in to the
 // fake cloud's test account.
-import { click, fill, pageShows } from '../page.mjs'
+import { click, fill, until } from '../page.mjs'
 
 export const EMAIL = 'planner@example.com'
 export const PASSWORD = 'correct horse battery staple'
 
+// Page side: whether an open dialog's title is arguments[0]. The panel's name is also the word its status
+// and buttons begin with, so the wait names the dialog itself.
+const OPEN_DIALOG_TITLED = `return [...document.querySelectorAll('dialog[open] .dialog__title')].some((title) => title.textContent === arguments[0])`
+
 export async function openCloudPanel(p) {
   await p.waitFor(() => p.execute(`const b = document.querySelector('[data-testid="cloud-account-button"]'); if (!b) return false; b.click(); return true`), (v) => v, 20_000, 'no account button')
-  await pageShows(p, 'Cloud')
+  await until(p, OPEN_DIALOG_TITLED, ['Cloud'], 'the cloud panel never opened')
 }
 
 /** Fills in and sends the sign-in form; `remember` ticks "Remember the sign-in on this computer". */

@@ -139,7 +139,7 @@ export default [
 
       await page.getByRole('button', { name: /^Load history · v\d+$/ }).click()
       const history = page.getByRole('dialog')
-      await history.getByText('Accepted personal AI changes').first().waitFor()
+      await history.getByRole('button', { name: /^Version \d+ · Accepted personal AI changes/ }).waitFor()
       await page.keyboard.press('Escape')
       await history.waitFor({ state: 'detached' })
 

@@ -142,7 +142,7 @@ export default [
       // The history holds the change under its reason, and its version preview draws the new layout.
       await page.getByRole('button', { name: /^Load history · v\d+$/ }).click()
       const history = page.getByRole('dialog')
-      await history.getByText('Selected transport applied').first().waitFor()
+      await history.getByRole('button', { name: /^Version \d+ · Selected transport applied/ }).waitFor()
       await history.getByRole('img', { name: 'Cargo height in preview' }).waitFor()
       await page.screenshot({ path: '/tmp/stowra-fleet-history.png' })
       await page.keyboard.press('Escape')

@@ -66,7 +66,7 @@ export default [
           await search.focus()
           await page.keyboard.press('Control+n')
         },
-        page.getByText('New upload').first(),
+        page.getByRole('heading', { level: 1, name: 'New upload', exact: true }),
       )
     },
   },
@@ -292,7 +292,7 @@ export default [
       await page.getByRole('dialog').getByRole('button', { name: 'Save' }).click()
       await page.getByRole('dialog').waitFor({ state: 'detached' })
       await page.getByRole('tab', { name: 'Verification' }).or(page.getByRole('button', { name: 'Verification' })).first().click()
-      await page.locator('.tabbed-card').first().getByText('Known mass of placed cargo').first().waitFor()
+      await page.getByRole('region', { name: 'Cargo balance in the container' }).getByText('Known mass of placed cargo', { exact: true }).waitFor()
       await boxesSettled(page, '.tabbed-card')
       await page.screenshot({ path: '/tmp/stowra-imperial-1280x820.png' })
       const shown = await page.locator('.tabbed-card').first().innerText()

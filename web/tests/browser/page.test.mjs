@@ -72,7 +72,7 @@ describe('planner page connectors in Chromium', () => {
     assert.match(await page.getByRole('region', { name: 'Cargo volume' }).innerText(), /Weight not set: 3 places/)
     await page.getByRole('button', { name: 'Export', exact: true }).click()
     assert.equal(await page.getByRole('button', { name: 'Loading Plan · PDF' }).isDisabled(), true)
-    await page.getByText('First, calculate the current plan.').first().waitFor()
+    await page.getByRole('button', { name: 'Loading Plan · PDF' }).getByText('First, calculate the current plan.').waitFor()
     if (SHOTS) await page.screenshot({ path: `${SHOTS}/page-full-unknown.png` })
     assert.deepEqual(await recorded(page, 'reports'), [])
     await context.close()
