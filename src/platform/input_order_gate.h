@@ -1,0 +1,144 @@
+// input_order_gate.h: keeps a window's keys and clicks in the order the user made them.
+//
+// The web view hands each key to the page only once the page has handled the key before it, and each
+// mouse event once the page has handled the mouse event before it, on two queues of their own: while the
+// page is busy a click made after some keys can reach the page before them (a field then loses its last
+// keys to the click that moves the focus away), and keys typed after a click can reach it before the
+// click. The gate holds a button event until the page has acknowledged every key passed to the web view
+// before it, and a key until the page has acknowledged every button event before it; everything the user
+// does after a held event waits behind it, in one queue.
+//
+// Toolkit-free: the shell says what kind each event is, delivers what the gate hands back, tells it of
+// every key and button event the web view took and every one the page acknowledged, and calls `expire`
+// at `deadline()`.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace stowra::platform {
+
+enum class InputKind {
+  key,     // a key press or release
+  button,  // a button press or release
+  other,   // motion, scroll, crossing: kept in order behind what is held, never held on their own
+};
+
+template <class Event>
+class InputOrderGate {
+ public:
+  using Clock = std::chrono::steady_clock;
+  // Hands one event on to the window, in the order the user made them.
+  using Deliver = std::function<void(Event&)>;
+
+  // `bound`: how long an event waits while the page is responsive and acknowledges nothing, so that an
+  // event the page never sees does not hold the user's input for longer. While the page is not responsive
+  // (busy for longer than the web view allows) the bound does not run: the page takes nothing then, in
+  // whatever order it was given, and releasing would only put the next event ahead of those it owes.
+  InputOrderGate(Clock::duration bound, Deliver deliver) : bound_(bound), deliver_(std::move(deliver)) {}
+
+  // A new event from the display: delivered at once, or queued behind what is held.
+  void offer(InputKind kind, Event event, Clock::time_point now) {
+    if (passes(kind)) {
+      deliver_(event);
+      return;
+    }
+    queue_.push_back({kind, std::move(event)});
+    drain(now);
+  }
+
+  // Whether an event of this kind would be delivered at once (so the shell need not copy it).
+  bool passes(InputKind kind) const { return queue_.empty() && !waits(kind); }
+
+  // The web view took a key or a button event for the page.
+  void sent(InputKind kind) {
+    if (kind != InputKind::other) ++unacknowledged(kind);
+  }
+
+  // The page has handled one key or button event. Acknowledgements of events the shell never counted
+  // (a script's) are ignored.
+  void taken(InputKind kind, Clock::time_point now) {
+    if (kind == InputKind::other) return;
+    if (unacknowledged(kind) > 0) --unacknowledged(kind);
+    progress_ = now;
+    drain(now);
+  }
+
+  // The web view says whether the page's process answers; the bound starts again when it does again.
+  void page_responsive(bool responsive, Clock::time_point now) {
+    responsive_ = responsive;
+    if (responsive) progress_ = now;
+    drain(now);
+  }
+
+  // The page's document or process was replaced: nothing sent to the old one will be acknowledged.
+  void forget_sent(Clock::time_point now) {
+    keys_ = buttons_ = 0;
+    drain(now);
+  }
+
+  // Releases what was held past the bound.
+  void expire(Clock::time_point now) { drain(now); }
+
+  // When `expire` must be called, while something is held and the page is responsive.
+  std::optional<Clock::time_point> deadline() const {
+    if (!held_since_ || queue_.empty() || !responsive_) return std::nullopt;
+    return std::max(*held_since_, progress_) + bound_;
+  }
+
+  std::size_t queued() const { return queue_.size(); }
+  std::size_t unacknowledged_keys() const { return keys_; }
+  std::size_t unacknowledged_buttons() const { return buttons_; }
+
+ private:
+  struct Item {
+    InputKind kind;
+    Event event;
+  };
+
+  std::size_t& unacknowledged(InputKind kind) { return kind == InputKind::key ? keys_ : buttons_; }
+
+  // The web view sends keys and button events to the page on separate queues: one kind waits while the
+  // page has not yet taken everything of the other kind sent before it.
+  bool waits(InputKind kind) const {
+    if (kind == InputKind::key) return buttons_ > 0;
+    if (kind == InputKind::button) return keys_ > 0;
+    return false;
+  }
+
+  // Delivers from the front until an event must wait. Each event leaves the queue before it is
+  // delivered, so a delivery that runs a nested loop (which offers and acknowledges again) keeps the order.
+  void drain(Clock::time_point now) {
+    while (!queue_.empty()) {
+      if (waits(queue_.front().kind)) {
+        if (!held_since_) {
+          held_since_ = now;
+          return;
+        }
+        // The page answered but took nothing for a whole bound: what it owes is given up and the event goes.
+        if (!responsive_ || now < std::max(*held_since_, progress_) + bound_) return;
+        keys_ = buttons_ = 0;
+      }
+      held_since_.reset();
+      Item item = std::move(queue_.front());
+      queue_.pop_front();
+      deliver_(item.event);
+    }
+  }
+
+  Clock::duration bound_;
+  Deliver deliver_;
+  std::deque<Item> queue_;
+  std::size_t keys_ = 0;
+  std::size_t buttons_ = 0;
+  std::optional<Clock::time_point> held_since_;
+  Clock::time_point progress_{};
+  bool responsive_ = true;
+};
+
+}  // namespace stowra::platform
