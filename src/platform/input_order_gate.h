@@ -9,8 +9,8 @@
 // does after a held event waits behind it, in one queue.
 //
 // Toolkit-free: the shell says what kind each event is, delivers what the gate hands back, tells it of
-// every key and button event the web view took and every one the page acknowledged, and calls `expire`
-// at `deadline()`.
+// every key and button event the web view took and every one the page acknowledged, asks the page while
+// something is held whether it answers (`holding`, `page_answered`), and calls `expire` at `deadline()`.
 #pragma once
 
 #include <algorithm>
@@ -36,11 +36,12 @@ class InputOrderGate {
   // Hands one event on to the window, in the order the user made them.
   using Deliver = std::function<void(Event&)>;
 
-  // `bound`: how long an event waits while the page is responsive and acknowledges nothing, so that an
-  // event the page never sees does not hold the user's input for longer. While the page is not responsive
-  // (busy for longer than the web view allows) the bound does not run: the page takes nothing then, in
-  // whatever order it was given, and releasing would only put the next event ahead of those it owes.
-  InputOrderGate(Clock::duration bound, Deliver deliver) : bound_(bound), deliver_(std::move(deliver)) {}
+  // `bound`: how long something waits, at least, before what the page owes is given up once the page has
+  // shown that it is not on its way (an event the page never sees: a key an input method keeps).
+  // `hung_bound`: how long the page may take nothing at all (busy, or hung) before the same; a busy page
+  // on a loaded core stays that long behind its input.
+  InputOrderGate(Clock::duration bound, Clock::duration hung_bound, Deliver deliver)
+      : bound_(bound), hung_bound_(hung_bound), deliver_(std::move(deliver)) {}
 
   // A new event from the display: delivered at once, or queued behind what is held.
   void offer(InputKind kind, Event event, Clock::time_point now) {
@@ -66,15 +67,25 @@ class InputOrderGate {
     if (kind == InputKind::other) return;
     if (unacknowledged(kind) > 0) --unacknowledged(kind);
     progress_ = now;
+    forget_answers();
     drain(now);
   }
 
-  // The web view says whether the page's process answers; the bound starts again when it does again.
-  void page_responsive(bool responsive, Clock::time_point now) {
-    responsive_ = responsive;
-    if (responsive) progress_ = now;
+  // The page answered a question (a script) the shell asked at `asked_at`. The web view sends the next
+  // event of a queue as soon as the page has handled the one before, so once the page has answered, any
+  // event it still owes is on its way ahead of every question asked later: a later question answered with
+  // no acknowledgement between says that nothing owed is coming.
+  void page_answered(Clock::time_point asked_at, Clock::time_point now) {
+    if (!holding() || asked_at < base()) return;
+    if (!answered_at_)
+      answered_at_ = now;
+    else if (asked_at >= *answered_at_)
+      nothing_coming_ = true;
     drain(now);
   }
+
+  // Whether the shell should ask the page whether it answers: something is held.
+  bool holding() const { return held_since_.has_value() && !queue_.empty(); }
 
   // The page's document or process was replaced: nothing sent to the old one will be acknowledged.
   void forget_sent(Clock::time_point now) {
@@ -85,10 +96,11 @@ class InputOrderGate {
   // Releases what was held past the bound.
   void expire(Clock::time_point now) { drain(now); }
 
-  // When `expire` must be called, while something is held and the page is responsive.
+  // When `expire` must be called, while something is held.
   std::optional<Clock::time_point> deadline() const {
-    if (!held_since_ || queue_.empty() || !responsive_) return std::nullopt;
-    return std::max(*held_since_, progress_) + bound_;
+    if (!holding()) return std::nullopt;
+    const Clock::time_point hung = base() + hung_bound_;
+    return nothing_coming_ ? std::min(hung, base() + bound_) : hung;
   }
 
   std::size_t queued() const { return queue_.size(); }
@@ -111,6 +123,13 @@ class InputOrderGate {
     return false;
   }
 
+  void forget_answers() {
+    answered_at_.reset();
+    nothing_coming_ = false;
+  }
+
+  Clock::time_point base() const { return held_since_ ? std::max(*held_since_, progress_) : progress_; }
+
   // Delivers from the front until an event must wait. Each event leaves the queue before it is
   // delivered, so a delivery that runs a nested loop (which offers and acknowledges again) keeps the order.
   void drain(Clock::time_point now) {
@@ -118,13 +137,16 @@ class InputOrderGate {
       if (waits(queue_.front().kind)) {
         if (!held_since_) {
           held_since_ = now;
+          forget_answers();
           return;
         }
-        // The page answered but took nothing for a whole bound: what it owes is given up and the event goes.
-        if (!responsive_ || now < std::max(*held_since_, progress_) + bound_) return;
+        // What the page owes is given up once it showed that nothing owed is coming (and a bound has
+        // passed), or once it took nothing at all for the longer bound; the event goes.
+        if (now < *deadline()) return;
         keys_ = buttons_ = 0;
       }
       held_since_.reset();
+      forget_answers();
       Item item = std::move(queue_.front());
       queue_.pop_front();
       deliver_(item.event);
@@ -132,13 +154,15 @@ class InputOrderGate {
   }
 
   Clock::duration bound_;
+  Clock::duration hung_bound_;
   Deliver deliver_;
   std::deque<Item> queue_;
   std::size_t keys_ = 0;
   std::size_t buttons_ = 0;
   std::optional<Clock::time_point> held_since_;
   Clock::time_point progress_{};
-  bool responsive_ = true;
+  std::optional<Clock::time_point> answered_at_;
+  bool nothing_coming_ = false;
 };
 
 }  // namespace stowra::platform

@@ -14,6 +14,8 @@
 // The shell delivers an event to a listener registered through "plugin:event|listen"
 // by calling deliverEvent, which runs the listener's handler with
 // { event, id, payload }.
+// It also tells the shell of each key and button event the page takes (the message
+// handler stowraInputTaken), so that the shell can keep keys and clicks in order.
 (() => {
   'use strict'
   if (Object.prototype.hasOwnProperty.call(window, '__STOWRA_HOST__')) return

@@ -15,12 +15,13 @@ namespace {
 
 using Gate = InputOrderGate<std::string>;
 constexpr auto kBound = 2s;
+constexpr auto kHung = 15s;
 
 // A window whose web view takes every key ("k…") and button event ("b…") it is given, as the shell counts them.
 struct Window {
   std::vector<std::string> delivered;
   Gate::Clock::time_point now{};
-  Gate gate{kBound, [this](std::string& event) {
+  Gate gate{kBound, kHung, [this](std::string& event) {
               delivered.push_back(event);
               if (event[0] == 'k') gate.sent(InputKind::key);
               if (event[0] == 'b') gate.sent(InputKind::button);
@@ -85,34 +86,48 @@ TEST(InputOrderGate, EachHeldEventIsHeldOnceAndTheQueueKeepsItsOrderAcrossHolds)
   EXPECT_EQ(w.gate.unacknowledged_buttons(), 1u);
 }
 
-TEST(InputOrderGate, APageThatTakesNothingHoldsTheClickForTheBoundAndEachAcknowledgementStartsItAgain) {
+TEST(InputOrderGate, ABusyPageKeepsItsOrderUntilTheHungBoundAndEachAcknowledgementStartsItAgain) {
   Window w;
   w.user({"k1 down", "k1 up", "k2 down", "b press", "b release"});
-  w.later(1500ms);
-  w.page_takes(InputKind::key);  // a busy page, still working through the keys
-  w.later(1500ms);
+  // Eleven seconds busy on a loaded core, answering nothing, then it takes one key.
+  w.later(11s);
+  w.page_takes(InputKind::key);
+  w.later(14s);
   EXPECT_EQ(w.delivered.size(), 3u);
-  EXPECT_EQ(w.gate.deadline(), w.now - 1500ms + kBound);
-  w.later(500ms);
+  EXPECT_EQ(w.gate.deadline(), w.now - 14s + kHung);
+  w.later(1s);
   // Given up: the press and what followed it go, and nothing the page owed is waited for any more.
   EXPECT_EQ(w.delivered, (Events{"k1 down", "k1 up", "k2 down", "b press", "b release"}));
   EXPECT_EQ(w.gate.unacknowledged_keys(), 0u);
   EXPECT_FALSE(w.gate.deadline().has_value());
 }
 
-TEST(InputOrderGate, ThePageNotAnsweringStopsTheBoundUntilItAnswersAgain) {
+TEST(InputOrderGate, APageThatAnswersTwiceWithNothingTakenBetweenOwesNothingAfterTheBound) {
   Window w;
-  w.user({"b press", "b release", "k1 down"});
-  w.later(1s);
-  w.gate.page_responsive(false, w.now);
-  EXPECT_FALSE(w.gate.deadline().has_value());
-  // Eleven seconds busy on a loaded core: the key still waits for the click.
-  w.later(10s);
-  EXPECT_EQ(w.delivered, (Events{"b press", "b release"}));
-  w.gate.page_responsive(true, w.now);
-  EXPECT_EQ(w.gate.deadline(), w.now + kBound);
-  w.page_takes(InputKind::button, 2);
-  EXPECT_EQ(w.delivered.back(), "k1 down");
+  w.user({"k1 down", "k1 up", "b press"});
+  w.page_takes(InputKind::key);
+  const auto base = w.now;
+  // Asked before the last acknowledgement: says nothing. Answered once: the key up may still be on its way.
+  w.later(100ms);
+  w.gate.page_answered(base - 1ms, w.now);
+  w.gate.page_answered(base, w.now);
+  EXPECT_EQ(w.gate.deadline(), base + kHung);
+  // Asked after that answer and answered with nothing taken between: the key up is not coming.
+  w.later(300ms);
+  w.gate.page_answered(w.now - 200ms, w.now);
+  EXPECT_EQ(w.gate.deadline(), base + kBound);
+  w.later(kBound);
+  EXPECT_EQ(w.delivered.back(), "b press");
+
+  // An acknowledgement between two answers: the page is still working through what it owes.
+  w.user({"b release", "k2 down"});
+  const auto second = w.now;
+  w.gate.page_answered(second, second + 10ms);
+  w.page_takes(InputKind::button);
+  w.gate.page_answered(second + 20ms, second + 30ms);
+  w.later(kBound);
+  EXPECT_EQ(w.delivered.back(), "b release");
+  EXPECT_EQ(w.gate.deadline(), second + kHung);
 }
 
 TEST(InputOrderGate, StrayAcknowledgementsAndANewDocumentReleaseNothingEarly) {
@@ -130,7 +145,7 @@ TEST(InputOrderGate, ADeliveryThatRunsANestedLoopKeepsTheOrder) {
   std::vector<std::string> delivered;
   Gate::Clock::time_point now{};
   Gate* gate_ptr = nullptr;
-  Gate gate(kBound, [&](std::string& event) {
+  Gate gate(kBound, kHung, [&](std::string& event) {
     delivered.push_back(event);
     if (event[0] == 'k') gate_ptr->sent(InputKind::key);
     // The press opens something with a loop of its own, in which the page takes the key before and the

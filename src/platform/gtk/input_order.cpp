@@ -13,9 +13,12 @@ namespace {
 
 using Clock = InputOrderGate<int>::Clock;
 
-// Longer than the web view waits (3 s) before it says that the page's process does not answer, so that a
-// page busy for longer is seen as such before the bound ends; each acknowledgement starts it again.
-constexpr auto kBound = std::chrono::seconds(4);
+// How long the page may answer while taking nothing it owes, and how long it may take nothing at all:
+// a page busy on a loaded core answers nothing for seconds, and its input waits for it all that time.
+constexpr auto kBound = std::chrono::seconds(2);
+constexpr auto kHungBound = std::chrono::seconds(15);
+// The pause between two questions to a page that answers while something is held.
+constexpr guint kAskPauseMs = 200;
 
 // Input that must keep its place behind a held event; every other event (drawing, focus, configure) goes at once.
 std::optional<InputKind> input_kind(const GdkEvent* event) {
@@ -54,13 +57,12 @@ InputOrder::InputOrder(GtkWidget* window, WebKitWebView* view, WebKitUserContent
     : window_(window),
       view_(view),
       content_(WEBKIT_USER_CONTENT_MANAGER(g_object_ref(content))),
-      gate_(kBound, [this](HeldEvent& event) { deliver(event.get()); }) {
+      gate_(kBound, kHungBound, [this](HeldEvent& event) { deliver(event.get()); }) {
   // Before the class handler, which hands the key to the page.
   g_signal_connect(view_, "key-press-event", G_CALLBACK(on_view_key), this);
   g_signal_connect(view_, "key-release-event", G_CALLBACK(on_view_key), this);
   g_signal_connect(view_, "button-press-event", G_CALLBACK(on_view_button), this);
   g_signal_connect(view_, "button-release-event", G_CALLBACK(on_view_button), this);
-  g_signal_connect(view_, "notify::is-web-process-responsive", G_CALLBACK(on_responsive), this);
   const std::string signal = std::string("script-message-received::") + kInputTakenHandler;
   g_signal_connect(content_, signal.c_str(), G_CALLBACK(on_taken), this);
   webkit_user_content_manager_register_script_message_handler(content_, kInputTakenHandler);
@@ -83,6 +85,8 @@ void InputOrder::forget_sent() {
 
 void InputOrder::detach() {
   if (view_ != nullptr) g_signal_handlers_disconnect_by_data(view_, this);
+  if (ask_timer_ != 0) g_source_remove(ask_timer_);
+  ask_timer_ = 0;
   window_ = nullptr;
   view_ = nullptr;
   forget_sent();
@@ -107,11 +111,12 @@ gboolean InputOrder::on_view_key(GtkWidget*, GdkEventKey*, gpointer self_ptr) {
   return FALSE;
 }
 
-// A double press comes after its own press, which the page sees as the press it acknowledges.
+// A double press comes after its own press, which the page sees as the press it acknowledges. The page
+// sees the three mouse buttons; other buttons (back, forward) may never reach it as a press.
 gboolean InputOrder::on_view_button(GtkWidget*, GdkEventButton* event, gpointer self_ptr) {
   auto* self = static_cast<InputOrder*>(self_ptr);
-  if (self->delivering_ > 0 && (event->type == GDK_BUTTON_PRESS || event->type == GDK_BUTTON_RELEASE))
-    self->gate_.sent(InputKind::button);
+  const bool single = event->type == GDK_BUTTON_PRESS || event->type == GDK_BUTTON_RELEASE;
+  if (self->delivering_ > 0 && single && event->button >= 1 && event->button <= 3) self->gate_.sent(InputKind::button);
   return FALSE;
 }
 
@@ -132,11 +137,30 @@ void InputOrder::on_taken(WebKitUserContentManager*, WebKitJavascriptResult* res
   self->schedule();
 }
 
-void InputOrder::on_responsive(GObject*, GParamSpec*, gpointer self_ptr) {
+// Whether the page's main thread runs: a script that does nothing, answered once the page is free.
+void InputOrder::ask_page() {
+  if (view_ == nullptr || asking_ || ask_timer_ != 0 || !gate_.holding()) return;
+  asking_ = true;
+  asked_at_ = Clock::now();
+  webkit_web_view_evaluate_javascript(view_, "0", -1, nullptr, nullptr, nullptr, on_answer, this);
+}
+
+// A failed evaluation is an answer too: the page's process took the question.
+void InputOrder::on_answer(GObject* view, GAsyncResult* result, gpointer self_ptr) {
   auto* self = static_cast<InputOrder*>(self_ptr);
-  if (self->view_ == nullptr) return;
-  self->gate_.page_responsive(webkit_web_view_get_is_web_process_responsive(self->view_) != FALSE, Clock::now());
+  if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr))
+    g_object_unref(value);
+  self->asking_ = false;
+  self->gate_.page_answered(self->asked_at_, Clock::now());
+  if (self->gate_.holding()) self->ask_timer_ = g_timeout_add(kAskPauseMs, on_ask_pause, self);
   self->schedule();
+}
+
+gboolean InputOrder::on_ask_pause(gpointer self_ptr) {
+  auto* self = static_cast<InputOrder*>(self_ptr);
+  self->ask_timer_ = 0;
+  self->ask_page();
+  return G_SOURCE_REMOVE;
 }
 
 gboolean InputOrder::on_bound(gpointer self_ptr) {
@@ -164,8 +188,9 @@ void InputOrder::deliver(GdkEvent* event) {
   --delivering_;
 }
 
-// One timer, armed for the gate's deadline while an event is held.
+// One timer, armed for the gate's deadline while an event is held, and the page asked whether it answers.
 void InputOrder::schedule() {
+  ask_page();
   const auto deadline = gate_.deadline();
   if (deadline == armed_for_) return;
   if (bound_timer_ != 0) g_source_remove(bound_timer_);

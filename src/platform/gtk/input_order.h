@@ -16,7 +16,7 @@ inline constexpr const char* kInputTakenHandler = "stowraInputTaken";
 // Sees every event of the display before GTK does (the GDK event handler) and passes the window's input
 // through an InputOrderGate: a button event waits while keys the web view took are not yet acknowledged
 // by the page, and a key while button events are not. Registers the acknowledging message handler on
-// `content`.
+// `content`, and while something waits asks the page now and then whether it answers (is free).
 class InputOrder {
  public:
   InputOrder(GtkWidget* window, WebKitWebView* view, WebKitUserContentManager* content);
@@ -39,10 +39,12 @@ class InputOrder {
   static gboolean on_view_key(GtkWidget*, GdkEventKey*, gpointer self_ptr);
   static gboolean on_view_button(GtkWidget*, GdkEventButton* event, gpointer self_ptr);
   static void on_taken(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self_ptr);
-  static void on_responsive(GObject*, GParamSpec*, gpointer self_ptr);
+  static void on_answer(GObject* view, GAsyncResult* result, gpointer self_ptr);
+  static gboolean on_ask_pause(gpointer self_ptr);
   static gboolean on_bound(gpointer self_ptr);
   bool for_page(GdkEvent* event, InputKind kind) const;
   void deliver(GdkEvent* event);
+  void ask_page();
   void schedule();
 
   GtkWidget* window_;
@@ -52,6 +54,9 @@ class InputOrder {
   int delivering_ = 0;
   guint bound_timer_ = 0;
   std::optional<InputOrderGate<HeldEvent>::Clock::time_point> armed_for_;
+  bool asking_ = false;
+  InputOrderGate<HeldEvent>::Clock::time_point asked_at_{};
+  guint ask_timer_ = 0;
 };
 
 }  // namespace stowra::platform::gtk
