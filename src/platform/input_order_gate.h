@@ -36,10 +36,10 @@ class InputOrderGate {
   // Hands one event on to the window, in the order the user made them.
   using Deliver = std::function<void(Event&)>;
 
-  // `bound`: how long something waits, at least, before what the page owes is given up once the page has
-  // shown that it is not on its way (an event the page never sees: a key an input method keeps).
-  // `hung_bound`: how long the page may take nothing at all (busy, or hung) before the same; a busy page
-  // on a loaded core stays that long behind its input.
+  // `bound`: how long the page must go on answering while taking nothing it owes before that is given up
+  // (an event the page never sees: a key an input method keeps). `hung_bound`: how long the page may take
+  // nothing at all (busy, or hung) before the same; a busy page on a loaded core stays that long behind
+  // its input.
   InputOrderGate(Clock::duration bound, Clock::duration hung_bound, Deliver deliver)
       : bound_(bound), hung_bound_(hung_bound), deliver_(std::move(deliver)) {}
 
@@ -71,15 +71,15 @@ class InputOrderGate {
     drain(now);
   }
 
-  // The page answered a question (a script) the shell asked at `asked_at`. The web view sends the next
-  // event of a queue as soon as the page has handled the one before, so once the page has answered, any
-  // event it still owes is on its way ahead of every question asked later: a later question answered with
-  // no acknowledgement between says that nothing owed is coming.
+  // The page answered a question (a script) the shell asked at `asked_at`: its main thread ran then. The
+  // web view may keep an event from the page for a while even so (a button press waits behind the motion
+  // before it), so what the page owes is given up only once it has gone on answering, with nothing
+  // taken, for a whole bound after its first answer: a question asked that long after it is answered.
   void page_answered(Clock::time_point asked_at, Clock::time_point now) {
     if (!holding() || asked_at < base()) return;
     if (!answered_at_)
       answered_at_ = now;
-    else if (asked_at >= *answered_at_)
+    else if (asked_at >= *answered_at_ + bound_)
       nothing_coming_ = true;
     drain(now);
   }
@@ -100,7 +100,7 @@ class InputOrderGate {
   std::optional<Clock::time_point> deadline() const {
     if (!holding()) return std::nullopt;
     const Clock::time_point hung = base() + hung_bound_;
-    return nothing_coming_ ? std::min(hung, base() + bound_) : hung;
+    return nothing_coming_ ? base() : hung;
   }
 
   std::size_t queued() const { return queue_.size(); }
@@ -140,8 +140,8 @@ class InputOrderGate {
           forget_answers();
           return;
         }
-        // What the page owes is given up once it showed that nothing owed is coming (and a bound has
-        // passed), or once it took nothing at all for the longer bound; the event goes.
+        // What the page owes is given up once it went on answering for a bound with nothing taken, or
+        // took nothing at all for the longer bound; the event goes.
         if (now < *deadline()) return;
         keys_ = buttons_ = 0;
       }

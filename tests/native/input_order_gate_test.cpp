@@ -102,32 +102,36 @@ TEST(InputOrderGate, ABusyPageKeepsItsOrderUntilTheHungBoundAndEachAcknowledgeme
   EXPECT_FALSE(w.gate.deadline().has_value());
 }
 
-TEST(InputOrderGate, APageThatAnswersTwiceWithNothingTakenBetweenOwesNothingAfterTheBound) {
+TEST(InputOrderGate, APageThatGoesOnAnsweringForABoundWithNothingTakenOwesNothing) {
   Window w;
   w.user({"k1 down", "k1 up", "b press"});
   w.page_takes(InputKind::key);
   const auto base = w.now;
-  // Asked before the last acknowledgement: says nothing. Answered once: the key up may still be on its way.
+  // Asked before the last acknowledgement: says nothing. Answering for less than a bound: the key up may
+  // still be on its way.
   w.later(100ms);
   w.gate.page_answered(base - 1ms, w.now);
   w.gate.page_answered(base, w.now);
+  const auto first = w.now;
+  w.later(1900ms);
+  w.gate.page_answered(w.now - 1ms, w.now);
   EXPECT_EQ(w.gate.deadline(), base + kHung);
-  // Asked after that answer and answered with nothing taken between: the key up is not coming.
-  w.later(300ms);
-  w.gate.page_answered(w.now - 200ms, w.now);
-  EXPECT_EQ(w.gate.deadline(), base + kBound);
-  w.later(kBound);
+  EXPECT_EQ(w.delivered.back(), "k1 up");
+  // A question asked a bound after the first answer, answered with nothing taken: the key up is not coming.
+  w.later(200ms);
+  w.gate.page_answered(first + kBound, w.now);
   EXPECT_EQ(w.delivered.back(), "b press");
 
-  // An acknowledgement between two answers: the page is still working through what it owes.
+  // An acknowledgement meanwhile: the page is still working through what it owes, and answers begin again.
   w.user({"b release", "k2 down"});
   const auto second = w.now;
   w.gate.page_answered(second, second + 10ms);
+  w.later(1s);
   w.page_takes(InputKind::button);
-  w.gate.page_answered(second + 20ms, second + 30ms);
-  w.later(kBound);
+  w.later(2s);
+  w.gate.page_answered(second + 2500ms, w.now);
   EXPECT_EQ(w.delivered.back(), "b release");
-  EXPECT_EQ(w.gate.deadline(), second + kHung);
+  EXPECT_EQ(w.gate.deadline(), second + 1s + kHung);
 }
 
 TEST(InputOrderGate, StrayAcknowledgementsAndANewDocumentReleaseNothingEarly) {

@@ -111,13 +111,14 @@ export const tests = [
           [EDITOR, 'Box · #1'],
         )
         await until(p, `return document.querySelector(arguments[0]).innerText.includes(arguments[1])`, [EDITOR, APPLY_POSITION], 'the move mode never showed its position fields')
-        // The move mode lists the units above the fields, so they stand elsewhere than in the add mode.
-        const fields = await p.execute(POSITION_FIELDS, [EDITOR])
+        // The move mode lists the units above the fields, so they stand elsewhere than in the add mode; they are
+        // found again in each round, once the page rests, as a user sees them.
         const apply = async () => press(await p.waitFor(() => p.execute(ENABLED_BUTTON, [EDITOR, APPLY_POSITION]), (at) => at !== null, 30_000, `"${APPLY_POSITION}" never could be pressed`))
         const storedAt = (round, [x, y]) =>
           storedPlan(p, (c) => c.plan.placements.length === 1 && c.plan.placements[0].x === x && c.plan.placements[0].y === y, `round ${round}: the box was never stored at ${x}, ${y}`)
         for (const [round, spot] of SPOTS.entries()) {
           // "Apply position" moves the box to the spot typed the round before; X is clicked at once after it.
+          const fields = await p.execute(POSITION_FIELDS, [EDITOR])
           await xdotool([...(round > 0 ? await apply() : []), ...typeSpot(fields, press, spot)])
           await fieldsRead(p, round, spot)
           if (round > 0) await storedAt(round, SPOTS[round - 1])
