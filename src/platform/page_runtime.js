@@ -14,6 +14,8 @@
 // The shell delivers an event to a listener registered through "plugin:event|listen"
 // by calling deliverEvent, which runs the listener's handler with
 // { event, id, payload }.
+// It also tells the shell of each key and button event the page takes (the message
+// handler stowraInputTaken), so that the shell can keep keys and clicks in order.
 (() => {
   'use strict'
   if (Object.prototype.hasOwnProperty.call(window, '__STOWRA_HOST__')) return
@@ -93,6 +95,33 @@
   function deliverEvent(message) {
     if (removedListeners.has(message.id)) return
     runCallback(message.handler, { event: message.event, id: message.id, payload: message.payload })
+  }
+
+  // The shell holds a click made after keys until the page has taken those keys, and keys made after a
+  // click until the page has taken the click, so that neither overtakes the other. Each key and button
+  // event from the user is acknowledged as its dispatch begins: these listeners are the window's first in
+  // the capture phase, so no page listener can stop them first. One press or release reaches the page as
+  // a pointer event, a mouse event or both (the same moment): it is acknowledged once.
+  const inputTaken = window.webkit?.messageHandlers?.stowraInputTaken
+  if (inputTaken) {
+    const acknowledgeKey = (event) => {
+      if (event.isTrusted) inputTaken.postMessage('key')
+    }
+    window.addEventListener('keydown', acknowledgeKey, true)
+    window.addEventListener('keyup', acknowledgeKey, true)
+    const lastButton = { down: -1, up: -1 }
+    const acknowledgeButton = (phase) => (event) => {
+      if (!event.isTrusted || lastButton[phase] === event.timeStamp) return
+      lastButton[phase] = event.timeStamp
+      inputTaken.postMessage('button')
+    }
+    for (const [type, phase] of [
+      ['pointerdown', 'down'],
+      ['mousedown', 'down'],
+      ['pointerup', 'up'],
+      ['mouseup', 'up'],
+    ])
+      window.addEventListener(type, acknowledgeButton(phase), true)
   }
 
   Object.defineProperty(window, '__STOWRA_HOST__', {

@@ -14,6 +14,7 @@
 #include "platform/gtk/gtk_dialogs.h"
 #include "platform/gtk/gtk_internal.h"
 #include "platform/gtk/gtk_menu.h"
+#include "platform/gtk/input_order.h"
 #include "platform/navigation_policy.h"
 #include "platform/page_runtime.h"
 #include "platform/permission_policy.h"
@@ -219,6 +220,7 @@ class GtkShell final : public ShellBuilder, public Shell {
 
   static void on_destroy(GtkWidget*, gpointer self_ptr) {
     auto* self = static_cast<GtkShell*>(self_ptr);
+    if (self->input_order_) self->input_order_->detach();
     self->window_ = nullptr;
     self->web_view_ = nullptr;
   }
@@ -278,6 +280,7 @@ class GtkShell final : public ShellBuilder, public Shell {
     if (event != WEBKIT_LOAD_COMMITTED) return;
     auto* self = static_cast<GtkShell*>(self_ptr);
     self->listeners_->forget_web_view(kMainWindow);
+    if (self->input_order_) self->input_order_->forget_sent();
     if (self->on_page_restart_) self->on_page_restart_(*self, kMainWindow);
   }
 
@@ -304,6 +307,7 @@ class GtkShell final : public ShellBuilder, public Shell {
     std::fprintf(stderr, "stowra: the web view's process ended (%s); reloading the page\n",
                  reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "out of memory");
     self->listeners_->forget_web_view(kMainWindow);
+    if (self->input_order_) self->input_order_->forget_sent();
     if (self->on_page_restart_) self->on_page_restart_(*self, kMainWindow);
     webkit_web_view_load_uri(view, restarted_page_url(self->config_.window.url).c_str());
   }
@@ -436,6 +440,8 @@ class GtkShell final : public ShellBuilder, public Shell {
     const gchar* quit_accels[] = {"<Primary>q", nullptr};
     gtk_application_set_accels_for_action(app_, "app.quit", quit_accels);
     g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+    // Before the first document, whose runtime acknowledges the keys and clicks it takes.
+    input_order_ = std::make_unique<InputOrder>(window_, web_view_, webkit_web_view_get_user_content_manager(web_view_));
     gtk_widget_show_all(window_);
     webkit_web_view_load_uri(web_view_, spec.url.c_str());
 
@@ -462,6 +468,7 @@ class GtkShell final : public ShellBuilder, public Shell {
   std::unique_ptr<Dialogs> dialogs_;
   std::unique_ptr<BridgeTransport> transport_;
   std::unique_ptr<NativeMenu> menu_;
+  std::unique_ptr<InputOrder> input_order_;
   std::optional<int> exit_status_;
   GtkApplication* app_ = nullptr;
   GtkWidget* window_ = nullptr;

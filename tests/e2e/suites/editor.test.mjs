@@ -4,34 +4,15 @@
 // their fields and place the units there on a busy core, opening and closing the editor many times keeps
 // the web view alive and its WebGL contexts given back, and the shell grants the pointer lock to the
 // first-person view.
-import { spawn } from 'node:child_process'
 import { findWindow, run } from '../chooser.mjs'
-import { READ_RECOVERY_COPY } from '../frames.mjs'
 import { check, sleep, withProgram } from '../harness.mjs'
 import { REFUSED, pressUntil } from '../../shared/save_state.mjs'
 import { SAVE_WAIT, click, clickUntil, fill, pageShows, until } from '../page.mjs'
 import { busyCore } from '../support/busyCore.mjs'
 import { webProcessMemory } from '../support/webProcess.mjs'
+import { EDITOR, EDITOR_SHOWS, FIELD_VALUES, POSITION_FIELDS, buildFromScratch, committed, editorShows, pageOrigin, storedPlan, xdotool } from '../support/editorDrill.mjs'
 
 const EPS = 0.001
-
-// The stored workspace inside the recovery envelope, wherever the envelope nests it (as a record or as text).
-function findWorkspace(value) {
-  if (typeof value === 'string' && value.startsWith('{')) {
-    try {
-      return findWorkspace(JSON.parse(value))
-    } catch {
-      return null
-    }
-  }
-  if (value === null || typeof value !== 'object') return null
-  if (Array.isArray(value.projects) && value.plans && typeof value.plans === 'object') return value
-  for (const child of Object.values(value)) {
-    const found = findWorkspace(child)
-    if (found) return found
-  }
-  return null
-}
 
 // Bounds, floor support and overlaps of a plan's placements in its one body, checked here on their own.
 function geometryFaults(plan, body) {
@@ -48,28 +29,6 @@ function geometryFaults(plan, body) {
   }
   return faults
 }
-
-async function storedPlan(p, accept, what) {
-  const copy = await p.waitFor(
-    async () => {
-      const c = await p.executeAsync(READ_RECOVERY_COPY)
-      const workspace = c.status === 'ready' ? findWorkspace(c.envelope) : null
-      const project = workspace?.projects.find((x) => x.id === workspace.activeId) ?? workspace?.projects[0]
-      return project ? { project, plan: workspace.plans[project.id] } : null
-    },
-    (c) => c !== null && c.plan !== undefined && accept(c),
-    20_000,
-    what,
-  )
-  return copy
-}
-
-const EDITOR = '[aria-label="3D editor"]'
-const EDITOR_SHOWS = `return document.querySelector(arguments[1])?.innerText.includes(arguments[0]) === true`
-const EDITOR_LACKS = `return document.querySelector(arguments[1])?.innerText.includes(arguments[0]) === false`
-// The editor's status line reads the saving notice while a commit runs, when Enter is refused.
-const committed = (p) => until(p, EDITOR_LACKS, [SAVE_WAIT, EDITOR], 'the editor never ended its commit', 60_000)
-const editorShows = (p, text) => until(p, EDITOR_SHOWS, [text, EDITOR], `the editor never showed "${text}"`, 90_000)
 
 // Page side: keeps a weak reference to every WebGL context the page makes, in window.__webglContexts.
 const TRACK_WEBGL_CONTEXTS = `
@@ -118,43 +77,7 @@ function fillUntil(p, label, value, done, args, what) {
   })
 }
 
-async function buildFromScratch(p) {
-  await pageShows(p, 'Where shall we start loading?', 30_000)
-  await click(p, 'Load demo data', { prefix: true, within: 'body' })
-  await pageShows(p, 'Placed 30 of 30 cargo units in 1 transport unit.', 30_000)
-  await click(p, 'Full mode', { within: 'body' })
-  await clickUntil(p, 'Build from scratch', { within: 'body' }, EDITOR_SHOWS, ['Placed 0 of 30', EDITOR], 'the editor never showed "Placed 0 of 30"', 90_000)
-  await until(p, `return document.querySelector('.plan-card__header-actions button')?.getAttribute('aria-pressed') === 'true'`, [], 'the 3D editor toggle is not pressed')
-}
-
-// Page side: the centres of the editor's X and Y fields in the page, scrolled into view first.
-const POSITION_FIELDS = `
-  const field = (name) => [...document.querySelectorAll(arguments[0] + ' label')].find((l) => l.textContent.trim() === name)?.control
-  field('Y').scrollIntoView({ block: 'center' })
-  return ['X', 'Y'].map((name) => { const r = field(name).getBoundingClientRect(); return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)] })`
-const FIELD_VALUES = `return ['X', 'Y'].map((name) => [...document.querySelectorAll(arguments[0] + ' label')].find((l) => l.textContent.trim() === name)?.control?.value)`
 const FOCUSED = `return [...document.querySelectorAll(arguments[0] + ' label')].find((l) => l.textContent.trim() === arguments[1])?.control === document.activeElement`
-
-// Real X input: one xdotool process runs the lines as a script, so the keys and clicks keep their own pace.
-function xdotool(lines) {
-  return new Promise((resolve, reject) => {
-    const child = spawn('xdotool', ['-'], { stdio: ['pipe', 'ignore', 'pipe'] })
-    let error = ''
-    child.stderr.on('data', (d) => (error += d))
-    child.on('error', reject)
-    child.on('close', (code) => (code === 0 ? resolve() : reject(new Error(`xdotool ended with ${code}: ${error}`))))
-    child.stdin.end(`${lines.join('\n')}\n`)
-  })
-}
-
-// Where a point of the page lies in the program's window (the native menu bar sits above the page): the
-// pointer is moved to a window point and the page says where it felt it.
-async function pageOrigin(p, window, [x, y]) {
-  await p.execute(`window.__felt = null; window.addEventListener('mousemove', (e) => (window.__felt = [e.clientX, e.clientY]), { capture: true }); return true`)
-  await run('xdotool', ['mousemove', '--window', window, String(x), String(y)])
-  const felt = await p.waitFor(() => p.execute('return window.__felt'), (f) => f !== null, 10_000, 'the page never felt the pointer')
-  return [x - felt[0], y - felt[1]]
-}
 
 export const tests = [
   {
