@@ -16,6 +16,8 @@ export interface DraftActionsProps {
   selected: Placement | null
   locked: boolean
   disabled: boolean
+  /** The preview shown waits for the keys being typed: the fields, not it, decide what is applied. */
+  typing: boolean
   hasDraft: boolean
   onPlace: () => void
   onApplyMove: () => void
@@ -24,19 +26,22 @@ export interface DraftActionsProps {
   onCancel: () => void
 }
 
-export function DraftActions({ mode, stateLine, preview, removal, selected, locked, disabled, hasDraft, ...on }: DraftActionsProps) {
+export function DraftActions({ mode, stateLine, preview, removal, selected, locked, disabled, typing, hasDraft, ...on }: DraftActionsProps) {
+  // While the keys are being typed the preview shown is an earlier one: a press then applies what the fields
+  // say (the check line tells when that does not fit), instead of meeting a button that waits for a pause.
+  const settled = !typing
   return (
     <div className="editor-panel__commands">
       <p className="editor-panel__state" role="status">
         {stateLine}
       </p>
       {mode === 'add' ? (
-        <Button variant="primary" size="sm" onClick={on.onPlace} disabled={disabled || !preview?.valid}>
+        <Button variant="primary" size="sm" onClick={on.onPlace} disabled={disabled || (settled && !preview?.valid)}>
           {t('Поставить груз')}
         </Button>
       ) : (
         <>
-          <Button variant="primary" size="sm" onClick={on.onApplyMove} disabled={disabled || locked || !preview?.valid || !preview.changed}>
+          <Button variant="primary" size="sm" onClick={on.onApplyMove} disabled={disabled || locked || (settled && (!preview?.valid || !preview.changed))}>
             {t('Применить положение')}
           </Button>
           <Button size="sm" onClick={on.onRemove} disabled={disabled || locked || !removal?.valid} title={removal?.error ? t(removal.error) : t('Вернуть груз в список')}>

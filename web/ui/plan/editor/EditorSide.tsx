@@ -85,6 +85,7 @@ export function EditorSide({ editing, plan, body, preferences, onPreferences, on
             selected={selectedUnit}
             locked={locked}
             disabled={disabled}
+            typing={editing.holding}
             hasDraft={editing.hasDraft}
             onPlace={() => void editing.place()}
             onApplyMove={() => void editing.applyMove()}
