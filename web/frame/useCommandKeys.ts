@@ -20,12 +20,14 @@ export function useCommandKeys(platform: string, desktop: boolean): void {
   useEffect(() => {
     const keydown = (event: KeyboardEvent) => {
       if (event.key === 'Escape') return close_on_escape(store)
-      const place = { desktop, modalOpen: modalOpen(), textTarget: is_text_target(event.target) }
+      const place = { desktop, modalOpen: modalOpen(), textTarget: is_text_target(event.target), storingChange: store.getState().savingInProgress }
       const command = keyCommand(event, platform, place)
       if (!command) {
         const held = keyHeldByDialog(event, platform, place)
-        if (held) dialog_key_command(store, held, modalOpen)
-        return
+        if (!held) return
+        // The dialog's field keeps nothing of a key the page answers for.
+        event.preventDefault()
+        return dialog_key_command(store, held, modalOpen)
       }
       event.preventDefault()
       dispatch_key_command(store, command, modalOpen)

@@ -3,7 +3,8 @@
 // lands on the workspace as the write left it. One command waits at a time, and no other command runs
 // before it: a settings dialog opened meanwhile would show the project the waiting one is about to replace.
 // While it waits a notice says so; when it cannot run after all, or another command came behind it, a
-// notice says why.
+// notice says why. The same command pressed again, while it waits or while the change it made once run is
+// still being written, is that press repeated: it is refused with a word, never run twice nor dropped.
 import { t } from '../../engine/i18n'
 import { msg } from '../../engine/i18n/messages'
 import type { PlannerState, PlannerStore } from '../store/store'
@@ -14,6 +15,7 @@ export const COMMAND_NOT_RUN_SAVE_FAILED = msg('Команда «{p0}» не в�
 export const COMMAND_NOT_RUN_DIALOG = msg('Команда «{p0}» не выполнена: сначала закройте диалог.')
 export const COMMAND_NOT_RUN = msg('Команда «{p0}» сейчас недоступна.')
 export const COMMAND_BEHIND_WAITING = msg('Команда «{p0}» не выполнена: сначала выполнится «{p1}», когда закончится сохранение.')
+export const COMMAND_ALREADY_WAITING = msg('Команда «{p0}» уже нажата и выполнится один раз: повторное нажатие пропущено.')
 
 /** Where a held command stands once the write is over: it runs, an open dialog keeps it back, or it is not available. */
 export type HeldTurn = 'run' | 'dialog' | 'unavailable'
@@ -44,16 +46,40 @@ export function write_failed(before: WriteOutcome, after: WriteOutcome): boolean
 }
 
 const waiting = new WeakMap<PlannerStore, HeldCommand>()
+// The held command that has run, until the change it made is written: a second press landing meanwhile is
+// the same press, however late the first one's write let it through.
+const justRun = new WeakMap<PlannerStore, string>()
 
 /**
  * True when a command waits, so that the one asked for now does not run before it: the same command again
- * adds nothing, another is told what it waits behind.
+ * is refused as a repeated press, another is told what it waits behind.
  */
 export function behind_waiting(store: PlannerStore, asked: Pick<HeldCommand, 'id' | 'label'>): boolean {
   const held = waiting.get(store)
-  if (!held) return false
-  if (held.id !== asked.id) store.notify(COMMAND_BEHIND_WAITING, { p0: t(asked.label), p1: t(held.label) })
+  if (held && held.id !== asked.id) {
+    store.notify(COMMAND_BEHIND_WAITING, { p0: t(asked.label), p1: t(held.label) })
+    return true
+  }
+  if (!held && justRun.get(store) !== asked.id) return false
+  store.notify(COMMAND_ALREADY_WAITING, { p0: t(asked.label) })
   return true
+}
+
+/** Keeps the held command that has just run as a repeat until the write its change starts is over. */
+function repeatUntilWritten(store: PlannerStore, id: string): void {
+  justRun.set(store, id)
+  let unsubscribe = () => {}
+  const release = () => {
+    unsubscribe()
+    if (justRun.get(store) === id) justRun.delete(store)
+  }
+  // A task later: the command's own change has begun to be stored by then, or it stored nothing.
+  setTimeout(() => {
+    if (!write_under_way(store.getState())) return release()
+    unsubscribe = store.subscribe(() => {
+      if (!write_under_way(store.getState())) release()
+    })
+  }, 0)
 }
 
 /** Holds `command` until no write is under way, then runs it or says why it did not run. */
@@ -76,7 +102,10 @@ export function hold_command(store: PlannerStore, command: HeldCommand): void {
     stop()
     if (write_failed(before, outcomeOf(store.getState()))) return store.notify(COMMAND_NOT_RUN_SAVE_FAILED, label)
     const turn = command.turn()
-    if (turn === 'run') return command.run()
+    if (turn === 'run') {
+      command.run()
+      return repeatUntilWritten(store, command.id)
+    }
     store.notify(turn === 'dialog' ? COMMAND_NOT_RUN_DIALOG : COMMAND_NOT_RUN, label)
   }
   const unsubscribe = store.subscribe(() => {
