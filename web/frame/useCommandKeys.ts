@@ -6,9 +6,13 @@ import { close_on_escape, keyCommand, keyHeldByDialog } from '../session/command
 import { dialog_key_command, dispatch_key_command } from '../session/commands/commandTable'
 import { usePlannerStore } from '../ui/kit/usePlanner'
 
-/** Text fields, selects, dialogs and editable content keep their own undo keys. */
+/**
+ * Text fields, selects, dialogs and editable content keep their own undo keys. A field no longer in the page
+ * keeps none: its dialog closed while the key was on its way (the page drew the closing the store had already
+ * made as the key came in), so the key is the page's, and Ctrl+Z undoes the change that dialog saved.
+ */
 export function is_text_target(target: EventTarget | null): boolean {
-  if (!(target instanceof Element)) return false
+  if (!(target instanceof Element) || !target.isConnected) return false
   if (target.closest('input, textarea, select, [contenteditable=""], [contenteditable="true"], [role="dialog"], dialog')) return true
   return target instanceof HTMLElement && target.isContentEditable
 }

@@ -11,7 +11,7 @@ import { open_dialog_of } from '../store/dialogs'
 import type { PlannerStore } from '../store/store'
 import { commandState } from './commandState'
 import { COMMAND_TABLE, command_turn, commandRow, dialog_key_command, dispatch_command, dispatch_key_command, run_command, type CommandState, type MenuCommand } from './commandTable'
-import { COMMAND_ALREADY_WAITING, COMMAND_BEHIND_WAITING, COMMAND_NOT_RUN_DIALOG, COMMAND_NOT_RUN_SAVE_FAILED, COMMAND_WAITS, command_waiting } from './heldCommand'
+import { COMMAND_PRESSED_AGAIN, COMMAND_BEHIND_WAITING, COMMAND_NOT_RUN_DIALOG, COMMAND_NOT_RUN_SAVE_FAILED, COMMAND_WAITS, command_waiting } from './heldCommand'
 import { menuCommandStates, shortcutLabel } from './menuCommands'
 
 // The shell's menu as its header is configured from the table: label until the page sends its own, state at start.
@@ -164,7 +164,7 @@ describe('when the commands are enabled', () => {
     expect(store.getState().notice?.text).toBe(COMMAND_WAITS)
     // The menu's press of the command that waits is refused as a repeated press: one step back, not two.
     dispatch_command(store, 'undo')
-    expect(store.getState().notice?.text).toBe(COMMAND_ALREADY_WAITING)
+    expect(store.getState().notice?.text).toBe(COMMAND_PRESSED_AGAIN)
     await Promise.resolve()
     expect(store.active_project().name).toBe('Renamed')
     fake.releaseCommits()
@@ -222,7 +222,7 @@ describe('when the commands are enabled', () => {
     const renamed = store.edit_project({ name: 'Renamed' })
     dispatch_key_command(store, 'new')
     dispatch_key_command(store, 'new')
-    expect(store.getState().notice?.text).toBe(COMMAND_ALREADY_WAITING)
+    expect(store.getState().notice?.text).toBe(COMMAND_PRESSED_AGAIN)
     // Released, the waiting one runs and its project is being stored: a press now is the same press, late.
     fake.commitDelayMs = 500
     fake.releaseCommits()
@@ -230,7 +230,7 @@ describe('when the commands are enabled', () => {
     await vi.waitFor(() => expect([command_waiting(store), store.getState().savingInProgress]).toEqual([false, true]), { timeout: 10_000, interval: 5 })
     store.dismiss_notice()
     dispatch_key_command(store, 'new')
-    expect(store.getState().notice?.text).toBe(COMMAND_ALREADY_WAITING)
+    expect(store.getState().notice?.text).toBe(COMMAND_PRESSED_AGAIN)
     fake.commitDelayMs = 0
     await vi.waitFor(() => expect(store.workspace().projects.length).toBe(before + 1), { timeout: 10_000 })
     await store.recovery.settled()

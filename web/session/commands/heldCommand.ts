@@ -15,7 +15,7 @@ export const COMMAND_NOT_RUN_SAVE_FAILED = msg('Команда «{p0}» не в�
 export const COMMAND_NOT_RUN_DIALOG = msg('Команда «{p0}» не выполнена: сначала закройте диалог.')
 export const COMMAND_NOT_RUN = msg('Команда «{p0}» сейчас недоступна.')
 export const COMMAND_BEHIND_WAITING = msg('Команда «{p0}» не выполнена: сначала выполнится «{p1}», когда закончится сохранение.')
-export const COMMAND_ALREADY_WAITING = msg('Команда «{p0}» уже нажата и выполнится один раз: повторное нажатие пропущено.')
+export const COMMAND_PRESSED_AGAIN = msg('Команда «{p0}» уже нажата и выполнится один раз: повторное нажатие пропущено.')
 
 /** Where a held command stands once the write is over: it runs, an open dialog keeps it back, or it is not available. */
 export type HeldTurn = 'run' | 'dialog' | 'unavailable'
@@ -61,7 +61,7 @@ export function behind_waiting(store: PlannerStore, asked: Pick<HeldCommand, 'id
     return true
   }
   if (!held && justRun.get(store) !== asked.id) return false
-  store.notify(COMMAND_ALREADY_WAITING, { p0: t(asked.label) })
+  store.notify(COMMAND_PRESSED_AGAIN, { p0: t(asked.label) })
   return true
 }
 
