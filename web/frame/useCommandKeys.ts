@@ -25,16 +25,18 @@ export function useCommandKeys(platform: string, desktop: boolean): void {
     const keydown = (event: KeyboardEvent) => {
       if (event.key === 'Escape') return close_on_escape(store)
       const place = { desktop, modalOpen: modalOpen(), textTarget: is_text_target(event.target), storingChange: store.getState().savingInProgress }
+      // The key event's own time is when the key was pressed; it can reach the page much later.
+      const press = { madeAt: event.timeStamp, gotAt: performance.now() }
       const command = keyCommand(event, platform, place)
       if (!command) {
         const held = keyHeldByDialog(event, platform, place)
         if (!held) return
         // The dialog's field keeps nothing of a key the page answers for.
         event.preventDefault()
-        return dialog_key_command(store, held, modalOpen)
+        return dialog_key_command(store, held, modalOpen, press)
       }
       event.preventDefault()
-      dispatch_key_command(store, command, modalOpen)
+      dispatch_key_command(store, command, modalOpen, press)
     }
     window.addEventListener('keydown', keydown)
     return () => window.removeEventListener('keydown', keydown)

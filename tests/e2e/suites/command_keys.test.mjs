@@ -50,11 +50,12 @@ const FIELD_FOCUSED = `
 
 const FOCUSED_VALUE = 'return document.activeElement?.value ?? null'
 
-// Page side: the keys and the form submission in the order the page got them, each key with where it went and
-// how many dialogs were open as it came and once the page had handled it; told when a round fails.
+// Page side: the keys and the form submission in the order the page got them, each key with the page's clock
+// and the key's own time (when it was pressed), where it went, how many dialogs were open, whether it was
+// taken and the notice shown, as it came and once the page had handled it; told when a round fails.
 const KEEP_KEYS = `
   window.__keys = []
-  const look = (e, when) => [when, (e.ctrlKey ? 'ctrl+' : '') + e.key, e.target?.tagName, document.querySelectorAll('dialog[open]').length, e.defaultPrevented].join(':')
+  const look = (e, when) => [Math.round(performance.now()), Math.round(e.timeStamp), when, (e.ctrlKey ? 'ctrl+' : '') + e.key, e.target?.tagName, document.querySelectorAll('dialog[open]').length, e.defaultPrevented, document.querySelector('[data-testid="notice"]')?.textContent ?? ''].join(':')
   window.addEventListener('keydown', (e) => window.__keys.push(look(e, 'down')), true)
   window.addEventListener('keydown', (e) => window.__keys.push(look(e, 'handled')), false)
   document.addEventListener('submit', () => window.__keys.push('submit'), true)
@@ -69,6 +70,14 @@ async function stored(p) {
 }
 
 const pageText = (p) => p.execute('return document.body.innerText')
+
+// A round starts with no notice shown: one left from the round before would be kept as this round's, and the
+// same text again would not show anew. Closed through its own button.
+async function clearNotices(p) {
+  await p.execute(`document.querySelector('[data-testid="notice"] button')?.click(); return true`)
+  await until(p, `return document.querySelector('[data-testid="notice"]') === null`, [], 'the notice did not close', 30_000)
+  await p.execute('window.__notices = []; return true')
+}
 
 // A first project, started from the start screen, with its first cargo form cancelled.
 async function firstProject(p) {
@@ -97,8 +106,9 @@ async function typeIntoForm(p, i, { open, title, label, text }) {
  */
 async function round(p, i, { open, title, label, text, landed }, presses = 1) {
   const before = await p.waitFor(() => stored(p), (s) => s !== null, 30_000, 'no stored workspace')
-  await p.execute('window.__notices = []; return true')
+  await clearNotices(p)
   await typeIntoForm(p, i, { open, title, label, text })
+  await p.execute('window.__keys = []; return true')
   await xdotool('key', '--delay', '0', 'Return', ...Array(presses).fill('ctrl+n'))
   const settled = await p
     .waitFor(
@@ -121,9 +131,10 @@ async function round(p, i, { open, title, label, text, landed }, presses = 1) {
     // notice came before the dialog's), the second is that press repeated and is always refused; a first press
     // that ran at once leaves the second to wait for its project and make one of its own.
     const refused = notices.includes(PRESSED_TWICE) ? 1 : 0
-    check(added + refused === presses, `round ${i}: ${added} projects for ${presses} presses, ${refused} refused; notices ${JSON.stringify(notices)}`)
+    const keys = await p.execute('return window.__keys')
+    check(added + refused === presses, `round ${i}: ${added} projects for ${presses} presses, ${refused} refused; notices ${JSON.stringify(notices)}; keys ${JSON.stringify(keys)}`)
     const firstWaited = notices.slice(0, Math.max(0, notices.indexOf(PROJECT_UPDATED))).includes(WAITS)
-    check(!firstWaited || (added === 1 && refused === 1), `round ${i}: the second press behind a waiting one made ${added} projects; notices ${JSON.stringify(notices)}`)
+    check(!firstWaited || (added === 1 && refused === 1), `round ${i}: the second press behind a waiting one made ${added} projects; notices ${JSON.stringify(notices)}; keys ${JSON.stringify(keys)}`)
   }
   const changed = after.projects.find((q) => q.id === before.active)
   check(landed(changed), `round ${i}: the change did not land on its project: ${JSON.stringify(changed)}; notices ${JSON.stringify(notices)}`)
@@ -156,6 +167,7 @@ const CARGO_FORM = (p, i) => ({
 async function rounds(p, form, presses = 1) {
   await firstProject(p)
   await p.execute(KEEP_NOTICES)
+  await p.execute(KEEP_KEYS)
   let waited = 0
   for (let i = 0; i < ROUNDS; i++) if ((await round(p, i, form(p, i), presses)).includes(WAITS)) waited += 1
   return waited
@@ -169,7 +181,7 @@ async function rounds(p, form, presses = 1) {
 async function undoRound(p, i) {
   const before = await p.waitFor(() => stored(p), (s) => s !== null, 30_000, 'no stored workspace')
   const name = before.projects.find((q) => q.id === before.active).name
-  await p.execute('window.__notices = []; return true')
+  await clearNotices(p)
   await typeIntoForm(p, i, SETTINGS(p, i))
   await p.execute('window.__keys = []; return true')
   await xdotool('key', '--delay', '0', 'Return', 'ctrl+z')

@@ -220,9 +220,13 @@ describe('when the commands are enabled', () => {
     const before = store.workspace().projects.length
     fake.holdCommits = true
     const renamed = store.edit_project({ name: 'Renamed' })
-    dispatch_key_command(store, 'new')
-    dispatch_key_command(store, 'new')
+    // The key event's time of the press, and the page's clock when it came.
+    const pressedAt = 1000
+    dispatch_key_command(store, 'new', undefined, { madeAt: pressedAt, gotAt: performance.now() })
+    dispatch_key_command(store, 'new', undefined, { madeAt: pressedAt + 5, gotAt: performance.now() })
     expect(store.getState().notice?.text).toBe(COMMAND_PRESSED_AGAIN)
+    // The first press waits a while, longer than the presses are apart.
+    await new Promise((resolve) => setTimeout(resolve, 50))
     // Released, the waiting one runs and its project is being stored: a press now is the same press, late.
     fake.commitDelayMs = 500
     fake.releaseCommits()
@@ -236,8 +240,14 @@ describe('when the commands are enabled', () => {
     await store.recovery.settled()
     await new Promise((resolve) => setTimeout(resolve, 10))
     expect(store.workspace().projects.length).toBe(before + 1)
-    // Once that change is written, a press is a new command again.
-    dispatch_key_command(store, 'new')
+    // A press made while the first one waited but reaching the page only now is that press repeated too.
+    store.dismiss_notice()
+    dispatch_key_command(store, 'new', undefined, { madeAt: pressedAt + 10, gotAt: performance.now() })
+    expect(store.getState().notice?.text).toBe(COMMAND_PRESSED_AGAIN)
+    await new Promise((resolve) => setTimeout(resolve, 10))
+    expect(store.workspace().projects.length).toBe(before + 1)
+    // Once that change is written, a press made afterwards is a new command again.
+    dispatch_key_command(store, 'new', undefined, { madeAt: pressedAt + 60_000, gotAt: performance.now() })
     await vi.waitFor(() => expect(store.workspace().projects.length).toBe(before + 2), { timeout: 10_000 })
   })
 
