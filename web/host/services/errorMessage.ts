@@ -5,11 +5,15 @@ import { SharedLimits } from '../../engine/limits/sharedLimits'
 
 export const GENERAL_ERROR = msg('Операция не выполнена. Ваши данные не изменены.')
 
+/** The page's own code of a write refused because a save or the automatic copy is still being written: no other program holds the file. */
+export const SAVE_RUNNING = 'save_running'
+
 const MESSAGES: Readonly<Record<string, string>> = {
   not_found: msg('Файл не найден. Возможно, его переместили или удалили.'),
   permission_denied: msg('Нет доступа к выбранной папке или файлу. Выберите другое место.'),
   file_changed: msg('Другая программа изменила этот файл. Используйте «Сохранить как», чтобы сохранить обе копии.'),
   file_locked: msg('Файл используется другой программой. Закройте её и попробуйте снова.'),
+  [SAVE_RUNNING]: msg('Сохранение ещё записывается. Дождитесь его окончания и попробуйте снова.'),
   disk_full: msg('Недостаточно места на диске. Файл не изменён.'),
   write_failed: msg('Не удалось записать файл. Исходный файл не изменён.'),
   replace_failed: msg('Не удалось заменить файл. Исходный файл не изменён.'),

@@ -12,6 +12,7 @@ import type { PersonalAIConversations } from '../../engine/workspace/personalAiC
 import { createCloudSyncService, type CloudSyncService, type CloudSyncView } from '../cloudSync/cloudSyncService'
 import type { BindingStorage } from '../cloudSync/syncBinding'
 import { createCloudCopies } from '../cloudCopies/cloudCopies'
+import { cloudFailureMessage } from './cloudMessages'
 import { createCopiesPanel, HIDDEN_COPIES, type CopiesPanelState } from '../cloudCopies/copiesPanel'
 import { aiRequestPending } from '../cloudCopies/copiesModel'
 import { createPlanLinks } from '../cloudShare/planLinks'
@@ -150,6 +151,7 @@ export function createCloudSlice(core: CloudHost, deps: CloudDeps | null) {
     state: () => cloudState().copies,
     set: (patch) => setCloud({ copies: { ...cloudState().copies, ...patch } }),
     notify: (text) => core.notify(text),
+    failureText: cloudFailureMessage,
     chosenOrganization: () => chosenOrganization,
     rememberOrganization: (organization) => {
       chosenOrganization = organization

@@ -7,11 +7,13 @@ import { new_project } from '../../engine/core'
 import { open_dialog_of } from '../store/dialogs'
 import type { PlannerStore } from '../store/store'
 import { to_cloud_document } from '../cloudSync/cloudDocument'
+import { english } from '../../tests/support/english'
 
 const USER = '11111111-1111-4111-8111-111111111111'
 const SPACE = '0b7c3a52-7d4e-4c1a-9f3e-2a6b8c9d0e1f'
 const CLOUD_NAME = 'Harbour job from the cloud'
 const LOCAL_CHANGED = 'local_changed'
+const LOCAL_CHANGED_TEXT = 'Local data changed during download. Try opening the cloud copy again.'
 
 let opened: { dispose(): void } | null = null
 afterEach(() => {
@@ -84,10 +86,12 @@ describe.each(OPENS)('opening $name over unsaved work', ({ route, open }) => {
     expect(store.getState().cloud.copies.line).toMatchObject({ kind: 'opened' })
   })
 
+  // Kept, or left behind the closed panel to edit, the copy is not opened, and the notice says so below the planner too.
   it.each([
-    { answer: 'kept', end: (store: PlannerStore) => store.leave.cancel(), name: 'Edited during the download', line: { kind: 'failed', error: { code: LOCAL_CHANGED } } },
+    { answer: 'kept', end: (store: PlannerStore) => store.leave.cancel(), name: 'Edited during the download', line: { kind: 'failed', error: { code: LOCAL_CHANGED } }, notice: LOCAL_CHANGED_TEXT },
     { answer: 'given up', end: (store: PlannerStore) => store.leave.discard(), name: CLOUD_NAME, line: { kind: 'opened' } },
-  ])('work done during the download is asked about again; $answer, it decides', async ({ end, name, line }) => {
+    { answer: 'made behind the panel closed meanwhile', left: true, name: 'Edited during the download', line: null, notice: LOCAL_CHANGED_TEXT },
+  ])('work done during the download is asked about again; $answer, it decides', async ({ end, left, name, line, notice }) => {
     let deliver: (answer: CloudAnswer) => void = () => {}
     const download = new Promise<CloudAnswer>((resolve) => (deliver = resolve))
     const { store } = await renamedWithPanel(download, route)
@@ -96,13 +100,21 @@ describe.each(OPENS)('opening $name over unsaved work', ({ route, open }) => {
     store.leave.discard()
     await settle()
     expect(question(store)).toBeNull()
+    if (left) {
+      store.cloud.copies.hide()
+      store.close_dialog_of('cloud')
+    }
     expect(await store.edit_identity({ name: 'Edited during the download' })).toBe(true)
     await idle(store)
     deliver(await cloudDownload())
-    await asked(store)
-    end(store)
+    if (end) {
+      await asked(store)
+      end(store)
+    }
     await opening
     expect(store.active_project().name).toBe(name)
-    expect(store.getState().cloud.copies.line).toMatchObject(line)
+    if (line) expect(store.getState().cloud.copies.line).toMatchObject(line)
+    else expect(store.getState().cloud.copies.line).toBeNull()
+    if (notice) expect(english(store.getState().notice?.text ?? '')).toBe(notice)
   })
 })

@@ -80,12 +80,17 @@ export function createCloudCopies(deps: { client: CloudClient; workspace: Copies
       }
       if (!(await givenUp()) || !inContext()) return null
       const reply = version === null ? await client.request('GET /workspace', { organization }) : await client.request('GET /history/:version', { organization, param: version })
-      if (reply.document === undefined || reply.document === null || !inContext()) return null
+      if (reply.document === undefined || reply.document === null) return null
+      // The panel was left during the download: the copy is not opened then, and an edit made meanwhile is
+      // what the user turned to, so the refusal is said instead of the copy being dropped without a word.
+      if (!inContext()) {
+        if (workspace.generation() !== generation) throw new CloudError(409, 'local_changed')
+        return null
+      }
       if (workspace.generation() !== generation) {
         // Changes made during the download are unsaved work of their own: they are given up only when asked again.
         generation = workspace.generation()
-        if (!(await givenUp())) throw new CloudError(409, 'local_changed')
-        if (!inContext()) return null
+        if (!(await givenUp()) || !inContext()) throw new CloudError(409, 'local_changed')
       }
       const snapshot = await from_cloud_document(reply.document, workspace.snapshot())
       if (aiRequestPending(workspace.conversations())) throw new CloudError(409, 'personal_ai_pending')

@@ -36,6 +36,7 @@ function panelWith(answers: Answers) {
     state: () => state,
     set: (patch) => void (state = { ...state, ...patch }),
     notify: (text) => void notices.push(text),
+    failureText: (error) => String(error),
     chosenOrganization: () => null,
     rememberOrganization: () => {},
   })

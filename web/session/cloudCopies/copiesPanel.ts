@@ -54,6 +54,8 @@ export interface CopiesPanelDeps {
   state(): CopiesPanelState
   set(patch: Partial<CopiesPanelState>): void
   notify(text: string): void
+  /** The source text of a failed cloud call, as the message line words it. */
+  failureText(error: unknown): string
   /** The organization chosen before, kept while the page lives. */
   chosenOrganization(): string | null
   rememberOrganization(organization: string): void
@@ -137,6 +139,19 @@ export function createCopiesPanel(deps: CopiesPanelDeps) {
     if (inContext()) deps.set({ conflict: false, line: { kind: 'opened', text } })
   }
 
+  /**
+   * Opens the cloud copy or a version. A copy refused for local edits made during the download is said below
+   * the planner too: the panel may be gone by then (the edit was made behind it), and its line with it.
+   */
+  async function openCopy(organization: string, version: number | null, inContext: () => boolean) {
+    try {
+      return await copies.open(organization, version, inContext)
+    } catch (error) {
+      if (error instanceof CloudError && error.code === 'local_changed') deps.notify(deps.failureText(error))
+      throw error
+    }
+  }
+
   return {
     /** The panel is shown for this account and its organizations. */
     show(userId: string, nextOrganizations: readonly CloudOrganization[]): void {
@@ -174,7 +189,7 @@ export function createCopiesPanel(deps: CopiesPanelDeps) {
         deps.set({ confirming: null })
         const { organization } = state()
         if (organization === null) return
-        const copy = await copies.open(organization, null, inContext)
+        const copy = await openCopy(organization, null, inContext)
         if (!copy) return
         if (copy.version !== null && inContext()) deps.set({ info: { version: copy.version } })
         // Opening a copy by hand does not switch sync on: the user is told when it is off.
@@ -205,7 +220,7 @@ export function createCopiesPanel(deps: CopiesPanelDeps) {
         deps.set({ confirming: null })
         const { organization } = state()
         if (organization === null) return
-        if (await copies.open(organization, version, inContext)) opened(inContext, COPY_OPENED_SYNC_OFF)
+        if (await openCopy(organization, version, inContext)) opened(inContext, COPY_OPENED_SYNC_OFF)
       }),
     set_sync: (on: boolean) => (on ? sync.enable() : sync.disable()),
   }

@@ -53,6 +53,9 @@ describe('the page key a modal dialog holds', () => {
     { why: 'none without a dialog: the key runs', e: key('n', { ctrl: true }), place: page, want: undefined },
     { why: 'none for a save, which runs in a dialog too', e: key('s', { ctrl: true }), place: modal, want: undefined },
     { why: 'none for undo, which the dialog’s fields keep', e: key('z', { ctrl: true }), place: modal, want: undefined },
+    { why: 'undo in a dialog whose change is being stored, also without the shell', e: key('z', { ctrl: true }), place: { ...modal, desktop: false, storingChange: true }, want: 'undo' },
+    { why: 'redo likewise, by Ctrl+Y', e: key('y', { ctrl: true }), place: { ...modal, storingChange: true }, want: 'redo' },
+    { why: 'none for undo another handler took', e: key('z', { ctrl: true, prevented: true }), place: { ...modal, storingChange: true }, want: undefined },
     { why: 'none without the shell', e: key('n', { ctrl: true }), place: { ...modal, desktop: false }, want: undefined },
   ])('$why', ({ e, place, want }) => expect(keyHeldByDialog(e, 'linux', place)).toBe(want))
 })

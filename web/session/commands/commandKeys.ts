@@ -16,6 +16,8 @@ export interface KeyPlace {
   modalOpen: boolean
   /** The key went to a text field, a select, a dialog or editable content. */
   textTarget: boolean
+  /** A change is being stored: a dialog's own, once submitted, among them. */
+  storingChange?: boolean
 }
 
 // The planner's undo keys take Control or Command on every platform, as they always have.
@@ -38,11 +40,24 @@ export function keyCommand(event: PageKeyEvent, platform: string, place: KeyPlac
   }
 }
 
-/** A page shortcut pressed under a modal dialog in the desktop shell: the dialog keeps the page still. */
+/**
+ * A shortcut pressed under a modal dialog that the dialog keeps from the page: a page shortcut in the
+ * desktop shell; and undo or redo in the dialog's field while a change is being stored, which is the
+ * dialog's own change submitted a moment before (Return and Ctrl+Z at once): the field's text is gone with
+ * it, so the key is the page's undo of that change, once it is stored and the dialog has closed.
+ */
 export function keyHeldByDialog(event: PageKeyEvent, platform: string, place: KeyPlace): MenuCommand | undefined {
-  if (!place.modalOpen || !place.desktop || event.defaultPrevented) return undefined
-  const command = matchShortcut(event, platform)
-  return command && commandRow(command).keys === 'page' ? command : undefined
+  if (!place.modalOpen || event.defaultPrevented) return undefined
+  const command = matchShortcut(event, platform) ?? undoByEitherModifier(event)
+  if (!command) return undefined
+  switch (commandRow(command).keys) {
+    case 'page':
+      return place.desktop ? command : undefined
+    case 'outsideText':
+      return place.storingChange === true ? command : undefined
+    case 'anywhere':
+      return undefined
+  }
 }
 
 /**

@@ -11,7 +11,7 @@ import { open_dialog_of } from '../store/dialogs'
 import type { PlannerStore } from '../store/store'
 import { commandState } from './commandState'
 import { COMMAND_TABLE, command_turn, commandRow, dialog_key_command, dispatch_command, dispatch_key_command, run_command, type CommandState, type MenuCommand } from './commandTable'
-import { COMMAND_BEHIND_WAITING, COMMAND_NOT_RUN_DIALOG, COMMAND_NOT_RUN_SAVE_FAILED, COMMAND_WAITS, command_waiting } from './heldCommand'
+import { COMMAND_PRESSED_AGAIN, COMMAND_BEHIND_WAITING, COMMAND_NOT_RUN_DIALOG, COMMAND_NOT_RUN_SAVE_FAILED, COMMAND_WAITS, command_waiting } from './heldCommand'
 import { menuCommandStates, shortcutLabel } from './menuCommands'
 
 // The shell's menu as its header is configured from the table: label until the page sends its own, state at start.
@@ -124,9 +124,10 @@ describe('when the commands are enabled', () => {
     const project = new_project(Date.parse('2026-01-01T00:00:00Z'), (text) => text ?? '')
     const store = await startedStore(project, { port: new FakeRecoveryStore() })
     const before = store.workspace().projects.length
-    // A dialog open and nothing being saved: the dialog is in front, the key does nothing.
+    // A dialog open and nothing being saved: the dialog is in front, the key does nothing and says so.
     dialog_key_command(store, 'new', () => true)
-    expect(store.getState().notice).toBeNull()
+    expect(store.getState().notice?.text).toBe(COMMAND_NOT_RUN_DIALOG)
+    expect(store.workspace().projects.length).toBe(before)
 
     // The dialog closes with its stored change, as the settings dialog does: the project starts after it.
     let dialogOpen = true
@@ -160,12 +161,13 @@ describe('when the commands are enabled', () => {
     store.set_preferences({ labels: true })
     await vi.waitFor(() => expect(commandState(store).writing).toBe(true), { timeout: 10_000 })
     dispatch_key_command(store, 'undo')
-    dispatch_command(store, 'undo')
     expect(store.getState().notice?.text).toBe(COMMAND_WAITS)
+    // The menu's press of the command that waits is refused as a repeated press: one step back, not two.
+    dispatch_command(store, 'undo')
+    expect(store.getState().notice?.text).toBe(COMMAND_PRESSED_AGAIN)
     await Promise.resolve()
     expect(store.active_project().name).toBe('Renamed')
     fake.releaseCommits()
-    // The menu's press of the command that waits adds nothing: one step back, not two.
     await vi.waitFor(() => expect(store.active_project().name).not.toBe('Renamed'), { timeout: 10_000 })
     await store.recovery.settled()
     expect(store.getState().undo.future.length).toBe(1)
@@ -212,6 +214,75 @@ describe('when the commands are enabled', () => {
     expect(store.getState().view.dialog).toEqual({ kind: 'project-settings' })
   })
 
+  it('refuses a second press of the waiting command with a word, while it waits and while its own change is written: one project', async () => {
+    const fake = new FakeRecoveryStore()
+    const store = await startedStore(new_project(Date.parse('2026-01-01T00:00:00Z'), (text) => text ?? ''), { port: fake })
+    const before = store.workspace().projects.length
+    fake.holdCommits = true
+    const renamed = store.edit_project({ name: 'Renamed' })
+    // The key event's time of the press, and the page's clock when it came.
+    const pressedAt = 1000
+    dispatch_key_command(store, 'new', undefined, { madeAt: pressedAt, gotAt: performance.now() })
+    dispatch_key_command(store, 'new', undefined, { madeAt: pressedAt + 5, gotAt: performance.now() })
+    expect(store.getState().notice?.text).toBe(COMMAND_PRESSED_AGAIN)
+    // The first press waits a while, longer than the presses are apart.
+    await new Promise((resolve) => setTimeout(resolve, 50))
+    // Released, the waiting one runs and its project is being stored: a press now is the same press, late.
+    fake.commitDelayMs = 500
+    fake.releaseCommits()
+    expect(await renamed).toBe(true)
+    await vi.waitFor(() => expect([command_waiting(store), store.getState().savingInProgress]).toEqual([false, true]), { timeout: 10_000, interval: 5 })
+    store.dismiss_notice()
+    dispatch_key_command(store, 'new')
+    expect(store.getState().notice?.text).toBe(COMMAND_PRESSED_AGAIN)
+    fake.commitDelayMs = 0
+    await vi.waitFor(() => expect(store.workspace().projects.length).toBe(before + 1), { timeout: 10_000 })
+    await store.recovery.settled()
+    await new Promise((resolve) => setTimeout(resolve, 10))
+    expect(store.workspace().projects.length).toBe(before + 1)
+    // A press made while the first one waited but reaching the page only now is that press repeated too.
+    store.dismiss_notice()
+    dispatch_key_command(store, 'new', undefined, { madeAt: pressedAt + 10, gotAt: performance.now() })
+    expect(store.getState().notice?.text).toBe(COMMAND_PRESSED_AGAIN)
+    await new Promise((resolve) => setTimeout(resolve, 10))
+    expect(store.workspace().projects.length).toBe(before + 1)
+    // Once that change is written, a press made afterwards is a new command again.
+    dispatch_key_command(store, 'new', undefined, { madeAt: pressedAt + 60_000, gotAt: performance.now() })
+    await vi.waitFor(() => expect(store.workspace().projects.length).toBe(before + 2), { timeout: 10_000 })
+  })
+
+  it('holds Ctrl+S pressed while a change is stored, saying it waits for saving, and saves once the change is written', async () => {
+    const fake = new FakeRecoveryStore()
+    const store = await startedStore(new_project(Date.parse('2026-01-01T00:00:00Z'), (text) => text ?? ''), { port: fake })
+    fake.holdCommits = true
+    const renamed = store.edit_project({ name: 'Renamed' })
+    dispatch_key_command(store, 'save')
+    expect(store.getState().notice).toMatchObject({ text: COMMAND_WAITS, params: { p0: 'Save' } })
+    expect(store.getState().recovery.error).toBeNull()
+    fake.releaseCommits()
+    expect(await renamed).toBe(true)
+    // A workspace in no file asks for its name first.
+    await vi.waitFor(() => expect(open_dialog_of(store.getState().view, 'workspace-file')?.panel).toBe('save'), { timeout: 10_000 })
+  })
+
+  it('runs Ctrl+Z pressed in the settings dialog as its rename is stored, once the dialog has gone: the rename is undone', async () => {
+    const fake = new FakeRecoveryStore()
+    const project = new_project(Date.parse('2026-01-01T00:00:00Z'), (text) => text ?? '')
+    const store = await startedStore(project, { port: fake })
+    let dialogOpen = true
+    fake.holdCommits = true
+    const renamed = store.edit_project({ name: 'Renamed' }).then((stored) => {
+      dialogOpen = false
+      return stored
+    })
+    dialog_key_command(store, 'undo', () => dialogOpen)
+    expect(store.getState().notice?.text).toBe(COMMAND_WAITS)
+    fake.releaseCommits()
+    expect(await renamed).toBe(true)
+    await vi.waitFor(() => expect(store.active_project().name).toBe(project.name), { timeout: 10_000 })
+    expect(store.getState().undo.future).toHaveLength(1)
+  })
+
   it('drops a waiting New project with a word when the write it waited for fails', async () => {
     const fake = new FakeRecoveryStore()
     const store = await startedStore(new_project(Date.parse('2026-01-01T00:00:00Z'), (text) => text ?? ''), { port: fake })
@@ -241,8 +312,8 @@ describe('which commands wait for a write under way', () => {
     COMMAND_TABLE.filter((row) => command_turn(row, { ...idle, ...c }, row.enabled({ ...idle, ...c })) === 'wait').map((row) => row.id)
   it.each([
     { why: 'nothing written runs or refuses each at once', c: {}, want: [] },
-    { why: 'a write under way holds the changes the store would refuse', c: { writing: true }, want: ['new', 'undo', 'redo'] },
-    { why: 'the start read holds them while nothing is ready', c: { writing: true, ready: false }, want: ['new', 'undo', 'redo'] },
+    { why: 'a write under way holds the changes the store would refuse, and the saves', c: { writing: true }, want: ['new', 'save', 'saveAs', 'undo', 'redo'] },
+    { why: 'the start read holds them while nothing is ready', c: { writing: true, ready: false }, want: ['new', 'save', 'saveAs', 'undo', 'redo'] },
     { why: 'a locked page holds none: it says why itself', c: { writing: true, locked: true }, want: [] },
   ])('$why', ({ c, want }) => expect(waiting(c)).toEqual(want))
 
@@ -271,5 +342,9 @@ describe('Ctrl+S over a recovery copy that could not be read', () => {
     dispatch_key_command(store, id)
     expect(open_dialog_of(store.getState().view, 'workspace-file')).toEqual({ kind: 'workspace-file', panel: 'manage', asked: true })
     expect(store.getState().recovery.error).toBe(NOTHING_TO_SAVE)
+    // Closed, the panel takes its word along: the copy's own notice is left with the copy's problem alone.
+    store.recovery.close_panel()
+    expect(open_dialog_of(store.getState().view, 'workspace-file')?.asked).toBeUndefined()
+    expect(store.getState().recovery).toMatchObject({ error: null, recoveryBlocked: true })
   })
 })

@@ -6,7 +6,8 @@ import { MENU_COMMAND_IDS, MENU_COMMAND_ROWS } from '../../generated/menuTable'
 import type { PlannerStore } from '../store/store'
 import { commandState } from './commandState'
 import { report_allowed } from '../exports/reportRule'
-import { behind_waiting, hold_command } from './heldCommand'
+import { t } from '../../engine/i18n'
+import { behind_waiting, COMMAND_NOT_RUN_DIALOG, hold_command, type Press } from './heldCommand'
 
 export const menuCommands = MENU_COMMAND_IDS
 export type MenuCommand = (typeof menuCommands)[number]
@@ -96,8 +97,9 @@ type CommandBehaviour = Pick<CommandRow, 'keys' | 'enabled' | 'keyEnabled' | 'ru
 const BEHAVIOUR: Readonly<Record<MenuCommand, CommandBehaviour>> = {
   new: { keys: 'page', enabled: editable, run: (store) => void store.start_new_project(), waitsForWrite: true, sayRefused: sayWaitForSaving },
   open: { keys: 'page', enabled: (c) => !c.busy, run: (store) => store.open_workspace() },
-  save: { keys: 'anywhere', enabled: saveable, keyEnabled: saveByKey, run: (store) => store.recovery.save(), sayRefused: sayNothingToSave },
-  saveAs: { keys: 'anywhere', enabled: saveable, keyEnabled: saveByKey, run: (store) => store.recovery.save_as(), sayRefused: sayNothingToSave },
+  // A save asked for while a change is stored waits for it, as an edit does, and then writes the workspace as it was left.
+  save: { keys: 'anywhere', enabled: saveable, keyEnabled: saveByKey, run: (store) => store.recovery.save(), waitsForWrite: true, sayRefused: sayNothingToSave },
+  saveAs: { keys: 'anywhere', enabled: saveable, keyEnabled: saveByKey, run: (store) => store.recovery.save_as(), waitsForWrite: true, sayRefused: sayNothingToSave },
   exportPdf: {
     keys: 'page',
     // The document-language save is the export menu's own; its export refuses while one runs.
@@ -144,13 +146,14 @@ export function command_turn(row: Pick<CommandRow, 'waitsForWrite'>, c: CommandS
 }
 
 /** How the command chosen or pressed is looked at again once the write it waited for is over. */
-function holdFor(store: PlannerStore, id: MenuCommand, allowed: (c: CommandState) => boolean, dialogHolds: () => boolean): void {
+function holdFor(store: PlannerStore, id: MenuCommand, allowed: (c: CommandState) => boolean, dialogHolds: () => boolean, press?: Press): void {
   const row = commandRow(id)
   hold_command(store, {
     id,
     label: row.label,
     turn: () => (dialogHolds() ? 'dialog' : allowed(commandState(store)) ? 'run' : 'unavailable'),
     run: () => run_command(store, id),
+    ...(press ? { press } : {}),
   })
 }
 
@@ -173,24 +176,27 @@ export type DialogProbe = () => boolean
  * A command whose shortcut was pressed: run when its key rule lets it, wait for a write under way, else the
  * row says why if it can. A page shortcut that waited runs only if no dialog is open once the write is over.
  */
-export function dispatch_key_command(store: PlannerStore, id: MenuCommand, dialogOpen: DialogProbe = () => false): void {
+export function dispatch_key_command(store: PlannerStore, id: MenuCommand, dialogOpen: DialogProbe = () => false, press?: Press): void {
   const row = commandRow(id)
-  if (behind_waiting(store, row)) return
+  if (behind_waiting(store, { ...row, ...(press ? { press } : {}) })) return
   const rule = row.keyEnabled ?? row.enabled
   const turn = command_turn(row, commandState(store), rule(commandState(store)))
-  if (turn === 'wait') holdFor(store, id, rule, () => row.keys === 'page' && dialogOpen())
+  if (turn === 'wait') holdFor(store, id, rule, () => row.keys === 'page' && dialogOpen(), press)
   else if (turn === 'run') runSoon(store, id)
   else row.sayRefused?.(store)
 }
 
 /**
- * A page shortcut pressed under a modal dialog, which keeps the page still: it waits for a write under way
- * (the dialog's own save, which closes it) and runs if the dialog has gone by then; otherwise the row says
- * why it did nothing, if it can.
+ * A shortcut pressed under a modal dialog, which keeps the page still: it waits for a write under way (the
+ * dialog's own save, which closes it) and runs if the dialog has gone by then; otherwise the notice says
+ * the dialog is in front, or the row says why the command is not available, if it can.
  */
-export function dialog_key_command(store: PlannerStore, id: MenuCommand, dialogOpen: DialogProbe): void {
+export function dialog_key_command(store: PlannerStore, id: MenuCommand, dialogOpen: DialogProbe, press?: Press): void {
   const row = commandRow(id)
-  if (behind_waiting(store, row)) return
-  if (command_turn(row, commandState(store), false) === 'wait') holdFor(store, id, row.keyEnabled ?? row.enabled, dialogOpen)
+  if (behind_waiting(store, { ...row, ...(press ? { press } : {}) })) return
+  const rule = row.keyEnabled ?? row.enabled
+  const turn = command_turn(row, commandState(store), rule(commandState(store)))
+  if (turn === 'wait') holdFor(store, id, rule, dialogOpen, press)
+  else if (turn === 'run') store.notify(COMMAND_NOT_RUN_DIALOG, { p0: t(row.label) })
   else row.sayRefused?.(store)
 }

@@ -3,7 +3,9 @@
 // lands on the workspace as the write left it. One command waits at a time, and no other command runs
 // before it: a settings dialog opened meanwhile would show the project the waiting one is about to replace.
 // While it waits a notice says so; when it cannot run after all, or another command came behind it, a
-// notice says why.
+// notice says why. The same command pressed again while it waits (by when the key was pressed, not when it
+// reached the page), or while the change it made once run is still being written, is that press repeated: it
+// is refused with a word, never run twice nor dropped.
 import { t } from '../../engine/i18n'
 import { msg } from '../../engine/i18n/messages'
 import type { PlannerState, PlannerStore } from '../store/store'
@@ -14,9 +16,19 @@ export const COMMAND_NOT_RUN_SAVE_FAILED = msg('Команда «{p0}» не в�
 export const COMMAND_NOT_RUN_DIALOG = msg('Команда «{p0}» не выполнена: сначала закройте диалог.')
 export const COMMAND_NOT_RUN = msg('Команда «{p0}» сейчас недоступна.')
 export const COMMAND_BEHIND_WAITING = msg('Команда «{p0}» не выполнена: сначала выполнится «{p1}», когда закончится сохранение.')
+export const COMMAND_PRESSED_AGAIN = msg('Команда «{p0}» уже нажата и выполнится один раз: повторное нажатие пропущено.')
 
 /** Where a held command stands once the write is over: it runs, an open dialog keeps it back, or it is not available. */
 export type HeldTurn = 'run' | 'dialog' | 'unavailable'
+
+/**
+ * A key press: when it was made (the key event's own time) and when the page got it (the page's clock). Keys
+ * can reach the page long after they were pressed, so which press came first is read from when they were made.
+ */
+export interface Press {
+  madeAt: number
+  gotAt: number
+}
 
 export interface HeldCommand {
   id: string
@@ -24,6 +36,8 @@ export interface HeldCommand {
   label: string
   turn(): HeldTurn
   run(): void
+  /** The key press that asked for it; none for a menu choice. */
+  press?: Press
 }
 
 /** What tells, once the write is over, that it failed: a new storage error or a new failed copy. */
@@ -45,15 +59,57 @@ export function write_failed(before: WriteOutcome, after: WriteOutcome): boolean
 
 const waiting = new WeakMap<PlannerStore, HeldCommand>()
 
+/** The held command that ran last: its id, its press, when it ran, and whether the change it made is still being written. */
+interface RunRecord {
+  id: string
+  press?: Press
+  ranAt: number
+  writing: boolean
+}
+const lastRun = new WeakMap<PlannerStore, RunRecord>()
+
+/**
+ * A press made while the held command still waited, however late it reached the page: it was made sooner
+ * after the held press than that press waited before it ran, both spans read on their own clocks.
+ */
+function madeWhileWaiting(held: RunRecord, press: Press | undefined): boolean {
+  if (!held.press || !press) return false
+  return press.madeAt - held.press.madeAt < held.ranAt - held.press.gotAt
+}
+
 /**
  * True when a command waits, so that the one asked for now does not run before it: the same command again
- * adds nothing, another is told what it waits behind.
+ * is refused as a repeated press (also once it has run, while its change is being written, or when this
+ * press was made while it waited), another is told what it waits behind.
  */
-export function behind_waiting(store: PlannerStore, asked: Pick<HeldCommand, 'id' | 'label'>): boolean {
+export function behind_waiting(store: PlannerStore, asked: Pick<HeldCommand, 'id' | 'label' | 'press'>): boolean {
   const held = waiting.get(store)
-  if (!held) return false
-  if (held.id !== asked.id) store.notify(COMMAND_BEHIND_WAITING, { p0: t(asked.label), p1: t(held.label) })
+  if (held && held.id !== asked.id) {
+    store.notify(COMMAND_BEHIND_WAITING, { p0: t(asked.label), p1: t(held.label) })
+    return true
+  }
+  const ran = lastRun.get(store)
+  if (!held && (ran?.id !== asked.id || !(ran.writing || madeWhileWaiting(ran, asked.press)))) return false
+  store.notify(COMMAND_PRESSED_AGAIN, { p0: t(asked.label) })
   return true
+}
+
+/** Keeps the held command that has just run as a repeat while the write its change starts is under way. */
+function repeatUntilWritten(store: PlannerStore, command: HeldCommand): void {
+  const record: RunRecord = { id: command.id, ranAt: performance.now(), writing: true, ...(command.press ? { press: command.press } : {}) }
+  lastRun.set(store, record)
+  let unsubscribe = () => {}
+  const release = () => {
+    unsubscribe()
+    record.writing = false
+  }
+  // A task later: the command's own change has begun to be stored by then, or it stored nothing.
+  setTimeout(() => {
+    if (!write_under_way(store.getState())) return release()
+    unsubscribe = store.subscribe(() => {
+      if (!write_under_way(store.getState())) release()
+    })
+  }, 0)
 }
 
 /** Holds `command` until no write is under way, then runs it or says why it did not run. */
@@ -76,7 +132,10 @@ export function hold_command(store: PlannerStore, command: HeldCommand): void {
     stop()
     if (write_failed(before, outcomeOf(store.getState()))) return store.notify(COMMAND_NOT_RUN_SAVE_FAILED, label)
     const turn = command.turn()
-    if (turn === 'run') return command.run()
+    if (turn === 'run') {
+      command.run()
+      return repeatUntilWritten(store, command)
+    }
     store.notify(turn === 'dialog' ? COMMAND_NOT_RUN_DIALOG : COMMAND_NOT_RUN, label)
   }
   const unsubscribe = store.subscribe(() => {

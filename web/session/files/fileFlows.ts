@@ -3,6 +3,7 @@
 // with the written file's name and digest. Every step runs on the controller's own state (the core), so
 // the recovery copy always names the file the user last saved.
 import { msg } from '../../engine/i18n/messages'
+import { errorMessage, SAVE_RUNNING } from '../../host/services/errorMessage'
 import { SharedLimits } from '../../engine/limits/sharedLimits'
 import { content_digest } from '../../engine/workspace/contentDigest'
 import { FILE_TOO_LARGE as WORKSPACE_TOO_LARGE } from '../../engine/workspace/messages'
@@ -22,11 +23,13 @@ export const RECOVERY_NOT_UPDATED = msg('Не удалось обновить к
 // A toast is one text of the dictionaries, so the saved file and the copy's problem are said in one.
 export const FILE_SAVED_COPY_NOT_UPDATED = msg('Файл сохранён. Не удалось обновить копию восстановления.')
 const FILE_SAVED_COPY_UNCONFIRMED = msg('Файл сохранён. Соединение прервано. Результат запроса пока не подтверждён.')
-export const SAVE_WAIT = msg('Дождитесь окончания сохранения и повторите изменение.')
 // The recovery copy's own text for a commit whose reply was lost, said again where a save meets it.
 const RECOVERY_UNCONFIRMED = msg('Соединение прервано. Результат запроса пока не подтверждён.')
 
 export { WORKSPACE_TOO_LARGE }
+
+// A save refused meanwhile says it is a save that is still being written, not a change to try again.
+export const SAVE_WAIT = errorMessage(SAVE_RUNNING)
 
 /** A file the host read or wrote, with the digest of its bytes; what a plain "Save" overwrites. */
 export interface FileBinding {
@@ -184,7 +187,7 @@ export function createFileFlows(core: FlowCore, port: () => WorkspaceFilePort | 
   }
 
   async function openDescriptor(descriptor: FileDescriptorLike): Promise<FlowOutcome> {
-    if (occupied()) return { status: 'error', code: 'file_locked' }
+    if (occupied()) return { status: 'error', code: SAVE_RUNNING }
     const files = port()
     if (!files) return { status: 'error', code: 'unsupported' }
     let opened: OpenedFile
@@ -285,7 +288,7 @@ export function createFileFlows(core: FlowCore, port: () => WorkspaceFilePort | 
     if (occupied()) {
       // A press that lands while the automatic copy is written says so in the panel instead of doing nothing.
       if (!core.state().busy) core.set({ error: SAVE_WAIT })
-      return { status: 'error', code: 'file_locked' }
+      return { status: 'error', code: SAVE_RUNNING }
     }
     const files = port()
     if (!files) return refuse(SAVE_FAILED, 'unsupported')
@@ -358,7 +361,7 @@ export function createFileFlows(core: FlowCore, port: () => WorkspaceFilePort | 
 
   function saveForLeave(): Promise<FlowOutcome> {
     if (unusable()) return Promise.resolve({ status: 'error', code: 'recovery_unavailable' })
-    if (occupied()) return Promise.resolve({ status: 'error', code: 'file_locked' })
+    if (occupied()) return Promise.resolve({ status: 'error', code: SAVE_RUNNING })
     if (canSaveAtOnce()) {
       core.set({ saveAs: false })
       return plainSave()
@@ -377,7 +380,7 @@ export function createFileFlows(core: FlowCore, port: () => WorkspaceFilePort | 
    */
   function saveToNewFile(name: string): Promise<FlowOutcome> {
     if (unusable()) return Promise.resolve({ status: 'error', code: 'recovery_unavailable' })
-    if (occupied()) return Promise.resolve({ status: 'error', code: 'file_locked' })
+    if (occupied()) return Promise.resolve({ status: 'error', code: SAVE_RUNNING })
     answerLeave({ status: 'cancelled' })
     let proposed: string
     try {
@@ -400,7 +403,8 @@ export function createFileFlows(core: FlowCore, port: () => WorkspaceFilePort | 
     if (s.busy || (s.pending !== null && s.pending.recovery !== null)) return
     if (s.recoveryBlocked) {
       putBackName()
-      core.set({ panel: 'manage' })
+      // Why a save found nothing was said for the panel asked for: it goes with the panel, not into the copy's notice.
+      core.set({ panel: 'manage', ...(s.error === NOTHING_TO_SAVE ? { error: null } : {}) })
       return
     }
     const behind = core.copyWaiting() ? copyBehind : null

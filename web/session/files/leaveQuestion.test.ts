@@ -4,6 +4,9 @@ import { open_dialog_of } from '../store/dialogs'
 import type { PlannerStore } from '../store/store'
 import { filePanel, startedStore, testStore } from '../../tests/support/testStore'
 import { FakeRecoveryStore } from '../../tests/support/fakeRecoveryStore'
+import { until } from '../../tests/support/settle'
+import { errorMessage, SAVE_RUNNING } from '../../host/services/errorMessage'
+import { english } from '../../tests/support/english'
 
 const question = (store: PlannerStore) => open_dialog_of(store.getState().view, 'unsaved-changes')?.question ?? null
 
@@ -50,6 +53,20 @@ describe('the unsaved-changes question', () => {
     await saving
     expect(question(store)).toMatchObject({ phase: 'asking', reason: 'restart', note: 'save-cancelled' })
     expect(settled).toBe(false)
+  })
+
+  it('a Save pressed while the automatic copy is written says a save is still being written, and nothing is given up', async () => {
+    const fake = new FakeRecoveryStore()
+    const store = await startedStore(new_project(Date.now()), { port: fake })
+    void store.leave.confirm_leave('close')
+    fake.holdCommits = true
+    store.set_preferences({ labels: true })
+    await until(() => store.getState().recovery.committing, 'the automatic copy being written')
+    await store.leave.save()
+    expect(question(store)).toMatchObject({ phase: 'asking', reason: 'close', note: 'save-failed', errorCode: SAVE_RUNNING })
+    // The dialog's line names what holds: a save being written, no other program.
+    expect(english(errorMessage(SAVE_RUNNING))).toBe('A save is still being written. Wait for it to finish and try again.')
+    fake.releaseCommits()
   })
 
   it('stays open over a workspace switch, whose dialogs close', async () => {

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import { decode_workspace_file } from '../../engine/workspace/envelope'
 import type { FileBinding, WorkspaceFilePort } from '../files/fileFlows'
+import { errorMessage, SAVE_RUNNING } from '../../host/services/errorMessage'
 import type { PlannerStore } from '../store/store'
 import { filePanel, startedStore } from '../../tests/support/testStore'
 import { idle } from '../../tests/support/settle'
@@ -98,6 +99,17 @@ describe('keeping the earlier versions in a file', () => {
     ])
     const archive = (await decode_workspace_file(files.writes[1]!.text)).snapshot.workspace.histories![store.active_project().id]!
     expect(archive.entries).toHaveLength(5)
+  })
+
+  it('pressed while a change is stored, says a save is still being written and keeps every version', async () => {
+    const { store, files } = await renamedFiveTimes()
+    const renamed = store.edit_identity({ name: 'v6' })
+    expect(await store.history.keep_earlier_versions_in_file()).toBe(false)
+    expect(store.getState().notice?.text).toBe(errorMessage(SAVE_RUNNING))
+    expect(filePanel(store)).toBeNull()
+    expect(await renamed).toBe(true)
+    expect(versionsOf(store).entries).toHaveLength(6)
+    expect(files.writes).toEqual([])
   })
 
   it('keeps every version in the workspace when the save is dismissed', async () => {

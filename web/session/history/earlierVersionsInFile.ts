@@ -5,6 +5,7 @@
 import { fill_placeholders } from '../../engine/i18n'
 import { msg } from '../../engine/i18n/messages'
 import { workspace_has_earlier_versions, workspace_without_earlier_versions, type WorkspaceSnapshot } from '../../engine/workspace'
+import { errorMessage, SAVE_RUNNING } from '../../host/services/errorMessage'
 
 export const KEEP_VERSIONS_IN_FILE = msg('Сохранить прежние версии в файл…')
 // The name proposed for the file of the earlier versions: the current file's name with this added.
@@ -16,7 +17,7 @@ export const VERSIONS_KEPT_IN_FILE = msg(
 /** What keeping the earlier versions in a file needs of the workspace controller and the store. */
 export interface VersionsFileHost {
   /** Saves the workspace to a new file the save panel asks for, proposing `name`; resolves to how that ended. */
-  saveToNewFile(name: string): Promise<{ status: string }>
+  saveToNewFile(name: string): Promise<{ status: string; code?: string }>
   translate(text: string): string
   /** The workspace as it was saved, and the name of the file it went to. */
   snapshot(): WorkspaceSnapshot
@@ -37,7 +38,12 @@ export function createVersionsFile(host: VersionsFileHost) {
   /** Keeps the earlier versions in the saved file and goes on without them; false when nothing changed. */
   async function keep_earlier_versions_in_file(): Promise<boolean> {
     if (!workspace_has_earlier_versions(host.snapshot().workspace)) return false
-    if ((await host.saveToNewFile(versionsFileName(host))).status !== 'saved') return false
+    const outcome = await host.saveToNewFile(versionsFileName(host))
+    if (outcome.status !== 'saved') {
+      // Refused before any panel opened (a save or the automatic copy still being written): the notice says why.
+      if (outcome.status === 'error' && (outcome.code === SAVE_RUNNING || outcome.code === 'recovery_unavailable')) host.notify(errorMessage(outcome.code))
+      return false
+    }
     const saved = host.snapshot()
     const file = host.fileName()
     try {

@@ -15,7 +15,7 @@ export interface HistoryCore {
   pipeline: { commit_change: HistoryHost['commit_restore']; persist_workspace(workspace: Workspace): Promise<boolean> }
   room(key: 'calculation'): { stop_runs(): void }
   controller: {
-    saveToNewFile(name: string): Promise<{ status: string }>
+    saveToNewFile(name: string): Promise<{ status: string; code?: string }>
     snapshot(): WorkspaceSnapshot
     restoreSnapshot(snapshot: WorkspaceSnapshot): Promise<void>
     getState(): { fileName: string }

@@ -2,7 +2,8 @@ import { describe, expect, it } from 'vitest'
 import type { Project } from '../../engine/core'
 import { NEW_PROJECT_NAME, SAMPLE_PROJECT_NAME, TRAINING_PROJECT_NAME } from '../../engine/core/records'
 import { project, row } from '../../tests/planner/fixtures'
-import { idle } from '../../tests/support/settle'
+import { idle, until } from '../../tests/support/settle'
+import { WAIT_FOR_SAVING } from '../recovery/recoveryController'
 import { testStore } from '../../tests/support/testStore'
 import { FakeRecoveryStore } from '../../tests/support/fakeRecoveryStore'
 import { FakeWorker } from '../../tests/support/workers'
@@ -68,7 +69,25 @@ describe('the demo and the help page’s example', () => {
     const { store } = await firstRunStore()
     expect(store.usage.start(store.active_project().id)).not.toBeNull()
     expect(await store.load_training_project()).toBe(true)
+    console.log('PROBE', JSON.stringify(store.getState().runs.busy), store.can_edit(), JSON.stringify(store.getState().recovery.committing), store.getState().notice?.text)
     expect(store.workspace().projects.map((p) => p.name)).toEqual([TRAINING_PROJECT_NAME])
     expect([tracked(store), store.getState().view.guideHidden]).toEqual([false, false])
+  })
+})
+
+describe('the demo asked for while a write is under way', () => {
+  it('says to wait when asked for while a copy is written, and adds nothing', async () => {
+    const fake = new FakeRecoveryStore()
+    const store = testStore(fake)
+    await store.start()
+    expect(await store.start_first_project(project([row('a')], { id: 'earlier' }))).toBe(true)
+    await idle(store)
+    fake.holdCommits = true
+    store.set_preferences({ labels: true })
+    await until(() => !store.can_edit(), 'the automatic copy being written')
+    expect(await store.load_training_project()).toBe(false)
+    expect(store.getState().notice?.text).toBe(WAIT_FOR_SAVING)
+    expect(store.workspace().projects.map((p) => p.id)).toEqual(['earlier'])
+    fake.releaseCommits()
   })
 })

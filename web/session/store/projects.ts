@@ -133,6 +133,9 @@ export interface ProjectStartParts {
   usage: UsageTracker
 }
 
+// How many writes in a row the demo's calculation waits for before it says why it did not run.
+const MAX_CALCULATION_WAITS = 20
+
 /** The projects a user starts: a new one from the seed, the demo and the help page's example. */
 export function createProjectStarts(core: StoreCore, { switches, view, usage }: ProjectStartParts) {
   const { deps, state } = core
@@ -142,6 +145,21 @@ export function createProjectStarts(core: StoreCore, { switches, view, usage }: 
   const add_new = (project: Project) => (firstRun() ? switches.start_first_project(project) : switches.add_project(project))
 
   const calculate_active = () => core.calculation().calculate_plan(activeOf(core.mirror()))
+
+  /**
+   * The demo and the example are shown calculated: a write still under way once the project is stored (a
+   * save, an automatic copy) would have the calculation skipped, so it waits for that write, as a command
+   * held for a write does, and then runs on the project if it is still the one shown; else the notice says why.
+   */
+  async function calculate_when_written(id: string): Promise<void> {
+    const epoch = state().workspaceEpoch
+    for (let waits = 0; !core.can_edit() && waits < MAX_CALCULATION_WAITS; waits++) {
+      await core.controller.settled()
+      await new Promise<void>((resolve) => deps.timers.setTimeout(resolve, 0))
+    }
+    if (state().workspaceEpoch !== epoch || activeOf(core.mirror()).id !== id || refused_while_saving(core)) return
+    calculate_active()
+  }
 
   return {
     /**
@@ -163,18 +181,19 @@ export function createProjectStarts(core: StoreCore, { switches, view, usage }: 
     },
     /** The demo: the training project, shown with the guide and calculated at once. */
     async load_training_project(): Promise<boolean> {
-      if (!core.can_edit()) return false
+      if (refused_while_saving(core)) return false
       usage.stop()
       const project = training_project(deps.now(), deps.translate)
       if (!(await add_new(project))) return false
       view.set_guide_hidden(false)
-      calculate_active()
+      await calculate_when_written(project.id)
       return true
     },
     /** The help page's example project, calculated at once. */
     async load_example_project(): Promise<boolean> {
-      if (!(await add_new(sample_project(deps.now(), deps.translate)))) return false
-      calculate_active()
+      const project = sample_project(deps.now(), deps.translate)
+      if (!(await add_new(project))) return false
+      await calculate_when_written(project.id)
       return true
     },
   }

@@ -46,8 +46,8 @@ export default [
       await settings.waitFor()
       const exportsBefore = await host.callCount('file_export')
       for (const key of ['Control+n', 'F1', 'Control+Shift+E']) await page.keyboard.press(key)
-      // A key refused under the dialog says nothing, and a new project would show only once its copy was
-      // stored: only a window after the keys can show that none of them started anything.
+      // A key refused under the dialog says the dialog is in front, and a new project would show only once its
+      // copy was stored: only a window after the keys can show that none of them started anything.
       await page.waitForTimeout(300)
       assert.equal(await host.callCount('file_export'), exportsBefore)
       assert.equal(await page.getByRole('heading', { name: 'Every cargo has its place' }).count(), 0)

@@ -54,6 +54,8 @@ export default [
       await why.waitFor()
       await panel.locator('footer').getByRole('button', { name: 'Close' }).click()
       await panel.waitFor({ state: 'detached' })
+      // The word went with its panel: the copy's own notice does not keep it.
+      assert.equal(await page.getByText(NOTHING_TO_SAVE).count(), 0, 'the recovery notice kept why nothing was saved')
       await page.keyboard.press('Control+Shift+S')
       await why.waitFor()
       await page.setViewportSize({ width: 1280, height: 820 })

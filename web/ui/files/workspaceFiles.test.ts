@@ -142,7 +142,7 @@ describe('workspace open and save flows', () => {
     store.set_preferences({ labels: true })
     await vi.waitFor(() => expect(store.can_edit()).toBe(false), { timeout: 10_000 })
     const request = { encrypt: false, includeKey: false, password: null, confirmation: null }
-    expect(await store.recovery.submit_save(request)).toEqual({ status: 'error', code: 'file_locked' })
+    expect(await store.recovery.submit_save(request)).toEqual({ status: 'error', code: 'save_running' })
     expect(store.getState().recovery.error).toBe(SAVE_WAIT)
     expect(disk.files.get(ref)!.text).toBe(before)
     recovery.releaseCommits()
