@@ -397,7 +397,7 @@ describe('the unrestored recovery copy', () => {
   }
 
   it.each([
-    { why: 'the host writes its JSON extension', answer: undefined, want: { status: 'saved', name: 'Stowra-recovery-original.json' } },
+    { why: 'the host keeps the workspace extension', answer: undefined, want: { status: 'saved', name: 'Stowra-recovery-original.stowra' } },
     { why: 'the user picks another name', answer: { name: 'kept aside.json' }, want: { status: 'saved', name: 'kept aside.json' } },
     { why: 'the user dismisses the dialog', answer: 'cancelled' as const, want: { status: 'cancelled' } },
     { why: 'the disk refuses it', answer: { error: 'disk_full' }, want: { status: 'error', code: 'disk_full' } },
