@@ -1,9 +1,10 @@
 // The one mount of the page's dialogs: each open dialog of the register is drawn by the connector its
 // kind names in the table. Every layer keeps one place in the page, so a dialog left beneath another is
 // never moved: a dialog element moved in the page would leave the top layer it was shown in.
-import { Suspense } from 'react'
+import { memo, Suspense } from 'react'
 import { dialog_layer, open_dialogs, type PlannerDialog } from '../session/store/dialogs'
 import { ProjectUnitSystem } from '../ui/kit/measurements'
+import { useLanguage } from '../ui/kit/useLanguage'
 import { usePlanner } from '../ui/kit/usePlanner'
 import { DIALOG_TABLE } from './dialogTable'
 
@@ -16,7 +17,9 @@ function HostedDialog({ dialog }: { dialog: PlannerDialog }) {
   return <Suspense fallback={null}>{entry.projectUnits ? <ProjectUnitSystem><Connector /></ProjectUnitSystem> : <Connector />}</Suspense>
 }
 
-export function DialogHost() {
+// The dialogs draw again when the register or what they read changes, not with the frame around them.
+export const DialogHost = memo(function DialogHost() {
+  useLanguage()
   const front = usePlanner((s) => s.view.dialog)
   const beneath = usePlanner((s) => s.view.dialogsBeneath)
   const open = open_dialogs({ dialog: front, dialogsBeneath: beneath })
@@ -28,4 +31,4 @@ export function DialogHost() {
       })}
     </>
   )
-}
+})

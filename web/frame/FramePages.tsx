@@ -1,4 +1,5 @@
 // The frame's pages other than the planner: the project list, the cargo catalogue and the help page.
+import { memo } from 'react'
 import { LANGUAGES, translate_current } from '../engine/i18n'
 import { useLanguage } from '../ui/kit/useLanguage'
 import { manualUrl } from '../host/services/externalLinks'
@@ -76,8 +77,10 @@ function Help() {
   )
 }
 
-export function FramePages({ page }: { page: PageId | string }) {
+// Drawn again when the page or what it reads changes, not with every save the frame shows.
+export const FramePages = memo(function FramePages({ page }: { page: PageId | string }) {
+  useLanguage()
   if (page === 'projects') return <Projects />
   if (page === 'catalog') return <Catalog />
   return <Help />
-}
+})

@@ -1,6 +1,6 @@
 // The application frame: the sidebar, the top bar, the recovery notices, the page the user chose, the
 // dialog host and the one transient notice at the bottom of the window.
-import { useCallback, useState, type ReactNode } from 'react'
+import { memo, useCallback, useMemo, useState, type ReactNode } from 'react'
 import { X } from 'lucide-react'
 import { LANGUAGES, t } from '../engine/i18n'
 import { useLanguage } from '../ui/kit/useLanguage'
@@ -27,7 +27,7 @@ import '../ui/recovery/recovery.css'
 import './root.css'
 import { IconButton } from '../ui/kit/IconButton'
 
-function NoticeBar() {
+const NoticeBar = memo(function NoticeBar() {
   const store = usePlannerStore()
   const notice = usePlanner((s) => s.notice)
   useLanguage()
@@ -43,7 +43,7 @@ function NoticeBar() {
       ) : null}
     </div>
   )
-}
+})
 
 function useFrameTopBar(page: string) {
   const store = usePlannerStore()

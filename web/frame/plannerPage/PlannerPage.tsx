@@ -1,5 +1,6 @@
 // The planner page: the start screen on the first run, else the active project in the simple or the full
 // layout. The layouts only place the features' connectors; every piece reads the store itself.
+import { memo } from 'react'
 import { Settings2 } from 'lucide-react'
 import { t } from '../../engine/i18n'
 import { RunDialogs } from '../../ui/checks/RunDialogs'
@@ -20,6 +21,7 @@ import { ProjectUnitSystem } from '../../ui/kit/measurements'
 import { IconButton } from '../../ui/kit/IconButton'
 import { useCommand } from '../../ui/kit/useCommand'
 import { usePlanner } from '../../ui/kit/usePlanner'
+import { useLanguage } from '../../ui/kit/useLanguage'
 import { project_display_name } from '../../engine/core/projectName'
 import { useProjectActions, type ProjectActions } from './projectActions'
 import { PreviewTopView } from './layoutPreviews'
@@ -148,7 +150,10 @@ function SimpleLayout({ version, tabs, projectActions }: LayoutProps) {
   )
 }
 
-export function PlannerPage({ version }: PlannerPageProps) {
+// Its own boundary: the frame around it draws again on every save (the save state, the recent projects), the
+// page only when what it reads changes. It follows the language itself, as the frame no longer draws it then.
+export const PlannerPage = memo(function PlannerPage({ version }: PlannerPageProps) {
+  useLanguage()
   const ready = usePlanner((s) => s.recovery.loaded && s.experience.settled)
   const waitsForUser = usePlanner((s) => s.recovery.loaded && (s.recovery.bootstrap === 'unlock' || s.recovery.bootstrap === 'error'))
   const firstRun = usePlanner((s) => s.experience.firstRun)
@@ -189,4 +194,4 @@ export function PlannerPage({ version }: PlannerPageProps) {
       </div>
     </ProjectUnitSystem>
   )
-}
+})

@@ -1,6 +1,7 @@
 // The 3D editor in the plan card's editor slot, wired to the store: every applied change goes through the
 // shell's editor commit (one undo step each), pins through toggle_pin, undo and redo through the store.
 // Loaded lazily with the scene it draws, so its default export is the connector itself.
+import { memo } from 'react'
 import type { Plan } from '../../../engine/core/model'
 import { DEFAULT_PREFERENCES } from '../../../engine/core/model'
 import { useLanguage } from '../../kit/useLanguage'
@@ -14,7 +15,8 @@ export interface EditorConnectorProps {
   container: number
 }
 
-export default function EditorConnector({ plan, container }: EditorConnectorProps) {
+// The plan card draws again on every save; the editor only when its plan or what it reads changes.
+export default memo(function EditorConnector({ plan, container }: EditorConnectorProps) {
   useLanguage()
   const store = usePlannerStore()
   const project = useActiveProject()
@@ -59,4 +61,4 @@ export default function EditorConnector({ plan, container }: EditorConnectorProp
       unitSystem={unitSystem}
     />
   )
-}
+})

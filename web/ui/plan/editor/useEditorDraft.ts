@@ -2,7 +2,7 @@
 // previews the editor operations make of them (the plan shown never changes) and the commits of a
 // valid result, each handed to the shell as one undoable change.
 
-import { useEffect, useMemo, useReducer, useRef, useState } from 'react'
+import { useDeferredValue, useEffect, useMemo, useReducer, useRef, useState } from 'react'
 import { draft_changed, free_manual_position, manual_add_unit, manual_remove_unit, preview_move, type DraftPatch, type EditPreview } from '../../../engine/core/editor'
 import { orientations_of } from '../../../engine/core/geometry'
 import type { Placement, Plan, Project } from '../../../engine/core/model'
@@ -107,7 +107,12 @@ export function useEditorDraft({ project, plan, container, selected, initialMode
   const sceneUnits = useMemo(() => (previewed.plan === plan ? shown : previewed.plan.placements.filter((p) => p.container === container)), [previewed.plan, plan, shown, container])
   const sceneSelected = previewed.selected
   const sceneProject = previewed.project
-  const removal = useMemo(() => (mode === 'move' && selectedUnit ? manual_remove_unit(project, plan, selectedUnit.unitId) : null), [mode, project, plan, selectedUnit])
+  // Whether the selected unit can go back to the list checks the whole container: the button follows in a
+  // render of its own, after the one that shows a commit's plan, and a removal asked for meanwhile is checked
+  // on the plan as it is.
+  const removalInput = useMemo(() => (mode === 'move' && selectedUnit ? { project, plan, unitId: selectedUnit.unitId } : null), [mode, project, plan, selectedUnit])
+  const removalShown = useDeferredValue(removalInput)
+  const removal = useMemo(() => (removalShown ? manual_remove_unit(removalShown.project, removalShown.plan, removalShown.unitId) : null), [removalShown])
   const draftRow = draft ? rows.get(draft.cargoId) : undefined
   const orientations = useMemo(() => (draftRow ? orientations_of(draftRow) : []), [draftRow])
   const orientationIndex = draft && draftRow ? orientation_index(draftRow, draft) : -1
@@ -226,8 +231,9 @@ export function useEditorDraft({ project, plan, container, selected, initialMode
   const apply = () => void (mode === 'add' ? place() : applyMove())
 
   const remove = async () => {
-    if (mode !== 'move' || locked || !removal?.valid || !removal.result || heldBack({ kind: 'remove' })) return
-    await onApply(removal.result, null, REASON_EDITOR_REMOVE)
+    const current = removalShown === removalInput ? removal : removalInput && manual_remove_unit(removalInput.project, removalInput.plan, removalInput.unitId)
+    if (mode !== 'move' || locked || !current?.valid || !current.result || heldBack({ kind: 'remove' })) return
+    await onApply(current.result, null, REASON_EDITOR_REMOVE)
   }
 
   // Every render may be the one that sees edits allowed again; the held apply then runs with this render's

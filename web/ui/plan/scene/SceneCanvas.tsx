@@ -70,7 +70,7 @@ export function SceneCanvas(props: SceneProps) {
   const ghostLabelled = ghostShown ? { draft, row: draftRow } : null
   const unitLabels = useMemo(() => unit_label_specs({ placements, rows, instanced, solo, selected, labels, editing }), [instanced, placements, solo, labels, editing, rows, selected])
   const { units: labelSpecs, ghost: ghostLabel } = with_ghost_label(unitLabels, ghostLabelled)
-  const context = { selected, selectedCargo, editor: editing, ghostUnitId }
+  const context = useMemo(() => ({ selected, selectedCargo, editor: editing, ghostUnitId }), [selected, selectedCargo, editing, ghostUnitId])
 
   return (
     <div

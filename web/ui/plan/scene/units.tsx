@@ -2,7 +2,7 @@
 // pointer handlers are given, and the cursor over a unit.
 
 import { useThree, type ThreeEvent } from '@react-three/fiber'
-import { useEffect, useMemo } from 'react'
+import { memo, useEffect, useMemo } from 'react'
 import type { BufferGeometry as Geometry } from 'three'
 import { LineMaterial } from 'three/examples/jsm/lines/LineMaterial.js'
 import { LineSegments2 } from 'three/examples/jsm/lines/LineSegments2.js'
@@ -41,7 +41,27 @@ function Part({ transform, colour, opacity, edge }: { transform: UnitTransform; 
   )
 }
 
-export function SingleUnit({ placement, row, context, pick, withContents }: { placement: Placement; row: CargoRow; context: HighlightContext; pick: PickHandlers; withContents: boolean }) {
+interface SingleUnitProps {
+  placement: Placement
+  row: CargoRow
+  context: HighlightContext
+  pick: PickHandlers
+  withContents: boolean
+}
+
+/** The same placement member for member: the copies a commit makes of the units it did not move. */
+function same_fields(a: Placement, b: Placement): boolean {
+  if (a === b) return true
+  const keys = Object.keys(a) as (keyof Placement)[]
+  return keys.length === Object.keys(b).length && keys.every((key) => a[key] === b[key])
+}
+
+// A commit hands the scene a new plan whose placements are all copies: a unit is drawn again only when its
+// own placement changed in value, or its row, highlight or handlers did.
+const same_unit = (a: SingleUnitProps, b: SingleUnitProps) =>
+  a.row === b.row && a.context === b.context && a.pick === b.pick && a.withContents === b.withContents && same_fields(a.placement, b.placement)
+
+export const SingleUnit = memo(function SingleUnit({ placement, row, context, pick, withContents }: SingleUnitProps) {
   const t = unit_transform(placement, row)
   const { selected, muted } = unit_highlight(placement, context)
   const shell = row.pallet !== undefined
@@ -80,7 +100,7 @@ export function SingleUnit({ placement, row, context, pick, withContents }: { pl
       ))}
     </>
   )
-}
+}, same_unit)
 
 /** The edited unit where the draft stands: drawn over everything, green when valid, red when not. */
 export function Ghost({ placement, row, valid, onPress }: { placement: Placement; row: CargoRow; valid: boolean; onPress?: ((e: ThreeEvent<PointerEvent>) => void) | undefined }) {

@@ -50,12 +50,18 @@ export function useScenePointing({ body, editor, selected, onSelect, firstPerson
     [editor, draft, body],
   )
 
+  // The units are drawn again only when what they show changes: their handlers reach the latest pointing
+  // through a ref, and only what decides a unit's cursor (which unit a press drags) makes new handlers.
+  const latest = useRef({ ghostUnitId, onSelect, pointing, pointAt })
+  latest.current = { ghostUnitId, onSelect, pointing, pointAt }
+  const drags = !firstPerson && editor !== undefined && editor.enabled && !editor.placing && !editor.surfacePlacement
   const pick = useMemo<PickHandlers>(
     () => ({
       select: (p: Placement, e: ThreeEvent<MouseEvent>) => {
         e.stopPropagation()
         // In the first-person view only the crosshair's target counts.
         if (firstPerson || !clickCounts(e.nativeEvent)) return
+        const { pointing, pointAt, ghostUnitId, onSelect } = latest.current
         if (pointing) return pointAt(e, p, true)
         if (p.unitId === ghostUnitId) return
         onSelect(p)
@@ -63,14 +69,14 @@ export function useScenePointing({ body, editor, selected, onSelect, firstPerson
       press: (p: Placement, e: ThreeEvent<PointerEvent>) => {
         if (!firstPerson && dragStart.current?.(p, e)) e.stopPropagation()
       },
-      draggable: (p: Placement) => !firstPerson && editor !== undefined && editor.enabled && !editor.placing && !editor.surfacePlacement && p.unitId === selected,
+      draggable: (p: Placement) => drags && p.unitId === selected,
       point: (p: Placement, e: ThreeEvent<PointerEvent>) => {
-        if (!pointing || firstPerson || e.nativeEvent.buttons !== 0) return
+        if (!latest.current.pointing || firstPerson || e.nativeEvent.buttons !== 0) return
         e.stopPropagation()
-        pointAt(e, p, false)
+        latest.current.pointAt(e, p, false)
       },
     }),
-    [clickCounts, ghostUnitId, onSelect, firstPerson, pointing, pointAt, editor, selected, dragStart],
+    [clickCounts, firstPerson, drags, selected, dragStart],
   )
 
   const onFloorClick = useCallback(
