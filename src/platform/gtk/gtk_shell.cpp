@@ -82,7 +82,19 @@ WebKitWebContext* make_web_context(const std::optional<std::filesystem::path>& d
   } else {
     manager = webkit_website_data_manager_new_ephemeral();
   }
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+  // What closed 3D views leave in the web process's heaps is free but kept until the web process is under
+  // memory pressure, which WebKit's own limit (the machine's memory, at most 3 GB) rarely brings. Past a
+  // third of 1 GB the web process gives back its spare memory (caches, the C library's freed heap) on its
+  // next check; the strict policy, which frees more at a higher cost to the page, waits until 0.9 GB; the
+  // process is never killed for its size.
+  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(pressure, 1024);
+  webkit_memory_pressure_settings_set_conservative_threshold(pressure, 0.33);
+  webkit_memory_pressure_settings_set_strict_threshold(pressure, 0.9);
+  webkit_memory_pressure_settings_set_kill_threshold(pressure, 0);
+  auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
+                                                  "memory-pressure-settings", pressure, nullptr));
+  webkit_memory_pressure_settings_free(pressure);
   g_object_unref(manager);
   return context;  // lives as long as the process
 }
