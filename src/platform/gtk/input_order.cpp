@@ -15,7 +15,9 @@ using Clock = InputOrderGate<int>::Clock;
 
 // How long the page may answer while taking nothing it owes, and how long it may take nothing at all:
 // a page busy on a loaded core answers nothing for seconds, and its input waits for it all that time.
-constexpr auto kBound = std::chrono::seconds(2);
+// A loaded machine's page can answer its questions for more than two seconds while the web view still
+// holds a press back; given up that early, the keys after the press overtook it.
+constexpr auto kBound = std::chrono::seconds(5);
 constexpr auto kHungBound = std::chrono::seconds(15);
 // The pause between two questions to a page that answers while something is held.
 constexpr guint kAskPauseMs = 200;
