@@ -100,6 +100,27 @@ describe('next_manual_placement', () => {
   })
 })
 
+// The plan check's answers are kept by plan object, which holds only while nothing changes a plan or a
+// project once made: the editor's operations run here on frozen ones.
+function frozen<T>(value: T): T {
+  if (value !== null && typeof value === 'object' && !Object.isFrozen(value)) {
+    Object.freeze(value)
+    for (const member of Object.values(value)) frozen(member)
+  }
+  return value
+}
+
+describe('the editor operations on frozen inputs', () => {
+  it('preview, add and remove without changing the project or the plan', () => {
+    const { p, plan } = frozen(placed())
+    const moved = preview_move(p, plan, 'a:3', { x: 300 })
+    expect(moved.valid).toBe(true)
+    frozen(moved.result)
+    expect(manual_add_unit(p, moved.result!, 'a', 0, { x: 100 }).valid).toBe(true)
+    expect(manual_remove_unit(p, moved.result!, 'a:2').valid).toBe(true)
+  })
+})
+
 describe('preview_move', () => {
   it('answers the moved unit as the new plan holds it and leaves the plan alone', () => {
     const { p, plan } = placed()

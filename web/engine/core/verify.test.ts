@@ -27,6 +27,16 @@ describe('verify_plan', () => {
     expect(verify_plan(p, plan)).toBe(true)
   })
 
+  it('answers a plan checked before only for the project it was checked against', () => {
+    const { p, plan } = fixture()
+    const light = { ...p, equipment: body({ payload: 29.998 }) }
+    const lightPlan = { ...plan, fingerprint: plan_fingerprint(light) }
+    expect(verify_plan(light, lightPlan)).toBe(false)
+    expect(verify_plan(p, plan)).toBe(true)
+    expect(verify_plan(light, plan)).toBe(false)
+    expect(verify_plan(p, plan)).toBe(true)
+  })
+
   it.each([
     { name: 'a unit left out', change: (plan: Plan) => ({ ...plan, placements: plan.placements.slice(0, 2) }) },
     { name: 'a placed unit also unplaced', change: (plan: Plan) => ({ ...plan, unplaced: [{ cargoId: 'a', instance: 3, reason: 'x' }] }) },

@@ -280,8 +280,24 @@ function finiteBox(p: Placement): boolean {
   return Number.isFinite(p.x) && Number.isFinite(p.y) && Number.isFinite(p.z) && Number.isFinite(p.length) && Number.isFinite(p.width) && Number.isFinite(p.height)
 }
 
-/** Whether the plan is a valid plan of the project, checked from scratch. */
+// The answers of verify_plan by plan object, each with the project object it was checked against. Plans and
+// projects are never changed once made (every edit makes new ones), so a plan the editor's preview checked is
+// not checked again by the commit and the history; an answer is given only for the very project it was
+// checked against.
+const verified = new WeakMap<object, { project: object; ok: boolean }>()
+
+/** Whether the plan is a valid plan of the project. */
 export function verify_plan(project: unknown, plan: unknown): boolean {
+  if (!isPlainObject(project) || !isPlainObject(plan)) return checkPlan(project, plan)
+  const known = verified.get(plan)
+  if (known !== undefined && known.project === project) return known.ok
+  const ok = checkPlan(project, plan)
+  verified.set(plan, { project, ok })
+  return ok
+}
+
+/** Whether the plan is a valid plan of the project, checked from scratch. */
+function checkPlan(project: unknown, plan: unknown): boolean {
   if (!wellFormedProject(project)) return false
   if (!isPlainObject(plan) || !fingerprint_matches(project, plan.fingerprint)) return false
   if (!Array.isArray(plan.placements) || !Array.isArray(plan.unplaced)) return false
