@@ -3,11 +3,11 @@
 // types a name without the extension and confirms; saving onto that file
 // again asks before replacing.
 import { spawn } from 'node:child_process'
-import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, utimesSync, writeFileSync } from 'node:fs'
+import { existsSync, mkdirSync, readdirSync, readFileSync, utimesSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { answerChooser, fieldHolds, findWindow, keys, run, visibleWindows } from '../chooser.mjs'
 import { FRAME_CODEC } from '../frames.mjs'
-import { check, makeHome, withProgram } from '../harness.mjs'
+import { check, withHome, withProgram } from '../harness.mjs'
 
 const RECORD = {
   format: 'vessora-workspace-file',
@@ -201,9 +201,8 @@ function leaveEarlierLeftover(folder) {
 tests.push({
   name: 'a save killed while it writes leaves nothing in the folder; the next save into it removes an earlier release\'s leftover',
   timeoutMs: 240_000,
-  run: async (binary) => {
-    const home = makeHome()
-    try {
+  run: (binary) =>
+    withHome(async (home) => {
       const folder = join(home, 'chosen')
       mkdirSync(folder)
       await killDuringSave(binary, home, join(folder, 'Large plan.stowra'))
@@ -227,18 +226,14 @@ tests.push({
         },
         { home, keepHome: true },
       )
-    } finally {
-      rmSync(home, { recursive: true, force: true })
-    }
-  },
+    }),
 })
 
 tests.push({
   name: 'a save in place killed while it writes leaves the file whole and, after the next start, nothing beside it',
   timeoutMs: 240_000,
-  run: async (binary) => {
-    const home = makeHome()
-    try {
+  run: (binary) =>
+    withHome(async (home) => {
       const folder = join(home, 'plans')
       mkdirSync(folder)
       const plan = join(folder, 'Plan.stowra')
@@ -266,18 +261,14 @@ tests.push({
         },
         { home, keepHome: true },
       )
-    } finally {
-      rmSync(home, { recursive: true, force: true })
-    }
-  },
+    }),
 })
 
 tests.push({
   name: 'an earlier release\'s leftover beside a killed save goes once a restart opens a file of that folder',
   timeoutMs: 240_000,
-  run: async (binary) => {
-    const home = makeHome()
-    try {
+  run: (binary) =>
+    withHome(async (home) => {
       const folder = join(home, 'plans')
       mkdirSync(folder)
       const plan = join(folder, 'Plan.stowra')
@@ -294,8 +285,5 @@ tests.push({
         },
         { home, keepHome: true, args: [plan] },
       )
-    } finally {
-      rmSync(home, { recursive: true, force: true })
-    }
-  },
+    }),
 })
