@@ -191,21 +191,29 @@ describe('3D editor in Chromium', () => {
     }
   })
 
-  it('places with an Enter pressed while the last place is still being stored, once the store takes edits again', async () => {
-    // Each commit takes 600 ms: the second number and its Enter come well inside the first commit.
-    const { page, close } = await open({ query: '?commitMs=600' })
+  it('places each Enter pressed while the last place is still being stored where it was typed, once the store takes edits again', async () => {
+    const { page, close } = await open()
     try {
       const editor = page.getByRole('region', { name: '3D editor' })
       const x = editor.getByRole('spinbutton', { name: 'X', exact: true })
       await editor.getByText('Placed 0 of 4').waitFor()
+      // The store takes no commit until released, as a disk that stalls: both Enters come inside the first commit.
+      await page.evaluate(() => (window.__port.holdCommits = true))
       await x.fill('10')
       await x.press('Enter')
       await x.press('Control+A')
       await page.keyboard.type('200', { delay: 20 })
       await x.press('Enter')
-      assert.equal(await page.evaluate(() => window.__plan.placements.length), 0, 'the first commit is still under way')
+      // Typed after the second Enter and never applied: it stays in the field for the next unit.
+      await x.press('Control+A')
+      await page.keyboard.type('300', { delay: 20 })
+      await editor.getByText('Wait for saving to finish, then try the change again.').waitFor()
+      assert.equal(await page.evaluate(() => window.__plan.placements.length), 0)
+      await page.evaluate(() => window.__port.releaseCommits())
       await page.waitForFunction(() => window.__plan.placements.length === 2)
       assert.deepEqual((await placements(page)).map((p) => p.x), [10, 200])
+      await editor.getByText('Placed 2 of 4').waitFor()
+      assert.equal(await x.inputValue(), '300')
     } finally {
       await close()
     }

@@ -28,6 +28,15 @@ describe('the position fields during a commit', () => {
     expect(after.typed).toBeNull()
   })
 
+  it('a held place pressed before the fields were typed on again leaves that typing as the next draft', () => {
+    // Enter was pressed at X 10 while a save ran; X 200 was typed before the save ended and the place ran.
+    const typedSince = drafts(drafts(NO_DRAFTS, { kind: 'add', draft: { ...placing, patch: { x: 200 } } }), { kind: 'hold', shown: { x: 200, y: 50, z: 0 } })
+    const kept = (ok: boolean): DraftAction => ({ kind: 'placed', ok, draft: placing, keep: true })
+    expect(run(typedSince, [kept(true)]).add?.patch).toEqual({ x: 200 })
+    expect(run(typedSince, [kept(false)]).add?.patch).toEqual({ x: 200 })
+    expect(run(typedSince, [{ kind: 'touch', axis: 'y' }, typedX(300), kept(true)]).add?.patch).toEqual({ x: 300, y: 50 })
+  })
+
   it('a field entered while no commit runs leaves the drafts as they are', () => {
     const idle = drafts(NO_DRAFTS, { kind: 'add', draft: placing })
     expect(drafts(idle, { kind: 'touch', axis: 'x' })).toBe(idle)

@@ -45,8 +45,11 @@ export type DraftAction =
   | { kind: 'retarget'; plan: Plan; unitId: string | null }
   /** A commit begins with the fields showing `shown`. */
   | { kind: 'hold'; shown: Pick<Placement, Axis> }
-  /** A place committed (ok) or refused: what was typed meanwhile becomes the next add draft. */
-  | { kind: 'placed'; ok: boolean; draft: AddDraft }
+  /**
+   * A place committed (ok) or refused: what was typed meanwhile becomes the next add draft. `keep`: the place
+   * was pressed earlier and held, and the add draft typed since stays under what was typed meanwhile.
+   */
+  | { kind: 'placed'; ok: boolean; draft: AddDraft; keep?: boolean }
   /** A move committed (ok, on the plan it made) or refused. */
   | { kind: 'moved'; ok: boolean; plan: Plan; unitId: string }
 
@@ -82,6 +85,7 @@ export function drafts(s: Drafts, a: DraftAction): Drafts {
     case 'placed': {
       const { rowId, container, patch } = a.draft
       const typed = s.typed
+      if (a.keep) return { ...s, typed: null, shown: null, add: is_empty(typed) ? s.add : { rowId, container, patch: { ...(s.add?.patch ?? {}), ...typed } } }
       if (a.ok) return { ...s, typed: null, shown: null, add: is_empty(typed) ? null : { rowId, container, patch: typed } }
       return { ...s, typed: null, shown: null, add: is_empty(typed) ? s.add : { rowId, container, patch: { ...patch, ...typed } } }
     }

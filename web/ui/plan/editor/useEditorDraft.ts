@@ -34,6 +34,12 @@ function preview_of({ project, plan, mode, rowId, container, unit, patch }: Prev
   return unit ? preview_move(project, plan, unit.unitId, patch) : null
 }
 
+/** Two patches that set the same values. */
+const same_patch = (a: DraftPatch, b: DraftPatch) => {
+  const keys = Object.keys(a) as (keyof DraftPatch)[]
+  return keys.length === Object.keys(b).length && keys.every((k) => a[k] === b[k])
+}
+
 /** A preview held while typing stands for the same draft: the same mode, row, container and unit. */
 const same_target = (a: PreviewInput, b: PreviewInput) => a.mode === b.mode && a.rowId === b.rowId && a.container === b.container && a.unit?.unitId === b.unit?.unitId
 
@@ -52,15 +58,18 @@ export interface EditorDraftInput {
 
 export type EditorDraft = ReturnType<typeof useEditorDraft>
 
-/** An apply asked for while a commit or save kept edits back: it runs once edits are allowed again. */
-type HeldApply = { kind: 'place'; position?: ScenePlaceRequest } | { kind: 'move' } | { kind: 'remove' }
+/**
+ * An apply asked for while a commit or save kept edits back: it runs once edits are allowed again. A place
+ * keeps the coordinates the fields said when it was pressed, so each Enter places the unit it was typed for.
+ */
+type HeldApply = { kind: 'place'; patch: DraftPatch } | { kind: 'move' } | { kind: 'remove' }
 
 export function useEditorDraft({ project, plan, container, selected, initialMode, canEdit, onApply }: EditorDraftInput) {
   const [mode, setMode] = useState<EditorMode>(initialMode)
   const [pickedRow, setPickedRow] = useState<string | null>(null)
   const [{ add: addDraft, move: moveDraft, typed }, dispatch] = useReducer(drafts, NO_DRAFTS)
   const pause = useTypingPause()
-  const held = useRef<HeldApply | null>(null)
+  const held = useRef<HeldApply[]>([])
 
   // A change of the selected unit or of the plan clears the move draft, unless the draft was made for
   // them: the one carried over from keys typed during the commit that made this plan.
@@ -160,7 +169,7 @@ export function useEditorDraft({ project, plan, container, selected, initialMode
 
   const clear = () => {
     pause.settle()
-    held.current = null
+    held.current = []
     dispatch({ kind: 'clear' })
   }
 
@@ -191,30 +200,35 @@ export function useEditorDraft({ project, plan, container, selected, initialMode
 
   /**
    * Keeps an apply pressed while edits are held (the last commit or a save is still being written), so the
-   * Enter typed right after the numbers is not lost: the status line says to wait meanwhile, and the apply
-   * runs on the plan and the fields as they stand once edits are allowed. A second press adds nothing.
+   * Enter typed right after the numbers is not lost: the status line says to wait meanwhile, and the applies
+   * run in the order pressed once edits are allowed. Each place keeps the coordinates it was pressed with;
+   * a move or a removal runs once, on the plan and the fields as they then stand.
    */
   const heldBack = (apply: HeldApply): boolean => {
-    if (canEdit()) return false
-    held.current ??= apply
+    if (canEdit() && held.current.length === 0) return false
+    if (apply.kind === 'place' || !held.current.some((h) => h.kind === apply.kind)) held.current.push(apply)
     return true
   }
 
-  const place = async (position?: ScenePlaceRequest) => {
-    if (mode !== 'add' || rowId === null || heldBack({ kind: 'place', position })) return
-    const draft = { rowId, container, patch: { ...addPatch, ...(position ?? {}) } }
-    dispatch({ kind: 'add', draft })
+  const place = async (position?: ScenePlaceRequest, pressed?: DraftPatch) => {
+    if (mode !== 'add' || rowId === null) return
+    const patch = pressed ?? { ...addPatch, ...(position ?? {}) }
+    if (pressed === undefined && heldBack({ kind: 'place', patch })) return
+    const draft = { rowId, container, patch }
+    // A held place whose fields were typed on since it was pressed leaves that typing in the fields.
+    const keep = pressed !== undefined && !same_patch(addPatch, pressed)
+    if (!keep) dispatch({ kind: 'add', draft })
     const result = manual_add_unit(project, plan, rowId, container, draft.patch)
     if (!result.valid || !result.result || !result.placement) return
     await committing(
-      result.placement,
+      keep && fields ? fields : result.placement,
       () => onApply(result.result!, result.placement!.unitId, REASON_EDITOR_ADD),
-      (ok) => ({ kind: 'placed', ok, draft }),
+      (ok) => ({ kind: 'placed', ok, draft, keep }),
     )
   }
 
-  const applyMove = async () => {
-    if (mode !== 'move' || locked || !selectedUnit || heldBack({ kind: 'move' })) return
+  const applyMove = async (released = false) => {
+    if (mode !== 'move' || locked || !selectedUnit || (!released && heldBack({ kind: 'move' }))) return
     // The preview shown may still wait for the last keys; the move applied is the one the fields say.
     const current = previewed === input ? preview : preview_of(input)
     if (!current?.valid || !current.changed || !current.result || !current.placement) return
@@ -230,21 +244,21 @@ export function useEditorDraft({ project, plan, container, selected, initialMode
   /** Enter's action: places the add draft or applies the move. */
   const apply = () => void (mode === 'add' ? place() : applyMove())
 
-  const remove = async () => {
+  const remove = async (released = false) => {
     const current = removalShown === removalInput ? removal : removalInput && manual_remove_unit(removalInput.project, removalInput.plan, removalInput.unitId)
-    if (mode !== 'move' || locked || !current?.valid || !current.result || heldBack({ kind: 'remove' })) return
+    if (mode !== 'move' || locked || !current?.valid || !current.result || (!released && heldBack({ kind: 'remove' }))) return
     await onApply(current.result, null, REASON_EDITOR_REMOVE)
   }
 
   // Every render may be the one that sees edits allowed again; the held apply then runs with this render's
   // plan and drafts, once this editor's own commit has handed on the keys typed during it.
   useEffect(() => {
-    const waiting = held.current
-    if (waiting === null || typed !== null || !canEdit()) return
-    held.current = null
-    if (waiting.kind === 'place') void place(waiting.position)
-    else if (waiting.kind === 'move') void applyMove()
-    else void remove()
+    const waiting = held.current[0]
+    if (waiting === undefined || typed !== null || !canEdit()) return
+    held.current.shift()
+    if (waiting.kind === 'place') void place(undefined, waiting.patch)
+    else if (waiting.kind === 'move') void applyMove(true)
+    else void remove(true)
   })
 
   const rotate = () => {
