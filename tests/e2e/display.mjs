@@ -6,6 +6,10 @@
 // drops a client that connected meanwhile and was not yet answered, whose XOpenDisplay then fails. A
 // case that stops its program and starts the next one at once (a restart on the same data) connected
 // just then, and its program could not open the display.
+//
+// -r: no auto-repeat. The cases type with xdotool, which presses and releases each key; on a loaded core
+// xdotool can be kept off the processor between the two for longer than the repeat delay, and the server
+// then repeats the key as if a user held it down: a second Enter places a second unit nobody asked for.
 import { spawn, spawnSync } from 'node:child_process'
 import { existsSync } from 'node:fs'
 
@@ -23,7 +27,7 @@ for (const signal of ['SIGINT', 'SIGTERM']) process.once(signal, () => process.e
 /** Starts a private Xvfb; resolves to { display, pid, alive(), state(), stop() } once it listens. */
 export function startDisplay() {
   return new Promise((resolve, reject) => {
-    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-noreset', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] })
+    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-noreset', '-r', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] })
     let written = ''
     let log = ''
     const timer = setTimeout(() => fail(new Error('Xvfb did not start')), 10_000)

@@ -7,7 +7,7 @@ import { findWindow, run } from '../chooser.mjs'
 import { check, withProgram } from '../harness.mjs'
 import { click, until } from '../page.mjs'
 import { busyCore } from '../support/busyCore.mjs'
-import { EDITOR, FIELD_VALUES, POSITION_FIELDS, buildFromScratch, committed, editorShows, pageOrigin, storedPlan, xdotool } from '../support/editorDrill.mjs'
+import { EDITOR, FIELD_VALUES, POSITION_FIELDS, buildFromScratch, committed, editorShows, inputRecord, pageOrigin, recordInput, storedPlan, xdotool } from '../support/editorDrill.mjs'
 
 const VALID = 'No collisions. Supports and constraints are satisfied.'
 // The demo van is 420 × 210 cm and its boxes 60 × 40 cm: free floor spots beside the first box, each with
@@ -34,6 +34,7 @@ async function editorWithOneBox(p) {
   const fields = await p.execute(POSITION_FIELDS, [EDITOR])
   const [dx, dy] = await pageOrigin(p, window, fields[0])
   const press = ([x, y]) => [`mousemove --window ${window} ${x + dx} ${y + dy}`, 'click 1']
+  await recordInput(p)
   return { fields, press }
 }
 
@@ -58,8 +59,8 @@ async function fieldsRead(p, round, [x, y]) {
       30_000,
       'the fields',
     )
-    .catch(() => {
-      throw new Error(`round ${round + 1}: X and Y read ${JSON.stringify(read)}, typed ${x} and ${y}`)
+    .catch(async () => {
+      throw new Error(`round ${round + 1}: X and Y read ${JSON.stringify(read)}, typed ${x} and ${y}; the page felt ${await inputRecord(p)}`)
     })
 }
 
@@ -76,7 +77,9 @@ async function addDrill(p, loaded) {
       if (round > 0) await committed(p)
       await xdotool([...(round > 0 ? ['key Return'] : []), ...typeSpot(fields, press, spot)])
       await fieldsRead(p, round, spot)
-      await editorShows(p, `Placed ${round + 1} of 30`)
+      await editorShows(p, `Placed ${round + 1} of 30`).catch(async (error) => {
+        throw new Error(`round ${round + 1}: ${error.message.split('\n')[0]}; the page felt ${await inputRecord(p)}`)
+      })
     }
     await committed(p)
     await xdotool(['key Return'])

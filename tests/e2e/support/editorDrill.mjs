@@ -83,3 +83,38 @@ export async function pageOrigin(p, window, [x, y]) {
   const felt = await p.waitFor(() => p.execute('return window.__felt'), (f) => f !== null, 10_000, 'the page never felt the pointer')
   return [x - felt[0], y - felt[1]]
 }
+
+// Page side: a record of what the page felt (presses with their target, keys, focus, and each change of the
+// X and Y fields' text), for a failed round to say how its fields came to read what they read.
+const RECORD_INPUT = `
+  const log = (window.__felt_input = [])
+  const t0 = performance.now()
+  const name = (el) => (el && el.nodeType === 1 ? (el.labels?.[0]?.textContent.trim() ?? '') + '<' + el.tagName.toLowerCase() + (el.getAttribute('aria-label') ? ' ' + el.getAttribute('aria-label') : '') + (el.className && typeof el.className === 'string' ? '.' + el.className.split(' ')[0] : '') + '>' : String(el))
+  const note = (...what) => log.push([Math.round(performance.now() - t0), ...what])
+  const label = (el) => name(el) + (el?.tagName === 'BUTTON' ? '"' + el.textContent.trim() + '"' + (el.disabled ? ' disabled' : '') : '')
+  window.addEventListener('pointerdown', (e) => note('down', e.clientX, e.clientY, label(e.target.closest?.('button') ?? e.target)), true)
+  window.addEventListener('click', (e) => note('click', label(e.target.closest?.('button') ?? e.target)), true)
+  window.addEventListener('keydown', (e) => note('key', e.key, name(document.activeElement)), true)
+  window.addEventListener('focusin', (e) => note('focus', name(e.target)), true)
+  // Every write of a field's text by script (React's among them), with the text it replaced.
+  const editorSelector = arguments[0]
+  const value = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')
+  Object.defineProperty(HTMLInputElement.prototype, 'value', {
+    configurable: true,
+    get() { return value.get.call(this) },
+    set(v) { const was = value.get.call(this); if (this.closest(editorSelector) && String(v) !== was) note('set', name(this), was, String(v), this === document.activeElement); value.set.call(this, v) },
+  })
+  const field = (n) => [...document.querySelectorAll(arguments[0] + ' label')].find((l) => l.textContent.trim() === n)?.control
+  let last = ''
+  const watch = () => {
+    const x = field('X'), y = field('Y')
+    const editor = document.querySelector(arguments[0])
+    const now = JSON.stringify([x?.value, y?.value, x ? Math.round(x.getBoundingClientRect().y) : null, /Placed \\d+/.exec(editor?.innerText ?? '')?.[0], editor?.querySelector('.editor-panel__state')?.textContent])
+    if (now !== last) note('fields', now)
+    last = now
+    requestAnimationFrame(watch)
+  }
+  watch()
+  return true`
+export const recordInput = (p) => p.execute(RECORD_INPUT, [EDITOR])
+export const inputRecord = async (p) => JSON.stringify((await p.execute('return window.__felt_input ?? []')).slice(-80))
