@@ -74,11 +74,14 @@ function enabledItems(program) {
 }
 
 // Chooses an item of the File menu with the keyboard, on the bar's own widget: F10 opens the first menu
-// (the application menu), Right the File menu, and each Down selects the next enabled item.
+// (the application menu), Right the File menu, and each Down selects the next enabled item. The keys go
+// once every item down to the chosen one is enabled, so that the Downs are its place: a page that has
+// just started enables Open before New project, which waits for the page's read of its recovery copy,
+// and an item enabled while the keys go would take one of them.
 async function chooseFromFileMenu(program, id) {
   const order = ['new', 'open', 'save', 'saveAs']
-  const enabled = await program.waitFor(async () => enabledItems(program), (e) => e[id] === true, 15_000, `${id} stayed disabled`)
-  const downs = order.slice(0, order.indexOf(id) + 1).filter((item) => enabled[item]).length
+  const passed = order.slice(0, order.indexOf(id) + 1)
+  await program.waitFor(async () => enabledItems(program), (e) => passed.every((item) => e[item] === true), 15_000, `${passed.join(', ')} did not all become enabled`)
   const before = new Set(await visibleWindows())
   const menusShown = async () => (await visibleWindows()).filter((window) => !before.has(window))
   await keys(await findWindow('Stowra'), 'key', 'F10')
@@ -87,7 +90,7 @@ async function chooseFromFileMenu(program, id) {
   await run('xdotool', ['key', 'Right'])
   await program.waitFor(menusShown, (shown) => shown.length > 0 && !shown.includes(appMenu), 20_000, 'Right did not show the File menu')
   // Which item is selected is not seen from outside the menu: the keys keep a user's pace.
-  for (let i = 0; i < downs; i++) await run('xdotool', ['key', '--delay', '100', 'Down'])
+  for (let i = 0; i < passed.length; i++) await run('xdotool', ['key', '--delay', '100', 'Down'])
   await sleep(200)
   await run('xdotool', ['key', 'Return'])
 }
