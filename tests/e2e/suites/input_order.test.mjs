@@ -2,10 +2,10 @@
 // takes keys late, and a click made after them must not reach the page first: numbers typed into the 3D
 // editor's X and Y with real keys, each field clicked at once after the last key of the one before, stand
 // whole in their fields and the units are stored where they were typed: added after Enter, on an idle
-// machine and on one busy core, and moved with "Apply position".
+// machine and on one busy core, moved with "Apply position", and moved through the "Cargo location" dialog.
 import { findWindow, run } from '../chooser.mjs'
 import { check, withProgram } from '../harness.mjs'
-import { click, until } from '../page.mjs'
+import { click, pageShows, until, untilSaveWaitGone } from '../page.mjs'
 import { busyCore } from '../support/busyCore.mjs'
 import { EDITOR, FIELD_VALUES, POSITION_FIELDS, buildFromScratch, committed, editorShows, inputRecord, pageOrigin, recordInput, storedPlan, xdotool } from '../support/editorDrill.mjs'
 
@@ -93,6 +93,11 @@ async function addDrill(p, loaded) {
   check(JSON.stringify(placed) === JSON.stringify(typed), `the units stand at ${JSON.stringify(placed)}, typed ${JSON.stringify(typed)}`)
 }
 
+// The open "Cargo location" dialog, where Enter in a coordinate checks and applies the move and closes it.
+const POSITION_DIALOG = 'dialog[open]'
+const DIALOG_OPEN = `return document.querySelector(arguments[0])?.innerText.includes('Cargo location') === true`
+const DIALOG_GONE = `return document.querySelector(arguments[0]) === null`
+
 export const tests = [
   {
     name: 'Enter in Y and at once a click into X: 16 spots typed with real keys stand whole in X and Y and the boxes are stored there',
@@ -129,6 +134,25 @@ export const tests = [
         }
         await xdotool(await apply())
         await storedAt(SPOTS.length, SPOTS.at(-1))
+      }),
+  },
+  {
+    name: 'the "Cargo location" dialog, X typed and at once a click into Y, Y typed and Return: a box moved to 16 spots typed with real keys is stored at each',
+    run: (binary) =>
+      withProgram(binary, async (p) => {
+        const { press } = await editorWithOneBox(p)
+        await click(p, 'Close 3D editor', { within: EDITOR })
+        await pageShows(p, 'Space 1 · step 1 · X 0 / Y 0 / Z 0 cm')
+        for (const [round, spot] of SPOTS.entries()) {
+          await click(p, 'Position', { within: '.selection-bar' })
+          await until(p, DIALOG_OPEN, [POSITION_DIALOG], `round ${round + 1}: the dialog never opened`)
+          // Where its fields stand once it shows, as a user sees them; from there nothing waits for the page.
+          const fields = await p.execute(POSITION_FIELDS, [POSITION_DIALOG])
+          await xdotool([...typeSpot(fields, press, spot), 'key Return'])
+          await until(p, DIALOG_GONE, [POSITION_DIALOG], `round ${round + 1}: the dialog stayed open; its X and Y read ${JSON.stringify(await p.execute(FIELD_VALUES, [POSITION_DIALOG]))}, typed ${spot.join(' and ')}`)
+          await storedPlan(p, (c) => c.plan.placements.length === 1 && c.plan.placements[0].x === spot[0] && c.plan.placements[0].y === spot[1], `round ${round + 1}: the box was never stored at ${spot.join(', ')}`)
+          await untilSaveWaitGone(p)
+        }
       }),
   },
 ]
