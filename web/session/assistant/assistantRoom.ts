@@ -17,6 +17,8 @@ export interface AssistantCore {
   subscribe(listener: () => void): () => void
   change: ChangeHost
   effects: ViewEffects
+  /** The wait for the commits under way, as the runs have it. */
+  calculation_host: { commits_settled(): Promise<void> }
   view: { close_dialog_of(kind: 'fleet'): void }
   room(key: 'calculation'): { stop_runs(): void }
   room(key: 'ai'): ReturnType<typeof createAiSettings>
@@ -43,6 +45,7 @@ export const assistantRoom = {
       now: () => deps.now(),
       cell: { getState: core.state, setConversations: ai.set_conversations, setAiSettings: ai.set_settings },
       subscribe: core.subscribe,
+      commits_settled: () => core.calculation_host.commits_settled(),
       keyConfigured: aiKey.configured,
       ports: deps.ai ?? null,
       accept: (candidate, baseStateKey, turnId) => accept_ai_proposal(proposalHost, candidate, baseStateKey, turnId),

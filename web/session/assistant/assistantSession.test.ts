@@ -21,7 +21,7 @@ import type { AiKeyPort } from '../aiKey/aiPorts'
 import type { PlannerStore } from '../store/store'
 import { get_conversation } from './conversationStore'
 import { WORKSPACE_CHANGED } from '../recovery/recoveryChain'
-import { settle } from '../../tests/support/settle'
+import { idle, settle, until } from '../../tests/support/settle'
 
 const MODELS = {
   data: [
@@ -98,6 +98,27 @@ beforeEach(() => {
 })
 afterEach(() => {
   vi.useRealTimers()
+})
+
+describe('the model list', () => {
+  it('loaded while the automatic copy is written stores its choice once the copy is, so that a message can be sent', async () => {
+    const { store, ai, fake, service } = await assistantWith([completion(RENAME)])
+    await idle(store)
+    fake.holdCommits = true
+    ai.set_composer('Rename the boxes')
+    await vi.advanceTimersByTimeAsync(450)
+    await until(() => !store.can_edit(), 'the automatic copy being written')
+    const loading = ai.load_models()
+    await settle()
+    expect(store.getState().ai.settings.modelId).toBe('')
+    fake.releaseCommits()
+    await vi.waitFor(() => expect(store.getState().ai.settings.modelId).toBe('openai/gpt-4.1-mini'), { interval: 50, timeout: 10_000 })
+    await loading
+    expect(ai.selected_model()?.id).toBe('openai/gpt-4.1-mini')
+    await ai.send('Rename the boxes')
+    expect(service.chats).toHaveLength(1)
+    expect(conversation(store).turns[0]).toMatchObject({ status: 'completed' })
+  })
 })
 
 describe('a reply', () => {

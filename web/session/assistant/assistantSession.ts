@@ -24,6 +24,8 @@ import { choose_model, parse_model_list, require_fresh_models, type AIModel } fr
 
 export const MODELS_LIMIT_MS = 20_000
 export const DIALOGUE_LIMIT_MS = 90_000
+/** How many writes in a row the list's choice of model waits for before it is left unstored. */
+const MAX_COMMIT_WAITS = 20
 
 export interface AssistantState {
   models: AIModel[]
@@ -45,6 +47,8 @@ export interface AssistantDeps {
   now(): number
   /** The store's own AI settings and conversation writes, which also start the autosave pause. */
   cell: ConversationCell & { setAiSettings(settings: PersonalAISettings): boolean }
+  /** Resolves once the commits asked for so far are over and edits are taken again, if nothing else holds them. */
+  commits_settled(): Promise<void>
   subscribe(listener: () => void): () => void
   keyConfigured(): boolean
   ports: AiPorts | null
@@ -123,8 +127,8 @@ export function createAssistantSession(deps: AssistantDeps) {
       const models = parse_model_list(reply.body, store.getState().preferences.language)
       const chosen = choose_model(models, store.getState().ai.settings.modelId)
       if (moved(since) || modelsAbort !== controller) return
-      const settings = store.getState().ai.settings
-      if (settings.modelId !== chosen.id) store.setAiSettings({ ...settings, modelId: chosen.id })
+      await storeChoice(chosen.id, () => moved(since) || modelsAbort !== controller)
+      if (moved(since) || modelsAbort !== controller) return
       set({ models, modelsLoadedAt: deps.now(), error: null })
     } catch (error) {
       if (moved(since) || modelsAbort !== controller) return
@@ -135,6 +139,22 @@ export function createAssistantSession(deps: AssistantDeps) {
         modelsAbort = null
         set({ modelsLoading: false })
       }
+    }
+  }
+
+  /**
+   * Stores the list's choice of model, which a request must name. The settings are written with the
+   * workspace, so an automatic copy being written refuses them; the list would then show a model that is
+   * not the stored one, and nothing could be sent. The choice waits for that write instead, unless the
+   * user has chosen meanwhile or `dropped()` says the list is no longer wanted.
+   */
+  async function storeChoice(modelId: string, dropped: () => boolean): Promise<void> {
+    const before = store.getState().ai.settings.modelId
+    for (let waits = 0; waits < MAX_COMMIT_WAITS; waits++) {
+      const settings = store.getState().ai.settings
+      if (settings.modelId !== before || dropped()) return
+      if (settings.modelId === modelId || store.setAiSettings({ ...settings, modelId })) return
+      await deps.commits_settled()
     }
   }
 

@@ -128,6 +128,9 @@ export default [
       assert.ok(!sent.includes('secretsecret'), 'the key-shaped text was sent')
       assert.ok(sent.includes('[redacted]'))
 
+      // The reply and its candidate are kept with the workspace, and an apply while their copy is written
+      // is refused: the click waits until the copy holds them.
+      await copyCaughtUp(page)
       const notices = await noticesFrom(page)
       await candidate.getByRole('button', { name: 'Apply' }).click()
       await notices.shown('Personal AI changes saved in history.', { timeout: 30_000 })

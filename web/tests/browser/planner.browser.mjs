@@ -1,7 +1,7 @@
 // The planner page on a scripted host: the first run's start screen, the demo project calculated at once.
 import assert from 'node:assert/strict'
 import { healthyHost } from './host_tables.js'
-import { clickUntil } from './saving.mjs'
+import { clickUntil, copyCaughtUp } from './saving.mjs'
 import { noticesFrom } from './notices.mjs'
 import { boxesSettled, planCardDrawn } from './page_frames.mjs'
 
@@ -72,6 +72,10 @@ tests.push({
     await page.getByText('Placed 30 of 30 cargo units in 1 transport unit.').waitFor({ timeout: 30_000 })
     await page.getByRole('navigation', { name: 'Main navigation' }).getByRole('button', { name: /My Projects/ }).click()
     await page.getByRole('heading', { name: 'My Projects' }).waitFor()
+    // The page shown is kept with the workspace: its copy is written after the pause, and meanwhile the
+    // project buttons are disabled. A click begun while the button was enabled would land on it disabled
+    // and do nothing, so the click waits until the copy holds the change.
+    await copyCaughtUp(page)
     const notices = await noticesFrom(page)
     await clickUntil(page, page.getByRole('button', { name: /^Duplicate project/ }).first(), page.getByText('Training example: 30 boxes in a van — копия'))
     await notices.shown('Project copy created')
