@@ -19,12 +19,13 @@ export async function signIn(p, { remember = false } = {}) {
   await fill(p, 'Email', EMAIL)
   await fill(p, 'Password', PASSWORD)
   if (remember) await fill(p, 'Remember the sign-in on this computer', true)
-  // While the account's status is checked the panel shows no form; one shown again after a check that
-  // began while the fields were filled has its password field empty, as a freshly shown form: the
-  // password is typed again, as a user would, and Sign in pressed once it can be.
+  // The form keeps what was typed while the account's status is checked, but a check that ends on another
+  // account than it began with (the start-up's, answering while the fields were filled) starts the form
+  // over, empty: what it lost is typed again, as a user would, and Sign in pressed once it can be.
   await p.waitFor(
     async () => {
-      if (await p.execute(PASSWORD_EMPTY)) await fill(p, 'Password', PASSWORD)
+      if (await p.execute(FIELD_EMPTY, ['Email'])) await fill(p, 'Email', EMAIL)
+      if (await p.execute(FIELD_EMPTY, ['Password'])) await fill(p, 'Password', PASSWORD)
       return p.execute(SIGN_IN_ENABLED)
     },
     (enabled) => enabled === true,
@@ -34,8 +35,8 @@ export async function signIn(p, { remember = false } = {}) {
   await click(p, 'Sign in')
 }
 
-// Page side: whether the sign-in form shows with an empty password field.
-const PASSWORD_EMPTY = `const field = [...document.querySelectorAll('label')].find((l) => l.textContent.trim() === 'Password')?.control
+// Page side: whether the sign-in form shows its field labelled arguments[0] empty.
+const FIELD_EMPTY = `const field = [...document.querySelectorAll('label')].find((l) => l.textContent.trim() === arguments[0])?.control
   return field !== undefined && field !== null && field.value === ''`
 // Page side: whether the form's Sign in can be pressed.
 const SIGN_IN_ENABLED = `return [...document.querySelectorAll('dialog[open] button')].some((b) => b.textContent.trim() === 'Sign in' && !b.disabled)`
