@@ -15,12 +15,13 @@ using Clock = InputOrderGate<int>::Clock;
 
 // How long the page may answer while taking nothing it owes, and how long it may take nothing at all:
 // a page busy on a loaded core answers nothing for seconds, and its input waits for it all that time.
-// On a starved core the page answers its questions for more than five seconds while the web view still
-// holds a press back behind the motion before it (its drawing stalled for twenty); given up that early,
-// the keys after the press overtook it. Every button press over the page reaches it as a pointer or mouse
-// event, so the wait is long only where the page is slow, and a hung page's input is let go after half a minute.
-constexpr auto kBound = std::chrono::seconds(15);
-constexpr auto kHungBound = std::chrono::seconds(30);
+// On a starved core the web view held a press behind the motion before it for more than fifteen seconds
+// while the page went on answering its questions (its drawing stalled for forty); given up that early, the
+// keys after the press overtook it. Every button press over the page reaches it as a pointer or mouse event
+// and every key as a key event, so the wait is long only where the page is slow; a minute is the bound on a
+// hung page.
+constexpr auto kBound = std::chrono::seconds(60);
+constexpr auto kHungBound = std::chrono::seconds(60);
 // The pause between two questions to a page that answers while something is held.
 constexpr guint kAskPauseMs = 200;
 
