@@ -125,7 +125,12 @@ async function round(p, i, { open, title, label, text, landed }, presses = 1) {
     const keys = await p.execute('return window.__keys')
     check(added + refused === presses, `round ${i}: ${added} projects for ${presses} presses, ${refused} refused; notices ${JSON.stringify(notices)}; keys ${JSON.stringify(keys)}`)
     const firstWaited = notices.slice(0, Math.max(0, notices.indexOf(PROJECT_UPDATED))).includes(WAITS)
-    check(!firstWaited || (added === 1 && refused === 1), `round ${i}: the second press behind a waiting one made ${added} projects; notices ${JSON.stringify(notices)}; keys ${JSON.stringify(keys)}`)
+    // On a loaded machine the second press can reach the page only after the rename was written and the
+    // waiting press ran (the page's record of its key shows the rename's notice already): that press waits
+    // for nothing and makes a project of its own.
+    const second = keys.filter((k) => k.includes(':down:ctrl+n:'))[1] ?? ''
+    const secondAfterRun = second.endsWith(`:${PROJECT_UPDATED}`)
+    check(!firstWaited || secondAfterRun || (added === 1 && refused === 1), `round ${i}: the second press behind a waiting one made ${added} projects; notices ${JSON.stringify(notices)}; keys ${JSON.stringify(keys)}`)
   }
   const changed = after.projects.find((q) => q.id === before.active)
   check(landed(changed), `round ${i}: the change did not land on its project: ${JSON.stringify(changed)}; notices ${JSON.stringify(notices)}`)
