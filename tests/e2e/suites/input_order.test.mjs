@@ -7,6 +7,7 @@ import { findWindow, run } from '../chooser.mjs'
 import { check, withProgram } from '../harness.mjs'
 import { click, pageShows, until, untilSaveWaitGone } from '../page.mjs'
 import { busyCore } from '../support/busyCore.mjs'
+import { OPEN_DIALOG_TITLED } from '../support/cloudPanel.mjs'
 import { EDITOR, FIELD_VALUES, POSITION_FIELDS, buildFromScratch, committed, editorShows, inputRecord, pageOrigin, recordInput, storedPlan, xdotool } from '../support/editorDrill.mjs'
 
 const VALID = 'No collisions. Supports and constraints are satisfied.'
@@ -95,7 +96,6 @@ async function addDrill(p, loaded) {
 
 // The open "Cargo location" dialog, where Enter in a coordinate checks and applies the move and closes it.
 const POSITION_DIALOG = 'dialog[open]'
-const DIALOG_OPEN = `return document.querySelector(arguments[0])?.innerText.includes('Cargo location') === true`
 const DIALOG_GONE = `return document.querySelector(arguments[0]) === null`
 
 export const tests = [
@@ -145,7 +145,7 @@ export const tests = [
         await pageShows(p, 'Space 1 · step 1 · X 0 / Y 0 / Z 0 cm')
         for (const [round, spot] of SPOTS.entries()) {
           await click(p, 'Position', { within: '.selection-bar' })
-          await until(p, DIALOG_OPEN, [POSITION_DIALOG], `round ${round + 1}: the dialog never opened`)
+          await until(p, OPEN_DIALOG_TITLED, ['Cargo location'], `round ${round + 1}: the dialog never opened`)
           // Where its fields stand once it shows, as a user sees them; from there nothing waits for the page.
           const fields = await p.execute(POSITION_FIELDS, [POSITION_DIALOG])
           await xdotool([...typeSpot(fields, press, spot), 'key Return'])

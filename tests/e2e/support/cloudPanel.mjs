@@ -7,7 +7,7 @@ export const PASSWORD = 'correct horse battery staple'
 
 // Page side: whether an open dialog's title is arguments[0]. The panel's name is also the word its status
 // and buttons begin with, so the wait names the dialog itself.
-const OPEN_DIALOG_TITLED = `return [...document.querySelectorAll('dialog[open] .dialog__title')].some((title) => title.textContent === arguments[0])`
+export const OPEN_DIALOG_TITLED = `return [...document.querySelectorAll('dialog[open] .dialog__title')].some((title) => title.textContent === arguments[0])`
 
 export async function openCloudPanel(p) {
   await p.waitFor(() => p.execute(`const b = document.querySelector('[data-testid="cloud-account-button"]'); if (!b) return false; b.click(); return true`), (v) => v, 20_000, 'no account button')
