@@ -31,6 +31,33 @@ function(stowra_module name)
     target_include_directories(stowra_${name} PUBLIC ${private_root})
   endif()
   target_link_libraries(stowra_${name} PUBLIC ${ARG_DEPS})
+  stowra_precompiled_headers(stowra_${name})
+endfunction()
+
+# The modules share one precompiled header of the JSON library and the
+# standard headers most sources include: parsing them took most of a source's
+# compile time. Project headers stay out of it, so a module that includes
+# another's private header still fails to build. GCC only: the fuzz build's
+# clang refuses a header precompiled without a source's own definitions.
+function(stowra_precompiled_headers target)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
+  if(NOT TARGET stowra_pch)
+    set(source ${CMAKE_BINARY_DIR}/generated/pch.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "")
+    add_library(stowra_pch OBJECT ${source})
+    target_link_libraries(stowra_pch PRIVATE nlohmann_json::nlohmann_json)
+    target_compile_options(stowra_pch PRIVATE -pthread)
+    target_precompile_headers(stowra_pch PRIVATE
+      <nlohmann/json.hpp>
+      <algorithm> <array> <atomic> <chrono> <filesystem> <functional> <map> <memory> <mutex> <optional> <span>
+      <string> <string_view> <vector>)
+  endif()
+  # GTK's compile flags carry -pthread, which defines _REENTRANT; a header
+  # precompiled without it is refused by the sources that include GTK.
+  target_compile_options(${target} PRIVATE -pthread)
+  target_precompile_headers(${target} REUSE_FROM stowra_pch)
 endfunction()
 
 # stowra_test(NAME SOURCES ... [LIBS target ...] [LABELS label ...]) builds a
@@ -41,6 +68,10 @@ function(stowra_test name)
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  # The test programs' own sources are unoptimised: their cases compile in a
+  # third less time, and the modules they test keep the build's optimisation.
+  target_compile_options(${name} PRIVATE -O0)
+  stowra_test_precompiled_headers(${name})
   # Tests may look inside the modules they test: the whole src/ tree.
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests/native)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
@@ -48,4 +79,28 @@ function(stowra_test name)
     set(ARG_LABELS native)
   endif()
   gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABELS}" DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# The test programs share one precompiled header of what nearly all of them
+# parse: GoogleTest, the JSON library and the standard headers they use. Each
+# test source spent about as long parsing these as compiling its own cases.
+# It is made by a library of its own, with no test's own definitions in it.
+function(stowra_test_precompiled_headers name)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
+  if(NOT TARGET stowra_test_pch)
+    set(source ${CMAKE_BINARY_DIR}/generated/test_pch.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "")
+    add_library(stowra_test_pch OBJECT ${source})
+    target_link_libraries(stowra_test_pch PRIVATE GTest::gtest nlohmann_json::nlohmann_json Threads::Threads)
+    # Compiled as the test programs are (see stowra_precompiled_headers for -pthread).
+    target_compile_options(stowra_test_pch PRIVATE -pthread -O0)
+    target_precompile_headers(stowra_test_pch PRIVATE
+      <gtest/gtest.h> <nlohmann/json.hpp>
+      <algorithm> <atomic> <chrono> <filesystem> <fstream> <functional> <future> <map> <mutex> <optional>
+      <regex> <set> <sstream> <string> <string_view> <thread> <vector>)
+  endif()
+  target_compile_options(${name} PRIVATE -pthread)
+  target_precompile_headers(${name} REUSE_FROM stowra_test_pch)
 endfunction()

@@ -138,7 +138,7 @@ platform::ShellConfig shell_config(const context::ApplicationContext& ctx, std::
   config.version = ctx.bundle.version;
   config.page_origin = std::string(context::kPageOrigin);
   config.window = {ctx.window.label,
-                   std::string(context::kPageOrigin) + "/" + ctx.window.entry_page,
+                   config.page_origin + "/" + ctx.window.entry_page,
                    ctx.window.title,
                    ctx.window.width,
                    ctx.window.height,

@@ -33,7 +33,10 @@ bool is_ai_key_form(std::string_view key) {
 
 std::optional<std::string> ai_key_label(std::string_view key) {
   if (!is_ai_key_form(key)) return std::nullopt;
-  return std::string(kAiKeyPrefix) + "\u2026" + std::string(key.substr(key.size() - 4));
+  std::string label(kAiKeyPrefix);
+  label += "\u2026";
+  label += key.substr(key.size() - 4);
+  return label;
 }
 
 SecretString serialise_stored_key(std::string_view secret, std::string_view updated_at) {

@@ -40,10 +40,11 @@ TEST(UpdateCommands, WithoutAnUpdaterAnswerDisabledAndEmitTheSameStatus) {
     std::string reply;
     bool emits;
   };
+  const std::string answered = R"({"ok":true,"value":)" + std::string(kDisabled) + "}";
   const Row rows[] = {
       {update_status, "update_status", kDisabled, false},
-      {update_check, "update_check", std::string(R"({"ok":true,"value":)") + kDisabled + "}", true},
-      {update_cancel, "update_cancel", std::string(R"({"ok":true,"value":)") + kDisabled + "}", true},
+      {update_check, "update_check", answered, true},
+      {update_cancel, "update_cancel", answered, true},
       {update_install, "update_install", R"({"ok":false,"error":{"code":"not_found"}})", false},
   };
   for (const auto& row : rows) {
