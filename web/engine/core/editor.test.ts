@@ -141,6 +141,32 @@ describe('preview_move', () => {
     expect(preview_move(p, plan, 'a:3', patch).changed).toBe(changed)
   })
 
+  // A plan the preview made comes back as the committed plan with the draft cleared: the answer must be the one a
+  // preview of a plan seen for the first time gives, steps included.
+  it.each([
+    { name: 'loading by geometry', overrides: {} },
+    { name: 'straight loading', overrides: { loadingMode: 'straight' as const } },
+  ])('answers the plan it made, with the draft cleared, as it answers that plan afresh ($name)', ({ overrides }) => {
+    const { p, plan } = placed(overrides)
+    // From the far end to the closed end, ahead of the column: the steps change with the move.
+    const moved = preview_move(p, plan, 'a:3', { x: 300 }).result!
+    const back = preview_move(p, moved, 'a:3', { x: 200 }).result!
+    const again = preview_move(p, back, 'a:3', {})
+    const afresh = preview_move(p, structuredClone(back), 'a:3', {})
+    expect(again).toMatchObject({ valid: true, changed: false, error: null })
+    expect(afresh).toMatchObject({ valid: true, changed: false, error: null })
+    expect(again.placement).toEqual(afresh.placement)
+    expect(again.result).toEqual(afresh.result)
+  })
+
+  it('checks the plan it made in full for another project: there the plan is stale, or the unit pinned', () => {
+    const { p, plan } = placed()
+    const moved = preview_move(p, plan, 'a:3', { x: 300 }).result!
+    const pinned = { ...p, fixedPlacements: [moved.placements.find((q) => q.unitId === 'a:3')!] }
+    expect(preview_move(pinned, moved, 'a:3', {})).toMatchObject({ valid: false, result: null })
+    expect(preview_move(pinned, { ...moved, fingerprint: planOf(pinned, []).fingerprint }, 'a:3', {})).toMatchObject({ valid: false, error: REMOVE_PIN_FIRST })
+  })
+
   it.each([
     { name: 'a unit not in the plan', unit: 'a:9', patch: {}, want: SPACE_NOT_FOUND, placement: false },
     { name: 'an overlap', unit: 'a:3', patch: { x: 50 }, want: POSITION_INVALID, placement: true },
@@ -266,6 +292,15 @@ describe('manual_remove_unit', () => {
   ])('refuses $name', ({ unit, want, changed }) => {
     const { p, plan } = placed()
     expect(manual_remove_unit(p, plan, unit)).toMatchObject({ valid: false, error: want, changed })
+  })
+
+  it('refuses a roll of a cradle, and takes the roll cradled on top', () => {
+    const roll = row('r', { shape: 'cylinder', length: 50, width: 50, height: 200, cylinderKind: 'roll', quantity: 3 })
+    const lying = (i: number, y: number, z: number, step: number) => at(roll, i, 0, y, z, step, { length: 200, width: 50, height: 50, cylinderAxis: 'x' })
+    const p = project([roll], { equipment: body({ gap: 5 }) })
+    const plan = planOf(p, [lying(1, 0, 0, 1), lying(2, 55, 0, 2), lying(3, 27.5, Math.sqrt(50 ** 2 - 27.5 ** 2), 3)])
+    expect(manual_remove_unit(p, plan, 'r:2')).toMatchObject({ valid: false, error: REMOVAL_LEAVES_UNSUPPORTED })
+    expect(manual_remove_unit(p, plan, 'r:3')).toMatchObject({ valid: true, error: null })
   })
 
   it('refuses a pinned unit', () => {

@@ -12,6 +12,7 @@ import type { Placement, Plan, Project } from './model'
 import { move_placement } from './move'
 import { clearancesOf, cylinderAxisOf, DEFAULT_ORIENTATION_CODE } from './readings'
 import { container_body, unit_mass } from './records'
+import { ContainerLayout } from './layout'
 import { build_loading_sequence } from './sequence'
 import { validate_project } from './validate'
 import { verify_plan, within_bounds } from './verify'
@@ -177,6 +178,22 @@ function moveValues(draft: Placement) {
   return values
 }
 
+// The plans preview_move made and accepted, each with the project and the unit it moved. Plans and projects
+// are never changed once made. The steps a move rebuilds follow from the units' places alone, so moving that
+// unit of such a plan again to the very place it holds gives the same plan, accepted again: the editor asks
+// exactly that when the plan it committed comes back with the draft cleared, and the whole container is not
+// checked and sequenced a second time.
+const moves = new WeakMap<Plan, { project: Project; unitId: string }>()
+
+/** The draft sets nothing but the values the placement already holds. */
+function stays(draft: Placement, original: Placement): boolean {
+  return (
+    GEOMETRY.every((k) => draft[k] === original[k]) &&
+    draft.cylinderAxis === original.cylinderAxis &&
+    draft.orientationCode === original.orientationCode
+  )
+}
+
 /** The checked result of moving one placed unit to the draft made of it and the patch. */
 export function preview_move(project: Project, plan: Plan, unitId: string, patch: DraftPatch): EditPreview {
   const original = plan.placements.find((p) => p.unitId === unitId)
@@ -186,6 +203,10 @@ export function preview_move(project: Project, plan: Plan, unitId: string, patch
   if (plan.placements.length + plan.unplaced.length > PLANNING_LIMITS.maxProjectUnits) {
     return refused(fill(EDITOR_UNIT_LIMIT, PLANNING_LIMITS.maxProjectUnits), draft, changed)
   }
+  const made = moves.get(plan)
+  if (made !== undefined && made.project === project && made.unitId === unitId && stays(draft, original)) {
+    return { placement: original, result: plan, error: null, valid: true, changed: false }
+  }
   let result: Plan
   try {
     result = move_placement(project, plan, unitId, moveValues(draft))
@@ -193,6 +214,7 @@ export function preview_move(project: Project, plan: Plan, unitId: string, patch
     return refused(messageOf(error, INVALID_POSITION), draft, changed)
   }
   if (!verify_plan(project, result)) return refused(ARRANGEMENT_FAILED, draft, changed)
+  moves.set(result, { project, unitId })
   const moved = result.placements.find((p) => p.unitId === unitId) ?? draft
   return { placement: moved, result, error: null, valid: true, changed }
 }
@@ -250,9 +272,10 @@ export function manual_remove_unit(project: Project, plan: Plan, unitId: string)
 
   const rows = rowsById(project.cargo)
   const rest = plan.placements.filter((p) => p.container === unit.container && p !== unit)
-  for (const p of rest) {
-    const row = rows.get(p.cargoId)
-    if (!row || !is_supported(p, row, rest, rows)) return refused(REMOVAL_LEAVES_UNSUPPORTED, unit, changed)
+  // Each unit's supporters are looked for among its neighbours only, as the plan check finds them.
+  const layout = new ContainerLayout(rest, rows, container_body(project, unit.container).gap)
+  for (let i = 0; i < rest.length; i++) {
+    if (!layout.rows[i] || !layout.supportedAmong(i, () => true)) return refused(REMOVAL_LEAVES_UNSUPPORTED, unit, changed)
   }
   let result: Plan
   try {

@@ -78,6 +78,9 @@ function entryFor(state: HistoryState, number: number, reason: string, at: numbe
   const entry: HistoryEntry = { id: new_id(), number, createdAt: format_rfc3339_utc(at), reason, project: copy_project(state.project) }
   if (state.plan !== undefined && verify_plan(state.project, state.plan)) entry.plan = copy_plan(state.plan)
   if (restoredFrom !== undefined) entry.restoredFrom = restoredFrom
+  // The entry holds exact copies of a state whose plan has just passed its check: the history check that
+  // follows at the commit need not check the copied plan again.
+  if (validate_project(state.project).length === 0) soundEntries.add(entry)
   return entry
 }
 

@@ -91,7 +91,7 @@ export type Yield = () => Promise<void>
 // A message to a fresh channel is the next task without the 4 ms clamp that nested zero timeouts get, and
 // it is not held back where timers are slowed or faked.
 const Channel = typeof MessageChannel === 'function' ? MessageChannel : undefined
-const nextTask: Yield =
+export const nextTask: Yield =
   Channel !== undefined
     ? () =>
         new Promise((resolve) => {

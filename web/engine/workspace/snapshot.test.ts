@@ -67,6 +67,8 @@ describe('validate_snapshot', () => {
     { rule: 'an unknown key in a cargo row', mutate: (s) => (s.workspace.projects[0].cargo[0].colour = 'red'), want: FILE_DAMAGED },
     { rule: 'a newer interface language', mutate: (s) => (s.preferences.language = 'pt-BR'), want: VERSION_UNSUPPORTED },
     { rule: 'a newer document language in a history entry', mutate: (s) => (s.workspace.histories.p1.entries[0].project.documentLanguage = 'sv'), want: VERSION_UNSUPPORTED },
+    { rule: 'a newer document language in a project', mutate: (s) => (s.workspace.projects[1].documentLanguage = 'sv'), want: VERSION_UNSUPPORTED },
+    { rule: 'an unknown key in a project', mutate: (s) => (s.workspace.projects[1].colour = 'red'), want: FILE_DAMAGED },
     { rule: 'a language with an underscore', mutate: (s) => (s.preferences.language = 'pt_BR'), want: FILE_DAMAGED },
     { rule: 'a newer language beside another fault', mutate: (s) => ((s.preferences.language = 'pt-BR'), (s.preferences.bin = 12)), want: FILE_DAMAGED },
     { rule: 'a time the strict parser refuses', mutate: (s) => (s.updatedAt = '2026-03-01 10:00'), want: FILE_DAMAGED },
@@ -111,6 +113,14 @@ describe('validate_snapshot', () => {
     const snapshot: any = structuredClone(richSnapshot())
     mutate(snapshot)
     expect(() => validate_snapshot(snapshot)).toThrow(want)
+  })
+
+  it('holds the very project records it was given, so the plan check keeps its answer for them', () => {
+    const snapshot = richSnapshot()
+    const given = structuredClone(snapshot)
+    const checked = validate_snapshot(given)
+    expect(checked.workspace.projects[0]).toBe(given.workspace.projects[0])
+    expect(checked.workspace.projects[1]).toBe(given.workspace.projects[1])
   })
 
   it('corrects a stored fingerprint that lies instead of trusting it', () => {

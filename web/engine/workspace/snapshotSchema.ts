@@ -159,6 +159,10 @@ export function note_loaded_entry(loaded: object, matched: unknown): void {
 const RememberedCargoRows = remembered(z.array(CargoRowSchema).max(PLANNING_LIMITS.maxCargoRows), new WeakSet())
 const SnapshotProjectSchema = ProjectSchema.extend({ cargo: RememberedCargoRows })
 const RememberedPlan = remembered(PlanSchema, new WeakSet())
+// A project passes through as it is too: a parsed copy would be a new object at every commit, and the plan
+// check, which keeps its answer for the very project object it checked, would check the same plan again
+// against each copy.
+const RememberedProject = remembered(SnapshotProjectSchema, new WeakSet())
 
 export const LayoutHistorySchema = z.strictObject({
   entries: z.array(RememberedHistoryEntry).min(1).max(MAX_HISTORY_ENTRIES),
@@ -192,7 +196,7 @@ export const PreferencesSchema = z.strictObject({
 
 export const WorkspaceSchema = z.strictObject({
   version: z.literal(1),
-  projects: z.array(SnapshotProjectSchema).min(1).max(1000),
+  projects: z.array(RememberedProject).min(1).max(1000),
   activeId: Id,
   catalog: z.array(CargoRowSchema).max(20000),
   plans: idMap(RememberedPlan),

@@ -237,8 +237,17 @@ export function createControllerState(deps: ControllerDeps) {
     if (panel !== undefined) app.showPanel(panel)
   }
 
+  /** The snapshot of the workspace with the preferences, settings, conversations and identity as they are now, checked when asked for. */
+  function snapshotLater(workspace: Workspace = app.getWorkspace()): () => WorkspaceSnapshot {
+    const preferences = app.getPreferences()
+    const settings = app.getAiSettings()
+    const conversations = app.getConversations()
+    const identity = { ...memory.identity, updatedAt: format_rfc3339_utc(deps.now()) }
+    return () => build_snapshot(workspace, preferences, settings, conversations, identity)
+  }
+
   function snapshotOf(workspace: Workspace = app.getWorkspace()): WorkspaceSnapshot {
-    return build_snapshot(workspace, app.getPreferences(), app.getAiSettings(), app.getConversations(), { ...memory.identity, updatedAt: format_rfc3339_utc(deps.now()) })
+    return snapshotLater(workspace)()
   }
 
   /** The current snapshot, or null when the workspace cannot make one. */
@@ -277,6 +286,7 @@ export function createControllerState(deps: ControllerDeps) {
     autosaveOn,
     digestCurrent,
     commitCurrent,
+    snapshotLater,
     snapshotOf,
     snapshotOrNull,
     markCommitted,

@@ -6,6 +6,7 @@ import type { Workspace } from '../../engine/workspace/workspaceRecord'
 import { msg } from '../../engine/i18n/messages'
 import { content_of, durable_fingerprint, same_durable } from '../../engine/workspace/contentDigest'
 import { scrub_validated_snapshot, type WorkspaceSnapshot } from '../../engine/workspace/snapshot'
+import { nextTask } from '../../engine/workspace/slicedSha256'
 import { DEFAULT_FILE_NAME, messageOf, type ControllerCell, type ControllerDeps, type ControllerPatch } from './controllerState'
 import { RECOVERY_SAVE_FAILED, recovery_record_name, save_host_recovery, WorkspaceRecoveryConflict, WorkspaceRecoveryUnconfirmed } from './recoveryProtocol'
 
@@ -25,7 +26,8 @@ export const WORKSPACE_CHANGED = msg('Рабочее пространство и
 
 /** One commit: the content, how it is protected, and what the copy says about the file it came from. */
 export interface CommitTarget {
-  snapshot: WorkspaceSnapshot
+  /** The content, or how to make and check it once the commit runs. */
+  snapshot: WorkspaceSnapshot | (() => WorkspaceSnapshot)
   password: string | null
   fileName: string
   savedDigest: string | null
@@ -54,19 +56,27 @@ export function createRecoveryChain(cell: ControllerCell, deps: ControllerDeps) 
   function runCommit(target: CommitTarget, explicit = true): Promise<number | null> {
     if (state().unconfirmed) return Promise.reject(new WorkspaceRecoveryUnconfirmed())
     if (memory.detached) {
+      // Nothing is sent, but the content the page is to adopt must still pass its check.
+      if (typeof target.snapshot === 'function') target.snapshot()
       set({ recoveryStatus: 'error', ...(state().bootstrap === 'absent' ? { bootstrap: 'existing' as const } : {}) })
       return Promise.resolve(null)
     }
     const noted = { epoch, generation: state().generation }
     inFlight += 1
     if (explicit) explicitInFlight += 1
+    const statusBefore = state().recoveryStatus
     set({ committing: true, recoveryStatus: 'saving' })
     const previous = chain
     const run = (async () => {
       await previous.catch(() => {})
+      let snapshot: WorkspaceSnapshot | null = null
       try {
+        // Checking and encoding go over the whole snapshot: they start in a task of their own, so that the input
+        // that asked for the commit (an Enter, a click) ends first and the page draws what it changed.
+        await nextTask()
+        snapshot = typeof target.snapshot === 'function' ? target.snapshot() : target.snapshot
         // The key never goes into a recovery copy, whatever the password state: the host holds it.
-        const scrubbed = scrub_validated_snapshot(target.snapshot).snapshot
+        const scrubbed = scrub_validated_snapshot(snapshot).snapshot
         const envelope = await codec.encode(scrubbed, target.password === null ? {} : { password: target.password })
         if (noted.epoch !== epoch) throw new Error(WORKSPACE_CHANGED)
         target.lastCheck?.()
@@ -80,6 +90,11 @@ export function createRecoveryChain(cell: ControllerCell, deps: ControllerDeps) 
         if (noted.generation === state().generation) cell.markCommitted(noted.generation)
         return revision
       } catch (error) {
+        if (snapshot === null) {
+          // A content that fails its check was never sent: the copy stored is as it was, and so is its status.
+          if (state().recoveryStatus === 'saving') set({ recoveryStatus: statusBefore })
+          throw error
+        }
         memory.durable = null
         const patch: ControllerPatch = { recoveryStatus: 'error', recoveryError: messageOf(error, RECOVERY_SAVE_FAILED) }
         if (error instanceof WorkspaceRecoveryUnconfirmed) {
@@ -101,7 +116,7 @@ export function createRecoveryChain(cell: ControllerCell, deps: ControllerDeps) 
   }
 
   /** A commit of the given content under the current password and file. */
-  const currentTarget = (snapshot: WorkspaceSnapshot): CommitTarget => ({ snapshot, password: memory.password, fileName: state().fileName, savedDigest: memory.savedDigest })
+  const currentTarget = (snapshot: CommitTarget['snapshot']): CommitTarget => ({ snapshot, password: memory.password, fileName: state().fileName, savedDigest: memory.savedDigest })
 
   function noteChange(): void {
     set({ generation: state().generation + 1 })
@@ -163,7 +178,7 @@ export function createRecoveryChain(cell: ControllerCell, deps: ControllerDeps) 
 
   async function commitWorkspace(workspace: Workspace): Promise<void> {
     refuseUnlessIdle()
-    await runCommit(currentTarget(cell.snapshotOf(workspace)))
+    await runCommit(currentTarget(cell.snapshotLater(workspace)))
   }
 
   /** Cancels what is queued and waits for the commit under way. */

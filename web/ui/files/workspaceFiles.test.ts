@@ -387,6 +387,21 @@ describe('a change the recovery store refuses', () => {
   })
 })
 
+describe('a change whose workspace fails the snapshot check', () => {
+  it('is not adopted and sends nothing; the recovery copy stays saved', async () => {
+    const { store, recovery } = await openedStore()
+    const sent = recovery.commits.length
+    expect(await store.edit_project({ cargo: [{ ...store.active_project().cargo[0]!, quantity: 0 }] })).toBe(false)
+    expect(store.getState().storageError?.text).toBe(HISTORY_NOT_SAVED)
+    expect(store.active_project().cargo[0]!.quantity).not.toBe(0)
+    expect(recovery.commits).toHaveLength(sent)
+    expect(store.getState().recovery).toMatchObject({ recoveryStatus: 'saved', recoveryError: null, committing: false })
+    await rename(store, 'Fits again')
+    expect(recovery.commits).toHaveLength(sent + 1)
+    expect(store.getState().storageError).toBeNull()
+  })
+})
+
 describe('the unrestored recovery copy', () => {
   async function lockedStore(recovery: FakeRecoveryStore) {
     recovery.copy = { revision: 2, fileName: 'w.stowra', savedDigest: null, savedAt: '2026-03-01T09:00:00.000Z', envelope: await encode_workspace_file(sampleSnapshot(), { password: 'correct horse' }) }
