@@ -22,6 +22,7 @@ import { dirname, join } from 'node:path'
 import { fileURLToPath, pathToFileURL } from 'node:url'
 import { inLanes, longestFirst, mergeTimes, ranAgainLine, withTimeout } from '../shared/runner_core.mjs'
 import { XVFB_PID, startDisplay } from './display.mjs'
+import { LANE_INDEX } from './support/busyCore.mjs'
 import { stopAll } from './harness.mjs'
 
 const TEST_TIMEOUT_MS = 120_000
@@ -56,10 +57,11 @@ async function runSuite(file, binary, only = []) {
   return failed === 0 ? 0 : 1
 }
 
-function runSuiteProcess(file, binary, screen, only = []) {
+async function runSuiteProcess(file, binary, lane, only = []) {
+  const screen = await usableDisplay(lane)
   return new Promise((resolve) => {
     const child = spawn(process.execPath, [fileURLToPath(import.meta.url), '--suite', file, binary, ...only], {
-      env: { ...process.env, DISPLAY: screen.display, [XVFB_PID]: String(screen.pid) },
+      env: { ...process.env, DISPLAY: screen.display, [XVFB_PID]: String(screen.pid), [LANE_INDEX]: String(lane.index) },
       stdio: ['ignore', 'pipe', 'pipe'],
     })
     const output = []
@@ -81,7 +83,10 @@ async function usableDisplay(lane) {
   lane.screen = await startDisplay()
   return lane.screen
 }
-const openLane = async () => ({ screen: null })
+// Each lane is numbered, so that a case that loads a core of its own takes another lane's than a case
+// running beside it (support/busyCore.mjs).
+let lanesOpened = 0
+const openLane = async () => ({ screen: null, index: lanesOpened++ })
 const closeLane = async (lane) => lane.screen?.stop()
 
 async function runAll(binary, filter) {
@@ -98,7 +103,7 @@ async function runAll(binary, filter) {
     queue,
     Math.floor(availableParallelism() / 2),
     async (file, lane) => {
-      const { code, output } = await runSuiteProcess(file, binary, await usableDisplay(lane))
+      const { code, output } = await runSuiteProcess(file, binary, lane)
       // The suite's own summary closes its output; the counts go into the run's summary below.
       const counts = SUMMARY.exec(output)
       process.stdout.write(output.replace(SUMMARY, '').trimEnd() + '\n')
@@ -121,7 +126,7 @@ async function runAll(binary, filter) {
     const lane = await openLane()
     try {
       for (const { file, only } of again) {
-        let { code, output } = await runSuiteProcess(file, binary, await usableDisplay(lane), only)
+        let { code, output } = await runSuiteProcess(file, binary, lane, only)
         // The lone run can still share the machine with the browser suites of the test command; a
         // case that fails it gets one more lone run, whose count is the one that counts.
         if (code !== 0) {
@@ -132,7 +137,7 @@ async function runAll(binary, filter) {
           if (still.length > 0) passed += Number(counts[1])
           const retried = still.length > 0 ? still : only
           console.log(`== running ${retried.length > 0 ? retried.map((name) => `${file}: ${name}`).join('; ') : file} once more`)
-          ;({ code, output } = await runSuiteProcess(file, binary, await usableDisplay(lane), retried))
+          ;({ code, output } = await runSuiteProcess(file, binary, lane, retried))
         }
         const counts = SUMMARY.exec(output)
         process.stdout.write(output.replace(SUMMARY, '').trimEnd() + '\n')

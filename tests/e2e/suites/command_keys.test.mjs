@@ -5,7 +5,7 @@
 // says why not. Return in the project settings and Ctrl+Z at once undo the rename the dialog saved, or say
 // why not. And Ctrl+S over a recovery copy that could not be read says why nothing is saved.
 import { spawn } from 'node:child_process'
-import { chmodSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
+import { chmodSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { findWindow, run } from '../chooser.mjs'
@@ -13,6 +13,7 @@ import { check, makeHome, withProgram } from '../harness.mjs'
 import { storedWorkspace } from '../frames.mjs'
 import { click, noticesFrom, pageShows, until, untilCopyStored } from '../page.mjs'
 import { COMMAND_WAITS } from '../../shared/save_state.mjs'
+import { loadedCore } from '../support/busyCore.mjs'
 
 const ROUNDS = 10
 // The page's notice while a command waits for the write under way.
@@ -210,13 +211,6 @@ async function focusWindow() {
   await xdotool('windowfocus', '--sync', await findWindow('Stowra'))
 }
 
-// The last processor this process may use, which the pinned program and its busy loop share.
-function oneCore() {
-  const allowed = /Cpus_allowed_list:\s*(\S+)/.exec(readFileSync('/proc/self/status', 'utf8'))[1]
-  const last = allowed.split(',').pop().split('-').pop()
-  return Number(last)
-}
-
 // The program behind a script that pins it, and every process it starts, to `core`.
 function pinned(binary, core) {
   const dir = mkdtempSync(join(tmpdir(), 'stowra-pinned-'))
@@ -271,7 +265,7 @@ export const tests = [
     name: 'pinned to one core beside a busy loop, Return in the project settings and Ctrl+N at once still rename and start a project every time',
     timeoutMs: 400_000,
     run: async (binary) => {
-      const core = oneCore()
+      const core = loadedCore()
       const program = pinned(binary, core)
       try {
         await withProgram(program.wrapper, async (p) => {
