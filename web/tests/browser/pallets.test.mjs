@@ -11,7 +11,10 @@ const SHOTS = process.argv.includes('--screenshots') ? '/tmp' : undefined
 const fixture = fixtureSuite('pallets')
 const open = (query = '') => fixture.open(query, { context: { viewport: { width: 1100, height: 1600 } } })
 
-// Records whether each pallet worker the page starts was ended; the worker itself stays real.
+// Records whether each pallet worker the page starts was ended; the worker itself stays real. Its answer
+// is held until the worker is ended and then handed to the page, as a late answer would come: so the
+// calculation runs until it is stopped, however soon the worker is done (on two loaded cores it finished
+// while the click on "Stop calculation" was on its way), and the page must ignore what comes after.
 const watchPalletWorkers = (context) =>
   context.addInitScript(() => {
     const Real = window.Worker
@@ -19,11 +22,26 @@ const watchPalletWorkers = (context) =>
     window.Worker = class extends Real {
       constructor(url, options) {
         super(url, options)
-        if (options?.name === 'pallets.worker') window.__palletWorkers.push(this)
+        if (options?.name !== 'pallets.worker') return
+        window.__palletWorkers.push(this)
+        this.held = []
+        let handler = null
+        Object.defineProperty(this, 'onmessage', {
+          get: () => handler,
+          set: (h) => {
+            handler = h
+            super.onmessage = (event) => this.held.push(event)
+          },
+        })
       }
       terminate() {
         this.terminated = true
         super.terminate()
+        const late = this.held?.splice(0) ?? []
+        setTimeout(() => {
+          late.forEach((event) => this.onmessage?.(event))
+          this.lateHanded = true
+        }, 0)
       }
     }
   })
@@ -83,8 +101,10 @@ describe('pallet planner in Chromium', () => {
     await dialog.getByRole('button', { name: 'Calculate pallets' }).click()
     await dialog.getByRole('button', { name: 'Stop calculation' }).click()
     await dialog.getByRole('button', { name: 'Calculate pallets' }).waitFor()
-    // The worker is ended, so no late answer can bring a preview.
+    // The worker is ended, and an answer that comes after the stop brings no preview (a frame after it).
     assert.deepEqual(await page.evaluate(() => window.__palletWorkers.map((w) => w.terminated)), [true])
+    await page.waitForFunction(() => window.__palletWorkers.every((w) => w.lateHanded))
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))))
     assert.equal(await dialog.getByRole('heading', { name: 'Pallet preview' }).count(), 0)
     await context.close()
   })
