@@ -34,13 +34,17 @@ function(stowra_module name)
   stowra_precompiled_headers(stowra_${name})
 endfunction()
 
-# The modules share one precompiled header of the JSON library and the
-# standard headers most sources include: parsing them took most of a source's
-# compile time. Project headers stay out of it, so a module that includes
-# another's private header still fails to build. GCC only: the fuzz build's
-# clang refuses a header precompiled without a source's own definitions.
+# With STOWRA_PRECOMPILED_HEADERS (the test command's build), the modules
+# share one precompiled header of the JSON library and the standard headers
+# most sources include: parsing them took most of a source's compile time.
+# Project headers stay out of it, so a module that includes another's private
+# header still fails to build. Off by default: at -O2, GCC 12 reports its
+# false array-bounds warning inside std::string once the header comes from a
+# precompiled file, which would stop a build that treats warnings as errors.
+# GCC only: clang refuses a header precompiled without a source's own
+# definitions.
 function(stowra_precompiled_headers target)
-  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  if(NOT STOWRA_PRECOMPILED_HEADERS OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     return()
   endif()
   if(NOT TARGET stowra_pch)
@@ -81,12 +85,12 @@ function(stowra_test name)
   gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABELS}" DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# The test programs share one precompiled header of what nearly all of them
-# parse: GoogleTest, the JSON library and the standard headers they use. Each
+# With STOWRA_PRECOMPILED_HEADERS, the test programs share one precompiled
+# header of what nearly all of them parse: GoogleTest, the JSON library and the standard headers they use. Each
 # test source spent about as long parsing these as compiling its own cases.
 # It is made by a library of its own, with no test's own definitions in it.
 function(stowra_test_precompiled_headers name)
-  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  if(NOT STOWRA_PRECOMPILED_HEADERS OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     return()
   endif()
   if(NOT TARGET stowra_test_pch)
