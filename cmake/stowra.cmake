@@ -31,37 +31,43 @@ function(stowra_module name)
     target_include_directories(stowra_${name} PUBLIC ${private_root})
   endif()
   target_link_libraries(stowra_${name} PUBLIC ${ARG_DEPS})
-  stowra_precompiled_headers(stowra_${name})
+  # Project headers stay out of the shared header, so a module that includes
+  # another's private header still fails to build.
+  stowra_precompiled_headers(stowra_${name} PCH stowra_pch
+    LIBS nlohmann_json::nlohmann_json
+    HEADERS <nlohmann/json.hpp>
+      <algorithm> <array> <atomic> <chrono> <filesystem> <functional> <map> <memory> <mutex> <optional> <span>
+      <string> <string_view> <vector>)
 endfunction()
 
-# With STOWRA_PRECOMPILED_HEADERS (the test command's build), the modules
-# share one precompiled header of the JSON library and the standard headers
-# most sources include: parsing them took most of a source's compile time.
-# Project headers stay out of it, so a module that includes another's private
-# header still fails to build. Off by default: at -O2, GCC 12 reports its
-# false array-bounds warning inside std::string once the header comes from a
-# precompiled file, which would stop a build that treats warnings as errors.
+# With STOWRA_PRECOMPILED_HEADERS (the test command's build), sources compile
+# against a precompiled header of what nearly all of them parse: parsing it
+# took most of a source's compile time. Off by default: at -O2, GCC 12 reports
+# its false array-bounds warning inside std::string once the header comes from
+# a precompiled file, which would stop a build that treats warnings as errors.
 # GCC only: clang refuses a header precompiled without a source's own
 # definitions.
+#
+# stowra_precompiled_headers(TARGET PCH name [LIBS ...] [OPTIONS ...] HEADERS ...)
+# has TARGET reuse the header of the object library PCH, made on first use
+# from HEADERS with LIBS and OPTIONS, and with no target's own definitions.
 function(stowra_precompiled_headers target)
   if(NOT STOWRA_PRECOMPILED_HEADERS OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     return()
   endif()
-  if(NOT TARGET stowra_pch)
-    set(source ${CMAKE_BINARY_DIR}/generated/pch.cpp)
+  cmake_parse_arguments(SHARED "" "PCH" "LIBS;OPTIONS;HEADERS" ${ARGN})
+  if(NOT TARGET ${SHARED_PCH})
+    set(source ${CMAKE_BINARY_DIR}/generated/${SHARED_PCH}.cpp)
     file(CONFIGURE OUTPUT ${source} CONTENT "")
-    add_library(stowra_pch OBJECT ${source})
-    target_link_libraries(stowra_pch PRIVATE nlohmann_json::nlohmann_json)
-    target_compile_options(stowra_pch PRIVATE -pthread)
-    target_precompile_headers(stowra_pch PRIVATE
-      <nlohmann/json.hpp>
-      <algorithm> <array> <atomic> <chrono> <filesystem> <functional> <map> <memory> <mutex> <optional> <span>
-      <string> <string_view> <vector>)
+    add_library(${SHARED_PCH} OBJECT ${source})
+    target_link_libraries(${SHARED_PCH} PRIVATE ${SHARED_LIBS})
+    target_compile_options(${SHARED_PCH} PRIVATE -pthread ${SHARED_OPTIONS})
+    target_precompile_headers(${SHARED_PCH} PRIVATE ${SHARED_HEADERS})
   endif()
   # GTK's compile flags carry -pthread, which defines _REENTRANT; a header
   # precompiled without it is refused by the sources that include GTK.
   target_compile_options(${target} PRIVATE -pthread)
-  target_precompile_headers(${target} REUSE_FROM stowra_pch)
+  target_precompile_headers(${target} REUSE_FROM ${SHARED_PCH})
 endfunction()
 
 # stowra_test(NAME SOURCES ... [LIBS target ...] [LABELS label ...]) builds a
@@ -75,7 +81,12 @@ function(stowra_test name)
   # The test programs' own sources are unoptimised: their cases compile in a
   # third less time, and the modules they test keep the build's optimisation.
   target_compile_options(${name} PRIVATE -O0)
-  stowra_test_precompiled_headers(${name})
+  stowra_precompiled_headers(${name} PCH stowra_test_pch
+    LIBS GTest::gtest nlohmann_json::nlohmann_json Threads::Threads
+    OPTIONS -O0
+    HEADERS <gtest/gtest.h> <nlohmann/json.hpp>
+      <algorithm> <atomic> <chrono> <filesystem> <fstream> <functional> <future> <map> <mutex> <optional>
+      <regex> <set> <sstream> <string> <string_view> <thread> <vector>)
   # Tests may look inside the modules they test: the whole src/ tree.
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests/native)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
@@ -83,28 +94,4 @@ function(stowra_test name)
     set(ARG_LABELS native)
   endif()
   gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABELS}" DISCOVERY_TIMEOUT 60)
-endfunction()
-
-# With STOWRA_PRECOMPILED_HEADERS, the test programs share one precompiled
-# header of what nearly all of them parse: GoogleTest, the JSON library and the standard headers they use. Each
-# test source spent about as long parsing these as compiling its own cases.
-# It is made by a library of its own, with no test's own definitions in it.
-function(stowra_test_precompiled_headers name)
-  if(NOT STOWRA_PRECOMPILED_HEADERS OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    return()
-  endif()
-  if(NOT TARGET stowra_test_pch)
-    set(source ${CMAKE_BINARY_DIR}/generated/test_pch.cpp)
-    file(CONFIGURE OUTPUT ${source} CONTENT "")
-    add_library(stowra_test_pch OBJECT ${source})
-    target_link_libraries(stowra_test_pch PRIVATE GTest::gtest nlohmann_json::nlohmann_json Threads::Threads)
-    # Compiled as the test programs are (see stowra_precompiled_headers for -pthread).
-    target_compile_options(stowra_test_pch PRIVATE -pthread -O0)
-    target_precompile_headers(stowra_test_pch PRIVATE
-      <gtest/gtest.h> <nlohmann/json.hpp>
-      <algorithm> <atomic> <chrono> <filesystem> <fstream> <functional> <future> <map> <mutex> <optional>
-      <regex> <set> <sstream> <string> <string_view> <thread> <vector>)
-  endif()
-  target_compile_options(${name} PRIVATE -pthread)
-  target_precompile_headers(${name} REUSE_FROM stowra_test_pch)
 endfunction()
