@@ -108,6 +108,8 @@ export default [
     query: '?lang=en',
     run: async ({ page }) => {
       await demoChecks(page)
+      // The button is disabled while the demo's own copy is written; a click as it turns disabled is lost.
+      await copyCaughtUp(page)
       const panel = page.locator('details', { hasText: 'External unit codes' })
       let dialog = await assignCode(page, `(00)${SSCC}`)
       await dialog.getByText(`To be saved: SSCC — ${SSCC}`).waitFor()
